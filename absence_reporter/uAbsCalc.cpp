@@ -317,10 +317,10 @@ int MonthWorkingDays(const QString &monthName, const RunOptions &o)
 }
 
 QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &o,
-                                        const QList<EmployeeTotal> &listed)
+                                        QList<EmployeeTotal> listed)
 {
     const auto headers = MonthHeaders(o.periodEnd);
-    QList<EmployeeTotal> employees = listed;
+    QList<EmployeeTotal> employees = std::move(listed);
     QHash<QString, qsizetype> byStaffNo;
     for (qsizetype i = 0; i < employees.size(); ++i)
         byStaffNo.insert(employees.at(i).staffNo, i);
@@ -473,6 +473,7 @@ QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees,
         return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
+    result.reserve(employees.size());
     for (const EmployeeTotal &e : employees) {
         PercentRow p;
         p.value1 = e.staffNo;
@@ -484,7 +485,7 @@ QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees,
         for (int i = 0; i < 12; ++i)
             p.months[size_t(i)] = percent(e.months[size_t(i)], days[size_t(i)], e.hoursPerDay);
         p.percentLost = e.percentLost;
-        result.append(p);
+        result.append(std::move(p));
     }
     return result;
 }
@@ -502,6 +503,7 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
         return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
+    result.reserve(groups.size());
     for (const GroupTotal &g : groups) {
         PercentRow p;
         p.value1 = g.value1;
@@ -510,7 +512,7 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
         for (int i = 0; i < 12; ++i)
             p.months[size_t(i)] = percent(g.months[size_t(i)], days[size_t(i)], g);
         p.percentLost = g.percentLost;
-        result.append(p);
+        result.append(std::move(p));
     }
     return result;
 }
@@ -556,7 +558,7 @@ GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
 } } // namespace KESTRUM_UNITY_ID
 
 ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2,
-                               const QList<EmployeeTotal> &listed)
+                               QList<EmployeeTotal> listed)
 {
     ReportTables t;
     t.periodEnd = o.periodEnd;
@@ -566,7 +568,7 @@ ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool
     const auto byStaffNo = [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; };
     if (!std::is_sorted(rows.begin(), rows.end(), byStaffNo))
         std::stable_sort(rows.begin(), rows.end(), byStaffNo);
-    t.employees = FillEmployeeTotals(rows, o, listed);
+    t.employees = FillEmployeeTotals(rows, o, std::move(listed));
     std::stable_sort(t.employees.begin(), t.employees.end(),
                      [](const EmployeeTotal &a, const EmployeeTotal &b) { return a.staffNo < b.staffNo; });
     t.groups = FillGroupTotals(rows, t.employees, o);

@@ -230,7 +230,7 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
     }
     if (s.pointInTime)
         ApplyPointInTime(rows, pointInTime);
-    ReportTables tables = BuildReportTables(std::move(rows), s.options, hasField2, listed);
+    ReportTables tables = BuildReportTables(std::move(rows), s.options, hasField2, std::move(listed));
     if (extras) {
         extras->pointInTime = pointInTime;
         extras->pitValues = FillPointInTimeValueTotals(pointInTime, s.options.periodStart, s.options.periodEnd);

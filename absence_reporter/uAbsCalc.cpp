@@ -42,11 +42,12 @@ double nan()
     return std::numeric_limits<double>::quiet_NaN();
 }
 
+// Month names are compared without case and without making upper-case copies: a run looks
+// up the month of every absence row several times.
 int monthIndex(const QString &name)
 {
-    const QString upper = name.toUpper();
     for (int m = 1; m <= 12; ++m)
-        if (ShortMonthName(m).toUpper() == upper)
+        if (ShortMonthName(m).compare(name, Qt::CaseInsensitive) == 0)
             return m - 1;
     return -1;
 }
@@ -54,9 +55,8 @@ int monthIndex(const QString &name)
 // The column of a month name among the headers, or -1 ("Before").
 int headerIndex(const std::array<QString, 12> &headers, const QString &month)
 {
-    const QString upper = month.toUpper();
     for (int i = 0; i < 12; ++i)
-        if (headers[size_t(i)].toUpper() == upper)
+        if (headers[size_t(i)].compare(month, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -104,11 +104,12 @@ int WorkingDaysBetween(const QDate &from, const QDate &to)
 
 QString ShortMonthName(int month)
 {
-    static const char *const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const QString names[] = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+                                    QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+                                    QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
     if (month < 1 || month > 12)
         return {};
-    return QString::fromLatin1(names[month - 1]);
+    return names[month - 1];
 }
 
 QDate OldLimit(const QDate &periodEnd)
@@ -124,8 +125,9 @@ QDate OldLimit(const QDate &periodEnd)
 
 QString MonthLabel(const QDate &partEnd, const QDate &periodEnd)
 {
+    static const QString old = QStringLiteral("OLD");
     if (partEnd <= OldLimit(periodEnd))
-        return QStringLiteral("OLD");
+        return old;
     return ShortMonthName(partEnd.month());
 }
 
@@ -273,7 +275,8 @@ void AddAbsenceToReport(const AbsenceInput &a, const RunOptions &o, QList<Absenc
     AbsenceRow &r = rows[index];
     r.amount = amount;
     r.month = MonthLabel(r.end, o.periodEnd);
-    r.type = o.reportOnlyDays ? QStringLiteral("Days") : QStringLiteral("Hours");
+    static const QString daysType = QStringLiteral("Days"), hoursType = QStringLiteral("Hours");
+    r.type = o.reportOnlyDays ? daysType : hoursType;
     const bool counted = mode != KESTRUM_UNITY_ID::CountMode::Stored;
     if (o.reportOnlyDays) {
         r.days = counted ? u : r.amount;
@@ -314,10 +317,10 @@ int MonthWorkingDays(const QString &monthName, const RunOptions &o)
 }
 
 QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &o,
-                                        const QList<EmployeeTotal> &listed)
+                                        QList<EmployeeTotal> listed)
 {
     const auto headers = MonthHeaders(o.periodEnd);
-    QList<EmployeeTotal> employees = listed;
+    QList<EmployeeTotal> employees = std::move(listed);
     QHash<QString, qsizetype> byStaffNo;
     for (qsizetype i = 0; i < employees.size(); ++i)
         byStaffNo.insert(employees.at(i).staffNo, i);
@@ -340,7 +343,7 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
             e.workDays = o.includeWte ? o.annualWorkDays * e.wte : o.annualWorkDays;
             if (o.reportInHours)
                 e.workDays *= e.hoursPerDay;
-            employees.append(e);
+            employees.append(std::move(e));
             it = employees.end() - 1;
         }
         const double amount = RowAmount(row, o);
@@ -359,31 +362,46 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Head counts, whole-time equivalents, working time and mean hours of the employees of a
-// group (or pair) row.
-void fillEmployeeFigures(GroupTotal &g, const QList<EmployeeTotal> &employees, const RunOptions &o, bool pair)
+// Head counts, whole-time equivalents, working time and summed hours of the employees of
+// each field 1 value (or pair of values), matched as they stand without case; summed in
+// employee order once for all group rows.
+struct EmployeeFigures
 {
-    g.noOfEmp = 0;
-    g.workDays = 0;
-    g.emps = 0;
-    g.avgHours = 0;
-    const QString v1 = g.value1.toUpper();
-    const QString v2 = g.value2.toUpper();
+    double emps = 0, noOfEmp = 0, workDays = 0, hours = 0;
+};
+
+QString figuresKey(const QString &v1, const QString &v2, bool pair)
+{
+    return pair ? v1.toUpper() + QChar(0) + v2.toUpper() : v1.toUpper();
+}
+
+QHash<QString, EmployeeFigures> employeeFigures(const QList<EmployeeTotal> &employees, const RunOptions &o, bool pair)
+{
+    QHash<QString, EmployeeFigures> figures;
     for (const EmployeeTotal &e : employees) {
-        if (e.field1.toUpper() != v1 || (pair && e.field2.toUpper() != v2))
-            continue;
-        g.emps += 1;
-        g.noOfEmp += o.includeWte ? e.wte : 1;
-        g.workDays += e.workDays;
-        g.avgHours += e.hoursPerDay;
+        EmployeeFigures &f = figures[figuresKey(e.field1, e.field2, pair)];
+        f.emps += 1;
+        f.noOfEmp += o.includeWte ? e.wte : 1;
+        f.workDays += e.workDays;
+        f.hours += e.hoursPerDay;
     }
-    g.avgHours = g.emps != 0 ? g.avgHours / g.emps : 0;
+    return figures;
+}
+
+void fillEmployeeFigures(GroupTotal &g, const QHash<QString, EmployeeFigures> &figures, bool pair)
+{
+    const EmployeeFigures f = figures.value(figuresKey(g.value1, g.value2, pair));
+    g.emps = f.emps;
+    g.noOfEmp = f.noOfEmp;
+    g.workDays = f.workDays;
+    g.avgHours = g.emps != 0 ? f.hours / g.emps : 0;
 }
 
 QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
                              const RunOptions &o, bool pair)
 {
     const auto headers = MonthHeaders(o.periodEnd);
+    const QHash<QString, EmployeeFigures> figures = employeeFigures(employees, o, pair);
     QList<GroupTotal> groups;
     QHash<QString, qsizetype> byKey;
     // Field 1 values match trimmed in the group table and as they stand in the pair
@@ -400,8 +418,8 @@ QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<Employee
         GroupTotal g;
         g.value1 = v1;
         g.value2 = pair ? v2 : QString();
-        fillEmployeeFigures(g, employees, o, pair);
-        groups.append(g);
+        fillEmployeeFigures(g, figures, pair);
+        groups.append(std::move(g));
         return groups.end() - 1;
     };
     for (const AbsenceRow &row : rows) {
@@ -455,6 +473,7 @@ QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees,
         return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
+    result.reserve(employees.size());
     for (const EmployeeTotal &e : employees) {
         PercentRow p;
         p.value1 = e.staffNo;
@@ -466,7 +485,7 @@ QList<PercentRow> FillEmployeePercentages(const QList<EmployeeTotal> &employees,
         for (int i = 0; i < 12; ++i)
             p.months[size_t(i)] = percent(e.months[size_t(i)], days[size_t(i)], e.hoursPerDay);
         p.percentLost = e.percentLost;
-        result.append(p);
+        result.append(std::move(p));
     }
     return result;
 }
@@ -484,6 +503,7 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
         return divisor == 0 ? KESTRUM_UNITY_ID::nan() : value / divisor * 100.0;
     };
     QList<PercentRow> result;
+    result.reserve(groups.size());
     for (const GroupTotal &g : groups) {
         PercentRow p;
         p.value1 = g.value1;
@@ -492,7 +512,7 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
         for (int i = 0; i < 12; ++i)
             p.months[size_t(i)] = percent(g.months[size_t(i)], days[size_t(i)], g);
         p.percentLost = g.percentLost;
-        result.append(p);
+        result.append(std::move(p));
     }
     return result;
 }
@@ -538,7 +558,7 @@ GroupTotal sumGroups(const QList<GroupTotal> &groups, bool averages)
 } } // namespace KESTRUM_UNITY_ID
 
 ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool hasField2,
-                               const QList<EmployeeTotal> &listed)
+                               QList<EmployeeTotal> listed)
 {
     ReportTables t;
     t.periodEnd = o.periodEnd;
@@ -548,7 +568,7 @@ ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &o, bool
     const auto byStaffNo = [](const AbsenceRow &a, const AbsenceRow &b) { return a.staffNo < b.staffNo; };
     if (!std::is_sorted(rows.begin(), rows.end(), byStaffNo))
         std::stable_sort(rows.begin(), rows.end(), byStaffNo);
-    t.employees = FillEmployeeTotals(rows, o, listed);
+    t.employees = FillEmployeeTotals(rows, o, std::move(listed));
     std::stable_sort(t.employees.begin(), t.employees.end(),
                      [](const EmployeeTotal &a, const EmployeeTotal &b) { return a.staffNo < b.staffNo; });
     t.groups = FillGroupTotals(rows, t.employees, o);

@@ -181,7 +181,7 @@ int MonthWorkingDays(const QString &monthName, const RunOptions &options);
 // Employees already listed (employees without absences) keep their rows and figures; the
 // sums of their absence rows are added to them.
 QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const RunOptions &options,
-                                        const QList<EmployeeTotal> &listed = {});
+                                        QList<EmployeeTotal> listed = {});
 // Group rows in first-appearance order (callers sort them).
 QList<GroupTotal> FillGroupTotals(const QList<AbsenceRow> &rows, const QList<EmployeeTotal> &employees,
                                   const RunOptions &options);
@@ -192,6 +192,6 @@ QList<PercentRow> FillGroupPercentages(const QList<GroupTotal> &groups, const Ru
 QList<EmployeeTotal> FillThresholdReport(const QList<EmployeeTotal> &employees, const RunOptions &options);
 // Every table from the absence rows, groups sorted by value, with the total rows.
 ReportTables BuildReportTables(QList<AbsenceRow> rows, const RunOptions &options, bool hasField2,
-                               const QList<EmployeeTotal> &listed = {});
+                               QList<EmployeeTotal> listed = {});
 
 } // namespace absrep

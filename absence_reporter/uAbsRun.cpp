@@ -196,6 +196,8 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
         for (qsizetype e = 0; e < s.extraFields.size(); ++e)
             cExtra << rs.columnIndex(QStringLiteral("Extra%1").arg(e));
         const qsizetype firstRow = rows.size();
+        // Most absences make one row, those across a month end one more each.
+        rows.reserve(rows.size() + rs.rows.size() + rs.rows.size() / 2);
         for (const QVariantList &r : rs.rows) {
             AbsenceInput a;
             a.staffNo = r.value(cStaff).toString();
@@ -228,7 +230,7 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
     }
     if (s.pointInTime)
         ApplyPointInTime(rows, pointInTime);
-    ReportTables tables = BuildReportTables(std::move(rows), s.options, hasField2, listed);
+    ReportTables tables = BuildReportTables(std::move(rows), s.options, hasField2, std::move(listed));
     if (extras) {
         extras->pointInTime = pointInTime;
         extras->pitValues = FillPointInTimeValueTotals(pointInTime, s.options.periodStart, s.options.periodEnd);

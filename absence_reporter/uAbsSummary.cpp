@@ -91,8 +91,25 @@ bool passes(const SourceRows &source, const SummaryDefinition &d, int row)
 {
     if (d.restrictCol == -1 || d.restrictList.isEmpty())
         return true;
-    return RestrictionAccepts(d.restrictList, CellText(source.table->cell(row, d.restrictCol)));
+    // A column holds few distinct values (categories, reasons): each one's answer is kept
+    // while the same list is asked about.
+    thread_local QString list;
+    thread_local QHash<QString, bool> answers;
+    if (list != d.restrictList) {
+        list = d.restrictList;
+        answers.clear();
+    }
+    const QString cell = CellText(source.table->cell(row, d.restrictCol));
+    auto it = answers.constFind(cell);
+    if (it == answers.constEnd())
+        it = answers.insert(cell, RestrictionAccepts(d.restrictList, cell));
+    return it.value();
 }
+
+// The source rows of every key of a table, by table, key columns and kind of key: a summary
+// whose columns read the same table finds its rows once.
+using RowIndex = QHash<QString, QList<int>>;
+using RowIndexes = QHash<QString, RowIndex>;
 
 double truncatePlaces(double value, int places)
 {
@@ -348,12 +365,25 @@ double EvaluateMath(const SummaryDefinition &d, int row, const ResultTable &tabl
     return KESTRUM_UNITY_ID::truncatePlaces(result, std::max(0, d.numberOfPlaces));
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
+                          int keyOffset, RowIndexes *indexes);
+} } // namespace KESTRUM_UNITY_ID
+
 void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
                           int keyOffset)
 {
+    KESTRUM_UNITY_ID::computeSummaryColumn(summary, column, d, context, keyOffset, nullptr);
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
+                          int keyOffset, RowIndexes *indexes)
+{
     // The source rows of every summary key, found once.
     SourceRows none;
-    QHash<QString, QList<int>> index;
+    RowIndex own;
+    const RowIndex *found = &own;
     const ResultTable *source = nullptr;
     if (d.type != SummaryType::Math && context.tables) {
         auto it = context.tables->constFind(d.grid);
@@ -362,14 +392,24 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
     }
     const bool pairKey = keyOffset == 2;
     if (source && d.column != -1) {
-        for (int i = 0; i < source->rowCount(); ++i) {
-            const QString key =
-                pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))})
-                        : CellText(source->cell(i, d.empnoCol));
-            if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
-                continue;
-            index[key].append(i);
+        const QString name = d.grid + QChar(0x1f) + QString::number(pairKey ? d.group1Col : d.empnoCol) + QChar(0x1f)
+                             + QString::number(pairKey ? d.group2Col : -1) + QChar(0x1f) + (pairKey ? QLatin1Char('p') : QLatin1Char('e'));
+        RowIndex *index = &own;
+        bool made = false;
+        if (indexes) {
+            made = indexes->contains(name);
+            index = &(*indexes)[name];
         }
+        if (!made) {
+            for (int i = 0; i < source->rowCount(); ++i) {
+                if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
+                    continue;
+                const QString key = pairKey ? keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))})
+                                            : CellText(source->cell(i, d.empnoCol));
+                (*index)[key].append(i);
+            }
+        }
+        found = index;
     }
     for (int r = 0; r < summary.rowCount(); ++r) {
         const QString key = pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))})
@@ -377,7 +417,7 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
         SourceRows rows;
         rows.table = source;
         if (source)
-            rows.rows = index.value(key);
+            rows.rows = found->value(key);
         double value = 0;
         switch (d.type) {
         case SummaryType::Math:
@@ -402,6 +442,7 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
         summary.setCell(r, column, TwoDecimals(value));
     }
 }
+} } // namespace KESTRUM_UNITY_ID
 
 void FillFieldColumn(ResultTable &summary, int column, const QHash<QString, QString> &values)
 {
@@ -433,6 +474,7 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
         }
     }
     const int count = int(definitions.definitions.size());
+    KESTRUM_UNITY_ID::RowIndexes indexes;
     for (int n = 0; n < count; ++n) {
         const SummaryDefinition &d = definitions.definitions.at(n);
         if (progress && !progress(n, count, d.title))
@@ -442,7 +484,7 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
         if (d.type == SummaryType::Field)
             FillFieldColumn(summary, column, readField ? readField(d.fieldName) : QHash<QString, QString>());
         else
-            ComputeSummaryColumn(summary, column, d, context, 5);
+            KESTRUM_UNITY_ID::computeSummaryColumn(summary, column, d, context, 5, &indexes);
     }
 }
 

@@ -59,7 +59,31 @@ inline absrep::RunSelection selection()
     return s;
 }
 
-// The lower bound: per database one aggregate of the same absences, merged by staff number.
+// The run's lower bound: per database its own statements (the absences of the period with
+// their employees' columns and, with employees without absences shown, the employees of the
+// period) run and read into memory, and nothing else done with the rows.
+inline qsizetype runStatements(const absrep::RunSelection &s, const absrep::DatabaseConnector &connect)
+{
+    const absrep::BuiltQuery absences = absrep::BuildAbsenceQuery(s, true);
+    QStringList columns{QStringLiteral("StaffNo"),  QStringLiteral("Forenames"),    QStringLiteral("Surname"),
+                        QStringLiteral("NWTE"),     QStringLiteral("ContractualHours"), QStringLiteral("DateOfJoin"),
+                        QStringLiteral("DateOfLeaving"), s.field1Column};
+    if (!s.field2Column.isEmpty())
+        columns << s.field2Column;
+    const absrep::BuiltQuery employees = absrep::BuildAbsenceQuery(s, false, columns);
+    qsizetype rows = 0;
+    for (const absrep::TickItem &item : s.databases) {
+        if (!item.ticked)
+            continue;
+        const std::unique_ptr<Database> db = connect(item.location);
+        rows += db->select(absences.sql, absences.params).rows.size();
+        if (s.options.showAll)
+            rows += db->select(employees.sql, employees.params).rows.size();
+    }
+    return rows;
+}
+
+// The summary's lower bound: per database one aggregate of the same absences, merged by staff number.
 inline QHash<QString, double> sqlAggregate(const absrep::RunSelection &s, const absrep::DatabaseConnector &connect)
 {
     QHash<QString, double> merged;

@@ -1,8 +1,9 @@
 // The absence reporter's run (read the absences of each ticked database in one query, cut
 // them into month rows, sum every table) on the first start's site grown to 1,000 and 10,000
 // employees with ten absences each (bench/AbsenceReporterBench.h), connected as the
-// reporter connects, against one SQL aggregate per database. Prints each size's ratio and
-// the growth.
+// reporter connects, against its lower bound: the run's own statements of each database run
+// and their rows read into memory (the rows the run cuts and sums, with nothing done to
+// them). Prints each size's ratio and the growth.
 
 #include "AbsenceReporterBench.h"
 
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
         const absrep::DatabaseConnector connect = absrep::DefaultConnector();
         qsizetype rows = 0, employees = 0;
         const double job = holidaybench::BestMs(5, [] {}, [&] { rows = absrep::RunAbsenceReport(s, connect).absences.size(); });
-        const double bound = holidaybench::BestMs(5, [] {}, [&] { employees = reporterbench::sqlAggregate(s, connect).size(); });
+        const double bound = holidaybench::BestMs(5, [] {}, [&] { employees = reporterbench::runStatements(s, connect); });
         if (rows == 0 || employees == 0)
             throw std::runtime_error("the run found no absence");
         report.add(size, job, bound);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSaveFile>
 #include <QSet>
@@ -84,6 +85,48 @@ void RegisterHrLink(const QString &staffNo, const QString &name, const QString &
 void SetHrLinkDatabase(const QString &staffNo, const QString &databaseName)
 {
     KESTRUM_UNITY_ID::upsertHrLink(staffNo, {{QStringLiteral("aDatabase"), databaseName}});
+}
+
+void SetHrLinkDatabases(const QStringList &staffNos, const QString &databaseName)
+{
+    if (staffNos.isEmpty())
+        return;
+    Database &db = RequireSystemDatabase(aliases::VezozaVU());
+    TransactionGuard guard(db, TransactionGuard::JoinOpen);
+    // The stored staff numbers of each wanted one, matched without case (several may match).
+    QHash<QString, QStringList> stored;
+    constexpr qsizetype block = 500;
+    for (qsizetype from = 0; from < staffNos.size(); from += block) {
+        QStringList marks;
+        QVariantMap params;
+        for (qsizetype i = from; i < std::min(from + block, staffNos.size()); ++i) {
+            const QString name = QStringLiteral("s") + QString::number(i - from);
+            marks << QLatin1Char(':') + name;
+            params.insert(name, staffNos.at(i).toUpper());
+        }
+        for (const QVariantList &row :
+             db.select(QStringLiteral("SELECT STAFFNO FROM t_HRLnk WHERE upper(STAFFNO) IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params)
+                 .rows)
+            stored[row.value(0).toString().toUpper()] << row.value(0).toString();
+    }
+    QList<QVariantMap> updates, inserts;
+    QSet<QString> done;
+    for (const QString &staffNo : staffNos) {
+        const QString upper = staffNo.toUpper();
+        if (done.contains(upper))
+            continue;
+        done.insert(upper);
+        const auto it = stored.constFind(upper);
+        if (it == stored.constEnd()) {
+            inserts << QVariantMap{{QStringLiteral("s"), staffNo}, {QStringLiteral("d"), databaseName}};
+            continue;
+        }
+        for (const QString &key : it.value())
+            updates << QVariantMap{{QStringLiteral("s"), key}, {QStringLiteral("d"), databaseName}};
+    }
+    db.executeEach(QStringLiteral("UPDATE t_HRLnk SET aDatabase = :d WHERE STAFFNO = :s"), updates);
+    db.executeEach(QStringLiteral("INSERT INTO t_HRLnk (STAFFNO, aDatabase) VALUES (:s, :d)"), inserts);
+    guard.commit();
 }
 
 bool HrLinkExists(const QString &staffNo)

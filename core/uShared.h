@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -22,6 +23,9 @@ void RegisterHrLink(const QString &staffNo, const QString &name, const QString &
 // Sets the database that holds the employee, adding the row (staff number and database only)
 // when missing.
 void SetHrLinkDatabase(const QString &staffNo, const QString &databaseName);
+// SetHrLinkDatabase for many employees at once: the rows read by blocks of staff numbers,
+// then updated (or added) by statements prepared once, in one transaction.
+void SetHrLinkDatabases(const QStringList &staffNos, const QString &databaseName);
 bool HrLinkExists(const QString &staffNo);
 void RemoveHrLink(const QString &staffNo);
 // Gives the row of oldStaffNo the new staff number, the name and the current database name;

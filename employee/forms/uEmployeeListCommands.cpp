@@ -23,12 +23,15 @@
 #include "uChangeEmail.h"
 #include "uShared.h"
 #include "uTransfer.h"
+#include "uTransferObject.h"
 #include "IniFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
+#include <QProgressDialog>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -211,10 +214,43 @@ void transferEmployees(TfrmMainForm &form)
         component->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
         component->setProperty(QStringLiteral("RefNumber"), remembered);
         closeEmployeeDatabase();
-        component->call(QStringLiteral("LoadTransfer"));
+        {
+            // A group's move shows its progress; Cancel stops it before anything is written.
+            std::unique_ptr<QProgressDialog> progress;
+            QElapsedTimer shown;
+            SetTransferProgress([&](int done, int count) {
+                if (!progress) {
+                    progress = std::make_unique<QProgressDialog>(QStringLiteral("Moving the employees..."), QStringLiteral("Cancel"), 0, count,
+                                                                 &form);
+                    progress->setWindowTitle(QStringLiteral("Transfer Employees"));
+                    progress->setWindowModality(Qt::WindowModal);
+                    progress->setMinimumDuration(0);
+                    shown.start();
+                }
+                if (done == 0 || done == count || shown.elapsed() >= 100) {
+                    progress->setValue(done);
+                    QCoreApplication::processEvents();
+                    shown.restart();
+                }
+                return !progress->wasCanceled();
+            });
+            struct Reset
+            {
+                ~Reset() { SetTransferProgress({}); }
+            } reset;
+            component->call(QStringLiteral("LoadTransfer"));
+        }
         openEmployeeDatabase();
+        // The register rows of the moved employees, per target database in one go.
+        QList<std::pair<QString, QStringList>> moved;
         RecordTransferResults(*component, changeLog(), CurrentUserName(), GetCurrentDatabaseName(),
-                              [](const QString &staffNo, const QString &target) { SetHrLinkDatabase(staffNo, target); });
+                              [&moved](const QString &staffNo, const QString &target) {
+                                  if (moved.isEmpty() || moved.last().first != target)
+                                      moved.push_back({target, {}});
+                                  moved.last().second << staffNo;
+                              });
+        for (const auto &[target, staff] : std::as_const(moved))
+            SetHrLinkDatabases(staff, target);
     } catch (const AbortError &) {
         throw;
     } catch (const std::exception &error) {

@@ -2,10 +2,12 @@
 #include "uTransfer.h"
 
 #include "Automation.h"
+#include "Common.h"
 #include "DBSyncTransfer.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
+#include "ScriptedDialogService.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
@@ -175,6 +177,79 @@ RT,*,*,ann,Default,North,E3
 )");
     EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.trimmed().toStdString());
 }
+
+// The transfer offered for the group chosen for the employee list ("Crew": E1 to E4), moved
+// at once or cancelled from its progress before anything is written. E3 is held by another
+// user's lock and North already has an E4: both stay here and are listed.
+struct GroupCase
+{
+    int cancelAt;        // the progress step that answers Cancel, -1 none
+    const char *items;   // the employees the tool reports moved
+    const char *here;    // the staff numbers of every table here afterwards
+    const char *north;   // North's Master
+    const char *northed; // North's other tables
+};
+
+class GroupTransfer : public TransferSite
+{
+protected:
+    void check(const GroupCase &c)
+    {
+        emp().execute(QStringLiteral("INSERT INTO TLock (ALockUser, ALockRecord, ALockID) VALUES ('bob', 'E3', '-ALL-')"));
+        auto target = dbtest::connect(north, QStringLiteral("North"));
+        target->execute(QStringLiteral("INSERT INTO Master (StaffNo, Surname) VALUES ('E4', 'Earlier')"));
+        ScriptedDialogService &boxes = ScriptedDialogService::installNew();
+        CurrentGroup = QStringLiteral("Crew");
+        SetTransferProgress([&c](int done, int) { return done != c.cancelAt; });
+        AutomationHandle tool = automation::createOleObject(QStringLiteral("Quenmar.TransferObject"));
+        tool->setProperty(QStringLiteral("RefNumber"), QStringLiteral("E1"));
+        tool->call(QStringLiteral("LoadTransfer"));
+        SetTransferProgress({});
+        CurrentGroup.clear();
+        QStringList items;
+        for (int i = 0; i < tool->call(QStringLiteral("ItemCount")).toInt(); ++i)
+            items << tool->call(QStringLiteral("Items"), QVariantList{i}).toString();
+        EXPECT_EQ(items.join(QLatin1Char(',')).toStdString(), c.items);
+        const auto staff = [](Database &db, const char *table) {
+            QStringList keys;
+            for (const QVariantList &row : db.select(QStringLiteral("SELECT StaffNo FROM %1 ORDER BY StaffNo").arg(QLatin1String(table))).rows)
+                keys << row.value(0).toString().trimmed();
+            return keys.join(QLatin1Char(',')).toStdString();
+        };
+        for (const char *table : {"Master", "PayHist", "Absence", "Groups"}) {
+            SCOPED_TRACE(table);
+            EXPECT_EQ(staff(emp(), table), c.here);
+            EXPECT_EQ(staff(*target, table), qstrcmp(table, "Master") == 0 ? c.north : c.northed);
+        }
+        // The question, and after a move the list of the employees left behind.
+        ASSERT_GE(boxes.boxes().size(), 1);
+        EXPECT_TRUE(boxes.boxes().first().text.contains(QStringLiteral("all 4 employees of the group Crew")));
+        if (c.cancelAt < 0) {
+            ASSERT_EQ(boxes.boxes().size(), 2);
+            EXPECT_TRUE(boxes.boxes().at(1).text.contains(QStringLiteral("StaffNo E3 is in use by bob")));
+            EXPECT_TRUE(boxes.boxes().at(1).text.contains(QStringLiteral("already has a record with StaffNo E4")));
+        } else {
+            EXPECT_EQ(boxes.boxes().size(), 1);
+        }
+    }
+};
+
+TEST_P(GroupTransfer, MovesTheGroupAtOnceSkippingLockedAndPresentEmployees)
+{
+    check({-1, "E1,E2", "E3,E4", "E1,E2,E4", "E1,E2"});
+}
+
+TEST_P(GroupTransfer, CancelledAtTheFirstEmployeeWritesNothing)
+{
+    check({0, "", "E1,E2,E3,E4", "E4", ""});
+}
+
+TEST_P(GroupTransfer, CancelledBeforeTheCommitWritesNothing)
+{
+    check({4, "", "E1,E2,E3,E4", "E4", ""});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GroupTransfer, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TransferSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

@@ -2,6 +2,7 @@
 
 #include "AutomationObject.h"
 
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -26,6 +27,33 @@ public:
 
     // The transfer itself, on open connections.
     static void Transfer(Database &source, Database &target, const QString &table, const QString &keyField, const QString &key);
+
+    // Opens a connection to a database location as LoadDBSyncTransfer does (driver type from
+    // [Database] Type of the settings file). Throws AutomationError when no maker is set up.
+    static void Connect(Database &db, const QString &location, const QString &iniFile);
+
+    // Many keys moved at once. Everything is read in a few set queries (the tables and their
+    // columns once, the keys the target already holds, the source's rows by blocks of keys,
+    // the record locks), the target's rows written by statements prepared once in one
+    // transaction with a savepoint per key: a key the target already holds, that the source
+    // lacks, that another user's record lock holds, or whose rows the target refuses, is
+    // skipped with its reason and the others go on. Progress is reported per key; a false
+    // answer cancels before the target's commit and nothing is written. After the target's
+    // commit the moved keys' source rows are removed in one transaction, which is undone (and
+    // DbError raised) when it would remove a row that was not copied (one added meanwhile).
+    struct SetOptions
+    {
+        QString user;                                              // whose own locks do not hold a key
+        std::function<bool(int done, int count)> progress;         // false: cancel
+    };
+    struct SetResult
+    {
+        QStringList moved;
+        QList<std::pair<QString, QString>> skipped; // key, reason
+        bool cancelled = false;
+    };
+    static SetResult TransferSet(Database &source, Database &target, const QString &table, const QString &keyField,
+                                 const QStringList &keys, const SetOptions &options = {});
 
 private:
     void loadDBSyncTransfer(QVariantList &args);

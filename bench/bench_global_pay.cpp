@@ -1,11 +1,19 @@
 // The global pay update, kind 1 (a percentage with rounding), over generated employee
 // databases of 1,000 and 10,000 employees with three pay records each, as the pay screen runs
-// it: the newest records read in bound batches, the pay page's lock taken and released per
-// employee, keys in one block, every pay row inserted and master row updated by prepared
-// statements in one transaction with its audit lines. Compared with the same writes bare: the
-// locks taken by one INSERT ... SELECT, the new pay rows by one INSERT ... SELECT, the master
-// rows by one UPDATE, the locks released by one DELETE, in one transaction. Prints the ratio at
-// each size and the growth from 1,000 to 10,000. Database: SQLite in a temporary folder.
+// it: the newest records read by one window query, the pay page's locks taken and released
+// together, keys in one block, every pay row inserted and master row updated by prepared
+// statements in one transaction with its audit lines (journalled in that transaction, then
+// appended to the audit file).
+// Compared with two lower bounds:
+// - the same work bare: the same reads, the same lock gate and lock rows by prepared loops, the
+//   same pay rows and master rows by prepared loops in one transaction, and the same audit lines
+//   (each built by plain concatenation, all appended to the audit file with one write after the
+//   commit, without the journal); the bytes each appends are printed side by side;
+// - the rows alone by set statements: the locks by one INSERT ... SELECT, the new pay rows by
+//   one INSERT ... SELECT, the master rows by one UPDATE, the locks released by one DELETE, no
+//   audit lines.
+// Prints the ratios at each size and the growth from 1,000 to 10,000. Database: SQLite in a
+// temporary folder.
 
 #include "BenchEnv.h"
 #include "Database.h"
@@ -16,13 +24,20 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uGlobPay.h"
+#include "uLocks.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -35,7 +50,8 @@ QString g_folder;
 QString g_logFile;
 QString g_system;
 std::map<int, QStringList> g_staff;
-std::map<int, double> g_sqlSeconds, g_jobSeconds;
+std::map<int, double> g_sqlSeconds, g_jobSeconds, g_bareSeconds;
+std::map<int, qint64> g_jobBytes, g_bareBytes;
 
 QString employeeFolder(int size)
 {
@@ -101,14 +117,16 @@ void BM_GlobalPayUpdate(benchmark::State &state)
         state.PauseTiming();
         reset(*db);
         state.ResumeTiming();
+        const qint64 before = QFileInfo(g_logFile).size();
         timer.start();
         const globpay::Outcome outcome = globpay::Run(*db, *setup, log, g_staff[size], options);
+        elapsed += timer.nsecsElapsed();
+        g_jobBytes[size] = QFileInfo(g_logFile).size() - before;
         updated = outcome.updated;
         if (!outcome.error.isEmpty() || !outcome.skipped.isEmpty()) {
             state.SkipWithError((outcome.error + outcome.skipped.value(0)).toStdString().c_str());
             break;
         }
-        elapsed += timer.nsecsElapsed();
         ++iterations;
     }
     SetSystemDatabase(QStringLiteral("Employee"), nullptr);
@@ -148,10 +166,178 @@ void BM_PlainSql(benchmark::State &state)
     g_sqlSeconds[size] = double(elapsed) / 1e9 / double(std::max<qint64>(1, iterations));
 }
 
+void exec(QSqlQuery &query)
+{
+    if (!query.exec())
+        throw DbError(query.lastError().text());
+}
+
+// The pay record columns the run writes, in the order its lines name them.
+const char *const kPayColumns[] = {"ACurrency", "AGrade", "AllowOvertime", "APoint", "AReason", "ContractualHours", "DayName",
+                                   "DoubleTime", "FromDate", "HourlyRate", "IKey", "LActive", "MonthlyPay", "NPay", "PayBasis",
+                                   "PayPeriod", "Pension", "SDay", "SMonth", "StaffNo", "SYear", "TimeHalf", "UserCurr1",
+                                   "UserCurr2", "UserCurr3", "UserCurr4", "UserCurr5", "UserCurr6", "UserCurr7", "UserText1",
+                                   "UserText2", "UserText3"};
+// The master columns it sets, in the order its lines name them.
+const char *const kMasterColumns[] = {"AGrade", "AllowOvertime", "ContractualHours", "NAdjPay", "NPay", "PayBasis", "PayPeriod", "Spare4"};
+
+// The same reads, locks, rows and audit lines as the run, bare: prepared loops, the lines built
+// by plain concatenation and appended with one write after the commit.
+void BM_PreparedLoop(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    auto db = connectFolder(QStringLiteral("Employee"), employeeFolder(size));
+    auto setup = connectFolder(QStringLiteral("Vezoza-VU"), g_system);
+    const QStringList &staff = g_staff[size];
+    QElapsedTimer timer;
+    qint64 elapsed = 0;
+    qint64 iterations = 0;
+    const QString copy = QStringLiteral("bench/1/boot/1");
+    // The columns as their tables spell them, as the lines name them.
+    QStringList read, payNames;
+    for (const char *c : kPayColumns) {
+        read << QString::fromLatin1(c);
+        payNames << DeclaredColumnName(QStringLiteral("PayHist"), read.last());
+    }
+    QStringList masterNames;
+    for (const char *c : kMasterColumns)
+        masterNames << DeclaredColumnName(QStringLiteral("Master"), QString::fromLatin1(c));
+    const QString reason = QStringLiteral("Annual review");
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset(*db);
+        state.ResumeTiming();
+        const qint64 before = QFileInfo(g_logFile).size();
+        timer.start();
+        // The reads: the newest record of each employee, the master rows, the locks held.
+        const QString columns = read.join(QStringLiteral(", "));
+        const ResultSet newest = db->select(QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC,"
+                                                           " IKey DESC) AS RN FROM PayHist) T WHERE RN = 1 ORDER BY StaffNo")
+                                                .arg(columns));
+        const ResultSet masters = db->select(QStringLiteral("SELECT StaffNo, NAdjPay, nWte FROM Master"));
+        db->select(QStringLiteral("SELECT ALockRecord, ALockUser FROM TLock WHERE ALockID = 'frmEmpPay' OR ALockID = '-ALL-'"));
+        {
+            TransactionGuard guard(*db);
+            QSqlQuery gate(db->connection()), gateNew(db->connection()), lock(db->connection());
+            gate.prepare(QStringLiteral("UPDATE TLockGate SET ITaken = ITaken + 1 WHERE ALockRecord = ?"));
+            gateNew.prepare(QStringLiteral("INSERT INTO TLockGate (ALockRecord, ITaken) VALUES (?, 1)"));
+            lock.prepare(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser, ALockCopy) VALUES ('frmEmpPay', ?, 'ANNE', ?)"));
+            for (const QString &s : staff) {
+                gate.bindValue(0, s);
+                exec(gate);
+                if (gate.numRowsAffected() == 0) {
+                    gateNew.bindValue(0, s);
+                    exec(gateNew);
+                }
+            }
+            db->select(QStringLiteral("SELECT ALockRecord, ALockUser, ALockCopy FROM TLock WHERE ALockID = 'frmEmpPay' OR ALockID = '-ALL-'"));
+            for (const QString &s : staff) {
+                lock.bindValue(0, s);
+                lock.bindValue(1, copy);
+                exec(lock);
+            }
+            guard.commit();
+        }
+        int firstKey = 0;
+        {
+            TransactionGuard keys(*setup);
+            setup->execute(QStringLiteral("UPDATE SYSNO SET iUnique = iUnique + :n"), {{QStringLiteral("n"), staff.size()}});
+            firstKey = setup->scalar(QStringLiteral("SELECT iUnique FROM SYSNO")).toInt() - int(staff.size()) + 1;
+            keys.commit();
+        }
+        QByteArray entries;
+        {
+            TransactionGuard guard(*db);
+            QStringList stored;
+            for (const char *c : kMasterColumns)
+                stored << QString::fromLatin1(c);
+            const ResultSet storedRows = db->select(QStringLiteral("SELECT StaffNo, %1 FROM Master").arg(stored.join(QStringLiteral(", "))));
+            QStringList marks;
+            for (int i = 0; i < read.size(); ++i)
+                marks << QStringLiteral("?");
+            QSqlQuery insert(db->connection()), update(db->connection());
+            insert.prepare(QStringLiteral("INSERT INTO PayHist (%1) VALUES (%2)").arg(columns, marks.join(QStringLiteral(", "))));
+            update.prepare(QStringLiteral("UPDATE Master SET AGrade = ?, AllowOvertime = ?, ContractualHours = ?, NAdjPay = ?, NPay = ?,"
+                                          " PayBasis = ?, PayPeriod = ?, Spare4 = ? WHERE StaffNo = ?"));
+            const QDate day = kRunDate.date();
+            const QString dayName = QLocale::c().dayName(day.dayOfWeek(), QLocale::ShortFormat);
+            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,Employee,frmEmpPay,");
+            const QString payHead = QStringLiteral("RI") + head + QStringLiteral("qryEmpPay");
+            const QString masterHead = QStringLiteral("RM") + head + QStringLiteral("Master");
+            entries.reserve(qsizetype(staff.size()) * 700);
+            QVariantList values(read.size());
+            for (int r = 0; r < newest.rows.size(); ++r) {
+                const QVariantList &old = newest.rows.at(r);
+                const double pay = std::nearbyint(old.at(13).toDouble() * 1.035);
+                const double hours = old.at(5).toDouble();
+                const double monthly = std::round(pay / 12 * 100) / 100;
+                const double hourly = hours == 0 ? 0 : pay / (hours * 52);
+                for (int c = 0; c < values.size(); ++c)
+                    values[c] = old.at(c);
+                values[4] = reason;
+                values[6] = dayName;
+                values[7] = hourly * 2;
+                values[8] = kRunDate;
+                values[9] = hourly;
+                values[10] = firstKey + r;
+                values[11] = QStringLiteral("True");
+                values[12] = monthly;
+                values[13] = pay;
+                values[17] = day.day();
+                values[18] = day.month();
+                values[20] = day.year();
+                values[21] = hourly * 1.5;
+                QString line = payHead;
+                for (int c = 0; c < values.size(); ++c) {
+                    insert.bindValue(c, values.at(c));
+                    line += QLatin1Char(',') + payNames.at(c) + QLatin1Char(',')
+                            + QuoteLogValue(LogValueText(values.at(c)));
+                }
+                exec(insert);
+                entries += AuditEntryBytes(line);
+                const QVariantList &was = storedRows.rows.at(r);
+                const QVariant set[] = {values.at(1), values.at(2), values.at(5), pay, pay, values.at(14), values.at(15), values.at(16)};
+                QString masterLine = masterHead + QStringLiteral(",StaffNo,") + was.at(0).toString() + QLatin1Char(',') + was.at(0).toString();
+                for (int c = 0; c < 8; ++c) {
+                    update.bindValue(c, set[c]);
+                    masterLine += QLatin1Char(',') + masterNames.at(c) + QLatin1Char(',') + LogValueText(was.at(c + 1))
+                                  + QLatin1Char(',') + LogValueText(set[c]);
+                }
+                update.bindValue(8, was.at(0));
+                exec(update);
+                entries += AuditEntryBytes(masterLine);
+            }
+            benchmark::DoNotOptimize(masters.rows.size());
+            guard.commit();
+        }
+        QFile file(g_logFile);
+        if (!file.open(QIODevice::Append) || file.write(entries) != entries.size())
+            throw DbError(file.errorString());
+        file.close();
+        {
+            TransactionGuard guard(*db);
+            QSqlQuery unlock(db->connection());
+            unlock.prepare(QStringLiteral("DELETE FROM TLock WHERE ALockID = 'frmEmpPay' AND ALockRecord = ? AND ALockUser = 'ANNE' AND ALockCopy = ?"));
+            for (const QString &s : staff) {
+                unlock.bindValue(0, s);
+                unlock.bindValue(1, copy);
+                exec(unlock);
+            }
+            guard.commit();
+        }
+        elapsed += timer.nsecsElapsed();
+        g_bareBytes[size] = QFileInfo(g_logFile).size() - before;
+        ++iterations;
+    }
+    g_bareSeconds[size] = double(elapsed) / 1e9 / double(std::max<qint64>(1, iterations));
+}
+
 // Bound and job side by side at each size.
 BENCHMARK(BM_PlainSql)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PreparedLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GlobalPayUpdate)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainSql)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PreparedLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GlobalPayUpdate)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 } } // namespace KESTRUM_UNITY_ID
@@ -189,18 +375,27 @@ int main(int argc, char **argv)
             some.add(*Schema::instance().find(QStringLiteral("Employee"), QString::fromLatin1(table)));
         createMissingTables(*db, QStringLiteral("Employee"), some);
         KESTRUM_UNITY_ID::fill(*db, size);
+        // The lock tables, made as the program makes them.
+        SetSystemDatabase(QStringLiteral("Employee"), db.get());
+        LockEmployeeRecords({QStringLiteral("E00001")}, QStringLiteral("frmEmpPay"), QStringLiteral("ANNE"));
+        UnlockEmployeeRecords({QStringLiteral("E00001")}, QStringLiteral("frmEmpPay"));
+        SetSystemDatabase(QStringLiteral("Employee"), nullptr);
     }
     std::printf("Database: sqlite, 1,000 and 10,000 employees x %d pay records\n", KESTRUM_UNITY_ID::kRecordsEach);
     benchmark::RunSpecifiedBenchmarks();
-    using KESTRUM_UNITY_ID::g_jobSeconds, KESTRUM_UNITY_ID::g_sqlSeconds;
-    for (const int size : KESTRUM_UNITY_ID::kSizes) {
+    using namespace KESTRUM_UNITY_ID;
+    for (const int size : kSizes) {
+        if (g_bareSeconds[size] > 0)
+            std::printf("Global pay update / same work bare at %d: %.1f (%.1f ms / %.1f ms; audit bytes %lld / %lld)\n", size,
+                        g_jobSeconds[size] / g_bareSeconds[size], g_jobSeconds[size] * 1e3, g_bareSeconds[size] * 1e3,
+                        static_cast<long long>(g_jobBytes[size]), static_cast<long long>(g_bareBytes[size]));
         if (g_sqlSeconds[size] > 0)
-            std::printf("Global pay update / bare statements at %d: %.1f (%.1f ms / %.1f ms)\n", size, g_jobSeconds[size] / g_sqlSeconds[size],
-                        g_jobSeconds[size] * 1e3, g_sqlSeconds[size] * 1e3);
+            std::printf("Global pay update / rows alone by set statements at %d: %.1f (%.1f ms / %.1f ms)\n", size,
+                        g_jobSeconds[size] / g_sqlSeconds[size], g_jobSeconds[size] * 1e3, g_sqlSeconds[size] * 1e3);
     }
-    if (g_jobSeconds[1000] > 0 && g_sqlSeconds[1000] > 0)
-        std::printf("Growth 1,000 -> 10,000: job %.1fx, bound %.1fx\n", g_jobSeconds[10000] / g_jobSeconds[1000],
-                    g_sqlSeconds[10000] / g_sqlSeconds[1000]);
+    if (g_jobSeconds[1000] > 0 && g_bareSeconds[1000] > 0 && g_sqlSeconds[1000] > 0)
+        std::printf("Growth 1,000 -> 10,000: job %.1fx, same work bare %.1fx, set statements %.1fx\n", g_jobSeconds[10000] / g_jobSeconds[1000],
+                    g_bareSeconds[10000] / g_bareSeconds[1000], g_sqlSeconds[10000] / g_sqlSeconds[1000]);
     benchmark::Shutdown();
     SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
     return 0;

@@ -1,7 +1,9 @@
 // Creating a group of 1,000 and of 10,000 members as the new group wizard does (the name row
-// through the history module, then the members with their audit lines), against the same rows
-// written by a bare prepared INSERT loop in one transaction. The ratio at each size and the
-// growth from 1,000 to 10,000 are printed at the end. Database: SQLite in a temporary folder, or Firebird with
+// through the history module, then the members with their audit lines), against two lower
+// bounds: the same rows and the same audit lines written bare (a prepared INSERT loop in one
+// transaction, each line built by plain concatenation, all appended to the audit file with one
+// write after the commit, without the journal), and the rows alone by the same loop. The ratios
+// at each size and the growth from 1,000 to 10,000 are printed at the end. Database: SQLite in a temporary folder, or Firebird with
 // KESTRUM_BENCH_DB=firebird and the test server's variables.
 
 #include "BenchEnv.h"
@@ -14,6 +16,7 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uGroups.h"
+#include "uSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,10 +71,50 @@ void BM_InsertBare(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Bound and job side by side at each size.
+// The same rows with their audit lines, bare: each line built by concatenation, all appended
+// with one write after the commit.
+void BM_InsertBareWithLines(benchmark::State &state)
+{
+    Database &db = *dmEmpCom->dbsEmp;
+    const QStringList staff = g_staff.mid(0, state.range(0));
+    const QString head = QStringLiteral(",") + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",dmEmpHst,");
+    const bool server = db.driverName() == QLatin1String("INTRBASE");
+    const QString tail = server ? QStringLiteral(",FORENAMES,,SURNAME,") : QStringLiteral(",Forenames,,Surname,");
+    for (auto _ : state) {
+        const QString name = QStringLiteral("Bare %1").arg(++g_round);
+        const QString moment = LogDateTimeText(QDateTime::currentDateTime());
+        QByteArray entries;
+        TransactionGuard guard(db);
+        QSqlQuery names(db.connection());
+        names.prepare(QStringLiteral("INSERT INTO GrpNames (GroupName, AType) VALUES (?, 'AType')"));
+        names.bindValue(0, name);
+        names.exec();
+        entries += AuditEntryBytes(QStringLiteral("RI,") + moment + head + QStringLiteral("qryGrpNames,GroupName,") + name + QStringLiteral(",AType,AType"));
+        QSqlQuery q(db.connection());
+        q.prepare(QStringLiteral("INSERT INTO Groups (GroupName, StaffNo) VALUES (?, ?)"));
+        const QString memberHead = QStringLiteral("RI,") + moment + head + QStringLiteral("qryGroups,GroupName,") + name + QStringLiteral(",StaffNo,");
+        for (const QString &member : staff) {
+            q.bindValue(0, name);
+            q.bindValue(1, member);
+            q.exec();
+            entries += AuditEntryBytes(memberHead + member + tail);
+        }
+        guard.commit();
+        QFile file(dmEmpCom->zqLogFile->LogFileName());
+        if (!file.open(QIODevice::Append) || file.write(entries) != entries.size()) {
+            state.SkipWithError(file.errorString().toStdString().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Bounds and job side by side at each size.
 BENCHMARK(BM_InsertBare)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_InsertBareWithLines)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_CreateGroup)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_InsertBare)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_InsertBareWithLines)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CreateGroup)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 class RatioReporter : public benchmark::ConsoleReporter
@@ -139,14 +182,19 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         for (const int size : kSizes) {
             const double measured = reporter.times["BM_CreateGroup/" + std::to_string(size)];
+            const double lined = reporter.times["BM_InsertBareWithLines/" + std::to_string(size)];
             const double bare = reporter.times["BM_InsertBare/" + std::to_string(size)];
+            if (lined > 0)
+                std::printf("Create a group of %d members / bare INSERT loop with its audit lines: %.2f (%.1f ms / %.1f ms)\n", size, measured / lined,
+                            measured, lined);
             if (bare > 0)
-                std::printf("Create a group of %d members / bare INSERT loop: %.2f (%.1f ms / %.1f ms)\n", size, measured / bare, measured, bare);
+                std::printf("Create a group of %d members / bare INSERT loop, rows alone: %.2f (%.1f ms / %.1f ms)\n", size, measured / bare, measured, bare);
         }
         const double job1 = reporter.times["BM_CreateGroup/1000"], job10 = reporter.times["BM_CreateGroup/10000"];
+        const double lined1 = reporter.times["BM_InsertBareWithLines/1000"], lined10 = reporter.times["BM_InsertBareWithLines/10000"];
         const double bare1 = reporter.times["BM_InsertBare/1000"], bare10 = reporter.times["BM_InsertBare/10000"];
-        if (job1 > 0 && bare1 > 0)
-            std::printf("Growth 1,000 -> 10,000: job %.1fx, bound %.1fx\n", job10 / job1, bare10 / bare1);
+        if (job1 > 0 && bare1 > 0 && lined1 > 0)
+            std::printf("Growth 1,000 -> 10,000: job %.1fx, bound with lines %.1fx, rows alone %.1fx\n", job10 / job1, lined10 / lined1, bare10 / bare1);
         const int members = db.scalar(QStringLiteral("SELECT count(*) FROM Groups WHERE GroupName = :g"), {{QStringLiteral("g"), g_lastWizard}}).toInt();
         if (members != 10000) {
             std::fprintf(stderr, "The wizard's group holds %d members\n", members);

@@ -185,8 +185,36 @@ QByteArray AuditLineBytes(const QString &line)
 
 QByteArray AuditEntryBytes(const QString &line)
 {
-    const QByteArray scrambled = ScrambleLogText(AuditLineBytes(line));
-    return QByteArray::number(scrambled.size()).rightJustified(6, ' ') + scrambled;
+    QByteArray entry;
+    AppendAuditEntries(entry, {line});
+    return entry;
+}
+
+void AppendAuditEntries(QByteArray &entries, const QStringList &lines)
+{
+    constexpr char key = char(0x02D6 & 0xFF);
+    qsizetype size = entries.size();
+    for (const QString &line : lines)
+        size += 6 + qMin(line.size(), KESTRUM_UNITY_ID::kLogMaxLineBytes);
+    qsizetype at = entries.size();
+    entries.resize(size);
+    char *out = entries.data();
+    for (const QString &line : lines) {
+        // A character outside Latin-1 is written as "?", as toLatin1 writes it.
+        const qsizetype n = qMin(line.size(), KESTRUM_UNITY_ID::kLogMaxLineBytes);
+        qsizetype value = n;
+        for (int i = 5; i >= 0; --i) {
+            out[at + i] = (i == 5 || value > 0) ? char('0' + value % 10) : ' ';
+            value /= 10;
+        }
+        at += 6;
+        const QChar *text = line.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            out[at + i] = char((c > 0xFF ? '?' : char(c)) ^ key);
+        }
+        at += n;
+    }
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -326,9 +354,27 @@ void ensureJournal(Database &db)
 const QChar kPackedMark(0x01);
 constexpr qsizetype kPackedRowChars = 1 << 20;
 constexpr qsizetype kSmallBatchChars = 1000;
+// A packed row of more than this is kept compressed (zlib, in base64 after its own mark): the
+// lines of a bulk save repeat their heads and column names, so its journal writes, commits
+// and deletes a tenth of their size.
+const QChar kCompressedMark(0x02);
+constexpr qsizetype kCompressFromChars = 4096;
 
-QStringList unpackLines(const QString &text)
+QString compressedRow(const QString &packed)
 {
+    return kCompressedMark + QString::fromLatin1(qCompress(packed.toUtf8(), 1).toBase64());
+}
+
+QStringList unpackLines(const QString &stored)
+{
+    QString inflated;
+    if (stored.startsWith(kCompressedMark)) {
+        const QByteArray data = qUncompress(QByteArray::fromBase64(QStringView(stored).mid(1).toLatin1()));
+        inflated = QString::fromUtf8(data);
+        if (data.isEmpty() || !inflated.startsWith(kPackedMark))
+            throw DbError(QStringLiteral("A journal row of the audit lines is damaged"));
+    }
+    const QString &text = stored.startsWith(kCompressedMark) ? inflated : stored;
     if (!text.startsWith(kPackedMark))
         return {text};
     QStringList lines;
@@ -355,7 +401,7 @@ void journalInsert(Database &db, const QString &batch, const QString &fileName, 
     QString packed(kPackedMark);
     const auto addRow = [&] {
         valueSets.append({{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + int(valueSets.size())}, {QStringLiteral("f"), fileName},
-                          {QStringLiteral("l"), packed}});
+                          {QStringLiteral("l"), packed.size() > kCompressFromChars ? compressedRow(packed) : packed}});
         packed = kPackedMark;
     };
     qsizetype size = 0;
@@ -396,13 +442,8 @@ void deliverBatch(Database &db, const QString &batch, const QString &fileName, c
             read += unpackLines(row.at(0).toString());
     }
     const QStringList &lines = known ? *known : read;
-    qsizetype size = 0;
-    for (const QString &line : lines)
-        size += 6 + line.size();
     QByteArray entries;
-    entries.reserve(size);
-    for (const QString &line : lines)
-        entries += AuditEntryBytes(line);
+    AppendAuditEntries(entries, lines);
     const QVariant offset = db.scalar(QStringLiteral("SELECT IOffset FROM AuditPending WHERE ABatch = :b AND ILine = :i"), head);
     bool written = false;
     if (!offset.isNull()) {
@@ -652,9 +693,17 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
 void TLogFile::LogRow(TLogType kind, const QString &user, const QString &database, const QString &owner, const QString &dataSet,
                       const QList<LoggedColumn> &columns, const QDateTime &moment)
 {
-    QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(moment) + QLatin1Char(',') + user
-                   + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet;
-    line.reserve(line.size() + 32 * columns.size());
+    // The rows of a bulk write share their head: made once while it stays the same.
+    RowHead &head = m_rowHead;
+    if (head.text.isEmpty() || head.kind != kind || head.date != moment.date() || head.time != moment.time() || head.user != user
+        || head.database != database || head.owner != owner || head.dataSet != dataSet) {
+        head = {kind, moment.date(), moment.time(), user, database, owner, dataSet,
+                KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(moment) + QLatin1Char(',') + user + QLatin1Char(',') + database
+                    + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet};
+    }
+    QString line;
+    line.reserve(head.text.size() + 32 * columns.size());
+    line += head.text;
     for (const LoggedColumn &column : columns) {
         line += QLatin1Char(',');
         line += QuoteLogValue(column.name);

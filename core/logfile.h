@@ -3,10 +3,12 @@
 #include "DataSetTypes.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVariant>
 #include <functional>
 
@@ -126,6 +128,16 @@ public:
 
 private:
     friend class ChangeLogUnit;
+    // The head of the last line LogRow made, and what it was made of.
+    struct RowHead
+    {
+        TLogType kind = ltInserted;
+        QDate date;
+        QTime time;
+        QString user, database, owner, dataSet;
+        QString text;
+    };
+    RowHead m_rowHead;
     QString m_logFileName;
     QStringList m_lines;
     ChangeLogUnit *m_unit = nullptr;
@@ -185,6 +197,9 @@ QByteArray ScrambleLogText(const QByteArray &text, quint16 key = 0x02D6);
 QByteArray AuditLineBytes(const QString &line);
 // One complete entry: the "%6d" length field and the scrambled bytes.
 QByteArray AuditEntryBytes(const QString &line);
+// Appends the entries of the lines, in order, to `entries` (as AuditEntryBytes of each),
+// building them in place.
+void AppendAuditEntries(QByteArray &entries, const QStringList &lines);
 
 // Writes the lines of saves on this database that were committed while their lines did not
 // reach the audit file (the file could not be written, or a copy of the program ended in

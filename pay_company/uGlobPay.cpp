@@ -181,17 +181,25 @@ QHash<QString, QVariantList> storedMasters(Database &db, const QStringList &staf
         columns << QString::fromLatin1(c);
     QHash<QString, QVariantList> out;
     out.reserve(staffNos.size());
+    if (staffNos.isEmpty())
+        return out;
+    // One statement of a batch's marks, prepared once; a last short batch repeats its last
+    // staff number in the marks left over.
+    const int marksCount = qMin<int>(kBatch, staffNos.size());
+    QStringList marks;
+    for (int i = 0; i < marksCount; ++i)
+        marks << QStringLiteral(":s") + QString::number(i);
+    QSqlQuery query = db.newQuery();
+    const QStringList names = db.prepare(query, QStringLiteral("SELECT %1 FROM Master WHERE StaffNo IN (%2)")
+                                                    .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (int start = 0; start < staffNos.size(); start += kBatch) {
-        QStringList marks;
         QVariantMap params;
-        for (int i = start; i < qMin<int>(start + kBatch, staffNos.size()); ++i) {
-            const QString name = QStringLiteral("s") + QString::number(i - start);
-            marks << QLatin1Char(':') + name;
-            params.insert(name, staffNos.at(i));
-        }
-        const ResultSet rows = db.select(QStringLiteral("SELECT %1 FROM Master WHERE StaffNo IN (%2)")
-                                             .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                                         params);
+        for (int i = 0; i < marksCount; ++i)
+            params.insert(QStringLiteral("s") + QString::number(i), staffNos.at(qMin<int>(start + i, int(staffNos.size()) - 1)));
+        db.bindValues(query, names, params);
+        if (!query.exec())
+            throw DbError(query.lastError().text());
+        const ResultSet rows = db.fetchAll(query);
         for (const QVariantList &values : rows.rows)
             out.insert(values.value(0).toString(), values);
     }

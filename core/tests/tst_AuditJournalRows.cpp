@@ -55,6 +55,13 @@ TEST_P(AuditJournalRows, ABulkSavesLinesWaitInAFewRowsAndAreWrittenOnceInOrder)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM JournalStaff")).toInt(), lines.size());
     EXPECT_GE(journalRows(), 2);
     EXPECT_LE(journalRows(), 5);
+    // Kept compressed: the rows hold far fewer characters than the lines.
+    qsizetype kept = 0, given = 0;
+    for (const QVariantList &row : db->select(QStringLiteral("SELECT MLine FROM AuditPending")).rows)
+        kept += row.value(0).toString().size();
+    for (const QString &line : std::as_const(lines))
+        given += line.size();
+    EXPECT_LT(kept, given / 4);
 
     // A later save's line waits behind them, in a row of its own.
     log.WriteLogged(*db, [&] { log.AddLine(QStringLiteral("RT,later")); });

@@ -62,8 +62,17 @@ TEST(LogFileFormat, EntryIsPaddedLengthAndBytesXoredWithD6)
         // an empty line is just its length field
         {QString(), QByteArray("     0")},
     };
-    for (const Case &c : cases)
+    QStringList lines;
+    QByteArray each(QByteArrayLiteral("before"));
+    for (const Case &c : cases) {
         EXPECT_EQ(AuditEntryBytes(c.line), c.entry) << c.line.toStdString();
+        lines << c.line;
+        each += c.entry;
+    }
+    // The entries of several lines, appended together after what the buffer holds.
+    QByteArray together(QByteArrayLiteral("before"));
+    AppendAuditEntries(together, lines);
+    EXPECT_EQ(together, each);
 }
 
 TEST(LogFileFormat, TwelveByteLineTakesEighteenBytes)

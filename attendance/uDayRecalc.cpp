@@ -20,6 +20,7 @@
 #include "uTemplates.h"
 #include "uTimeSheets.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -320,116 +321,183 @@ public:
 
     UpdateAction write(Query &q, UpdateKind kind)
     {
+        const Plan &plan = planOf(q);
+        const SqlDialect &dialect = m_db.dialect();
+        const auto driver = [&dialect](const QVariant &v) { return dialect.toDriver(Param::driverValue(v)); };
+        const qsizetype n = plan.columns.size();
+        // The values as the dataset's own statement would bind them (as read, or as set); a
+        // column the statement does not name binds null.
         UpdateSql *update = q.updateObject();
-        if (!update)
-            throw DbError(QStringLiteral("The dataset has no update table"));
-        // The values as the dataset's own statement would bind them (as read, or as set).
         update->setParams(kind);
         const Params &params = update->params(kind);
-        const auto raw = [&params](const QString &name) {
-            const Param *p = params.findParam(name);
+        const auto raw = [&params, &plan](qsizetype i) {
+            const Param *p = params.findParam(plan.columns.at(i)->fieldName());
             return p ? p->value() : QVariant();
         };
-        const auto rawOld = [&raw](const Field *f) { return raw(QStringLiteral("OLD_") + f->fieldName()); };
-        const QString table = update->tableName();
-        const QStringList keys = update->keyFields();
-        QList<const Field *> columns;
-        for (const Field *f : q.fields()) {
-            if (f->fieldNo() > 0)
-                columns << f;
-        }
-        const auto isKey = [&keys](const Field *f) {
-            return std::any_of(keys.cbegin(), keys.cend(), [f](const QString &k) { return k.compare(f->fieldName(), Qt::CaseInsensitive) == 0; });
+        const auto rawOld = [&params, &plan](qsizetype i) {
+            const Param *p = params.findParam(plan.oldNames.at(i));
+            return p ? p->value() : QVariant();
         };
-        const SqlDialect &dialect = m_db.dialect();
-        const auto name = [&dialect](const Field *f) { return dialect.quoteIdentifier(f->fieldName()); };
-        QStringList sql;
-        QVariantList values;
-        const auto bind = [&values, &dialect](const QVariant &v) { values << dialect.toDriver(Param::driverValue(v)); };
         QList<TLogFile::LoggedColumn> logged;
-        logged.reserve(columns.size());
-        const auto logName = [this, &table](const Field *f) {
-            const QString key = table + QLatin1Char('.') + f->fieldName();
-            auto it = m_declared.constFind(key);
-            if (it == m_declared.cend())
-                it = m_declared.insert(key, DeclaredColumnName(table, f->fieldName()));
-            return *it;
-        };
+        logged.reserve(n);
+        QSqlQuery *statement = nullptr;
         TLogType logType = ltModified;
         switch (kind) {
         case ukInsert: {
-            QStringList names;
-            for (const Field *f : std::as_const(columns)) {
-                names << name(f);
-                bind(raw(f->fieldName()));
-                if (f->dataType() != ftBlob)
-                    logged.append({logName(f), {}, f->value()});
+            statement = &prepared(plan.insertSql);
+            for (qsizetype i = 0; i < n; ++i) {
+                statement->bindValue(int(i), driver(raw(i)));
+                if (!plan.blob.testBit(i))
+                    logged.append({plan.logNames.at(i), {}, plan.columns.at(i)->value()});
             }
-            sql << QStringLiteral("INSERT INTO ") << table << QStringLiteral(" (") << names.join(QStringLiteral(", "))
-                << QStringLiteral(") VALUES (") << QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) << QStringLiteral(")");
             logType = ltInserted;
             break;
         }
         case ukDelete: {
-            QStringList keyWhere, where;
-            QVariantList keyValues;
-            for (const Field *f : std::as_const(columns)) {
-                if (isKey(f)) {
-                    keyWhere << name(f) + QStringLiteral(" = ?");
-                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
-                } else {
-                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
-                    bind(rawOld(f));
-                }
-                if (f->dataType() != ftBlob)
-                    logged.append({logName(f), {}, f->oldValue()});
+            statement = &prepared(plan.deleteSql);
+            int at = 0;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (plan.key.testBit(i))
+                    statement->bindValue(at++, driver(rawOld(i)));
             }
-            sql << QStringLiteral("DELETE FROM ") << table << QStringLiteral(" WHERE ") << (keyWhere + where).join(QStringLiteral(" AND "));
-            values = keyValues + values;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (!plan.key.testBit(i))
+                    statement->bindValue(at++, driver(rawOld(i)));
+                if (!plan.blob.testBit(i))
+                    logged.append({plan.logNames.at(i), {}, plan.columns.at(i)->oldValue()});
+            }
             logType = ltDeleted;
             break;
         }
         case ukModify: {
-            QStringList sets, keyWhere, where;
-            QVariantList setValues, keyValues, oldValues;
-            for (const Field *f : std::as_const(columns)) {
+            QBitArray changed(n);
+            for (qsizetype i = 0; i < n; ++i) {
+                const Field *f = plan.columns.at(i);
                 const QVariant now = f->value(), old = f->oldValue();
-                const bool changed = (now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old;
-                if (isKey(f)) {
-                    keyWhere << name(f) + QStringLiteral(" = ?");
-                    keyValues << dialect.toDriver(Param::driverValue(rawOld(f)));
-                } else if (changed) {
-                    sets << name(f) + QStringLiteral(" = ?");
-                    setValues << dialect.toDriver(Param::driverValue(raw(f->fieldName())));
-                    where << dialect.nullSafeEqual(name(f), QStringLiteral("?"));
-                    oldValues << dialect.toDriver(Param::driverValue(rawOld(f)));
+                if (!plan.key.testBit(i) && ((now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old))
+                    changed.setBit(i);
+                if (!plan.blob.testBit(i))
+                    logged.append({plan.logNames.at(i), old, now});
+            }
+            statement = &prepared(modifySql(plan, changed));
+            int at = 0;
+            bool anySet = false;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (changed.testBit(i)) {
+                    statement->bindValue(at++, driver(raw(i)));
+                    anySet = true;
                 }
-                if (f->dataType() != ftBlob)
-                    logged.append({logName(f), old, now});
             }
-            if (sets.isEmpty() && !keyWhere.isEmpty()) { // nothing changed: the row must still be there
-                sets << keyWhere.first();
-                setValues << keyValues.first();
+            if (!anySet && plan.firstKey >= 0) // nothing changed: the row must still be there
+                statement->bindValue(at++, driver(rawOld(plan.firstKey)));
+            for (qsizetype i = 0; i < n; ++i) {
+                if (plan.key.testBit(i))
+                    statement->bindValue(at++, driver(rawOld(i)));
             }
-            sql << QStringLiteral("UPDATE ") << table << QStringLiteral(" SET ") << sets.join(QStringLiteral(", ")) << QStringLiteral(" WHERE ")
-                << (keyWhere + where).join(QStringLiteral(" AND "));
-            values = setValues + keyValues + oldValues;
+            for (qsizetype i = 0; i < n; ++i) {
+                if (changed.testBit(i))
+                    statement->bindValue(at++, driver(rawOld(i)));
+            }
             break;
         }
         }
-        QSqlQuery &statement = prepared(sql.join(QString()));
-        for (int i = 0; i < values.size(); ++i)
-            statement.bindValue(i, values.at(i));
-        if (!statement.exec())
-            throw m_db.errorFrom(statement.lastError());
-        if (kind != ukInsert && statement.numRowsAffected() == 0)
+        if (!statement->exec())
+            throw m_db.errorFrom(statement->lastError());
+        if (kind != ukInsert && statement->numRowsAffected() == 0)
             throw DbError::recordChanged();
-        statement.finish();
+        statement->finish();
         m_log.LogRow(logType, m_user, m_database, QString(), q.objectName(), logged, wallclock::now());
         return uaApplied;
     }
 
 private:
+    // A dataset's columns as its writes need them, worked out once for its layout.
+    struct Plan
+    {
+        QList<Field *> layout;
+        QList<const Field *> columns; // the stored columns
+        QStringList names;            // quoted
+        QStringList logNames;         // as the change log spells them
+        QBitArray key, blob;
+        QStringList oldNames;         // their old values' parameters
+        int firstKey = -1;
+        QString table, insertSql, deleteSql;
+        QHash<QBitArray, QString> modifySql; // by the columns changed
+    };
+
+    const Plan &planOf(Query &q)
+    {
+        Plan &plan = m_plans[&q];
+        if (!plan.layout.isEmpty() && plan.layout == q.fields())
+            return plan;
+        UpdateSql *update = q.updateObject();
+        if (!update)
+            throw DbError(QStringLiteral("The dataset has no update table"));
+        plan = Plan();
+        plan.layout = q.fields();
+        plan.table = update->tableName();
+        const QStringList keys = update->keyFields();
+        for (const Field *f : q.fields()) {
+            if (f->fieldNo() > 0)
+                plan.columns << f;
+        }
+        const qsizetype n = plan.columns.size();
+        plan.key.resize(n);
+        plan.blob.resize(n);
+        const SqlDialect &dialect = m_db.dialect();
+        for (qsizetype i = 0; i < n; ++i) {
+            const Field *f = plan.columns.at(i);
+            plan.names << dialect.quoteIdentifier(f->fieldName());
+            plan.logNames << DeclaredColumnName(plan.table, f->fieldName());
+            if (std::any_of(keys.cbegin(), keys.cend(), [f](const QString &k) { return k.compare(f->fieldName(), Qt::CaseInsensitive) == 0; })) {
+                plan.key.setBit(i);
+                if (plan.firstKey < 0)
+                    plan.firstKey = int(i);
+            }
+            if (f->dataType() == ftBlob)
+                plan.blob.setBit(i);
+        }
+        for (const Field *f : std::as_const(plan.columns))
+            plan.oldNames << QStringLiteral("OLD_") + f->fieldName();
+        QStringList where;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (plan.key.testBit(i))
+                where << plan.names.at(i) + QStringLiteral(" = ?");
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!plan.key.testBit(i))
+                where << dialect.nullSafeEqual(plan.names.at(i), QStringLiteral("?"));
+        }
+        plan.insertSql = QStringLiteral("INSERT INTO ") + plan.table + QStringLiteral(" (") + plan.names.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
+        plan.deleteSql = QStringLiteral("DELETE FROM ") + plan.table + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        return plan;
+    }
+
+    // As a screen's save: the changed columns set where the key and those columns still hold
+    // what was read; with nothing changed, the first key set to itself.
+    const QString &modifySql(const Plan &constPlan, const QBitArray &changed)
+    {
+        Plan &plan = const_cast<Plan &>(constPlan);
+        auto it = plan.modifySql.find(changed);
+        if (it != plan.modifySql.end())
+            return *it;
+        const SqlDialect &dialect = m_db.dialect();
+        QStringList sets, keyWhere, where;
+        for (qsizetype i = 0; i < plan.columns.size(); ++i) {
+            if (plan.key.testBit(i)) {
+                keyWhere << plan.names.at(i) + QStringLiteral(" = ?");
+            } else if (changed.testBit(i)) {
+                sets << plan.names.at(i) + QStringLiteral(" = ?");
+                where << dialect.nullSafeEqual(plan.names.at(i), QStringLiteral("?"));
+            }
+        }
+        if (sets.isEmpty() && !keyWhere.isEmpty())
+            sets << keyWhere.first();
+        return *plan.modifySql.insert(changed, QStringLiteral("UPDATE ") + plan.table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                                   + QStringLiteral(" WHERE ") + (keyWhere + where).join(QStringLiteral(" AND ")));
+    }
+
     QSqlQuery &prepared(const QString &sql)
     {
         auto it = m_statements.find(sql);
@@ -446,7 +514,7 @@ private:
     TLogFile &m_log;
     QString m_user, m_database;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
-    QHash<QString, QString> m_declared; // column names as the change log spells them, by table.column
+    std::map<const Query *, Plan> m_plans;
 };
 
 // What the recalculation of many days reads once: the settings, the pay codes, the master
@@ -661,8 +729,11 @@ struct RunShared
             slot->setSql(sql);
             slot->setCachedUpdates(true);
             slot->setUpdateTable(table, keys);
-            if (writer)
+            if (writer) {
                 slot->onUpdateRecord = [w = writer.get()](Query &q, UpdateKind kind) { return w->write(q, kind); };
+                // Opened again for each day in the run's transaction: prepared once.
+                slot->setKeepStatement(true);
+            }
             else
                 AttachChangeLog(*slot, log);
         } else {

@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -379,8 +381,14 @@ QStringList BuildExportLines(const ExportInput &input, QStringList *warnings)
 void WriteExportFile(const QString &fileName, const QStringList &lines)
 {
     QByteArray bytes;
+    qsizetype size = 0;
     for (const QString &line : lines)
-        bytes += line.toLatin1() + "\r\n";
+        size += line.size() + 2;
+    bytes.reserve(size);
+    for (const QString &line : lines) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -497,18 +505,31 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
     staffNos.reserve(people.rows.size());
     for (const QVariantList &row : people.rows)
         staffNos << row.value(0).toString();
+    // Every full batch runs one statement prepared once per table.
     const auto inBatches = [&](const QString &sql, const std::function<void(const ResultSet &rows)> &take) {
         const qsizetype batch = 250;
+        QSqlQuery full = employee.newQuery();
+        QStringList fullNames;
         for (qsizetype from = 0; from < staffNos.size(); from += batch) {
             QVariantMap params{{QStringLiteral("w"), U::at(week)}};
             QStringList names;
-            for (qsizetype i = from; i < std::min(from + batch, staffNos.size()); ++i) {
+            const qsizetype count = std::min(batch, staffNos.size() - from);
+            for (qsizetype i = from; i < from + count; ++i) {
                 const QString name = QStringLiteral("s%1").arg(i - from);
                 names << QLatin1Char(':') + name;
                 params.insert(name, staffNos.at(i));
             }
             const QString ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-            take(employee.select(sql.arg(ofArea), params));
+            if (count < batch) {
+                take(employee.select(sql.arg(ofArea), params));
+                continue;
+            }
+            if (fullNames.isEmpty())
+                fullNames = employee.prepare(full, sql.arg(ofArea));
+            employee.bindValues(full, fullNames, params);
+            if (!full.exec())
+                throw employee.errorFrom(full.lastError());
+            take(employee.fetchAll(full));
         }
     };
     const auto byRow = [](const std::function<void(const QVariantList &row)> &take) {

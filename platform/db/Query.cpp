@@ -73,6 +73,10 @@ struct Query::Private
     int packetRecords = 0;
     std::unique_ptr<Database> reader;
     std::unique_ptr<QSqlQuery> pending;
+    // A statement kept prepared for the next open of the same text (setKeepStatement).
+    bool keepStatement = false;
+    std::unique_ptr<QSqlQuery> kept;
+    QString keptSql;
     bool idleFetchQueued = false;
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
@@ -273,6 +277,7 @@ void Query::setDatabase(Database *database)
     close();
     d->db = database;
     d->layoutNames.clear();
+    d->kept.reset();
 }
 
 Database *Query::database() const
@@ -511,13 +516,20 @@ void Query::openCursor()
     if (d->packetRecords > 0 && !db.inTransaction())
         reader = db.openReader();
     Database &source = reader ? *reader : db;
-    auto q = std::make_unique<QSqlQuery>(source.connection());
-    q->setForwardOnly(true);
-    // Money columns keep their decimals on Firebird only as text.
-    q->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    source.dialect().beforePrepare(source.connection(), parsed.sql);
-    if (!q->prepare(parsed.sql))
-        throw queryError(source, *q);
+    const bool keep = d->keepStatement && !reader;
+    std::unique_ptr<QSqlQuery> q;
+    if (keep && d->kept && d->keptSql == parsed.sql) {
+        q = std::move(d->kept);
+    } else {
+        d->kept.reset();
+        q = std::make_unique<QSqlQuery>(source.connection());
+        q->setForwardOnly(true);
+        // Money columns keep their decimals on Firebird only as text.
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        source.dialect().beforePrepare(source.connection(), parsed.sql);
+        if (!q->prepare(parsed.sql))
+            throw queryError(source, *q);
+    }
     KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
     if (!q->exec())
         throw queryError(source, *q);
@@ -528,6 +540,10 @@ void Query::openCursor()
     if (!reader) {
         readRows(*q);
         q->finish();
+        if (keep) {
+            d->kept = std::move(q);
+            d->keptSql = parsed.sql;
+        }
         rebuildView();
         return;
     }
@@ -648,6 +664,13 @@ void Query::setPacketRecords(int rows)
 int Query::packetRecords() const
 {
     return d->packetRecords;
+}
+
+void Query::setKeepStatement(bool keep)
+{
+    d->keepStatement = keep;
+    if (!keep)
+        d->kept.reset();
 }
 
 bool Query::moreRowsToFetch() const

@@ -97,6 +97,11 @@ public:
     // transaction's changes only there. 0 (the default) reads every row at open.
     void setPacketRecords(int rows);
     int packetRecords() const;
+    // Keeps the statement prepared after the rows are read, for the next open of the same text
+    // on the same database (a dataset opened again and again with new parameters, as within one
+    // transaction, while its tables' columns stay as they are). Off by default; a dataset
+    // reading on demand prepares anew.
+    void setKeepStatement(bool keep);
     bool moreRowsToFetch() const;
     // Reads the next packet, or every remaining row.
     void fetchMoreRows();

@@ -391,12 +391,12 @@ TEST_P(DatabaseTest, AConnectionIsTakenOverOnlyFromAnIdleOneToTheSameDatabase)
         std::optional<TransactionGuard> guard;
         if (c.fromInTransaction)
             guard.emplace(*from);
+        // (Asking for a connection opens it: the taker is asked only after.)
         const QString fromConnection = from->connection().connectionName();
-        const QString takerConnection = taker->connection().connectionName();
         EXPECT_EQ(taker->takeOverConnection(*from), c.taken);
-        EXPECT_TRUE(from->connected() != c.taken);
+        EXPECT_EQ(from->connected(), !c.taken);
         EXPECT_EQ(taker->connected(), c.taken || c.takerOpen);
-        EXPECT_EQ(taker->connection().connectionName(), c.taken ? fromConnection : takerConnection);
+        EXPECT_EQ(taker->connection().connectionName() == fromConnection, c.taken);
         if (c.taken) {
             // The connection works on as the taker's, and the one left behind opens anew.
             EXPECT_EQ(count(*taker), 1);

@@ -20,6 +20,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 TdmGlobal *dmGlobal = nullptr;
 
@@ -735,12 +736,35 @@ void TdmGlobal::qryCmpHallBeforePost(Query &dataSet)
 
 // --- Creation and destruction ----------------------------------------------------------------
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+TdmGlobal::CheckedConnections &offeredConnections()
+{
+    static TdmGlobal::CheckedConnections offered;
+    return offered;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void TdmGlobal::OfferCheckedConnections(const CheckedConnections &connections)
+{
+    KESTRUM_UNITY_ID::offeredConnections() = connections;
+}
+
 void TdmGlobal::dmGlobalKestrumCreate()
 {
     try {
         // The driver type and parameter lists of the three connections (Vezoza-VU connects
         // when its first dataset opens).
         ConfigureSystemConnections(dbsGlobalHR, dbsGlobalProd, dbsCentralGlobal);
+        // The start's checked connections to the same databases are taken over rather than
+        // opened a second time.
+        const CheckedConnections offered = std::exchange(KESTRUM_UNITY_ID::offeredConnections(), CheckedConnections());
+        for (const auto &[own, checked] : {std::pair{&dbsGlobalHR, offered.globalHR}, std::pair{&dbsGlobalProd, offered.globalProd},
+                                           std::pair{&dbsCentralGlobal, offered.centralGlobal}}) {
+            if (checked)
+                own->takeOverConnection(*checked);
+        }
         dbsCentralGlobal.open();
         dbsGlobalProd.open();
         SeedAttendanceFunctions(dbsCentralGlobal);

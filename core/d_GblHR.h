@@ -40,6 +40,18 @@ public:
     TdmGlobal(const TdmGlobal &) = delete;
     TdmGlobal &operator=(const TdmGlobal &) = delete;
 
+    // Connections to the three system databases that the start has already opened and checked
+    // (ConnectSystemDatabases): the next module created takes them over instead of opening its
+    // own. Passing none withdraws the offer; an offer not taken leaves the connections with
+    // their owner.
+    struct CheckedConnections
+    {
+        Database *globalHR = nullptr;
+        Database *globalProd = nullptr;
+        Database *centralGlobal = nullptr;
+    };
+    static void OfferCheckedConnections(const CheckedConnections &connections);
+
     // --- Service operations ---------------------------------------------------------------
     // Appends one "Kestrum" action item to ACTITEMS (CentralGlobal); iSolution only when
     // solution > 0. Every error is swallowed; the answer tells whether the row was stored.

@@ -39,8 +39,10 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -392,14 +394,16 @@ int run(const QStringList &arguments)
     }
     // The site's system databases are there and readable, or the start ends here naming
     // the one that is not (nothing but the set-up above makes databases).
-    // Both checks read the same connections, closed again before the global data module
-    // opens its own (one of them is exclusive).
+    // Both checks read the same connections, which the global data module then takes over
+    // instead of opening its own; what it does not take is closed once it exists.
+    struct CheckedSystemDatabases
     {
         Database globalHR, globalProd, centralGlobal;
-        ConnectSystemDatabases(globalHR, globalProd, centralGlobal);
-        VerifySystemDatabases(globalHR, globalProd, centralGlobal);
-        CheckSystemDatabasesHoldTables(globalHR, globalProd, centralGlobal);
-    }
+    };
+    auto checked = std::make_unique<CheckedSystemDatabases>();
+    ConnectSystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
+    VerifySystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
+    CheckSystemDatabasesHoldTables(checked->globalHR, checked->globalProd, checked->centralGlobal);
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.
@@ -429,7 +433,12 @@ int run(const QStringList &arguments)
     frmUpdating->showMessage(GetWelcomeText(881));
 
     // 9-10: the global data module connects and upgrades the system databases.
-    create<TdmGlobal>();
+    {
+        const auto withdraw = qScopeGuard([] { TdmGlobal::OfferCheckedConnections({}); });
+        TdmGlobal::OfferCheckedConnections({&checked->globalHR, &checked->globalProd, &checked->centralGlobal});
+        create<TdmGlobal>();
+    }
+    checked.reset();
     create<TdmCensus>();
     deliverAuditJournals();
     frmUpdating->showMessage(message(882), message(816));

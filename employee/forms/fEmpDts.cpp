@@ -1064,7 +1064,10 @@ void TfrmEmpDts::SetWritable(QWidget *control, bool writable)
         data->setReadOnly(!writable);
     else if (auto *edit = qobject_cast<QLineEdit *>(control))
         edit->setReadOnly(!writable);
-    control->setStyleSheet(writable ? QString() : KESTRUM_UNITY_ID::kYellow);
+    // Setting a style sheet restyles the control even when it is the one it has.
+    const QString sheet = writable ? QString() : KESTRUM_UNITY_ID::kYellow;
+    if (control->styleSheet() != sheet)
+        control->setStyleSheet(sheet);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -496,6 +496,37 @@ std::unique_ptr<Database> Database::openReader() const
     return reader;
 }
 
+bool Database::takeOverConnection(Database &from)
+{
+    if (&from == this || connected() || !from.connected() || from.d->inTransaction || from.d->transactionLost)
+        return false;
+    // The same database: its settings resolve to the same kind, place and user.
+    try {
+        d->resolve();
+    } catch (const DbError &) {
+        return false; // open() reports it
+    }
+    if (d->dialect->kind() != from.d->dialect->kind() || d->location != from.d->location || d->user != from.d->user
+        || d->password != from.d->password || d->lockTimeout != from.d->lockTimeout)
+        return false;
+    // The connection moves with its name (statements prepared on it are kept by name), its
+    // dialect (which knows the connection's catalogue) and what its settings resolved to.
+    std::swap(d->db, from.d->db);
+    std::swap(d->connectionName, from.d->connectionName);
+    std::swap(d->dialect, from.d->dialect);
+    d->inTransaction = false;
+    d->rollbackOnly = false;
+    d->broken = false;
+    d->transactionLost = false;
+    d->transactionUsed = false;
+    d->clearCaches();
+    // What `from` is left with is this one's former, unopened handle.
+    if (from.d->db.isValid() && from.d->db.isOpen())
+        from.d->db.close();
+    from.d->clearCaches();
+    return true;
+}
+
 void Database::close()
 {
     if (d->broken) {

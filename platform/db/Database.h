@@ -96,6 +96,12 @@ public:
     // that stays open across this connection's transactions (datasets read on demand).
     // Throws DbError as open() does.
     std::unique_ptr<Database> openReader() const;
+    // Takes over the open connection of `from` when this one is not connected and both name the
+    // same database (their settings resolve to the same kind, place and user, with the same lock
+    // timeout), so that a connection a caller has already opened and checked is not opened a
+    // second time. `from` is left without a connection. Answers false when the two differ, or
+    // `from` is not connected or is inside a transaction; the caller then opens as usual.
+    bool takeOverConnection(Database &from);
     void setConnected(bool on);
 
     // Transactions; "dirty read" is read committed. Throws DbError.

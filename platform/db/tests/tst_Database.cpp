@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -364,6 +365,48 @@ TEST_P(DatabaseTest, CatalogueScopeAnswersAsTheCatalogueDoes)
 
 // The fields of a result are the driver's description of it, kept for a result of the same
 // shape: a column added by this or another connection shows in the next result that has it.
+TEST_P(DatabaseTest, AConnectionIsTakenOverOnlyFromAnIdleOneToTheSameDatabase)
+{
+    insert(*db, QStringLiteral("1"), QStringLiteral("Shared"));
+    const dbtest::Target elsewhere = dbtest::newTarget(GetParam());
+    const struct
+    {
+        const char *name;
+        bool takerOpen;
+        bool fromInTransaction;
+        bool sameDatabase;
+        bool taken;
+    } cases[] = {
+        {"an idle connection to the same database", false, false, true, true},
+        {"a connection inside a transaction", false, true, true, false},
+        {"a taker that is already connected", true, false, true, false},
+        {"a connection to another database", false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Database> from = dbtest::connect(c.sameDatabase ? target : elsewhere, QStringLiteral("From"));
+        std::unique_ptr<Database> taker = dbtest::connect(target, QStringLiteral("Taker"));
+        if (!c.takerOpen)
+            taker->close();
+        std::optional<TransactionGuard> guard;
+        if (c.fromInTransaction)
+            guard.emplace(*from);
+        // (Asking for a connection opens it: the taker is asked only after.)
+        const QString fromConnection = from->connection().connectionName();
+        EXPECT_EQ(taker->takeOverConnection(*from), c.taken);
+        EXPECT_EQ(from->connected(), !c.taken);
+        EXPECT_EQ(taker->connected(), c.taken || c.takerOpen);
+        EXPECT_EQ(taker->connection().connectionName() == fromConnection, c.taken);
+        if (c.taken) {
+            // The connection works on as the taker's, and the one left behind opens anew.
+            EXPECT_EQ(count(*taker), 1);
+            from->open();
+            EXPECT_EQ(count(*from), 1);
+            EXPECT_NE(from->connection().connectionName(), fromConnection);
+        }
+    }
+}
+
 TEST_P(DatabaseTest, ResultFieldsFollowTheShapeOfEachResult)
 {
     const auto upperNames = [](const QSqlRecord &record) {

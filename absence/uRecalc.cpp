@@ -18,9 +18,11 @@
 #include "uShared.h"
 #include "uSysNo.h"
 #include "uWizEOY.h"
+#include "Vasselin_TLB.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -116,28 +118,52 @@ struct Change
     QVariantList values;
 };
 
-// Writes the changes in batches, each one transaction through the change log; `extra` runs
-// inside each batch's transaction before it commits (day rows).
-int writeChanges(RecalcContext &c, RecalcSection section, const QString &table, const QStringList &keys, const QStringList &columns,
-                 const QList<Change> &changes, const std::function<void(int first, int last)> &extra = {})
+void askCancel(const RecalcContext &c)
 {
+    if (c.cancelled && c.cancelled())
+        throw RecalcCancelled();
+}
+
+// Writes the changes in one transaction through the change log, in batches between which a
+// cancel is asked and a test may break the run off; `extra` runs after each batch's rows (day
+// rows), `beforeCommit` after the last ask, just before the commit; `release` frees what
+// `extra` made before the transaction ends, committed or not.
+int writeChanges(RecalcContext &c, RecalcSection section, const QString &table, const QStringList &keys, const QStringList &columns,
+                 const QList<Change> &changes, const std::function<void(int first, int last)> &extra = {},
+                 const std::function<void()> &beforeCommit = {}, const std::function<void()> &release = {})
+{
+    askCancel(c);
+    if (changes.isEmpty() && !beforeCommit)
+        return 0;
     const int size = qMax(1, c.batchSize);
     int written = 0;
-    for (int first = 0; first < changes.size(); first += size) {
-        const int last = qMin(int(changes.size()), first + size);
-        ChangeLogUnit unit(c.log, c.employeeDb);
-        {
-            BulkWriter writer(c.employeeDb, c.log, QStringLiteral("frmRecalc"), table, keys);
+    ChangeLogUnit unit(c.log, c.employeeDb);
+    auto released = qScopeGuard([&release] {
+        if (release)
+            release();
+    });
+    {
+        BulkWriter writer(c.employeeDb, c.log, QStringLiteral("frmRecalc"), table, keys);
+        for (int first = 0; first < changes.size(); first += size) {
+            const int last = qMin(int(changes.size()), first + size);
+            if (first > 0)
+                askCancel(c);
             for (int i = first; i < last; ++i)
                 writer.modify(columns, changes.at(i).old, changes.at(i).values);
+            if (extra)
+                extra(first, last);
+            written += last - first;
+            if (c.fault)
+                c.fault(section, written);
         }
-        if (extra)
-            extra(first, last);
-        unit.commit();
-        written += last - first;
-        if (c.fault)
-            c.fault(section, written);
     }
+    askCancel(c);
+    if (beforeCommit)
+        beforeCommit();
+    released.dismiss();
+    if (release)
+        release();
+    unit.commit();
     return written;
 }
 
@@ -153,15 +179,19 @@ QList<Change> changesOf(RecalcContext &c, const ResultSet &rows, const QStringLi
         keyAt << rows.columnIndex(k);
     for (const QString &col : columns)
         columnAt << rows.columnIndex(col);
+    const int staffNoAt = rows.columnIndex(QStringLiteral("StaffNo"));
+    // About two hundred progress steps a section, every row of a small one.
+    const int step = qMax(1, int(rows.rows.size()) / 200);
     QList<Change> changes;
     for (int r = 0; r < rows.rows.size(); ++r) {
+        askCancel(c);
         const QVariantList &row = rows.rows.at(r);
         const QVariantList values = rule(rows, r);
         bool differs = values.size() > columnAt.size();
         for (int i = 0; i < columnAt.size() && !differs; ++i)
             differs = !sameValue(row.value(columnAt.at(i)), values.value(i));
-        if (c.progress && (r % 50 == 0 || r + 1 == rows.rows.size()))
-            c.progress(row.value(rows.columnIndex(QStringLiteral("StaffNo"))).toString().trimmed(), r + 1, int(rows.rows.size()));
+        if (c.progress && (r % step == 0 || r + 1 == rows.rows.size()))
+            c.progress(row.value(staffNoAt).toString().trimmed(), r + 1, int(rows.rows.size()));
         if (!differs)
             continue;
         Change change;
@@ -308,6 +338,11 @@ int activateStarted(RecalcContext &c, RecalcSection section, const QString &tabl
 } } // namespace KESTRUM_UNITY_ID
 
 using namespace KESTRUM_UNITY_ID;
+
+RecalcCancelled::RecalcCancelled()
+    : std::runtime_error("The recalculation was cancelled.")
+{
+}
 
 QString RecalcSectionCaption(RecalcSection section)
 {
@@ -483,13 +518,18 @@ int RecalcAbsences(RecalcContext &c)
     const QStringList dayRowValues{QStringLiteral("DDate"), QStringLiteral("NDuration")};
     const QStringList dayRowColumns{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey"), QStringLiteral("DDate"),
                                     QStringLiteral("NDuration")};
+    // The keys of every new day row in one take, and one writer of day rows for the section.
+    int dayRows = 0;
+    for (int i = 0; i < changes.size(); ++i)
+        dayRows += int(newDays.value(changedRows.at(i)).size());
+    std::unique_ptr<BulkWriter> days;
+    int key = 0;
     return writeChanges(c, RecalcSection::Absences, QStringLiteral("Absence"), rowKeys, columns, changes, [&](int first, int last) {
-        int count = 0;
-        for (int i = first; i < last; ++i)
-            count += int(newDays.value(changedRows.at(i)).size());
-        int key = count > 0 ? NextSystemNumbers(QStringLiteral("iUnique"), count) : 0;
-        BulkWriter days(c.employeeDb, c.log, QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate"),
-                        {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+        if (!days) {
+            days = std::make_unique<BulkWriter>(c.employeeDb, c.log, QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate"),
+                                                QStringList{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+            key = dayRows > 0 ? NextSystemNumbers(QStringLiteral("iUnique"), dayRows) : 0;
+        }
         for (int i = first; i < last; ++i) {
             const int r = changedRows.at(i);
             if (!newDays.contains(r))
@@ -498,11 +538,11 @@ int RecalcAbsences(RecalcContext &c)
             const int absence = at.value(r, QStringLiteral("IKey")).toInt();
             // The rows read go, each with its change-log line.
             for (const QVariantList &old : existingRows.value(dayKey(staffNo, absence)))
-                days.remove(dayRowValues, old);
+                days->remove(dayRowValues, old);
             for (const vasselin::DayRow &d : newDays.value(r))
-                days.insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
+                days->insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
         }
-    });
+    }, {}, [&] { days.reset(); });
 }
 
 int RecalcAccidents(RecalcContext &c)
@@ -751,8 +791,11 @@ int RecalcMasterDetails(RecalcContext &c, QStringList *employeeErrors)
     }
     if (c.library.allowances)
         c.library.allowances->close();
-    KESTRUM_UNITY_ID::writeRegisterRows(RequireSystemDatabase(aliases::VezozaVU()), registerRows, GetCurrentDatabaseName());
-    return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes);
+    // The register rows of the system database after the run's last cancel point, and before
+    // the master rows are committed.
+    return writeChanges(c, RecalcSection::MasterDetails, QStringLiteral("Master"), {QStringLiteral("StaffNo")}, columns, changes, {}, [&] {
+        KESTRUM_UNITY_ID::writeRegisterRows(RequireSystemDatabase(aliases::VezozaVU()), registerRows, GetCurrentDatabaseName());
+    });
 }
 
 QString RecalcAllowanceFailure(const QString &staffNo, double kept, const QString &reason)
@@ -765,17 +808,28 @@ RecalcLibraryObjects LibraryRecalcObjects()
     RecalcLibraryObjects objects;
     objects.allowances = LibraryAllowances();
     objects.library.allowances = objects.allowances.get();
-    // Made at the first employee, once the absence object has opened the library's modules.
-    auto service = std::make_shared<AutomationHandle>();
+    // Made at the first employee, once the absence object has opened the library's modules;
+    // bound early when it has the library's interface.
+    struct Service
+    {
+        AutomationHandle object;
+        std::shared_ptr<IkoService> early;
+    };
+    auto service = std::make_shared<Service>();
     objects.library.serviceDays = [service](const QString &staffNo) {
-        if (!*service) {
-            *service = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koService"));
-            (*service)->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
-            (*service)->setProperty(QStringLiteral("Database"), aliases::Employee());
+        if (!service->object) {
+            service->object = automation::createOrGetActiveObject(QStringLiteral("Vasselin.koService"));
+            service->object->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+            service->object->setProperty(QStringLiteral("Database"), aliases::Employee());
+            service->early = automation::queryInterface<IkoService>(service->object);
         }
-        (*service)->setProperty(QStringLiteral("StaffNo"), staffNo);
+        if (service->early) {
+            service->early->setStaffNo(staffNo);
+            return service->early->serviceDays();
+        }
+        service->object->setProperty(QStringLiteral("StaffNo"), staffNo);
         bool ok = false;
-        const double days = (*service)->property(QStringLiteral("ServiceDays")).toDouble(&ok);
+        const double days = service->object->property(QStringLiteral("ServiceDays")).toDouble(&ok);
         if (!ok)
             throw std::runtime_error("The calculation library gave no number of service days.");
         return days;
@@ -789,7 +843,10 @@ RecalcRunResult RunRecalculation(RecalcContext &c, const QList<RecalcSection> &s
     QList<RecalcSection> ordered = sections;
     std::sort(ordered.begin(), ordered.end());
     for (RecalcSection s : ordered) {
+        if (c.sectionStarted)
+            c.sectionStarted(s);
         try {
+            askCancel(c);
             switch (s) {
             case RecalcSection::Absences: RecalcAbsences(c); break;
             case RecalcSection::Accidents: RecalcAccidents(c); break;
@@ -802,6 +859,9 @@ RecalcRunResult RunRecalculation(RecalcContext &c, const QList<RecalcSection> &s
             case RecalcSection::MasterDetails: RecalcMasterDetails(c, &result.employeeErrors); break;
             }
             result.done << s;
+        } catch (const RecalcCancelled &) {
+            result.cancelledIn = s;
+            break;
         } catch (const DbError &e) {
             result.failed.append({s, e.message()});
         } catch (const std::exception &e) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class Database;
 class TdmEmpDts;
@@ -20,9 +21,9 @@ class YearEndAllowances;
 
 // Re-deriving the stored, calculated columns of an employee database in bulk. Each section
 // reads its rows in one query, computes the new values, and writes only the rows whose values
-// differ, in batches, each batch one transaction through the change log. The values depend
-// only on the rows themselves, so a run broken off is finished by running it again, and a
-// second run changes nothing.
+// differ, in one transaction per section through the change log. The values depend only on
+// the rows themselves, so a run broken off is finished by running it again, and a second run
+// changes nothing.
 
 enum class RecalcSection {
     Absences,        // "Holiday & Absence"
@@ -60,6 +61,17 @@ bool RestrictToVisibleStaff(TdmEmpDts &dm, const QString &userCode, RecalcOption
 // The points of a run where a test may break it off: after each written batch.
 using RecalcFault = std::function<void(RecalcSection section, int written)>;
 using RecalcProgress = std::function<void(const QString &staffNo, int done, int count)>;
+// Asked before each section, at each row while the rows are worked out, before each batch is
+// written and once more just before the commit: true ends the run there, and what the
+// running step had written is rolled back.
+using RecalcCancel = std::function<bool()>;
+
+// Raised inside a section cancelled before its commit.
+class RecalcCancelled : public std::runtime_error
+{
+public:
+    RecalcCancelled();
+};
 
 // What the master section takes from the calculation library; replaced in tests.
 struct RecalcLibrary
@@ -99,6 +111,9 @@ struct RecalcContext
     int batchSize = 500;
     RecalcProgress progress;
     RecalcFault fault;
+    RecalcCancel cancelled;
+    // Told as a run starts each section.
+    std::function<void(RecalcSection section)> sectionStarted;
 };
 
 // --- Rules of one row -------------------------------------------------------------------
@@ -133,8 +148,12 @@ QList<vasselin::DayRow> RebuildAbsenceDays(const RecalcScheme &scheme, double we
 double RecalcWeekTotal(const QList<double> &days);
 
 // --- Sections ----------------------------------------------------------------------------
-// Each returns the rows written; a database error raises (the rows of the batches before it
-// stay written).
+// Each returns the rows written. A section reads its rows, works out every new value, then
+// writes the changed rows in one transaction through the change log: a database error or a
+// cancel before the commit raises and leaves the section's rows as they were. The pay-history
+// and master sections first mark the records that have started (ended) active, as a step
+// committed of its own, so that what the section then reads (the calculation library reads
+// through its own connection) sees them active.
 
 int RecalcAbsences(RecalcContext &context);
 int RecalcAccidents(RecalcContext &context);
@@ -158,8 +177,12 @@ struct RecalcRunResult
     QList<RecalcSection> done;
     QList<QPair<RecalcSection, QString>> failed; // the section and its error text
     QStringList employeeErrors;
+    // The section a cancel stopped, if any: it and the sections after it were not run to their
+    // commit (the sections in `done` stay written).
+    std::optional<RecalcSection> cancelledIn;
 };
-// The ticked sections in list order; a failing section is recorded and the next one runs.
+// The ticked sections in list order, each committed when it is done; a failing section is
+// recorded and the next one runs; a cancel ends the run (RecalcCancelled is not raised).
 RecalcRunResult RunRecalculation(RecalcContext &context, const QList<RecalcSection> &sections);
 
 // Global.ini [FileSyncOptions]: each OptionN whose Calls is "SRVDYSUPD" gets LastRun := today.

@@ -18,6 +18,7 @@
 #include "uShared.h"
 #include "uSysNo.h"
 #include "uBulkWrite.h"
+#include "Vasselin_TLB.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -78,6 +79,9 @@ public:
         m_abs->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
         m_abs->setProperty(QStringLiteral("Database"), aliases::Employee());
         m_abs->call(QStringLiteral("OpenDatabase"));
+        // Bound early when the object has the library's interface: the same members, without
+        // their arguments passing through variants by name for every employee.
+        m_early = automation::queryInterface<IkoAbsence>(m_abs);
     }
 
     double allowance(const QVariantMap &e, int schemeId, const QDate &start, const QDate &end) override
@@ -88,6 +92,16 @@ public:
             throw std::runtime_error("The calculation library is not open");
         const QVariant effective = e.value(QStringLiteral("DSCHEFFDATE"));
         const QVariant join = e.value(QStringLiteral("DATEOFJOIN"));
+        if (m_early) {
+            m_early->setSchEffDate(dateOf(dateOf(effective).isValid() ? effective : join));
+            m_early->setJoinDate(dateOf(join));
+            m_early->setLeaveDate(dateOf(e.value(QStringLiteral("DATEOFLEAVING"))));
+            m_early->setContEndDate(dateOf(e.value(QStringLiteral("CONTRACTENDDATE"))));
+            m_early->calcAllowance(e.value(QStringLiteral("STAFFNO")).toString().trimmed(), m_db, schemeId,
+                                   e.value(QStringLiteral("AGRADE")).toString(), e.value(QStringLiteral("LEAVECF")).toDouble(),
+                                   e.value(QStringLiteral("NWTE")).toDouble(), start, end);
+            return m_early->allowance();
+        }
         m_abs->setProperty(QStringLiteral("SchEffDate"), dateOrZero(dateOf(effective).isValid() ? effective : join));
         m_abs->setProperty(QStringLiteral("JoinDate"), dateOrZero(join));
         m_abs->setProperty(QStringLiteral("LeaveDate"), dateOrZero(e.value(QStringLiteral("DATEOFLEAVING"))));
@@ -111,12 +125,14 @@ public:
         } catch (const std::exception &) {
             // Closing a library object changes no figures.
         }
+        m_early = {};
         m_abs = {};
     }
 
 private:
     QString m_db;
     AutomationHandle m_abs;
+    std::shared_ptr<IkoAbsence> m_early;
 };
 
 // A database made before the year end kept its records has the table created on first use.

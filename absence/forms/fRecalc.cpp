@@ -201,11 +201,23 @@ void TfrmRecalc::cmdNextClick()
     }
 }
 
+void TfrmRecalc::reject()
+{
+    if (m_running) {
+        m_cancelRequested = true;
+        cmdCancel->setEnabled(false);
+        return;
+    }
+    QDialog::reject();
+}
+
 void TfrmRecalc::process()
 {
     cmdBack->setEnabled(false);
     cmdNext->setEnabled(false);
-    cmdCancel->setEnabled(false);
+    m_running = true;
+    m_cancelRequested = false;
+    cmdCancel->setEnabled(true);
     goTo(pagProcess);
     cmdBack->setEnabled(false);
     QList<RecalcSection> sections;
@@ -248,19 +260,16 @@ void TfrmRecalc::process()
             lblEmployee->setText(staffNo);
             QApplication::processEvents();
         };
-        // Sections one by one, so the label names the one running; a failure is shown and
-        // the next section runs.
-        for (RecalcSection s : sections) {
+        context.cancelled = [this] { return m_cancelRequested; };
+        context.sectionStarted = [this](RecalcSection s) {
             lblSection->setText(MessageText(RecalcSectionMessage(s)));
             QApplication::processEvents();
-            const RecalcRunResult one = RunRecalculation(context, {s});
-            m_result.done += one.done;
-            m_result.employeeErrors += one.employeeErrors;
-            for (const auto &f : one.failed) {
-                m_result.failed.append(f);
-                dialogs::showMessage(RecalcSectionCaption(f.first) + QStringLiteral(": ") + f.second);
-            }
-        }
+        };
+        // Each section is committed when it is done; a failure is shown and the next section
+        // runs; a cancel ends the run.
+        m_result = RunRecalculation(context, sections);
+        for (const auto &f : std::as_const(m_result.failed))
+            dialogs::showMessage(RecalcSectionCaption(f.first) + QStringLiteral(": ") + f.second);
         // A finished master section counts as the service-days update of the file sync.
         if (m_result.done.contains(RecalcSection::MasterDetails))
             MarkServiceDaysSyncRun(GlobalIniFileName(), wallclock::today());
@@ -271,6 +280,7 @@ void TfrmRecalc::process()
         m_runError = QString::fromUtf8(e.what());
         dialogs::showMessage(m_runError);
     }
+    m_running = false;
     if (!m_result.employeeErrors.isEmpty())
         dialogs::showMessage(m_result.employeeErrors.join(QLatin1Char('\n')));
     m_processed = true;
@@ -291,7 +301,23 @@ void TfrmRecalc::process()
         failed << m_runError;
     for (const auto &f : m_result.failed)
         failed << RecalcSectionCaption(f.first) + QStringLiteral(": ") + f.second;
-    lblFailed->setText(failed.isEmpty() ? QString() : QStringLiteral("These sections were not finished:\n") + failed.join(QLatin1Char('\n')));
+    QString text = failed.isEmpty() ? QString() : QStringLiteral("These sections were not finished:\n") + failed.join(QLatin1Char('\n'));
+    if (m_result.cancelledIn) {
+        // What a cancel left: the sections committed before it, and the section it stopped.
+        QStringList done;
+        for (RecalcSection s : std::as_const(m_result.done))
+            done << RecalcSectionCaption(s);
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) + QStringLiteral("The recalculation was cancelled in \"%1\": ")
+                    .arg(RecalcSectionCaption(*m_result.cancelledIn))
+            + QStringLiteral("its records and those of the sections after it were left as they were.");
+        if (*m_result.cancelledIn == RecalcSection::MasterDetails)
+            text += QStringLiteral(" Ended absences it had already marked active stay so.");
+        else if (*m_result.cancelledIn == RecalcSection::PayHistory)
+            text += QStringLiteral(" Started pay records it had already marked active stay so.");
+        text += done.isEmpty() ? QStringLiteral(" No section was recalculated.")
+                               : QStringLiteral(" Recalculated before the cancel: ") + done.join(QStringLiteral(", ")) + QLatin1Char('.');
+    }
+    lblFailed->setText(text);
     goTo(pagFinish);
     cmdNext->setEnabled(true);
     cmdCancel->setEnabled(true);

@@ -54,6 +54,9 @@ public:
     QPushButton *cmdCancel;
 
 public slots:
+    // While the run works, Cancel (or Escape) stops it before its next commit instead of
+    // closing the wizard.
+    void reject() override;
     void cmdNextClick();
     void cmdBackClick();
     void rdoAllClick();
@@ -65,6 +68,8 @@ private:
     void process();
 
     bool m_processed = false;
+    bool m_running = false;
+    bool m_cancelRequested = false;
     RecalcRunResult m_result;
     QString m_runError;
 };

@@ -40,9 +40,17 @@ build_options=(-DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LA
 # configured with the tests off and the programs built, then the same tree with the tests on,
 # which builds no library again.
 phase_start=$SECONDS
+phase_cpu=0
+# Processor seconds (user and system) of every finished child process so far.
+cpu_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / tick }' "/proc/$$/stat"
+}
 phase() {
-  echo "build.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
-  phase_start=$SECONDS
+  local cpu
+  cpu=$(cpu_seconds)
+  echo "build.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" \
+    "($((cpu - phase_cpu)) s of processor time)" >&2
+  phase_start=$SECONDS phase_cpu=$cpu
 }
 if [ ! -f build/CMakeCache.txt ]; then
   configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"

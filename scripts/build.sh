@@ -6,7 +6,8 @@
 # the tests need it, the project's libraries shared (so each test links a small object), in
 # two trees: build/ holds the programs and every test but those of the platform and core
 # layers; build-asan/ holds the platform and core tests, with the platform and core libraries
-# built with the address and undefined-behaviour sanitizers.
+# built with the address and undefined-behaviour sanitizers, and links the libraries above them
+# from build/.
 # The benchmarks are left out unless asked (-DKESTRUM_BENCH=ON; scripts/bench.sh builds them).
 # -DKESTRUM_TESTS=OFF configures the programs alone, without any test or test dependency; a
 # new build/ is built that way first, so every run in a fresh checkout (CI) checks it.
@@ -60,7 +61,9 @@ fi
 configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
 cmake --build build
 phase "the tests in build/"
+# The libraries above the platform and core layers are not sanitized: build-asan/ links those
+# of build/ rather than compiling them a second time.
 configure build-asan -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=ON "-DKESTRUM_TEST_LAYERS=platform;core" \
-  -DKESTRUM_SKIP_TEST_LAYERS= "$@"
+  -DKESTRUM_SKIP_TEST_LAYERS= "-DKESTRUM_LIBRARIES_FROM=$PWD/build" "$@"
 cmake --build build-asan --target kestrum_tests
 phase "build-asan/"

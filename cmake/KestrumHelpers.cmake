@@ -213,6 +213,24 @@ function(kestrum_imported_library name qt libs)
   target_include_directories(${name} INTERFACE ${ARGN})
   target_link_libraries(${name} INTERFACE ${qt} ${libs})
   set_property(TARGET kestrum_libraries_from APPEND PROPERTY KESTRUM_NAMES ${name})
+  set_property(GLOBAL APPEND PROPERTY KESTRUM_IMPORTED_LIBRARIES ${name})
+endfunction()
+
+# A test that links a library of the other tree loads every library of this tree that it links
+# at its start, so that none is left for the other tree's libraries to find in that tree,
+# unsanitized; the other tests keep loading only what they call. Called once at the end.
+function(kestrum_load_own_libraries)
+  get_property(tests GLOBAL PROPERTY KESTRUM_TEST_TARGETS)
+  get_property(imported GLOBAL PROPERTY KESTRUM_IMPORTED_LIBRARIES)
+  foreach(t ${tests})
+    kestrum_linked_closure(closure ${t})
+    foreach(lib ${imported})
+      if(lib IN_LIST closure)
+        target_link_options(${t} PRIVATE -Wl,--no-as-needed)
+        break()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 if(KESTRUM_LIBRARIES_FROM AND KESTRUM_SHARED_LIBS)
   # Brings the other tree's libraries up to date before anything here links them.
@@ -294,11 +312,9 @@ function(kestrum_test name)
   add_executable(${name} ${A_SOURCES})
   kestrum_test_target(${name} ${A_SOURCES})
   if(KESTRUM_LIBRARIES_FROM AND KESTRUM_SHARED_LIBS)
-    # Links the other tree's libraries once they are up to date; every library of this tree
-    # that it links is loaded at its start (not left to the other tree's libraries to find in
-    # that tree, unsanitized).
+    # Links the other tree's libraries once they are up to date (kestrum_load_own_libraries).
     add_dependencies(${name} kestrum_libraries_from)
-    target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+    set_property(GLOBAL APPEND PROPERTY KESTRUM_TEST_TARGETS ${name})
   endif()
   if(A_WIDGETS)
     target_link_libraries(${name} PRIVATE kestrum_testmain_widgets)

@@ -151,6 +151,11 @@ function(kestrum_library name)
   else()
     set_property(GLOBAL APPEND PROPERTY KESTRUM_DATA_LIBRARIES ${name})
   endif()
+  kestrum_layer(layer)
+  if(KESTRUM_SHARED_LIBS AND KESTRUM_LIBRARIES_FROM AND NOT layer STREQUAL "platform" AND NOT layer STREQUAL "core")
+    kestrum_imported_library(${name} "${qt}" "${A_LIBS}" ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+    return()
+  endif()
   if(KESTRUM_SHARED_LIBS)
     add_library(${name}_obj OBJECT ${A_SOURCES})
     kestrum_automoc(${name}_obj ${A_SOURCES})
@@ -190,6 +195,50 @@ function(kestrum_library name)
   endif()
 endfunction()
 
+# KESTRUM_LIBRARIES_FROM (scripts/build.sh sets it for build-asan/): a test tree (shared
+# libraries) of the same checkout whose libraries above the platform and core layers this tree
+# links instead of compiling them again. Those libraries are not sanitized in either tree, so
+# the same objects serve both; the platform and core libraries are this tree's own.
+set(KESTRUM_LIBRARIES_FROM "" CACHE PATH "A test tree whose libraries above platform and core this tree links instead of compiling them")
+
+# kestrum_imported_library(NAME QT LIBS INCLUDES...): NAME as the shared library of that name
+# in KESTRUM_LIBRARIES_FROM, with the include folders and links kestrum_library gives it.
+# Each test links it only after that tree's libraries are brought up to date
+# (kestrum_libraries_from).
+function(kestrum_imported_library name qt libs)
+  file(RELATIVE_PATH rel ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+  add_library(${name} SHARED IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${KESTRUM_LIBRARIES_FROM}/${rel}/lib${name}.so
+                        IMPORTED_SONAME lib${name}.so)
+  target_include_directories(${name} INTERFACE ${ARGN})
+  target_link_libraries(${name} INTERFACE ${qt} ${libs})
+  set_property(TARGET kestrum_libraries_from APPEND PROPERTY KESTRUM_NAMES ${name})
+  set_property(GLOBAL APPEND PROPERTY KESTRUM_IMPORTED_LIBRARIES ${name})
+endfunction()
+
+# A test that links a library of the other tree loads every library of this tree that it links
+# at its start, so that none is left for the other tree's libraries to find in that tree,
+# unsanitized; the other tests keep loading only what they call. Called once at the end.
+function(kestrum_load_own_libraries)
+  get_property(tests GLOBAL PROPERTY KESTRUM_TEST_TARGETS)
+  get_property(imported GLOBAL PROPERTY KESTRUM_IMPORTED_LIBRARIES)
+  foreach(t ${tests})
+    kestrum_linked_closure(closure ${t})
+    foreach(lib ${imported})
+      if(lib IN_LIST closure)
+        target_link_options(${t} PRIVATE -Wl,--no-as-needed)
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+if(KESTRUM_LIBRARIES_FROM AND KESTRUM_SHARED_LIBS)
+  # Brings the other tree's libraries up to date before anything here links them.
+  add_custom_target(kestrum_libraries_from
+    COMMAND ${CMAKE_COMMAND} --build ${KESTRUM_LIBRARIES_FROM} --target "$<TARGET_PROPERTY:kestrum_libraries_from,KESTRUM_NAMES>"
+    COMMAND_EXPAND_LISTS USES_TERMINAL VERBATIM)
+endif()
+
 # kestrum_interface_library(NAME LIBS ...)
 # A library with no sources yet: only what it links.
 function(kestrum_interface_library name)
@@ -212,7 +261,10 @@ endfunction()
 # Compiles resources into a library made by kestrum_library (into both of its forms in the
 # test build).
 function(kestrum_library_resources name resource)
-  if(KESTRUM_SHARED_LIBS)
+  get_target_property(imported ${name} IMPORTED)
+  if(imported)
+    return() # compiled into the library of the other tree
+  elseif(KESTRUM_SHARED_LIBS)
     qt_add_resources(${name} ${resource} ${ARGN})
     qt_add_resources(${name}_static ${resource}_static ${ARGN})
   else()
@@ -259,6 +311,11 @@ function(kestrum_test name)
   cmake_parse_arguments(A "WIDGETS" "COST_PER_CASE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   kestrum_test_target(${name} ${A_SOURCES})
+  if(KESTRUM_LIBRARIES_FROM AND KESTRUM_SHARED_LIBS)
+    # Links the other tree's libraries once they are up to date (kestrum_load_own_libraries).
+    add_dependencies(${name} kestrum_libraries_from)
+    set_property(GLOBAL APPEND PROPERTY KESTRUM_TEST_TARGETS ${name})
+  endif()
   if(A_WIDGETS)
     target_link_libraries(${name} PRIVATE kestrum_testmain_widgets)
   else()
@@ -299,7 +356,7 @@ endfunction()
 # default; `kestrum_test_drivers(x_wtests sqlite)` leaves the Firebird cases of a
 # driver-parameterised suite (".../firebird") out of ctest's run, for an executable whose
 # cases reach the database only through units whose own tests run on both drivers (README,
-# "Tests and the CI budget", lists them and says why). Its cases still run on SQLite, and a
+# "Set-up", lists them and says why). Its cases still run on SQLite, and a
 # case that asks for the server itself (not through the driver parameter) still runs.
 function(kestrum_test_drivers target driver)
   if(NOT driver STREQUAL "sqlite")
@@ -308,6 +365,38 @@ function(kestrum_test_drivers target driver)
   if(TARGET ${target})
     set_property(TARGET ${target} PROPERTY KESTRUM_TEST_DRIVERS ${driver})
   endif()
+endfunction()
+
+# The helpers that a test folder builds beside its tests (a library a test loads, a second
+# process it starts) are left out of a build that does not test the folder's layer, as its
+# tests are; a test of this build that needs one still has it built. Called once at the end.
+function(kestrum_exclude_untested_helpers)
+  set(queue ${PROJECT_SOURCE_DIR})
+  while(queue)
+    list(POP_FRONT queue dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND queue ${subdirs})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    if(NOT rel MATCHES "(^|/)tests(/|$)")
+      continue()
+    endif()
+    if(rel MATCHES "^core/app(/|$)")
+      set(layer app)
+    else()
+      string(REGEX REPLACE "/.*" "" layer "${rel}")
+    endif()
+    kestrum_test_layer_wanted(${layer} wanted)
+    if(wanted)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        set_target_properties(${t} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # kestrum_test_suites(TARGET LABEL COST_PER_CASE [ENVIRONMENT value])

@@ -6,7 +6,8 @@
 # the tests need it, the project's libraries shared (so each test links a small object), in
 # two trees: build/ holds the programs and every test but those of the platform and core
 # layers; build-asan/ holds the platform and core tests, with the platform and core libraries
-# built with the address and undefined-behaviour sanitizers.
+# built with the address and undefined-behaviour sanitizers, and links the libraries above them
+# from build/.
 # The benchmarks are left out unless asked (-DKESTRUM_BENCH=ON; scripts/bench.sh builds them).
 # -DKESTRUM_TESTS=OFF configures the programs alone, without any test or test dependency; a
 # new build/ is built that way first, so every run in a fresh checkout (CI) checks it.
@@ -40,9 +41,17 @@ build_options=(-DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=OFF -DKESTRUM_TEST_LA
 # configured with the tests off and the programs built, then the same tree with the tests on,
 # which builds no library again.
 phase_start=$SECONDS
+phase_cpu=0
+# Processor seconds (user and system) of every finished child process so far.
+cpu_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / tick }' "/proc/$$/stat"
+}
 phase() {
-  echo "build.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
-  phase_start=$SECONDS
+  local cpu
+  cpu=$(cpu_seconds)
+  echo "build.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" \
+    "($((cpu - phase_cpu)) s of processor time)" >&2
+  phase_start=$SECONDS phase_cpu=$cpu
 }
 if [ ! -f build/CMakeCache.txt ]; then
   configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"
@@ -52,7 +61,9 @@ fi
 configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
 cmake --build build
 phase "the tests in build/"
+# The libraries above the platform and core layers are not sanitized: build-asan/ links those
+# of build/ rather than compiling them a second time.
 configure build-asan -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=ON "-DKESTRUM_TEST_LAYERS=platform;core" \
-  -DKESTRUM_SKIP_TEST_LAYERS= "$@"
+  -DKESTRUM_SKIP_TEST_LAYERS= "-DKESTRUM_LIBRARIES_FROM=$PWD/build" "$@"
 cmake --build build-asan --target kestrum_tests
 phase "build-asan/"

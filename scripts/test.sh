@@ -6,9 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # Each phase's wall time, so that a CI log shows where the budget goes.
 phase_start=$SECONDS
+phase_cpu=0
+# Processor seconds (user and system) of every finished child process so far.
+cpu_seconds() {
+  awk -v tick="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%d", ($14 + $15) / tick }' "/proc/$$/stat"
+}
 phase() {
-  echo "test.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
-  phase_start=$SECONDS
+  local cpu
+  cpu=$(cpu_seconds)
+  echo "test.sh: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" \
+    "($((cpu - phase_cpu)) s of processor time)" >&2
+  phase_start=$SECONDS phase_cpu=$cpu
 }
 scripts/install-deps.sh --test
 phase "installing"

@@ -18,6 +18,7 @@
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
 #include "uServerSite.h"
+#include "uSettings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -369,6 +370,8 @@ void FirstStartSiteTest::SetUp()
         GTEST_SKIP();
     dialogs = &ScriptedDialogService::installNew();
     site = std::make_unique<FirstStartSite>(GetParam());
+    // The program's automatic log-in of the account that ran the first start.
+    SaveCurrentUserName(GetWindowsUserName());
     modules = std::make_unique<ProgramDataModules>();
 }
 

@@ -228,18 +228,24 @@ protected:
     std::unique_ptr<automation::ScopedFactory> serviceObject;
 };
 
-// Each employee's scheme, allowance and remaining leave, one line an employee in staff-number
-// order: what the scheme jobs change.
-inline QString schemeFigures(Database &db)
+// The rows a statement reads, one line a row with every value followed by "|": what a test
+// compares before and after a job.
+inline QString rowsText(Database &db, const QString &sql)
 {
     QString text;
-    for (const QVariantList &row :
-         db.select(QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining FROM Master ORDER BY StaffNo")).rows) {
+    for (const QVariantList &row : db.select(sql).rows) {
         for (const QVariant &v : row)
             text += v.toString() + QLatin1Char('|');
         text += QLatin1Char('\n');
     }
     return text;
+}
+
+// Each employee's scheme, allowance and remaining leave, one line an employee in staff-number
+// order: what the scheme jobs change.
+inline QString schemeFigures(Database &db)
+{
+    return rowsText(db, QStringLiteral("SELECT StaffNo, ISchemeId, LeaveAllowance, LeaveRemaining FROM Master ORDER BY StaffNo"));
 }
 
 } // namespace absencetest

@@ -4,6 +4,8 @@
 // what the stopped ones left. The master section's service days, read by the calculation
 // library through its own connection, count the absences the same section marks active.
 
+#include "Clock.h"
+#include "FlatAllowances.h"
 #include "AbsenceTestSite.h"
 #include "Common.h"
 #include "UnityId.h"
@@ -18,13 +20,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 using absencetest::at;
 
-class FlatAllowances : public YearEndAllowances
-{
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
+using absencetest::FlatAllowances;
 
 class RecalcStop : public absencetest::AbsenceSite
 {
@@ -69,16 +65,7 @@ protected:
         return c;
     }
 
-    static QString rows(Database &db, const QString &sql)
-    {
-        QString text;
-        for (const QVariantList &row : db.select(sql).rows) {
-            for (const QVariant &v : row)
-                text += v.toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
+    static QString rows(Database &db, const QString &sql) { return absencetest::rowsText(db, sql); }
 
     // What the absence section writes, and what the master section writes (the register too).
     QString absenceRows()
@@ -195,7 +182,9 @@ TEST_P(RecalcServiceDays, TheLibraryCountsTheAbsencesTheSectionMarksActive)
 {
     // Two employees alike but for their ended absence off service (3 days): A's is active
     // already, B's is made active by the master section itself. The library's service days
-    // deduct it from both alike.
+    // deduct it from both alike. Service days run to the moment of the call: the clock stands
+    // still so that both employees are counted to the same moment.
+    wallclock::ScopedClock clock{QDateTime(QDate(2026, 6, 1), QTime(9, 30))};
     addScheme(1, QStringLiteral("Days"));
     for (const char *staff : {"A", "B"})
         addEmployee(employee(), QLatin1String(staff), 1, {{QStringLiteral("DateOfJoin"), at(2020, 1, 1)}});

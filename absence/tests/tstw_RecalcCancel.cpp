@@ -2,6 +2,7 @@
 // the section it stopped keeps its rows and the sections before it stay written, and the
 // wizard stays open on its last page saying where the run was cancelled.
 
+#include "FlatAllowances.h"
 #include "AbsenceTestSite.h"
 #include "Common.h"
 #include "UnityId.h"
@@ -21,14 +22,7 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 using absencetest::at;
-
-class FlatAllowances : public YearEndAllowances
-{
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
+using absencetest::FlatAllowances;
 
 class RecalcWizardCancel : public absencetest::AbsenceSite
 {
@@ -57,14 +51,8 @@ protected:
 
     QString masterRows()
     {
-        QString text;
-        for (const QVariantList &row :
-             employee().select(QStringLiteral("SELECT StaffNo, PostName, SAge, LeaveRemaining, NServiceDays FROM Master ORDER BY StaffNo")).rows) {
-            for (const QVariant &v : row)
-                text += v.toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        return text;
+        return absencetest::rowsText(employee(),
+                                     QStringLiteral("SELECT StaffNo, PostName, SAge, LeaveRemaining, NServiceDays FROM Master ORDER BY StaffNo"));
     }
 
     QStringList auditLines() { return QFileInfo::exists(log().LogFileName()) ? ReadAuditFile(log().LogFileName()) : QStringList(); }

@@ -1,3 +1,4 @@
+#include "FlatAllowances.h"
 #include "AbsenceTestSite.h"
 #include "Clock.h"
 #include "UnityId.h"
@@ -30,13 +31,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 using absencetest::at;
 
-class FlatAllowances : public YearEndAllowances
-{
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
+using absencetest::FlatAllowances;
 
 class WizEOY : public absencetest::AbsenceSite
 {

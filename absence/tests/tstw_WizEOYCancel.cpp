@@ -4,6 +4,7 @@
 // kept; the user's Cancel in the running wizard does the same and the wizard stays open and
 // says so.
 
+#include "FlatAllowances.h"
 #include "AbsenceTestSite.h"
 #include "Common.h"
 #include "UnityId.h"
@@ -21,13 +22,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class FlatAllowances : public YearEndAllowances
-{
-public:
-    void open(Database &) override {}
-    double allowance(const QVariantMap &, int, const QDate &, const QDate &) override { return 25; }
-    void close() override {}
-};
+using absencetest::FlatAllowances;
 
 class YearEndCancel : public absencetest::AbsenceSite
 {
@@ -56,16 +51,7 @@ protected:
         return dbtest::connect(testsupport::TestSite::target(which == QLatin1String("1") ? employee() : *second));
     }
 
-    static QString rows(Database &db, const QString &sql)
-    {
-        QString text;
-        for (const QVariantList &row : db.select(sql).rows) {
-            for (const QVariant &v : row)
-                text += v.toString() + QLatin1Char('|');
-            text += QLatin1Char('\n');
-        }
-        return text;
-    }
+    static QString rows(Database &db, const QString &sql) { return absencetest::rowsText(db, sql); }
 
     // The leave year, the run's record and every employee's leave figures and roll record.
     QString state()

@@ -21,8 +21,11 @@
 #include "uHolCalc.h"
 #include "uHolSettings.h"
 #include "uLeave.h"
+#include "uSettings.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -77,6 +80,82 @@ struct Report
             std::printf("%-26s growth %d -> %d employees (x%d): job x%.1f, lower bound x%.1f\n", job, sizes.first(), sizes.at(i),
                         sizes.at(i) / sizes.first(), jobMs.at(i) / jobMs.first(), boundMs.at(i) / boundMs.first());
         std::fflush(stdout);
+    }
+};
+
+// The job against two lower bounds: the same work bare (the same reads and writes by prepared
+// statements, the same audit lines built plainly and appended with one write) and the rows
+// alone (no audit lines). Prints both ratios and the audit bytes each side appended.
+struct BareReport
+{
+    const char *job;
+    QList<int> sizes;
+    QList<double> jobMs, bareMs, rowsMs;
+
+    void add(int size, double job, double bare, double rows, qint64 jobBytes, qint64 bareBytes)
+    {
+        sizes << size;
+        jobMs << job;
+        bareMs << bare;
+        rowsMs << rows;
+        std::printf("%-26s %7d employees: job %10.1f ms, same work bare %10.1f ms, ratio %5.2fx (audit bytes %lld / %lld%s)\n", this->job,
+                    size, job, bare, job / bare, static_cast<long long>(jobBytes), static_cast<long long>(bareBytes),
+                    jobBytes == bareBytes ? ", equal" : ", differ");
+        std::printf("%-26s %7d employees: job %10.1f ms, rows alone     %10.1f ms, ratio %5.2fx\n", this->job, size, job, rows, job / rows);
+        std::fflush(stdout);
+    }
+
+    void growth() const
+    {
+        for (int i = 1; i < sizes.size(); ++i)
+            std::printf("%-26s growth %d -> %d employees (x%d): job x%.1f, same work bare x%.1f, rows alone x%.1f\n", job, sizes.first(),
+                        sizes.at(i), sizes.at(i) / sizes.first(), jobMs.at(i) / jobMs.first(), bareMs.at(i) / bareMs.first(),
+                        rowsMs.at(i) / rowsMs.first());
+        std::fflush(stdout);
+    }
+};
+
+// The bytes `work` appends to the audit file.
+inline qint64 AppendedBytes(const QString &fileName, const std::function<void()> &work)
+{
+    const qint64 before = QFileInfo(fileName).size();
+    work();
+    return QFileInfo(fileName).size() - before;
+}
+
+// A bound's audit lines, built by plain concatenation (the head of a table's lines made once)
+// and appended to the audit file with one write.
+class PlainAuditLines
+{
+public:
+    // The head of the lines of one kind ("RI", "RM", "RD") on one table, as the change log
+    // names the user, the database and the moment.
+    static QString head(const char *kind, const QString &owner, const QString &table)
+    {
+        return QLatin1String(kind) + QLatin1Char(',') + LogDateTimeText(QDateTime::currentDateTime()) + QLatin1Char(',') + CurrentUserName()
+               + QLatin1Char(',') + GetCurrentDatabaseName() + QLatin1Char(',') + owner + QLatin1Char(',') + table;
+    }
+    // One column of a modified row: its name, its value as read and its new value.
+    static void modified(QString &line, const QString &name, const QVariant &old, const QVariant &value)
+    {
+        line += QLatin1Char(',') + name + QLatin1Char(',') + QuoteLogValue(LogValueText(old)) + QLatin1Char(',')
+                + QuoteLogValue(LogValueText(value));
+    }
+    // One column of an inserted row.
+    static void inserted(QString &line, const QString &name, const QVariant &value)
+    {
+        line += QLatin1Char(',') + name + QLatin1Char(',') + QuoteLogValue(LogValueText(value));
+    }
+
+    QStringList lines;
+
+    void append(const QString &fileName) const
+    {
+        QByteArray entries;
+        AppendAuditEntries(entries, lines);
+        QFile file(fileName);
+        if (!file.open(QIODevice::Append) || file.write(entries) != entries.size())
+            throw DbError(file.errorString());
     }
 };
 

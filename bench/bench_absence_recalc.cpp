@@ -4,17 +4,24 @@
 // (every register row out of date, so each is written). Against their lower bounds: the same
 // reads in set queries, the same plain rules (the day-row builder, the library's allowance
 // with the scheme facts read once, the service-days rule) and the writes as prepared
-// statements in one transaction per database. On the first start's site (embedded
-// database) at 1,000 and 10,000 employees, 100,000 with KESTRUM_BENCH_LARGE=1; the ratio at
-// each size and the growth are printed. KESTRUM_BENCH_NO_KEY_INDEX=1 drops the register's
+// statements in one transaction per database; once with the same audit lines built plainly and
+// appended with one write after the commit (the same work bare: the same columns written, the
+// day rows keyed from the system numbers), once without them (the rows alone). On the first
+// start's site (embedded database) at 1,000 and 10,000 employees, 100,000 with
+// KESTRUM_BENCH_LARGE=1; the ratios at each size, the audit bytes each side appends and the
+// growth are printed. KESTRUM_BENCH_NO_KEY_INDEX=1 drops the register's
 // index on the staff number without case, to see the wizard without it.
 
 #include "HolidayBenchSite.h"
+#include "Aliases.h"
+#include "Clock.h"
+#include "uConnections.h"
 #include "SqlDialect.h"
 #include "uHolSettings.h"
 #include "uRecalc.h"
 #include "uEmpDtsRules.h"
 #include "uShared.h"
+#include "uSysNo.h"
 #include "uWizEOY.h"
 
 #include <QCoreApplication>
@@ -23,8 +30,16 @@ namespace {
 
 const QDate kStart(2026, 1, 1), kEnd(2026, 12, 31), kToday(2026, 12, 20);
 
+// The system number counter as it stood before the first run: each run takes its day-row keys
+// from the same number, so the job's and the bound's lines carry keys of the same length.
+QVariant g_firstKey;
+
 void resetAbsences(holidaybench::Site &site)
 {
+    Database &system = RequireSystemDatabase(aliases::VezozaVU());
+    if (g_firstKey.isNull())
+        g_firstKey = system.scalar(QStringLiteral("SELECT iUnique FROM SYSNO"));
+    system.execute(QStringLiteral("UPDATE SYSNO SET iUnique = :n"), {{QStringLiteral("n"), g_firstKey}});
     TransactionGuard guard(site.employee());
     site.employee().execute(QStringLiteral("DELETE FROM tAbsDate"));
     site.employee().execute(QStringLiteral("UPDATE Absence SET SDay = NULL, SMonth = NULL, SYear = NULL, DayName = NULL, TotalCost = NULL"));
@@ -62,7 +77,14 @@ void runMaster(holidaybench::Site &site)
     RecalcMasterDetails(c);
 }
 
-void boundAbsences(holidaybench::Site &site)
+bool trueText(const QVariant &value)
+{
+    return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+// With `audited`: every column the wizard writes, the day rows keyed from the system numbers,
+// and the audit lines.
+void boundAbsences(holidaybench::Site &site, bool audited)
 {
     Database &db = site.employee();
     QHash<int, RecalcScheme> schemes;
@@ -72,35 +94,81 @@ void boundAbsences(holidaybench::Site &site)
     QHash<QString, QPair<int, double>> employees;
     for (const QVariantList &e : db.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours FROM Master")).rows)
         employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
-    const ResultSet absences = db.select(QStringLiteral("SELECT StaffNo, IKey, StartDate, EndDate, DaysLost, NCost, AdditionalCost, XOnCost, NPayDed"
+    const ResultSet absences = db.select(QStringLiteral("SELECT StaffNo, IKey, StartDate, EndDate, DaysLost, NCost, AdditionalCost, XOnCost, NPayDed,"
+                                                        " SDay, SMonth, SYear, DayName, TotalCost, IsAnnualLeave, LService, LActive"
                                                         " FROM Absence ORDER BY StaffNo, IKey"));
+    const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
+                              QStringLiteral("DayName"),       QStringLiteral("TotalCost"), QStringLiteral("IsAnnualLeave"),
+                              QStringLiteral("LService"),      QStringLiteral("LActive")};
+    const QStringList dayColumns{QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey"), QStringLiteral("DDate"),
+                                 QStringLiteral("NDuration")};
     QList<QVariantMap> updates, days;
-    int dayKey = 0;
+    QList<QList<vasselin::DayRow>> rebuilt;
+    int dayRows = 0;
     for (const QVariantList &a : absences.rows) {
         const QString staffNo = a.value(0).toString().trimmed();
-        const QDate start = a.value(2).toDateTime().date(), end = a.value(3).toDateTime().date();
-        updates.append({{QStringLiteral("s"), a.value(0)}, {QStringLiteral("k"), a.value(1)}, {QStringLiteral("d"), start.day()},
-                        {QStringLiteral("m"), start.month()}, {QStringLiteral("y"), start.year()}, {QStringLiteral("n"), RecalcDayName(start)},
-                        {QStringLiteral("c"), vasselin::CalcTotalCost(a.value(5).toDouble(), a.value(6).toDouble(), a.value(7).toDouble(),
-                                                                      a.value(8).toDouble())}});
         const auto employee = employees.value(staffNo);
-        for (const vasselin::DayRow &r : RebuildAbsenceDays(schemes.value(employee.first), employee.second, true, {}, start, end, a.value(4).toString()))
-            days.append({{QStringLiteral("s"), a.value(0)}, {QStringLiteral("a"), a.value(1)}, {QStringLiteral("k"), ++dayKey},
-                         {QStringLiteral("d"), QDateTime(r.date, QTime(0, 0))}, {QStringLiteral("n"), r.duration}});
+        rebuilt.append(RebuildAbsenceDays(schemes.value(employee.first), employee.second, true, {}, a.value(2).toDateTime().date(),
+                                          a.value(3).toDateTime().date(), a.value(4).toString()));
+        dayRows += int(rebuilt.last().size());
+    }
+    int dayKey = audited && dayRows > 0 ? NextSystemNumbers(QStringLiteral("iUnique"), dayRows) : 1;
+    holidaybench::PlainAuditLines audit;
+    const QString absenceHead = audited ? holidaybench::PlainAuditLines::head("RM", QStringLiteral("frmRecalc"), QStringLiteral("Absence")) : QString();
+    const QString dayHead = audited ? holidaybench::PlainAuditLines::head("RI", QStringLiteral("frmRecalc"), QStringLiteral("tAbsDate")) : QString();
+    for (int i = 0; i < absences.rows.size(); ++i) {
+        const QVariantList &a = absences.rows.at(i);
+        const QString staffNo = a.value(0).toString().trimmed();
+        const QDate start = a.value(2).toDateTime().date(), end = a.value(3).toDateTime().date();
+        const QVariant annual = trueText(a.value(14)) ? a.value(14) : QVariant(QStringLiteral("False"));
+        const QVariant service = trueText(a.value(15)) ? a.value(15) : QVariant(QStringLiteral("False"));
+        const QVariant active = trueText(a.value(16)) || !end.isValid() || end > kToday ? a.value(16) : QVariant(QStringLiteral("True"));
+        const QVariant values[] = {start.day(), start.month(), start.year(), RecalcDayName(start),
+                                   vasselin::CalcTotalCost(a.value(5).toDouble(), a.value(6).toDouble(), a.value(7).toDouble(), a.value(8).toDouble()),
+                                   annual, service, active};
+        updates.append({{QStringLiteral("s"), a.value(0)}, {QStringLiteral("k"), a.value(1)}, {QStringLiteral("d"), values[0]},
+                        {QStringLiteral("m"), values[1]}, {QStringLiteral("y"), values[2]}, {QStringLiteral("n"), values[3]},
+                        {QStringLiteral("c"), values[4]}, {QStringLiteral("a"), values[5]}, {QStringLiteral("v"), values[6]},
+                        {QStringLiteral("t"), values[7]}});
+        if (audited) {
+            QString line = absenceHead;
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("StaffNo"), a.value(0), a.value(0));
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("IKey"), a.value(1), a.value(1));
+            for (int c = 0; c < columns.size(); ++c)
+                holidaybench::PlainAuditLines::modified(line, columns.at(c), a.value(9 + c), values[c]);
+            audit.lines << line;
+        }
+        for (const vasselin::DayRow &r : rebuilt.at(i)) {
+            const QVariant row[] = {staffNo, a.value(1), dayKey++, r.date.startOfDay(), r.duration};
+            days.append({{QStringLiteral("s"), row[0]}, {QStringLiteral("a"), row[1]}, {QStringLiteral("k"), row[2]},
+                         {QStringLiteral("d"), row[3]}, {QStringLiteral("n"), row[4]}});
+            if (audited) {
+                QString line = dayHead;
+                for (int c = 0; c < dayColumns.size(); ++c)
+                    holidaybench::PlainAuditLines::inserted(line, dayColumns.at(c), row[c]);
+                audit.lines << line;
+            }
+        }
     }
     TransactionGuard guard(db);
-    db.executeEach(QStringLiteral("UPDATE Absence SET SDay = :d, SMonth = :m, SYear = :y, DayName = :n, TotalCost = :c"
-                                  " WHERE StaffNo = :s AND IKey = :k AND SDay IS NULL AND TotalCost IS NULL"),
+    db.executeEach(audited ? QStringLiteral("UPDATE Absence SET SDay = :d, SMonth = :m, SYear = :y, DayName = :n, TotalCost = :c, IsAnnualLeave = :a,"
+                                            " LService = :v, LActive = :t WHERE StaffNo = :s AND IKey = :k AND SDay IS NULL AND TotalCost IS NULL")
+                           : QStringLiteral("UPDATE Absence SET SDay = :d, SMonth = :m, SYear = :y, DayName = :n, TotalCost = :c"
+                                            " WHERE StaffNo = :s AND IKey = :k AND SDay IS NULL AND TotalCost IS NULL"),
                    updates);
     db.executeEach(QStringLiteral("INSERT INTO tAbsDate (Staffno, IAbsNo, Ikey, DDate, NDuration) VALUES (:s, :a, :k, :d, :n)"), days);
     guard.commit();
+    if (audited)
+        audit.append(site.log().LogFileName());
 }
 
-void boundMaster(holidaybench::Site &site)
+// With `audited`: the wizard's reads of the pay records and extra days too, every column it
+// writes (the pay columns from the latest active pay record), and the audit lines.
+void boundMaster(holidaybench::Site &site, bool audited)
 {
     Database &db = site.employee();
     const holidaybench::BareAllowances facts(site.hr());
-    QHash<QString, double> taken, deduct;
+    QHash<QString, double> taken, deduct, extra;
     for (const QVariantList &t : db.select(QStringLiteral("SELECT StaffNo, sum(DaysLost) FROM Absence WHERE StartDate >= :f AND EndDate < :t"
                                                           " AND upper(LActive) = 'TRUE' AND upper(IsAnnualLeave) = 'TRUE' GROUP BY StaffNo"),
                                            {{QStringLiteral("f"), QDateTime(kStart, QTime(0, 0))}, {QStringLiteral("t"), QDateTime(kEnd.addDays(1), QTime(0, 0))}})
@@ -110,23 +178,67 @@ void boundMaster(holidaybench::Site &site)
                                                           " AND upper(LService) = 'TRUE' GROUP BY StaffNo"))
                                  .rows)
         deduct.insert(t.value(0).toString().trimmed(), t.value(1).toDouble());
+    QHash<QString, QVariantList> pay;
+    if (audited) {
+        for (const QVariantList &p : db.select(QStringLiteral("SELECT StaffNo, PayBasis, PayPeriod, NPay, ContractualHours, AllowOvertime, AGrade, Pension,"
+                                                              " ACurrency, APoint FROM PayHist WHERE upper(LActive) = 'TRUE'"
+                                                              " ORDER BY StaffNo, FromDate DESC, IKey DESC"))
+                                       .rows)
+            if (!pay.contains(p.value(0).toString().trimmed()))
+                pay.insert(p.value(0).toString().trimmed(), p.mid(1));
+        for (const QVariantList &x : db.select(QStringLiteral("SELECT staffno, sum(NEXTRA) FROM EXTRADAYS WHERE DEXTRA >= :f AND DEXTRA < :t GROUP BY staffno"),
+                                               {{QStringLiteral("f"), QDateTime(kStart, QTime(0, 0))},
+                                                {QStringLiteral("t"), QDateTime(kEnd.addDays(1), QTime(0, 0))}})
+                                     .rows)
+            extra.insert(x.value(0).toString().trimmed(), x.value(1).toDouble());
+    }
+    // The columns the wizard writes, read for their old values after the inputs.
+    const QStringList columns{QStringLiteral("PostName"),  QStringLiteral("SAge"),         QStringLiteral("DSchEffDate"),
+                              QStringLiteral("LeaveAllowance"), QStringLiteral("NExtraDays"), QStringLiteral("LeaveTaken"),
+                              QStringLiteral("LeaveRemaining"), QStringLiteral("NServiceDays"), QStringLiteral("PayBasis"),
+                              QStringLiteral("PayPeriod"), QStringLiteral("NPay"),         QStringLiteral("ContractualHours"),
+                              QStringLiteral("AllowOvertime"), QStringLiteral("AGrade"),   QStringLiteral("Spare4"),
+                              QStringLiteral("ACurrency"), QStringLiteral("PointOnScale")};
+    constexpr int kOld = 17;
     const ResultSet master = db.select(QStringLiteral("SELECT StaffNo, ATitle, Forenames, Surname, DOB, ISchemeId, DSchEffDate, DateOfJoin, DateOfLeaving,"
-                                                      " ContractEndDate, NWTE, AGrade, LeaveCF, nExtraDays, LManHol, LeaveAllowance, Gender FROM Master"));
-    const QDateTime now = QDateTime(kToday, QTime(12, 0));
+                                                      " ContractEndDate, NWTE, AGrade, LeaveCF, nExtraDays, LManHol, LeaveAllowance, Gender")
+                                       + (audited ? QStringLiteral(", ") + columns.join(QStringLiteral(", ")) : QString()) + QStringLiteral(" FROM Master"));
+    // The service days as the library counts them (to this moment) when audited.
+    const QDateTime now = audited ? wallclock::now() : QDateTime(kToday, QTime(12, 0));
     QList<QVariantMap> writes, links;
+    holidaybench::PlainAuditLines audit;
+    const QString head = audited ? holidaybench::PlainAuditLines::head("RM", QStringLiteral("frmRecalc"), QStringLiteral("Master")) : QString();
     for (const QVariantList &e : master.rows) {
         const QString staffNo = e.value(0).toString().trimmed();
         const QString postName = StandardPostName(e.value(1).toString(), e.value(2).toString(), e.value(3).toString());
         const QDate dob = e.value(4).toDateTime().date();
+        const QVariantList p = pay.value(staffNo, QVariantList(9));
         double allowance = e.value(15).toDouble();
         if (!e.value(14).toString().toUpper().startsWith(QLatin1Char('T')))
-            allowance = facts.allowance(e.value(5).toInt(), staffNo, e.value(11).toString(), e.value(10).toDouble(), kEnd, e.value(6), e.value(7),
-                                        e.value(8), e.value(9));
+            allowance = facts.allowance(e.value(5).toInt(), staffNo, audited ? p.value(5).toString() : e.value(11).toString(), e.value(10).toDouble(), kEnd,
+                                        e.value(6), e.value(7), e.value(8), e.value(9));
         const double t = taken.value(staffNo);
-        writes.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("p"), postName}, {QStringLiteral("g"), AgeInYears(dob, kToday)},
-                       {QStringLiteral("e"), e.value(6).isNull() ? e.value(7) : e.value(6)}, {QStringLiteral("a"), allowance},
-                       {QStringLiteral("t"), t}, {QStringLiteral("r"), LeaveRemainingOf(allowance, e.value(13).toDouble(), t, e.value(12).toDouble())},
-                       {QStringLiteral("v"), vasselin::ServiceDaysFrom(e.value(7).toDateTime(), e.value(8).toDateTime(), now, deduct.value(staffNo))}});
+        const double x = audited ? extra.value(staffNo) : e.value(13).toDouble();
+        const QVariant effective = e.value(6).isNull() ? e.value(7) : e.value(6);
+        const double remaining = LeaveRemainingOf(allowance, x, t, e.value(12).toDouble());
+        const double service = vasselin::ServiceDaysFrom(e.value(7).toDateTime(), e.value(8).toDateTime(), now, deduct.value(staffNo));
+        QVariantMap write{{QStringLiteral("s"), e.value(0)}, {QStringLiteral("p"), postName}, {QStringLiteral("g"), AgeInYears(dob, kToday)},
+                          {QStringLiteral("e"), effective}, {QStringLiteral("a"), allowance}, {QStringLiteral("t"), t},
+                          {QStringLiteral("r"), remaining}, {QStringLiteral("v"), service}};
+        if (audited) {
+            const QVariant values[] = {postName, dob.isValid() ? AgeInYears(dob, kToday) : 0, effective, allowance, x, t, remaining, service};
+            write.insert(QStringLiteral("x"), x);
+            for (int c = 0; c < 9; ++c)
+                write.insert(QStringLiteral("p%1").arg(c), p.value(c));
+            QString line = head;
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("StaffNo"), e.value(0), e.value(0));
+            for (int c = 0; c < 8; ++c)
+                holidaybench::PlainAuditLines::modified(line, columns.at(c), e.value(kOld + c), values[c]);
+            for (int c = 0; c < 9; ++c)
+                holidaybench::PlainAuditLines::modified(line, columns.at(8 + c), e.value(kOld + 8 + c), p.value(c));
+            audit.lines << line;
+        }
+        writes.append(write);
         links.append({{QStringLiteral("s"), staffNo}, {QStringLiteral("n"), postName}, {QStringLiteral("f"), e.value(2)}, {QStringLiteral("l"), e.value(3)},
                       {QStringLiteral("x"), e.value(16)}, {QStringLiteral("b"), QDateTime(dob, QTime(0, 0))}});
     }
@@ -135,10 +247,16 @@ void boundMaster(holidaybench::Site &site)
                           links);
     links_.commit();
     TransactionGuard guard(db);
-    db.executeEach(QStringLiteral("UPDATE Master SET PostName = :p, SAge = :g, DSchEffDate = :e, LeaveAllowance = :a, LeaveTaken = :t,"
-                                  " LeaveRemaining = :r, NServiceDays = :v WHERE StaffNo = :s AND PostName IS NULL AND NServiceDays IS NULL"),
+    db.executeEach(audited ? QStringLiteral("UPDATE Master SET PostName = :p, SAge = :g, DSchEffDate = :e, LeaveAllowance = :a, NExtraDays = :x,"
+                                            " LeaveTaken = :t, LeaveRemaining = :r, NServiceDays = :v, PayBasis = :p0, PayPeriod = :p1, NPay = :p2,"
+                                            " ContractualHours = :p3, AllowOvertime = :p4, AGrade = :p5, Spare4 = :p6, ACurrency = :p7, PointOnScale = :p8"
+                                            " WHERE StaffNo = :s AND PostName IS NULL AND NServiceDays IS NULL")
+                           : QStringLiteral("UPDATE Master SET PostName = :p, SAge = :g, DSchEffDate = :e, LeaveAllowance = :a, LeaveTaken = :t,"
+                                            " LeaveRemaining = :r, NServiceDays = :v WHERE StaffNo = :s AND PostName IS NULL AND NServiceDays IS NULL"),
                    writes);
     guard.commit();
+    if (audited)
+        audit.append(site.log().LogFileName());
 }
 
 } // namespace
@@ -149,17 +267,27 @@ int main(int argc, char **argv)
     holidaybench::Site site;
     if (!qEnvironmentVariableIsEmpty("KESTRUM_BENCH_NO_KEY_INDEX"))
         site.hr().execute(QStringLiteral("DROP INDEX idx_hrlnk_staffno_upper"));
-    holidaybench::Report absences{"recalculation: absences", {}, {}, {}};
-    holidaybench::Report master{"recalculation: master", {}, {}, {}};
+    holidaybench::BareReport absences{"recalculation: absences", {}, {}, {}, {}};
+    holidaybench::BareReport master{"recalculation: master", {}, {}, {}, {}};
+    const QString audit = site.log().LogFileName();
     for (const int size : holidaybench::Sizes(true)) {
         site.growTo(size);
         const int runs = size >= 100000 ? 1 : 3;
         const auto cleanAbsences = [&site] { resetAbsences(site); };
         const auto cleanMaster = [&site] { resetMaster(site); };
-        absences.add(size, holidaybench::BestMs(runs, cleanAbsences, [&site] { runAbsences(site); }),
-                     holidaybench::BestMs(runs, cleanAbsences, [&site] { boundAbsences(site); }));
-        master.add(size, holidaybench::BestMs(runs, cleanMaster, [&site] { runMaster(site); }),
-                   holidaybench::BestMs(runs, cleanMaster, [&site] { boundMaster(site); }));
+        qint64 jobBytes = 0, bareBytes = 0;
+        const double absJob =
+            holidaybench::BestMs(runs, cleanAbsences, [&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runAbsences(site); }); });
+        const double absBare =
+            holidaybench::BestMs(runs, cleanAbsences, [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundAbsences(site, true); }); });
+        const double absRows = holidaybench::BestMs(runs, cleanAbsences, [&site] { boundAbsences(site, false); });
+        absences.add(size, absJob, absBare, absRows, jobBytes, bareBytes);
+        const double masterJob =
+            holidaybench::BestMs(runs, cleanMaster, [&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runMaster(site); }); });
+        const double masterBare =
+            holidaybench::BestMs(runs, cleanMaster, [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundMaster(site, true); }); });
+        const double masterRows = holidaybench::BestMs(runs, cleanMaster, [&site] { boundMaster(site, false); });
+        master.add(size, masterJob, masterBare, masterRows, jobBytes, bareBytes);
     }
     absences.growth();
     master.growth();

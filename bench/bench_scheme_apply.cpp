@@ -2,8 +2,10 @@
 // library's allowance for each and the writes in batches through the change log. Against its
 // lower bound: the same read of the employees, the scheme facts read once and the library's
 // own calculation as a plain function, and a prepared update of each employee (checked
-// against the values read) in one transaction. On the first start's site (embedded database)
-// at 1,000 and 10,000 employees; the ratio at each size and the growth are printed.
+// against the values read) in one transaction; once with the same audit lines built plainly
+// and appended with one write after the commit (the same work bare), once without them (the
+// rows alone). On the first start's site (embedded database) at 1,000 and 10,000 employees;
+// the ratios at each size, the audit bytes each side appends and the growth are printed.
 
 #include "HolidayBenchSite.h"
 #include "SqlDialect.h"
@@ -36,7 +38,7 @@ void runJob(holidaybench::Site &site)
     ApplyHolidayScheme(site.employee(), site.hr(), kScheme, everyone(site.employee()), kStart, kEnd, site.log(), *library);
 }
 
-void runBound(holidaybench::Site &site)
+void runBound(holidaybench::Site &site, bool audited)
 {
     Database &db = site.employee();
     const holidaybench::BareAllowances facts(site.hr());
@@ -49,13 +51,24 @@ void runBound(holidaybench::Site &site)
     const SqlDialect &d = db.dialect();
     QList<QVariantMap> writes;
     writes.reserve(staff.size());
+    holidaybench::PlainAuditLines audit;
+    const QString head = audited ? holidaybench::PlainAuditLines::head("RM", QStringLiteral("frmSchWiz"), QStringLiteral("Master")) : QString();
     for (const QString &s : staff) {
         const QVariantList &e = master.rows.at(byStaffNo.value(s.trimmed()));
         const double allowance = facts.allowance(kScheme, s, e.value(10).toString(), e.value(8).toDouble(), kEnd, e.value(4), e.value(5),
                                                  e.value(6), e.value(7));
+        const double remaining = e.value(9).toDouble() + allowance + e.value(11).toDouble() - e.value(12).toDouble();
         writes.append({{QStringLiteral("s"), e.value(0)}, {QStringLiteral("i"), kScheme}, {QStringLiteral("a"), allowance},
-                       {QStringLiteral("r"), e.value(9).toDouble() + allowance + e.value(11).toDouble() - e.value(12).toDouble()},
-                       {QStringLiteral("oi"), e.value(1)}, {QStringLiteral("oa"), e.value(2)}, {QStringLiteral("or"), e.value(3)}});
+                       {QStringLiteral("r"), remaining}, {QStringLiteral("oi"), e.value(1)}, {QStringLiteral("oa"), e.value(2)},
+                       {QStringLiteral("or"), e.value(3)}});
+        if (audited) {
+            QString line = head;
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("StaffNo"), e.value(0), e.value(0));
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("ISchemeId"), e.value(1), kScheme);
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("LeaveAllowance"), e.value(2), allowance);
+            holidaybench::PlainAuditLines::modified(line, QStringLiteral("LeaveRemaining"), e.value(3), remaining);
+            audit.lines << line;
+        }
     }
     TransactionGuard guard(db);
     db.executeEach(QStringLiteral("UPDATE Master SET ISchemeId = :i, LeaveAllowance = :a, LeaveRemaining = :r WHERE StaffNo = :s AND ")
@@ -65,6 +78,8 @@ void runBound(holidaybench::Site &site)
                              .join(QStringLiteral(" AND ")),
                    writes);
     guard.commit();
+    if (audited)
+        audit.append(site.log().LogFileName());
 }
 
 } // namespace
@@ -73,13 +88,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     holidaybench::Site site;
-    holidaybench::Report report{"apply holiday scheme", {}, {}, {}};
+    holidaybench::BareReport report{"apply holiday scheme", {}, {}, {}, {}};
+    const QString audit = site.log().LogFileName();
     for (const int size : holidaybench::Sizes(false)) {
         site.growTo(size);
         const auto clean = [&site] { reset(site.employee()); };
-        const double job = holidaybench::BestMs(3, clean, [&site] { runJob(site); });
-        const double bound = holidaybench::BestMs(3, clean, [&site] { runBound(site); });
-        report.add(size, job, bound);
+        qint64 jobBytes = 0, bareBytes = 0;
+        const double job = holidaybench::BestMs(3, clean, [&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runJob(site); }); });
+        const double bare =
+            holidaybench::BestMs(3, clean, [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { runBound(site, true); }); });
+        const double rows = holidaybench::BestMs(3, clean, [&site] { runBound(site, false); });
+        report.add(size, job, bare, rows, jobBytes, bareBytes);
     }
     report.growth();
     return 0;

@@ -186,14 +186,6 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     scroller->setWidget(ClientArea);
     layout->addWidget(scroller, 1);
 
-    wwLocateDialog1 = new LocateDialog(this);
-    wwLocateDialog1->setObjectName(QStringLiteral("wwLocateDialog1"));
-    wwLocateDialog1->setMatchType(LocateDialog::MatchStart);
-    wwLocateDialog1->setCaseSensitive(false);
-    dlgFilter = new FilterDialog(this);
-    dlgFilter->setObjectName(QStringLiteral("dlgFilter"));
-    dlgFilter->setMatchType(FilterDialog::MatchStart);
-
     // The main menu.
     MenuFile = makeMenu("MenuFile", QStringLiteral("&File"), 51);
     MenuFileMain = makeItem(MenuFile, "MenuFileMain", QStringLiteral("&Main"), 51);
@@ -260,6 +252,37 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
 }
 
 TfrmBaseBasic::~TfrmBaseBasic() = default;
+
+LocateDialog *TfrmBaseBasic::wwLocateDialog1()
+{
+    if (!m_locateDialog) {
+        m_locateDialog = new LocateDialog(this);
+        m_locateDialog->setObjectName(QStringLiteral("wwLocateDialog1"));
+        m_locateDialog->setMatchType(LocateDialog::MatchStart);
+        m_locateDialog->setCaseSensitive(false);
+        m_locateDialog->setDataSource(m_dialogSource);
+    }
+    return m_locateDialog;
+}
+
+FilterDialog *TfrmBaseBasic::dlgFilter()
+{
+    if (!m_filterDialog) {
+        m_filterDialog = new FilterDialog(this);
+        m_filterDialog->setObjectName(QStringLiteral("dlgFilter"));
+        m_filterDialog->setMatchType(FilterDialog::MatchStart);
+        m_filterDialog->setDataSource(m_dialogSource);
+        m_filterDialog->setFields(m_filterFields);
+    }
+    return m_filterDialog;
+}
+
+void TfrmBaseBasic::ClearFilter()
+{
+    // Only the dialog sets a filter, so without it there is none.
+    if (m_filterDialog)
+        m_filterDialog->clearFilter();
+}
 
 QToolButton *TfrmBaseBasic::makeButton(const char *name, const QString &caption, const QString &hint, int tag)
 {
@@ -346,8 +369,11 @@ void TfrmBaseBasic::FormCreate()
     }
     cmdSave->hide();
     cmdCancel->hide();
-    wwLocateDialog1->setDataSource(DBNavigator->dataSource());
-    dlgFilter->setDataSource(DBNavigator->dataSource());
+    m_dialogSource = DBNavigator->dataSource();
+    if (m_locateDialog)
+        m_locateDialog->setDataSource(m_dialogSource);
+    if (m_filterDialog)
+        m_filterDialog->setDataSource(m_dialogSource);
     FillFilterFields();
     LoadFieldCaptions();
     followNavigatorDataSet();
@@ -392,7 +418,7 @@ void TfrmBaseBasic::FormShow()
 
 void TfrmBaseBasic::FormClose()
 {
-    dlgFilter->clearFilter();
+    ClearFilter();
     for (Query *q : std::as_const(DataSets))
         q->close();
     for (Query *q : std::as_const(LookupDataSets))
@@ -480,7 +506,9 @@ void TfrmBaseBasic::FillFilterFields()
                 names << f->fieldName();
         }
     }
-    dlgFilter->setFields(names);
+    m_filterFields = names;
+    if (m_filterDialog)
+        m_filterDialog->setFields(names);
 }
 
 void TfrmBaseBasic::PrepareFormControls()
@@ -803,21 +831,23 @@ QString TfrmBaseBasic::ActiveFieldName()
 
 void TfrmBaseBasic::MenuSearchFindClick()
 {
-    wwLocateDialog1->setDataSource(DBNavigator->dataSource());
+    LocateDialog *locate = wwLocateDialog1();
+    locate->setDataSource(DBNavigator->dataSource());
     const QString field = ActiveFieldName();
-    if (wwLocateDialog1->searchField() != field) {
-        wwLocateDialog1->setFieldValue(QString());
-        wwLocateDialog1->setSearchField(field);
+    if (locate->searchField() != field) {
+        locate->setFieldValue(QString());
+        locate->setSearchField(field);
     }
-    wwLocateDialog1->execute();
+    locate->execute();
     UpdateButtonStates();
 }
 
 void TfrmBaseBasic::MenuSearchSearchAgainClick()
 {
-    if (wwLocateDialog1->fieldValue().isEmpty())
-        wwLocateDialog1->setSearchField(ActiveFieldName());
-    wwLocateDialog1->findNext();
+    LocateDialog *locate = wwLocateDialog1();
+    if (locate->fieldValue().isEmpty())
+        locate->setSearchField(ActiveFieldName());
+    locate->findNext();
     UpdateButtonStates();
 }
 
@@ -826,17 +856,18 @@ void TfrmBaseBasic::cmdFilterClick()
     Query *q = NavigatorDataSet();
     if (!q)
         return;
+    FilterDialog *filter = dlgFilter();
     int before = 0;
     {
         WaitCursor wait;
-        dlgFilter->setDataSource(DBNavigator->dataSource());
-        dlgFilter->clearFilter();
+        filter->setDataSource(DBNavigator->dataSource());
+        filter->clearFilter();
         q->close();
         q->open();
         LoadFieldCaptions();
         before = q->recordCount();
     }
-    dlgFilter->execute();
+    filter->execute();
     lblFilter->setVisible(q->active() && q->recordCount() < before);
     UpdateButtonStates();
 }

@@ -5,7 +5,9 @@
 #include "fBaseBlk.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class DataSource;
 class FilterDialog;
@@ -61,8 +63,12 @@ public:
     QToolButton *cmdExit;
     QLabel *lblFilter;
     ::DBNavigator *DBNavigator;
-    LocateDialog *wwLocateDialog1;
-    FilterDialog *dlgFilter;
+    // The Find and Filter dialogs, made the first time a command needs them (most screens
+    // never use them) and kept for the screen's life, so that they keep their last settings.
+    LocateDialog *wwLocateDialog1();
+    FilterDialog *dlgFilter();
+    // Drops the filter the Filter dialog applied; nothing to do when it was never opened.
+    void ClearFilter();
     QMenuBar *MainMenu1;
     // The area below the tool bar where a descendant places its controls.
     QWidget *ClientArea;
@@ -198,6 +204,11 @@ private:
     void followNavigatorDataSet();
 
     QMetaObject::Connection m_followConnection;
+    LocateDialog *m_locateDialog = nullptr;
+    FilterDialog *m_filterDialog = nullptr;
+    // What the dialogs search and filter until a command gives them another source.
+    QPointer<DataSource> m_dialogSource;
+    QStringList m_filterFields;
     int m_formState = 0;
     bool m_openFailed = false;
     bool m_inCommand = false;

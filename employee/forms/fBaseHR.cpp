@@ -576,7 +576,7 @@ void TfrmBaseHR::ReloadForEmployee()
 {
     WaitCursor wait;
     showEmployeeName();
-    dlgFilter->clearFilter();
+    ClearFilter();
     lblFilter->hide();
     Query *main = MainDataSet();
     if (!main)
@@ -644,10 +644,10 @@ void TfrmBaseHR::sbnQuickFindClick()
 {
     if (!m_dsEmpList)
         return;
-    wwLocateDialog1->setDataSource(m_dsEmpList);
-    if (wwLocateDialog1->fieldValue().isEmpty())
-        wwLocateDialog1->setSearchField(QStringLiteral("StaffNo"));
-    if (wwLocateDialog1->execute())
+    wwLocateDialog1()->setDataSource(m_dsEmpList);
+    if (wwLocateDialog1()->fieldValue().isEmpty())
+        wwLocateDialog1()->setSearchField(QStringLiteral("StaffNo"));
+    if (wwLocateDialog1()->execute())
         ReloadForEmployee();
 }
 

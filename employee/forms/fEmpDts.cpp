@@ -1158,12 +1158,12 @@ void TfrmEmpDts::setStatusPanel(const QString &panel, const QString &text)
 void TfrmEmpDts::cmdFilterClick()
 {
     Query &q = list();
-    dlgFilter->setDataSource(&dmEmpDts->dsEmpDts);
-    dlgFilter->clearFilter();
+    dlgFilter()->setDataSource(&dmEmpDts->dsEmpDts);
+    dlgFilter()->clearFilter();
     q.close();
     q.open();
     LoadFieldCaptions();
-    if (dlgFilter->execute()) {
+    if (dlgFilter()->execute()) {
         lblFilter->show();
     } else {
         lblFilter->hide();
@@ -1178,13 +1178,13 @@ void TfrmEmpDts::cmdFilterClick()
 void TfrmEmpDts::MenuViewFilterClick()
 {
     Query &q = list();
-    dlgFilter->setDataSource(&dmEmpDts->dsEmpDts);
-    dlgFilter->clearFilter();
+    dlgFilter()->setDataSource(&dmEmpDts->dsEmpDts);
+    dlgFilter()->clearFilter();
     q.open();
     // The filter narrows the list's own statement: the rows before it are what it is measured by.
     m_rowsBeforeFilter = q.recordCount();
     try {
-        dlgFilter->execute();
+        dlgFilter()->execute();
     } catch (const std::exception &error) {
         dialogs::showMessage(QString::fromUtf8(error.what()));
     }
@@ -1269,10 +1269,10 @@ void TfrmEmpDts::sbnPostNameClick()
 
 void TfrmEmpDts::sbnQuickFindClick()
 {
-    wwLocateDialog1->setDataSource(&dmEmpDts->dsEmpDts);
-    if (wwLocateDialog1->fieldValue().isEmpty())
-        wwLocateDialog1->setSearchField(QStringLiteral("StaffNo"));
-    if (wwLocateDialog1->execute())
+    wwLocateDialog1()->setDataSource(&dmEmpDts->dsEmpDts);
+    if (wwLocateDialog1()->fieldValue().isEmpty())
+        wwLocateDialog1()->setSearchField(QStringLiteral("StaffNo"));
+    if (wwLocateDialog1()->execute())
         RefreshEmployeeView();
     UpdateButtonStates();
 }

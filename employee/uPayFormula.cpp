@@ -62,6 +62,17 @@ PayFormula ReadPayFormula(const IniFile &ini, const QString &section, const QStr
     return f;
 }
 
+std::optional<double> PayColumnNumber(const QVariant &value)
+{
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 void EvaluatePayFormula(double &value, const PayFormula &formula, const PayColumn &column)
 {
     const auto round = [](const PayFormula::Step &s, double v) { return s.rounded ? RoundToPlaces(s.places, v) : v; };

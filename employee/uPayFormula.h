@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,10 @@
 // The value of a pay-history column by name (any case); nullopt when the row has no such
 // column or its value cannot be read as a number.
 using PayColumn = std::function<std::optional<double>(const QString &)>;
+
+// A stored value as a PayColumn gives it: an absent value none, null 0, else the number it
+// holds (none when it holds no number).
+std::optional<double> PayColumnNumber(const QVariant &value);
 
 // Cut at places + 1 decimals, then half up at `places`: 2.125 -> 2.13, 2.1249 -> 2.12;
 // negative values are cut towards zero (-2.125 -> -2.12).

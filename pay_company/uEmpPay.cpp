@@ -42,16 +42,7 @@ double numberOf(const QVariantMap &record, const QString &name)
 
 PayColumn columnsOf(const QVariantMap &record)
 {
-    return [&record](const QString &name) -> std::optional<double> {
-        const QVariant v = valueOf(record, name);
-        if (!v.isValid())
-            return std::nullopt;
-        if (v.isNull())
-            return 0.0;
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        return ok ? std::optional<double>(d) : std::nullopt;
-    };
+    return [&record](const QString &name) { return PayColumnNumber(valueOf(record, name)); };
 }
 
 // The master's pay columns and the pay record's column each takes.

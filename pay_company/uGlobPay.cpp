@@ -257,19 +257,6 @@ struct Planned
     const Row *masterRow = nullptr; // the master row as read (for the e-mail)
 };
 
-// A row's value as the pay rules read a column (PayColumn): absent none, null 0, else the
-// number it holds (none when it holds no number).
-std::optional<double> columnNumber(const QVariant &v)
-{
-    if (!v.isValid())
-        return std::nullopt;
-    if (v.isNull())
-        return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
-}
-
 QVariantMap payMap(const PayLayout &layout, const QVariantList &values, bool withKey)
 {
     QVariantMap map;
@@ -483,9 +470,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         if (masterRow) {
             const PayColumn payColumn = [&](const QString &name) {
                 const int at = layout.index.value(name.toUpper(), -1);
-                return columnNumber(at < 0 || layout.names.at(at) == QLatin1String("IKEY") ? QVariant() : row.at(at));
+                return PayColumnNumber(at < 0 || layout.names.at(at) == QLatin1String("IKEY") ? QVariant() : row.at(at));
             };
-            const PayColumn masterColumn = [masterRow](const QString &name) { return columnNumber(masterRow->value(name.toUpper())); };
+            const PayColumn masterColumn = [masterRow](const QString &name) { return PayColumnNumber(masterRow->value(name.toUpper())); };
             const double figure = AdjustedPay(adjustedPay.getAdjPay, adjustedPay.adjPay, basis,
                                               masterRow->value(QStringLiteral("NWTE")).toDouble(), payColumn, masterColumn);
             QVariant adjusted;

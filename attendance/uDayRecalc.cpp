@@ -10,6 +10,7 @@
 #include "SqlDialect.h"
 #include "UpdateSql.h"
 #include "Clock.h"
+#include "ColumnCatalog.h"
 #include "UnityId.h"
 #include "d_EmpDts.h"
 #include "logfile.h"
@@ -25,8 +26,11 @@
 #include <QMap>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -94,11 +98,6 @@ std::optional<OvertimeSplit> payCodeBands(const std::optional<OvertimeScheme> &s
     return coded;
 }
 
-int minutesOf(const Field &f)
-{
-    return f.isNull() ? 0 : WholeMinutes(f.asDateTime());
-}
-
 QDate dateOf(const Field &f)
 {
     return f.isNull() ? QDate() : f.asDateTime().date();
@@ -109,74 +108,226 @@ QVariant dateValue(const QDate &d)
     return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
 }
 
-// The event columns of an open TempHrs dataset, looked up once for all its rows.
-struct EventFields
+// A table's columns as a run reads them (the layout of `select *` through a dataset), for
+// rows held in memory apart from any dataset and written back by prepared statements.
+struct Layout
 {
-    explicit EventFields(Query &q)
-        : key(q.fieldByName(QStringLiteral("IKey")))
-        , realDate(q.fieldByName(QStringLiteral("DRealEvent")))
-        , eventDate(q.fieldByName(QStringLiteral("DEvent")))
-        , start(q.fieldByName(QStringLiteral("TEventTimeStart")))
-        , end(q.fieldByName(QStringLiteral("TEventTimeEnd")))
-        , minutes(q.fieldByName(QStringLiteral("IEventMins")))
-        , adjustment(q.fieldByName(QStringLiteral("IDayNo")))
-        , paid(q.fieldByName(QStringLiteral("LPaid")))
-        , breakFlag(q.fieldByName(QStringLiteral("LBreak")))
-        , holiday(q.fieldByName(QStringLiteral("LHoliday")))
-        , payCode(q.fieldByName(QStringLiteral("APayCode")))
-        , costCode(q.fieldByName(QStringLiteral("ICode")))
-        , jobCode(q.fieldByName(QStringLiteral("IJobCode")))
-        , area(q.fieldByName(QStringLiteral("IArea")))
-        , event(q.fieldByName(QStringLiteral("AEvent")))
-        , eventClass(q.fieldByName(QStringLiteral("AEventClass")))
+    QString table;
+    QList<FieldType> types;
+    QList<int> sizes, scales;
+    QBitArray fixed, key, blob;
+    QStringList quoted, logNames;
+    QHash<QString, int> byName; // in upper case
+    int firstKey = -1;
+    QString insertSql, deleteSql;
+    QHash<QBitArray, QString> modifySql; // by the columns changed
+
+    bool ready() const { return !types.isEmpty(); }
+    int size() const { return int(types.size()); }
+    int at(const QString &name) const
     {
+        const auto it = byName.constFind(name.toUpper());
+        if (it == byName.cend())
+            throw DbError(QStringLiteral("%1 has no column %2").arg(table, name));
+        return *it;
     }
-    const Field &key, &realDate, &eventDate, &start, &end, &minutes, &adjustment, &paid, &breakFlag, &holiday, &payCode, &costCode,
-        &jobCode, &area, &event, &eventClass;
+    // The plain value of a stored one, as the dataset's field gives it.
+    QVariant plain(const QVariant &raw, int i) const { return fieldvalue::normalise(raw, types.at(i), scales.at(i), fixed.testBit(i)); }
+    // A value given by the rules, as the dataset's field stores it.
+    QVariant stored(const QVariant &value, int i) const { return fieldvalue::convert(value, types.at(i), sizes.at(i), scales.at(i)); }
 };
 
-TaEvent readEvent(const EventFields &f)
+// A row the run holds: its values as stored (as read, or as last written) and as the run
+// leaves them, both as read from the driver or as set.
+struct HeldRow
+{
+    QList<QVariant> old, now;
+    bool inserted = false, deleted = false;
+};
+
+// The field accessors' readings of a held value.
+QVariant plainAt(const Layout &l, const HeldRow &r, int i)
+{
+    return l.plain(r.now.at(i), i);
+}
+
+QString textAt(const Layout &l, const HeldRow &r, int i)
+{
+    const QVariant &raw = r.now.at(i);
+    if (raw.isNull())
+        return {};
+    const FieldType type = l.types.at(i);
+    if ((type == ftString || type == ftMemo) && raw.typeId() == QMetaType::QString) {
+        if (!l.fixed.testBit(i))
+            return raw.toString();
+        QString s = raw.toString();
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+        return s;
+    }
+    return fieldvalue::toText(l.plain(raw, i), type);
+}
+
+int integerAt(const Layout &l, const HeldRow &r, int i)
+{
+    const QVariant &raw = r.now.at(i);
+    if (raw.isNull())
+        return 0;
+    if (raw.typeId() == QMetaType::Int || raw.typeId() == QMetaType::LongLong)
+        return int(raw.toLongLong());
+    const QVariant v = l.plain(raw, i);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+        return int(n);
+    }
+    case QMetaType::Double:
+        return int(std::llround(v.toDouble()));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return int(v.toLongLong());
+    }
+}
+
+QDateTime dateTimeAt(const Layout &l, const HeldRow &r, int i)
+{
+    const QVariant &raw = r.now.at(i);
+    if (raw.isNull())
+        return {};
+    if (raw.typeId() == QMetaType::QString) {
+        const QString s = raw.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        const QDateTime dt = fieldvalue::parseDateTime(s);
+        if (!dt.isValid())
+            throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(s));
+        return dt;
+    }
+    const QVariant v = l.plain(raw, i);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default:
+        return v.toDateTime();
+    }
+}
+
+QDate dateAt(const Layout &l, const HeldRow &r, int i)
+{
+    return r.now.at(i).isNull() ? QDate() : dateTimeAt(l, r, i).date();
+}
+
+int minutesAt(const Layout &l, const HeldRow &r, int i)
+{
+    return r.now.at(i).isNull() ? 0 : WholeMinutes(dateTimeAt(l, r, i));
+}
+
+double floatAt(const Layout &l, const HeldRow &r, int i)
+{
+    const QVariant &raw = r.now.at(i);
+    if (raw.isNull())
+        return 0.0;
+    if (l.types.at(i) == ftFloat && raw.typeId() == QMetaType::Double)
+        return raw.toDouble();
+    const QVariant v = l.plain(raw, i);
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        return s.trimmed().isEmpty() ? 0.0 : fieldvalue::parseNumber(s);
+    }
+    return v.toDouble();
+}
+
+// Sets a column as a field's setter does.
+void setAt(const Layout &l, HeldRow &r, int i, const QVariant &value)
+{
+    r.now[i] = l.stored(value, i);
+}
+
+// Sets a column only when its plain value differs; true when set.
+bool setIfChanged(const Layout &l, HeldRow &r, int i, const QVariant &value)
+{
+    if (plainAt(l, r, i) == value)
+        return false;
+    setAt(l, r, i, value);
+    return true;
+}
+
+// The event columns of TempHrs, looked up once for the run.
+struct EventColumns
+{
+    explicit EventColumns(const Layout &l)
+        : key(l.at(QStringLiteral("IKey")))
+        , realDate(l.at(QStringLiteral("DRealEvent")))
+        , eventDate(l.at(QStringLiteral("DEvent")))
+        , start(l.at(QStringLiteral("TEventTimeStart")))
+        , end(l.at(QStringLiteral("TEventTimeEnd")))
+        , startText(l.at(QStringLiteral("AStart")))
+        , endText(l.at(QStringLiteral("AEnd")))
+        , minutes(l.at(QStringLiteral("IEventMins")))
+        , adjustment(l.at(QStringLiteral("IDayNo")))
+        , paid(l.at(QStringLiteral("LPaid")))
+        , breakFlag(l.at(QStringLiteral("LBreak")))
+        , holiday(l.at(QStringLiteral("LHoliday")))
+        , payCode(l.at(QStringLiteral("APayCode")))
+        , costCode(l.at(QStringLiteral("ICode")))
+        , jobCode(l.at(QStringLiteral("IJobCode")))
+        , area(l.at(QStringLiteral("IArea")))
+        , event(l.at(QStringLiteral("AEvent")))
+        , eventClass(l.at(QStringLiteral("AEventClass")))
+    {
+    }
+    int key, realDate, eventDate, start, end, startText, endText, minutes, adjustment, paid, breakFlag, holiday, payCode, costCode,
+        jobCode, area, event, eventClass;
+};
+
+TaEvent readEvent(const Layout &l, const EventColumns &c, const HeldRow &r)
 {
     TaEvent e;
-    e.key = f.key.asInteger();
-    e.realDate = dateOf(f.realDate);
-    e.eventDate = dateOf(f.eventDate);
-    e.start = minutesOf(f.start);
-    e.end = minutesOf(f.end);
-    e.minutes = f.minutes.asInteger();
-    e.adjustment = f.adjustment.asInteger();
-    e.paid = IsTrue(f.paid.asString().trimmed());
-    e.breakFlag = IsTrue(f.breakFlag.asString().trimmed());
-    e.holiday = IsTrue(f.holiday.asString().trimmed());
-    e.payCode = f.payCode.asString();
-    e.costCode = f.costCode.asString();
-    e.jobCode = f.jobCode.asString();
-    e.area = f.area.asString();
-    e.event = f.event.asString();
-    e.eventClass = f.eventClass.asString();
+    e.key = integerAt(l, r, c.key);
+    e.realDate = dateAt(l, r, c.realDate);
+    e.eventDate = dateAt(l, r, c.eventDate);
+    e.start = minutesAt(l, r, c.start);
+    e.end = minutesAt(l, r, c.end);
+    e.minutes = integerAt(l, r, c.minutes);
+    e.adjustment = integerAt(l, r, c.adjustment);
+    e.paid = IsTrue(textAt(l, r, c.paid).trimmed());
+    e.breakFlag = IsTrue(textAt(l, r, c.breakFlag).trimmed());
+    e.holiday = IsTrue(textAt(l, r, c.holiday).trimmed());
+    e.payCode = textAt(l, r, c.payCode);
+    e.costCode = textAt(l, r, c.costCode);
+    e.jobCode = textAt(l, r, c.jobCode);
+    e.area = textAt(l, r, c.area);
+    e.event = textAt(l, r, c.event);
+    e.eventClass = textAt(l, r, c.eventClass);
     return e;
 }
 
-template <class T>
-void setIfChanged(Field &f, const T &value)
+// The event's own columns into its row; true when any was set.
+bool writeEvent(const Layout &l, const EventColumns &c, HeldRow &r, const TaEvent &e)
 {
-    if (f.value() != QVariant::fromValue(value))
-        f.setValue(QVariant::fromValue(value));
-}
-
-// The event's own columns into the current row (in edit or insert).
-void writeEvent(Query &q, const TaEvent &e)
-{
-    setIfChanged(q.fieldByName(QStringLiteral("DRealEvent")), dateValue(e.realDate));
-    setIfChanged(q.fieldByName(QStringLiteral("TEventTimeStart")), QVariant(TimeValueOfMinutes(e.start)));
-    setIfChanged(q.fieldByName(QStringLiteral("TEventTimeEnd")), QVariant(TimeValueOfMinutes(e.end)));
-    setIfChanged(q.fieldByName(QStringLiteral("AStart")), QVariant(TimeText(TimeValueOfMinutes(e.start))));
-    setIfChanged(q.fieldByName(QStringLiteral("AEnd")), QVariant(TimeText(TimeValueOfMinutes(e.end))));
-    setIfChanged(q.fieldByName(QStringLiteral("IEventMins")), QVariant(e.minutes));
-    setIfChanged(q.fieldByName(QStringLiteral("IDayNo")), QVariant(e.adjustment));
-    setIfChanged(q.fieldByName(QStringLiteral("LPaid")), QVariant(LogicalText(e.paid)));
-    setIfChanged(q.fieldByName(QStringLiteral("APayCode")), QVariant(e.payCode));
-    setIfChanged(q.fieldByName(QStringLiteral("AEvent")), QVariant(e.event));
+    bool set = false;
+    set |= setIfChanged(l, r, c.realDate, dateValue(e.realDate));
+    set |= setIfChanged(l, r, c.start, QVariant(TimeValueOfMinutes(e.start)));
+    set |= setIfChanged(l, r, c.end, QVariant(TimeValueOfMinutes(e.end)));
+    set |= setIfChanged(l, r, c.startText, QVariant(TimeText(TimeValueOfMinutes(e.start))));
+    set |= setIfChanged(l, r, c.endText, QVariant(TimeText(TimeValueOfMinutes(e.end))));
+    set |= setIfChanged(l, r, c.minutes, QVariant(e.minutes));
+    set |= setIfChanged(l, r, c.adjustment, QVariant(e.adjustment));
+    set |= setIfChanged(l, r, c.paid, QVariant(LogicalText(e.paid)));
+    set |= setIfChanged(l, r, c.payCode, QVariant(e.payCode));
+    set |= setIfChanged(l, r, c.event, QVariant(e.event));
+    return set;
 }
 
 bool sameEvent(const TaEvent &a, const TaEvent &b)
@@ -194,29 +345,6 @@ int previousDayEnd(const QList<TaEvent> &all, const QDate &of)
             previous << WorkTimeEvent{e.start, e.end, e.breakFlag, e.holiday};
     }
     return PreviousDayLastEnd(previous);
-}
-
-// The arrears rows (LARREARS true) of the days from `first` to `last` by their date; arrears
-// rows carry no real-event date, so their own date is their day.
-QHash<QDate, QList<WorkTimeEvent>> readArrears(Database &employee, const QString &staffNo, const QDate &first, const QDate &last)
-{
-    QHash<QDate, QList<WorkTimeEvent>> byDay;
-    const ResultSet rows = employee.select(QStringLiteral("select DEvent, TEventTimeStart, TEventTimeEnd, LBreak, LHoliday from TEmpArr "
-                                                          "where StaffNo = :s and DEvent >= :d and DEvent < :d1 and upper(LArrears) = 'TRUE'"),
-                                           {{QStringLiteral("s"), staffNo},
-                                            {QStringLiteral("d"), dateValue(first)},
-                                            {QStringLiteral("d1"), dateValue(last.addDays(1))}});
-    for (int r = 0; r < rows.rows.size(); ++r) {
-        const auto minutes = [&](const char *c) {
-            const QVariant v = rows.value(r, QString::fromLatin1(c));
-            return v.isNull() ? 0 : WholeMinutes(v.toDateTime());
-        };
-        byDay[rows.value(r, QStringLiteral("DEvent")).toDateTime().date()]
-            << WorkTimeEvent{minutes("TEventTimeStart"), minutes("TEventTimeEnd"),
-                             IsTrue(rows.value(r, QStringLiteral("LBreak")).toString().trimmed()),
-                             IsTrue(rows.value(r, QStringLiteral("LHoliday")).toString().trimmed())};
-    }
-    return byDay;
 }
 
 // A week scheme: the week's paid minutes against the template's week; the excess goes to the
@@ -302,16 +430,17 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
 }
 
 
-// The writes of a run of many days: each cached change of a day's datasets becomes a
-// prepared statement (kept for the run, one per table, kind and set of changed columns) and
-// the change-log line the dataset's own update would give, buffered in the run's unit. As a
-// screen's save, a modify sets the changed columns where the key and those columns still
-// hold what was read, a delete where every column does; a row not found so is another
-// user's change and fails the run.
-class RunWriter
+// The writes of held rows: each change becomes a prepared statement (kept for the run, one
+// per table, kind and set of changed columns) and the change-log line a dataset's own save
+// would give, the row's every column with its old and new value. As a screen's save, a
+// modify sets the changed columns where the key and those columns still hold what was read,
+// a delete where every column does; a row not found so is another user's change and fails.
+// The lines wait in the writer until the caller keeps them (keepLines) with the rows, or
+// drops them with a rolled-back part.
+class HeldWriter
 {
 public:
-    RunWriter(Database &db, TLogFile &log)
+    HeldWriter(Database &db, TLogFile &log)
         : m_db(db)
         , m_log(log)
         , m_user(CurrentUserName())
@@ -319,85 +448,70 @@ public:
     {
     }
 
-    UpdateAction write(Query &q, UpdateKind kind)
+    void write(Layout &l, HeldRow &r, UpdateKind kind)
     {
-        const Plan &plan = planOf(q);
         const SqlDialect &dialect = m_db.dialect();
         const auto driver = [&dialect](const QVariant &v) { return dialect.toDriver(Param::driverValue(v)); };
-        const qsizetype n = plan.columns.size();
-        // The values as the dataset's own statement would bind them (as read, or as set); a
-        // column the statement does not name binds null.
-        UpdateSql *update = q.updateObject();
-        update->setParams(kind);
-        const Params &params = update->params(kind);
-        const auto raw = [&params, &plan](qsizetype i) {
-            const Param *p = params.findParam(plan.columns.at(i)->fieldName());
-            return p ? p->value() : QVariant();
-        };
-        const auto rawOld = [&params, &plan](qsizetype i) {
-            const Param *p = params.findParam(plan.oldNames.at(i));
-            return p ? p->value() : QVariant();
-        };
-        QList<TLogFile::LoggedColumn> logged;
-        logged.reserve(n);
+        const int n = l.size();
+        Line line;
+        line.columns.reserve(n);
         QSqlQuery *statement = nullptr;
-        TLogType logType = ltModified;
         switch (kind) {
         case ukInsert: {
-            statement = &prepared(plan.insertSql);
-            for (qsizetype i = 0; i < n; ++i) {
-                statement->bindValue(int(i), driver(raw(i)));
-                if (!plan.blob.testBit(i))
-                    logged.append({plan.logNames.at(i), {}, plan.columns.at(i)->value()});
+            statement = &prepared(l.insertSql);
+            for (int i = 0; i < n; ++i) {
+                statement->bindValue(i, driver(r.now.at(i)));
+                if (!l.blob.testBit(i))
+                    line.columns.append({l.logNames.at(i), {}, l.plain(r.now.at(i), i)});
             }
-            logType = ltInserted;
+            line.kind = ltInserted;
             break;
         }
         case ukDelete: {
-            statement = &prepared(plan.deleteSql);
+            statement = &prepared(l.deleteSql);
             int at = 0;
-            for (qsizetype i = 0; i < n; ++i) {
-                if (plan.key.testBit(i))
-                    statement->bindValue(at++, driver(rawOld(i)));
+            for (int i = 0; i < n; ++i) {
+                if (l.key.testBit(i))
+                    statement->bindValue(at++, driver(r.old.at(i)));
             }
-            for (qsizetype i = 0; i < n; ++i) {
-                if (!plan.key.testBit(i))
-                    statement->bindValue(at++, driver(rawOld(i)));
-                if (!plan.blob.testBit(i))
-                    logged.append({plan.logNames.at(i), {}, plan.columns.at(i)->oldValue()});
+            for (int i = 0; i < n; ++i) {
+                if (!l.key.testBit(i))
+                    statement->bindValue(at++, driver(r.old.at(i)));
+                if (!l.blob.testBit(i))
+                    line.columns.append({l.logNames.at(i), {}, l.plain(r.old.at(i), i)});
             }
-            logType = ltDeleted;
+            line.kind = ltDeleted;
             break;
         }
         case ukModify: {
             QBitArray changed(n);
-            for (qsizetype i = 0; i < n; ++i) {
-                const Field *f = plan.columns.at(i);
-                const QVariant now = f->value(), old = f->oldValue();
-                if (!plan.key.testBit(i) && ((now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old))
+            for (int i = 0; i < n; ++i) {
+                const QVariant now = l.plain(r.now.at(i), i), old = l.plain(r.old.at(i), i);
+                if (!l.key.testBit(i) && ((now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old))
                     changed.setBit(i);
-                if (!plan.blob.testBit(i))
-                    logged.append({plan.logNames.at(i), old, now});
+                if (!l.blob.testBit(i))
+                    line.columns.append({l.logNames.at(i), old, now});
             }
-            statement = &prepared(modifySql(plan, changed));
+            statement = &prepared(modifySql(l, changed));
             int at = 0;
             bool anySet = false;
-            for (qsizetype i = 0; i < n; ++i) {
+            for (int i = 0; i < n; ++i) {
                 if (changed.testBit(i)) {
-                    statement->bindValue(at++, driver(raw(i)));
+                    statement->bindValue(at++, driver(r.now.at(i)));
                     anySet = true;
                 }
             }
-            if (!anySet && plan.firstKey >= 0) // nothing changed: the row must still be there
-                statement->bindValue(at++, driver(rawOld(plan.firstKey)));
-            for (qsizetype i = 0; i < n; ++i) {
-                if (plan.key.testBit(i))
-                    statement->bindValue(at++, driver(rawOld(i)));
+            if (!anySet && l.firstKey >= 0) // nothing changed: the row must still be there
+                statement->bindValue(at++, driver(r.old.at(l.firstKey)));
+            for (int i = 0; i < n; ++i) {
+                if (l.key.testBit(i))
+                    statement->bindValue(at++, driver(r.old.at(i)));
             }
-            for (qsizetype i = 0; i < n; ++i) {
+            for (int i = 0; i < n; ++i) {
                 if (changed.testBit(i))
-                    statement->bindValue(at++, driver(rawOld(i)));
+                    statement->bindValue(at++, driver(r.old.at(i)));
             }
+            line.kind = ltModified;
             break;
         }
         }
@@ -406,96 +520,113 @@ public:
         if (kind != ukInsert && statement->numRowsAffected() == 0)
             throw DbError::recordChanged();
         statement->finish();
-        m_log.LogRow(logType, m_user, m_database, QString(), q.objectName(), logged, wallclock::now());
-        return uaApplied;
+        line.moment = wallclock::now();
+        line.table = l.table;
+        m_lines.append(std::move(line));
+        r.old = r.now;
+        r.inserted = false;
+    }
+
+    // The lines of the rows written since the last keepLines or dropLines, into the log's
+    // buffer (committed with the rows), or dropped with rows rolled back.
+    void keepLines()
+    {
+        for (const Line &line : std::as_const(m_lines))
+            m_log.LogRow(line.kind, m_user, m_database, QString(), QString(), line.columns, line.moment);
+        m_lines.clear();
+    }
+    void dropLines() { m_lines.clear(); }
+
+    // A savepoint of the open transaction, and its release or rollback.
+    void mark() { run(QStringLiteral("SAVEPOINT DAYRECALC")); }
+    void release() { run(QStringLiteral("RELEASE SAVEPOINT DAYRECALC")); }
+    void rollBack() { run(QStringLiteral("ROLLBACK TO SAVEPOINT DAYRECALC")); }
+
+    // Works out a table's columns (those of a statement's result, typed as the catalogue
+    // declares them, as a dataset types them), key and statements.
+    static void describe(Database &db, Layout &l, const QString &table, const QStringList &keys, const QSqlRecord &record)
+    {
+        l = Layout();
+        l.table = table;
+        const SqlDialect &dialect = db.dialect();
+        const QList<columncatalog::ColumnInfo> declared = columncatalog::columns(db, table);
+        const int n = int(record.count());
+        l.key.resize(n);
+        l.blob.resize(n);
+        l.fixed.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QSqlField f = record.field(i);
+            const QString name = f.name();
+            columncatalog::ColumnInfo info;
+            bool found = false;
+            for (const columncatalog::ColumnInfo &c : declared) {
+                if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    info = c;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found || info.type == ftUnknown)
+                info = columncatalog::fromResultField(f);
+            l.types << info.type;
+            l.sizes << info.size;
+            l.scales << info.scale;
+            l.fixed.setBit(i, info.fixedChar);
+            l.quoted << dialect.quoteIdentifier(name);
+            l.logNames << DeclaredColumnName(table, name);
+            l.byName.insert(name.toUpper(), i);
+            if (std::any_of(keys.cbegin(), keys.cend(), [&name](const QString &k) { return k.compare(name, Qt::CaseInsensitive) == 0; })) {
+                l.key.setBit(i);
+                if (l.firstKey < 0)
+                    l.firstKey = i;
+            }
+            if (info.type == ftBlob)
+                l.blob.setBit(i);
+        }
+        QStringList where;
+        for (int i = 0; i < n; ++i) {
+            if (l.key.testBit(i))
+                where << l.quoted.at(i) + QStringLiteral(" = ?");
+        }
+        for (int i = 0; i < n; ++i) {
+            if (!l.key.testBit(i))
+                where << dialect.nullSafeEqual(l.quoted.at(i), QStringLiteral("?"));
+        }
+        l.insertSql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + l.quoted.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
+        l.deleteSql = QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     }
 
 private:
-    // A dataset's columns as its writes need them, worked out once for its layout.
-    struct Plan
+    struct Line
     {
-        QList<Field *> layout;
-        QList<const Field *> columns; // the stored columns
-        QStringList names;            // quoted
-        QStringList logNames;         // as the change log spells them
-        QBitArray key, blob;
-        QStringList oldNames;         // their old values' parameters
-        int firstKey = -1;
-        QString table, insertSql, deleteSql;
-        QHash<QBitArray, QString> modifySql; // by the columns changed
+        TLogType kind = ltModified;
+        QString table;
+        QList<TLogFile::LoggedColumn> columns;
+        QDateTime moment;
     };
-
-    const Plan &planOf(Query &q)
-    {
-        Plan &plan = m_plans[&q];
-        if (!plan.layout.isEmpty() && plan.layout == q.fields())
-            return plan;
-        UpdateSql *update = q.updateObject();
-        if (!update)
-            throw DbError(QStringLiteral("The dataset has no update table"));
-        plan = Plan();
-        plan.layout = q.fields();
-        plan.table = update->tableName();
-        const QStringList keys = update->keyFields();
-        for (const Field *f : q.fields()) {
-            if (f->fieldNo() > 0)
-                plan.columns << f;
-        }
-        const qsizetype n = plan.columns.size();
-        plan.key.resize(n);
-        plan.blob.resize(n);
-        const SqlDialect &dialect = m_db.dialect();
-        for (qsizetype i = 0; i < n; ++i) {
-            const Field *f = plan.columns.at(i);
-            plan.names << dialect.quoteIdentifier(f->fieldName());
-            plan.logNames << DeclaredColumnName(plan.table, f->fieldName());
-            if (std::any_of(keys.cbegin(), keys.cend(), [f](const QString &k) { return k.compare(f->fieldName(), Qt::CaseInsensitive) == 0; })) {
-                plan.key.setBit(i);
-                if (plan.firstKey < 0)
-                    plan.firstKey = int(i);
-            }
-            if (f->dataType() == ftBlob)
-                plan.blob.setBit(i);
-        }
-        for (const Field *f : std::as_const(plan.columns))
-            plan.oldNames << QStringLiteral("OLD_") + f->fieldName();
-        QStringList where;
-        for (qsizetype i = 0; i < n; ++i) {
-            if (plan.key.testBit(i))
-                where << plan.names.at(i) + QStringLiteral(" = ?");
-        }
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!plan.key.testBit(i))
-                where << dialect.nullSafeEqual(plan.names.at(i), QStringLiteral("?"));
-        }
-        plan.insertSql = QStringLiteral("INSERT INTO ") + plan.table + QStringLiteral(" (") + plan.names.join(QStringLiteral(", "))
-            + QStringLiteral(") VALUES (") + QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
-        plan.deleteSql = QStringLiteral("DELETE FROM ") + plan.table + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-        return plan;
-    }
 
     // As a screen's save: the changed columns set where the key and those columns still hold
     // what was read; with nothing changed, the first key set to itself.
-    const QString &modifySql(const Plan &constPlan, const QBitArray &changed)
+    const QString &modifySql(Layout &l, const QBitArray &changed)
     {
-        Plan &plan = const_cast<Plan &>(constPlan);
-        auto it = plan.modifySql.find(changed);
-        if (it != plan.modifySql.end())
+        auto it = l.modifySql.find(changed);
+        if (it != l.modifySql.end())
             return *it;
         const SqlDialect &dialect = m_db.dialect();
         QStringList sets, keyWhere, where;
-        for (qsizetype i = 0; i < plan.columns.size(); ++i) {
-            if (plan.key.testBit(i)) {
-                keyWhere << plan.names.at(i) + QStringLiteral(" = ?");
+        for (int i = 0; i < l.size(); ++i) {
+            if (l.key.testBit(i)) {
+                keyWhere << l.quoted.at(i) + QStringLiteral(" = ?");
             } else if (changed.testBit(i)) {
-                sets << plan.names.at(i) + QStringLiteral(" = ?");
-                where << dialect.nullSafeEqual(plan.names.at(i), QStringLiteral("?"));
+                sets << l.quoted.at(i) + QStringLiteral(" = ?");
+                where << dialect.nullSafeEqual(l.quoted.at(i), QStringLiteral("?"));
             }
         }
         if (sets.isEmpty() && !keyWhere.isEmpty())
             sets << keyWhere.first();
-        return *plan.modifySql.insert(changed, QStringLiteral("UPDATE ") + plan.table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                                                   + QStringLiteral(" WHERE ") + (keyWhere + where).join(QStringLiteral(" AND ")));
+        return *l.modifySql.insert(changed, QStringLiteral("UPDATE ") + l.table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                                                + QStringLiteral(" WHERE ") + (keyWhere + where).join(QStringLiteral(" AND ")));
     }
 
     QSqlQuery &prepared(const QString &sql)
@@ -510,17 +641,41 @@ private:
         return *it->second;
     }
 
+    void run(const QString &sql)
+    {
+        QSqlQuery &q = prepared(sql);
+        if (!q.exec())
+            throw m_db.errorFrom(q.lastError());
+        q.finish();
+    }
+
     Database &m_db;
     TLogFile &m_log;
     QString m_user, m_database;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
-    std::map<const Query *, Plan> m_plans;
+    QList<Line> m_lines;
+};
+
+// One table's rows of a block of employees, held for the run.
+struct HeldTable
+{
+    Layout layout;
+    std::deque<HeldRow> rows; // stable addresses while rows are added
+};
+
+// An employee's held rows in a block: events (TempHrs), day rows (ttplWeek), week rows
+// (tempWork) and exception rows (TempExc), each in the order read (an added row last), and
+// the arrears rows by their day.
+struct EmployeeRows
+{
+    QList<HeldRow *> events, days, weeks, exceptions;
+    QHash<QDate, QList<WorkTimeEvent>> arrears;
 };
 
 // What the recalculation of many days reads once: the settings, the pay codes, the master
 // column of the pay code, the templates (one calendar), the overtime schemes and their
-// company rules, each employee's scheme and pay-code value; and the datasets, opened again
-// for each day instead of being made and described anew.
+// company rules, each employee's scheme and pay-code value; and, a block of employees at a
+// time, the rows of their days in a few statements, held while the rules run over them.
 struct RunShared
 {
     RunShared(TLogFile &runLog, Database &employeeDb)
@@ -627,79 +782,6 @@ struct RunShared
         for (const QString &staffNo : staffNos)
             payValues.insert(staffNo, byUpper.value(staffNo.toUpper()));
     }
-    // Reads at once, for a run over the days from `first` to `last`: the week of every
-    // employee's day rows, whether each week row uses its scheme, and which days hold
-    // exception rows already; the run then asks no statement per day for them.
-    void preloadDays(const QDate &first, const QDate &last)
-    {
-        const auto midnightOf = [](const QVariant &v, QDate &date) {
-            const QDateTime at = v.toDateTime();
-            date = at.date();
-            return !v.isNull() && at.time() == QTime(0, 0);
-        };
-        QDate earliest = first, latest = last;
-        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, DDayOfWeek, DWeekDate from ttplWeek "
-                                                                    "where DDayOfWeek >= :d and DDayOfWeek < :d1"),
-                                                     {{QStringLiteral("d"), dateValue(first)}, {QStringLiteral("d1"), dateValue(last.addDays(1))}})
-                                         .rows) {
-            const auto key = qMakePair(r.value(0).toString(), r.value(1).toDateTime().date());
-            if (weeksOfDays.contains(key)) // the first row of a day counts
-                continue;
-            weeksOfDays.insert(key, r.value(2));
-            const QDate week = r.value(2).toDateTime().date();
-            if (week.isValid())
-                earliest = std::min(earliest, week);
-        }
-        for (const QVariantList &r : employee.select(QStringLiteral("select StaffNo, DDate, LUseScheme from tempWork where DDate >= :w and DDate < :w1"),
-                                                     {{QStringLiteral("w"), dateValue(earliest)}, {QStringLiteral("w1"), dateValue(latest.addDays(1))}})
-                                         .rows) {
-            QDate week;
-            if (!midnightOf(r.value(1), week)) // the day recalculation matches the week's first date exactly
-                continue;
-            const auto key = qMakePair(r.value(0).toString(), week);
-            if (!usesSchemes.contains(key))
-                usesSchemes.insert(key, r.value(2));
-        }
-        daysFirst = first;
-        daysLast = last;
-        exceptionsFrom = earliest;
-        exceptionsTo = latest.addDays(8);
-        for (const QVariantList &r : employee.select(QStringLiteral("select distinct StaffNo, DEvent from TempExc where DEvent >= :d and DEvent < :d1"),
-                                                     {{QStringLiteral("d"), dateValue(exceptionsFrom)}, {QStringLiteral("d1"), dateValue(exceptionsTo)}})
-                                         .rows)
-            exceptionDays.insert(qMakePair(r.value(0).toString(), r.value(1).toDateTime().date()));
-        daysRead = true;
-    }
-    // The week of the employee's day row for the day (null without one).
-    QVariant weekOfDay(const QString &staffNo, const QDate &day)
-    {
-        if (daysRead && day >= daysFirst && day <= daysLast)
-            return weeksOfDays.value(qMakePair(staffNo, day));
-        return employee.scalar(QStringLiteral("select DWeekDate from ttplWeek where StaffNo = :s and DDayOfWeek >= :d "
-                                              "and DDayOfWeek < :d1"),
-                               {{QStringLiteral("s"), staffNo}, {QStringLiteral("d"), dateValue(day)}, {QStringLiteral("d1"), dateValue(day.addDays(1))}});
-    }
-    // The week row's LUSESCHEME.
-    QVariant usesScheme(const QString &staffNo, const QDate &weekDate)
-    {
-        if (daysRead && weekDate >= exceptionsFrom && weekDate <= daysLast)
-            return usesSchemes.value(qMakePair(staffNo, weekDate));
-        return employee.scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = :s and DDate = :w"),
-                               {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), dateValue(weekDate)}});
-    }
-    // Whether the employee may have exception rows on a day from `from` to `to`: always
-    // without the run's reading of them.
-    bool mayHaveExceptions(const QString &staffNo, const QDate &from, const QDate &to) const
-    {
-        if (!daysRead || from < exceptionsFrom || to >= exceptionsTo)
-            return true;
-        for (QDate d = from; d <= to; d = d.addDays(1)) {
-            if (exceptionDays.contains(qMakePair(staffNo, d)))
-                return true;
-        }
-        return false;
-    }
-
     // A new row key: one system number at a time, or for a run of many days from blocks
     // reserved at once.
     int nextKey()
@@ -714,34 +796,105 @@ struct RunShared
         return nextFree++;
     }
 
-    // The dataset of a slot, made on first use with its statement and update table, else
-    // closed to be opened again with new parameters. A run keeps it open (its rows as the run
-    // wrote them) while it is asked for the same `rows` again: the same employee's week.
-    Query &dataSet(std::unique_ptr<Query> &slot, const QString &sql, const QString &table, const QStringList &keys,
-                   const QString &rowsKey = {})
+    // Reads the rows of a block of employees for the days from `first` to `last`: their day
+    // rows of those days and of the weeks that hold them, the week rows, the events that a
+    // day's recalculation can reach (a week before to the day after, the undated ones, and
+    // those counting for its week), the exception rows, and with the working-time checks the
+    // arrears rows; a statement for each table. Employees of the block without rows are there
+    // with none.
+    void readBlock(const QStringList &block, const QDate &first, const QDate &last)
     {
-        if (slot && writer && !rowsKey.isEmpty() && slot->active() && !slot->updatesPending() && openRows.value(slot.get()) == rowsKey)
-            return *slot;
-        if (slot)
-            openRows.remove(slot.get());
-        if (!slot) {
-            slot = std::make_unique<Query>(&employee);
-            slot->setSql(sql);
-            slot->setCachedUpdates(true);
-            slot->setUpdateTable(table, keys);
-            if (writer) {
-                slot->onUpdateRecord = [w = writer.get()](Query &q, UpdateKind kind) { return w->write(q, kind); };
-                // Opened again for each day in the run's transaction: prepared once.
-                slot->setKeepStatement(true);
-            }
-            else
-                AttachChangeLog(*slot, log);
-        } else {
-            slot->close();
+        staffRows.clear();
+        for (HeldTable *t : {&events, &days, &weeks, &exceptions})
+            t->rows.clear();
+        QStringList names;
+        QVariantMap params;
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            const QString name = QStringLiteral("s%1").arg(i);
+            names << QLatin1Char(':') + name;
+            params.insert(name, block.at(i));
+            staffRows[block.at(i)];
         }
-        if (!rowsKey.isEmpty())
-            openRows.insert(slot.get(), rowsKey);
-        return *slot;
+        const QString staffIn = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+        params.insert(QStringLiteral("d"), dateValue(first));
+        params.insert(QStringLiteral("d1"), dateValue(last.addDays(1)));
+
+        // The weeks that hold the days.
+        QDate earliest = first, latest = last;
+        const ResultSet span = employee.select(QStringLiteral("select min(DWeekDate), max(DWeekDate) from ttplWeek where ") + staffIn
+                                                   + QStringLiteral(" and DDayOfWeek >= :d and DDayOfWeek < :d1"),
+                                               params);
+        const auto dateOfValue = [](const QVariant &v) {
+            if (v.isNull())
+                return QDate();
+            return v.typeId() == QMetaType::QString ? fieldvalue::parseDateTime(v.toString()).date() : v.toDateTime().date();
+        };
+        if (!span.isEmpty()) {
+            const QDate low = dateOfValue(span.rows.first().value(0)), high = dateOfValue(span.rows.first().value(1));
+            if (low.isValid())
+                earliest = std::min(earliest, low);
+            if (high.isValid())
+                latest = std::max(latest, high);
+        }
+        params.insert(QStringLiteral("w"), dateValue(earliest));
+        params.insert(QStringLiteral("w1"), dateValue(latest.addDays(1)));
+        read(days, QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
+             QStringLiteral("select * from ttplWeek where ") + staffIn
+                 + QStringLiteral(" and ((DWeekDate >= :w and DWeekDate < :w1) or (DDayOfWeek >= :d and DDayOfWeek < :d1)) "
+                                  "order by StaffNo, DDayOfWeek"),
+             params, &EmployeeRows::days);
+        read(weeks, QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
+             QStringLiteral("select * from tempWork where ") + staffIn + QStringLiteral(" and DDate >= :w and DDate < :w1"), params,
+             &EmployeeRows::weeks);
+        QVariantMap eventParams = params;
+        eventParams.insert(QStringLiteral("from"), dateValue(first.addDays(-6)));
+        eventParams.insert(QStringLiteral("to"), dateValue(last.addDays(2)));
+        eventParams.insert(QStringLiteral("r"), dateValue(std::min(first.addDays(-1), earliest)));
+        eventParams.insert(QStringLiteral("r1"), dateValue(std::max(last.addDays(2), latest.addDays(7))));
+        read(events, QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
+             QStringLiteral("select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or (DRealEvent >= :r and DRealEvent < :r1)) "
+                                  "order by StaffNo, DEvent, TEventTimeStart"),
+             eventParams, &EmployeeRows::events);
+        QVariantMap exceptionParams = params;
+        exceptionParams.insert(QStringLiteral("e"), dateValue(std::min(first, earliest)));
+        exceptionParams.insert(QStringLiteral("e1"), dateValue(std::max(last, latest).addDays(9)));
+        read(exceptions, QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")},
+             QStringLiteral("select * from TempExc where ") + staffIn + QStringLiteral(" and DEvent >= :e and DEvent < :e1"), exceptionParams,
+             &EmployeeRows::exceptions);
+        if (checkWorkingTime) {
+            // The arrears rows carry no real-event date: their own date is their day.
+            QVariantMap arrearParams = params;
+            arrearParams.insert(QStringLiteral("a1"), dateValue(last.addDays(2)));
+            const ResultSet rows = employee.select(QStringLiteral("select StaffNo, DEvent, TEventTimeStart, TEventTimeEnd, LBreak, LHoliday "
+                                                                  "from TEmpArr where ")
+                                                       + staffIn + QStringLiteral(" and DEvent >= :d and DEvent < :a1 and upper(LArrears) = 'TRUE'"),
+                                                   arrearParams);
+            for (int r = 0; r < rows.rows.size(); ++r) {
+                const auto minutes = [&](const char *c) {
+                    const QVariant v = rows.value(r, QString::fromLatin1(c));
+                    return v.isNull() ? 0 : WholeMinutes(v.toDateTime());
+                };
+                const auto at = staffRows.find(rows.value(r, QStringLiteral("StaffNo")).toString());
+                if (at == staffRows.end())
+                    continue;
+                at->arrears[rows.value(r, QStringLiteral("DEvent")).toDateTime().date()]
+                    << WorkTimeEvent{minutes("TEventTimeStart"), minutes("TEventTimeEnd"),
+                                     IsTrue(rows.value(r, QStringLiteral("LBreak")).toString().trimmed()),
+                                     IsTrue(rows.value(r, QStringLiteral("LHoliday")).toString().trimmed())};
+            }
+        }
+    }
+
+    // A new held row of a table, for the employee's list `list`.
+    HeldRow &addRow(HeldTable &t, QList<HeldRow *> &list)
+    {
+        HeldRow &r = t.rows.emplace_back();
+        r.old = QList<QVariant>(t.layout.size());
+        r.now = r.old;
+        r.inserted = true;
+        list << &r;
+        return r;
     }
 
     TLogFile &log;
@@ -760,15 +913,33 @@ struct RunShared
     QHash<QString, QString> payValues;
     QHash<QString, QString> overtimeSchemes;
     bool settingsRead = false;
-    bool daysRead = false;
-    QDate daysFirst, daysLast, exceptionsFrom, exceptionsTo;
-    QHash<QPair<QString, QDate>, QVariant> weeksOfDays; // DWeekDate by staff number and day
-    QHash<QPair<QString, QDate>, QVariant> usesSchemes;  // LUSESCHEME by staff number and week
-    QSet<QPair<QString, QDate>> exceptionDays;          // days with TempExc rows, the run's own added
     int keyBlock = 1, keysLeft = 0, nextFree = 0;
-    std::unique_ptr<RunWriter> writer; // a run's writes; none: the change log's own, one save per day
-    std::unique_ptr<Query> rows, dayRows, weekRow, exceptions;
-    QHash<const Query *, QString> openRows; // what a dataset kept open holds
+    HeldWriter writer{employee, log};
+    HeldTable events, days, weeks, exceptions;
+    QHash<QString, EmployeeRows> staffRows; // the block's, by staff number
+
+private:
+    void read(HeldTable &t, const QString &table, const QStringList &keys, const QString &sql, const QVariantMap &params,
+              QList<HeldRow *> EmployeeRows::*list)
+    {
+        QSqlQuery q = employee.exec(sql, params);
+        if (!t.layout.ready())
+            HeldWriter::describe(employee, t.layout, table, keys, q.record());
+        const int n = t.layout.size();
+        const int staff = t.layout.at(QStringLiteral("StaffNo"));
+        while (q.next()) {
+            HeldRow &r = t.rows.emplace_back();
+            r.old.reserve(n);
+            for (int i = 0; i < n; ++i)
+                r.old << q.value(i);
+            r.now = r.old;
+            const auto at = staffRows.find(textAt(t.layout, r, staff));
+            if (at != staffRows.end())
+                ((*at).*list) << &r;
+        }
+        if (q.lastError().isValid())
+            throw employee.errorFrom(q.lastError());
+    }
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -931,43 +1102,82 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     return result;
 }
 
-static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString &staffNo, const QDate &day,
-                                                const DayProgress &progress, int &stage)
+// Orders a day's held events as its statement would: by clocking date (none first), then start.
+bool clockedBefore(const Layout &l, const EventColumns &c, const HeldRow *a, const HeldRow *b)
 {
-    TLogFile &log = shared.log;
-    Database &employee = shared.employee;
-    TemplateCalendar &calendar = shared.calendar;
+    const QDateTime da = a->now.at(c.eventDate).isNull() ? QDateTime() : dateTimeAt(l, *a, c.eventDate);
+    const QDateTime db = b->now.at(c.eventDate).isNull() ? QDateTime() : dateTimeAt(l, *b, c.eventDate);
+    if (da.isValid() != db.isValid())
+        return !da.isValid();
+    if (da != db)
+        return da < db;
+    const QVariant &sa = a->now.at(c.start), &sb = b->now.at(c.start);
+    if (sa.isNull() != sb.isNull())
+        return sa.isNull();
+    return !sa.isNull() && dateTimeAt(l, *a, c.start) < dateTimeAt(l, *b, c.start);
+}
 
-    // The day rows of the day's week, on the day's row.
-    const QVariant week = shared.weekOfDay(staffNo, day);
+// Writes an employee's held rows that a day changed, table by table in the order the day
+// changed them, and takes away the rows it deleted.
+void writeChanged(HeldWriter &writer, Layout &l, QList<HeldRow *> &list, const QList<HeldRow *> &changed)
+{
+    for (HeldRow *r : changed)
+        writer.write(l, *r, r->deleted ? ukDelete : (r->inserted ? ukInsert : ukModify));
+    list.removeIf([](const HeldRow *r) { return r->deleted; });
+}
+
+void noteChange(QList<HeldRow *> &changed, HeldRow *r)
+{
+    if (!changed.contains(r))
+        changed << r;
+}
+
+QList<WorkTimeFinding> recalcHeldDay(RunShared &shared, const QString &staffNo, EmployeeRows &held, const QDate &day,
+                                     const DayProgress &progress, int &stage)
+{
+    TemplateCalendar &calendar = shared.calendar;
+    const Layout &eventLayout = shared.events.layout;
+    const Layout &dayLayout = shared.days.layout;
+    const Layout &weekLayout = shared.weeks.layout;
+    const Layout &exceptionLayout = shared.exceptions.layout;
+    const EventColumns columns(eventLayout);
+    const int dayDate = dayLayout.at(QStringLiteral("DDayOfWeek")), dayWeek = dayLayout.at(QStringLiteral("DWeekDate"));
+
+    // The week of the employee's day row for the day (the first row of the day counts).
+    const auto dayOf = [&](const HeldRow *r, int column) { return dateTimeAt(dayLayout, *r, column); };
+    QVariant week;
+    for (const HeldRow *r : std::as_const(held.days)) {
+        const QDateTime at = r->now.at(dayDate).isNull() ? QDateTime() : dayOf(r, dayDate);
+        if (at.isValid() && at >= dateValue(day).toDateTime() && at < dateValue(day.addDays(1)).toDateTime()) {
+            week = plainAt(dayLayout, *r, dayWeek);
+            break;
+        }
+    }
     if (week.isNull())
         return {};
     const QDate weekDate = week.toDateTime().date();
-    // The employee's day rows and week row of the week, kept open over a run's days of it.
-    const QString weekRowsKey = staffNo + QLatin1Char('\n') + weekDate.toString(Qt::ISODate);
     CurrentOvertimeScheme = shared.overtimeScheme(staffNo);
+
     // The events from a week before to the day after (the night shift's tail), the undated ones
     // of the days after too: a rebuilt week leaves its later days undated, and a week scheme
     // counts them.
-    Query &rows = shared.dataSet(
-        shared.rows,
-        QStringLiteral("select * from TempHrs where StaffNo = :s and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or "
-                       "(DRealEvent >= :d and DRealEvent < :d1) or (DRealEvent >= :w and DRealEvent < :w7)) order by DEvent, TEventTimeStart"),
-        QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    rows.paramByName(QStringLiteral("s")).setValue(staffNo);
-    rows.paramByName(QStringLiteral("from")).setValue(dateValue(day.addDays(-6)));
-    rows.paramByName(QStringLiteral("to")).setValue(dateValue(day.addDays(2)));
-    rows.paramByName(QStringLiteral("d")).setValue(dateValue(day.addDays(-1)));
-    rows.paramByName(QStringLiteral("d1")).setValue(dateValue(day.addDays(2)));
-    rows.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-    rows.paramByName(QStringLiteral("w7")).setValue(dateValue(weekDate.addDays(7)));
-    rows.open();
-    QList<TaEvent> all;
-    {
-        const EventFields fields(rows);
-        for (rows.first(); !rows.eof(); rows.next())
-            all << readEvent(fields);
+    const QDateTime from = dateValue(day.addDays(-6)).toDateTime(), to = dateValue(day.addDays(2)).toDateTime();
+    const QDateTime d0 = dateValue(day.addDays(-1)).toDateTime(), d1 = dateValue(day.addDays(2)).toDateTime();
+    const QDateTime w0 = dateValue(weekDate).toDateTime(), w7 = dateValue(weekDate.addDays(7)).toDateTime();
+    QList<HeldRow *> rows;
+    for (HeldRow *r : std::as_const(held.events)) {
+        const QDateTime clocked = r->now.at(columns.eventDate).isNull() ? QDateTime() : dateTimeAt(eventLayout, *r, columns.eventDate);
+        const bool undated = r->now.at(columns.realDate).isNull();
+        const QDateTime real = undated ? QDateTime() : dateTimeAt(eventLayout, *r, columns.realDate);
+        if ((clocked.isValid() && clocked > from && (clocked < to || undated)) || (real.isValid() && real >= d0 && real < d1)
+            || (real.isValid() && real >= w0 && real < w7))
+            rows << r;
     }
+    std::stable_sort(rows.begin(), rows.end(), [&](const HeldRow *a, const HeldRow *b) { return clockedBefore(eventLayout, columns, a, b); });
+    QList<TaEvent> all;
+    all.reserve(rows.size());
+    for (const HeldRow *r : std::as_const(rows))
+        all << readEvent(eventLayout, columns, *r);
     const QList<TaEvent> before = all;
     FixShiftEventDates(all, day);
     AttachOvernightEvents(all, day.addDays(1));
@@ -983,21 +1193,30 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     std::stable_sort(dayEvents.begin(), dayEvents.end(), [](const TaEvent &a, const TaEvent &b) {
         return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
     });
-    Query &dayRow = shared.dataSet(
-        shared.dayRows, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1 order by DDayOfWeek"),
-        QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")}, weekRowsKey);
-    if (!dayRow.active()) {
-        dayRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-        dayRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-        dayRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
-        dayRow.open();
+
+    // The day rows of the week, by their day; the day's row among them.
+    QList<HeldRow *> dayRows;
+    const QDateTime w1 = dateValue(weekDate.addDays(1)).toDateTime();
+    for (HeldRow *r : std::as_const(held.days)) {
+        const QDateTime at = r->now.at(dayWeek).isNull() ? QDateTime() : dayOf(r, dayWeek);
+        if (at.isValid() && at >= w0 && at < w1)
+            dayRows << r;
     }
-    for (dayRow.first(); !dayRow.eof() && dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != day;)
-        dayRow.next();
-    if (dayRow.eof())
+    std::stable_sort(dayRows.begin(), dayRows.end(), [&](const HeldRow *a, const HeldRow *b) {
+        const QDateTime da = a->now.at(dayDate).isNull() ? QDateTime() : dayOf(a, dayDate);
+        const QDateTime db = b->now.at(dayDate).isNull() ? QDateTime() : dayOf(b, dayDate);
+        return da.isValid() != db.isValid() ? !da.isValid() : da < db;
+    });
+    HeldRow *dayRow = nullptr;
+    for (HeldRow *r : std::as_const(dayRows)) {
+        if (dateAt(dayLayout, *r, dayDate) == day) {
+            dayRow = r;
+            break;
+        }
+    }
+    if (!dayRow)
         return {};
-    const QString templ = dayRow.fieldByName(QStringLiteral("ATemplate")).asString();
-    const int dayRowNo = dayRow.recNo();
+    const QString templ = textAt(dayLayout, *dayRow, dayLayout.at(QStringLiteral("ATemplate")));
 
     // What the rules need besides the events.
     DayInput in;
@@ -1008,7 +1227,15 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     // A company holiday counts by the scheme's own holiday scheme when it names one.
     if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day))
         in.scheme = shared.scheme(in.scheme->holidayScheme);
-    const QVariant uses = shared.usesScheme(staffNo, weekDate);
+    // The week row's LUSESCHEME: the first week row dated exactly the week's first date.
+    QVariant uses;
+    const int weekDateColumn = weekLayout.at(QStringLiteral("DDate"));
+    for (const HeldRow *r : std::as_const(held.weeks)) {
+        if (!r->now.at(weekDateColumn).isNull() && dateTimeAt(weekLayout, *r, weekDateColumn) == w0) {
+            uses = plainAt(weekLayout, *r, weekLayout.at(QStringLiteral("LUseScheme")));
+            break;
+        }
+    }
     in.usesScheme = IsTrue(uses.toString().trimmed());
     const QString dayName = LongDayName(day);
     QString start, end;
@@ -1027,9 +1254,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     const QList<CompanyRule> schemeRules = ownScheme.isEmpty() ? QList<CompanyRule>() : shared.companyRules(ownScheme);
     const auto workingDay = [&shared](const QString &t, const QString &name) { return shared.workingDay(t, name); };
     in.companyRules = RulesForDay(schemeRules, dayName, workingDay(templ, dayName));
-    const QHash<QDate, QList<WorkTimeEvent>> arrears =
-        in.checkWorkingTime ? readArrears(employee, staffNo, day, day.addDays(1)) : QHash<QDate, QList<WorkTimeEvent>>();
-    in.arrears = arrears.value(day);
+    in.arrears = in.checkWorkingTime ? held.arrears.value(day) : QList<WorkTimeEvent>();
     in.previousDayEnd = previousDayEnd(all, day);
 
     // A day's template times and company rules: the week template of its own day row, else the day's.
@@ -1060,7 +1285,7 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
     std::stable_sort(following.events.begin(), following.events.end(), [](const TaEvent &a, const TaEvent &b) {
         return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.start < b.start;
     });
-    following.arrears = arrears.value(nextDay);
+    following.arrears = in.checkWorkingTime ? held.arrears.value(nextDay) : QList<WorkTimeEvent>();
     following.previousDayEnd = previousDayEnd(all, nextDay);
     in.following = following;
 
@@ -1119,96 +1344,100 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
             added << qMakePair(from, e);
         }
     }
-    rows.disableControls();
     // The columns as read of the rows parts are copied from (their source may go).
-    QHash<int, QVariantMap> columns;
+    QHash<int, QList<QVariant>> copies;
     QSet<int> sources;
     for (const auto &[from, part] : std::as_const(added))
         sources.insert(from);
-    const Field &keyField = rows.fieldByName(QStringLiteral("IKey"));
-    if (!sources.isEmpty()) {
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const int key = keyField.asInteger();
-            if (!sources.contains(key))
-                continue;
-            QVariantMap copy;
-            for (const Field *f : rows.fields())
-                copy.insert(f->fieldName(), f->value());
-            columns.insert(key, copy);
+    for (const HeldRow *r : std::as_const(rows)) {
+        const int key = integerAt(eventLayout, *r, columns.key);
+        if (sources.contains(key) && !copies.contains(key)) {
+            QList<QVariant> copy;
+            copy.reserve(eventLayout.size());
+            for (int i = 0; i < eventLayout.size(); ++i)
+                copy << plainAt(eventLayout, *r, i);
+            copies.insert(key, copy);
         }
     }
-    for (rows.first(); !rows.eof();) {
-        const int key = keyField.asInteger();
+    QList<HeldRow *> changedEvents;
+    for (HeldRow *r : std::as_const(rows)) {
+        const int key = integerAt(eventLayout, *r, columns.key);
         if (dayKeys.contains(key) && !kept.contains(key)) {
-            rows.deleteRecord();
+            r->deleted = true;
+            noteChange(changedEvents, r);
             continue;
         }
         const TaEvent &now = after[key];
         if (!sameEvent(now, original.value(key))) {
-            rows.edit();
-            writeEvent(rows, now);
-            rows.post();
+            writeEvent(eventLayout, columns, *r, now);
+            noteChange(changedEvents, r);
         }
-        rows.next();
     }
     for (const auto &[from, part] : std::as_const(added)) {
-        if (!columns.contains(from))
+        if (!copies.contains(from))
             throw DbError(QStringLiteral("The event %1 that a part was split from is not in the day").arg(from));
-        const QVariantMap &copy = columns[from];
-        rows.append();
-        for (auto it = copy.cbegin(); it != copy.cend(); ++it)
-            rows.fieldByName(it.key()).setValue(it.value());
-        rows.fieldByName(QStringLiteral("IKey")).setValue(part.key);
-        writeEvent(rows, part);
-        rows.fieldByName(QStringLiteral("APayCode")).setValue(part.payCode);
-        rows.post();
+        const QList<QVariant> &copy = copies[from];
+        HeldRow &r = shared.addRow(shared.events, held.events);
+        for (int i = 0; i < eventLayout.size(); ++i)
+            setAt(eventLayout, r, i, copy.at(i));
+        setAt(eventLayout, r, columns.key, part.key);
+        writeEvent(eventLayout, columns, r, part);
+        setAt(eventLayout, r, columns.payCode, part.payCode);
+        noteChange(changedEvents, &r);
     }
-    rows.enableControls();
 
     // The day row.
-    const DayRow &r = result.row;
-    dayRow.setRecNo(dayRowNo);
-    dayRow.edit();
-    dayRow.fieldByName(QStringLiteral("TStart")).setValue(TimeValueOfMinutes(r.start));
-    dayRow.fieldByName(QStringLiteral("TEnd")).setValue(TimeValueOfMinutes(r.end));
-    dayRow.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(r.start)));
-    dayRow.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(r.end)));
-    dayRow.fieldByName(QStringLiteral("IActualHours")).setValue(r.actual);
-    dayRow.fieldByName(QStringLiteral("IHours")).setValue(int(r.hours));
-    dayRow.fieldByName(QStringLiteral("IHoliday")).setValue(r.holiday);
-    dayRow.fieldByName(QStringLiteral("NMorningOT")).setValue(r.morning);
-    dayRow.fieldByName(QStringLiteral("NOT1")).setValue(r.band1);
-    dayRow.fieldByName(QStringLiteral("NOT2")).setValue(r.band2);
-    dayRow.fieldByName(QStringLiteral("NOT3")).setValue(r.band3);
-    dayRow.post();
+    QList<HeldRow *> changedDays;
+    const DayRow &d = result.row;
+    const auto setDay = [&](HeldRow &r, const char *column, const QVariant &value) {
+        setAt(dayLayout, r, dayLayout.at(QString::fromLatin1(column)), value);
+    };
+    setDay(*dayRow, "TStart", TimeValueOfMinutes(d.start));
+    setDay(*dayRow, "TEnd", TimeValueOfMinutes(d.end));
+    setDay(*dayRow, "AStart", TimeText(TimeValueOfMinutes(d.start)));
+    setDay(*dayRow, "AEnd", TimeText(TimeValueOfMinutes(d.end)));
+    setDay(*dayRow, "IActualHours", d.actual);
+    setDay(*dayRow, "IHours", int(d.hours));
+    setDay(*dayRow, "IHoliday", d.holiday);
+    setDay(*dayRow, "NMorningOT", d.morning);
+    setDay(*dayRow, "NOT1", d.band1);
+    setDay(*dayRow, "NOT2", d.band2);
+    setDay(*dayRow, "NOT3", d.band3);
+    noteChange(changedDays, dayRow);
     for (auto it = otherDays.cbegin(); it != otherDays.cend(); ++it) {
-        for (dayRow.first(); !dayRow.eof(); dayRow.next()) {
-            if (dateOf(dayRow.fieldByName(QStringLiteral("DDayOfWeek"))) != it.key())
+        for (HeldRow *r : std::as_const(dayRows)) {
+            if (dateAt(dayLayout, *r, dayDate) != it.key())
                 continue;
-            dayRow.edit();
-            dayRow.fieldByName(QStringLiteral("IHours")).setValue(int(it->basic));
-            dayRow.fieldByName(QStringLiteral("NMorningOT")).setValue(it->morning);
-            dayRow.fieldByName(QStringLiteral("NOT1")).setValue(it->band1);
-            dayRow.fieldByName(QStringLiteral("NOT2")).setValue(it->band2);
-            dayRow.fieldByName(QStringLiteral("NOT3")).setValue(it->band3);
-            dayRow.post();
+            setDay(*r, "IHours", int(it->basic));
+            setDay(*r, "NMorningOT", it->morning);
+            setDay(*r, "NOT1", it->band1);
+            setDay(*r, "NOT2", it->band2);
+            setDay(*r, "NOT3", it->band3);
+            noteChange(changedDays, r);
         }
     }
 
-    // The week's totals from its day rows as they now stand.
-    Query &weekRow = shared.dataSet(shared.weekRow, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
-                                    QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")}, weekRowsKey);
-    if (!weekRow.active()) {
-        weekRow.paramByName(QStringLiteral("s")).setValue(staffNo);
-        weekRow.paramByName(QStringLiteral("w")).setValue(dateValue(weekDate));
-        weekRow.paramByName(QStringLiteral("w1")).setValue(dateValue(weekDate.addDays(1)));
-        weekRow.open();
-    }
-    if (!weekRow.isEmpty()) {
-        weekRow.first();
-        weekRow.edit();
-        UpdateWeekTotals(weekRow, dayRow, false);
-        weekRow.post();
+    // The week's totals from its day rows as they now stand (the first week row of the week).
+    QList<HeldRow *> changedWeeks;
+    for (HeldRow *r : std::as_const(held.weeks)) {
+        const QDateTime at = r->now.at(weekDateColumn).isNull() ? QDateTime() : dateTimeAt(weekLayout, *r, weekDateColumn);
+        if (!at.isValid() || at < w0 || at >= w1)
+            continue;
+        static const char *const bands[] = {"NOT1", "NOT2", "NOT3", "NMORNINGOT"};
+        double actual = 0.0, basic = 0.0;
+        double overtime[4] = {};
+        for (const HeldRow *day : std::as_const(dayRows)) {
+            for (int i = 0; i < 4; ++i)
+                overtime[i] += floatAt(dayLayout, *day, dayLayout.at(QString::fromLatin1(bands[i])));
+            actual += floatAt(dayLayout, *day, dayLayout.at(QStringLiteral("IACTUALHOURS")));
+            basic += floatAt(dayLayout, *day, dayLayout.at(QStringLiteral("IHOURS")));
+        }
+        setAt(weekLayout, *r, weekLayout.at(QStringLiteral("IACTUALHOURS")), int(actual));
+        setAt(weekLayout, *r, weekLayout.at(QStringLiteral("NWEEKHOURS")), basic);
+        for (int i = 0; i < 4; ++i)
+            setAt(weekLayout, *r, weekLayout.at(QString::fromLatin1(bands[i])), overtime[i]);
+        noteChange(changedWeeks, r);
+        break;
     }
 
     // The exception rows: the old ones of the days and types this run decides go, the new ones
@@ -1232,82 +1461,62 @@ static QList<WorkTimeFinding> recalcEmployeeDay(RunShared &shared, const QString
         firstRow = std::min(firstRow, d);
         lastRow = std::max(lastRow, d);
     }
-    bool adding = false;
-    for (const auto &findings : std::as_const(workRows))
-        adding = adding || !findings.isEmpty();
-    for (const auto &found : std::as_const(companyRows))
-        adding = adding || !found.isEmpty();
-    // A run's day with no exception row to replace or add leaves the table alone.
-    const bool exceptionsWritten = !shared.writer || adding || shared.mayHaveExceptions(staffNo, firstRow, lastRow);
-    QList<Query *> written{&rows, &dayRow, &weekRow};
-    if (exceptionsWritten) {
-        Query &exceptions = shared.dataSet(shared.exceptions, QStringLiteral("select * from TempExc where StaffNo = :s and DEvent >= :d and DEvent < :d1"),
-                                           QStringLiteral("TempExc"), {QStringLiteral("StaffNo"), QStringLiteral("AType"), QStringLiteral("IKey")});
-        exceptions.paramByName(QStringLiteral("s")).setValue(staffNo);
-        exceptions.paramByName(QStringLiteral("d")).setValue(dateValue(firstRow));
-        exceptions.paramByName(QStringLiteral("d1")).setValue(dateValue(lastRow.addDays(1)));
-        exceptions.open();
-        for (exceptions.first(); !exceptions.eof();) {
-            const QString type = exceptions.fieldByName(QStringLiteral("AType")).asString().trimmed();
-            const QDate of = dateOf(exceptions.fieldByName(QStringLiteral("DEvent")));
-            if ((companyRows.contains(of) && type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0)
-                || (workRows.contains(of) && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0))
-                exceptions.deleteRecord();
-            else
-                exceptions.next();
+    QList<HeldRow *> changedExceptions;
+    const int exceptionType = exceptionLayout.at(QStringLiteral("AType")), exceptionDay = exceptionLayout.at(QStringLiteral("DEvent"));
+    const QDateTime e0 = dateValue(firstRow).toDateTime(), e1 = dateValue(lastRow.addDays(1)).toDateTime();
+    for (HeldRow *r : std::as_const(held.exceptions)) {
+        const QDateTime at = r->now.at(exceptionDay).isNull() ? QDateTime() : dateTimeAt(exceptionLayout, *r, exceptionDay);
+        if (!at.isValid() || at < e0 || at >= e1)
+            continue;
+        const QString type = textAt(exceptionLayout, *r, exceptionType).trimmed();
+        const QDate of = at.date();
+        if ((companyRows.contains(of) && type.compare(CompanyWorkTimeExceptionType(), Qt::CaseInsensitive) == 0)
+            || (workRows.contains(of) && type.compare(WorkTimeExceptionType(), Qt::CaseInsensitive) == 0)) {
+            r->deleted = true;
+            noteChange(changedExceptions, r);
         }
-        QDate rowDay = day;
-        const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text,
-                                      int start, int end, const QVariant &shouldStart) {
-            exceptions.append();
-            exceptions.fieldByName(QStringLiteral("StaffNo")).setValue(staffNo);
-            exceptions.fieldByName(QStringLiteral("AType")).setValue(type);
-            exceptions.fieldByName(QStringLiteral("IKey")).setValue(shared.nextKey());
-            exceptions.fieldByName(QStringLiteral("DEvent")).setValue(dateValue(rowDay));
-            exceptions.fieldByName(QStringLiteral("DWeekEvent")).setValue(dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
-            exceptions.fieldByName(QStringLiteral("TEventStart")).setValue(TimeValueOfMinutes(start));
-            exceptions.fieldByName(QStringLiteral("TEventEnd")).setValue(TimeValueOfMinutes(end));
-            exceptions.fieldByName(QStringLiteral("TEventShouldStart")).setValue(shouldStart);
-            exceptions.fieldByName(QStringLiteral("TEventShouldEnd")).setValue(TimeValueOfMinutes(0));
-            exceptions.fieldByName(QStringLiteral("AEvent")).setValue(event);
-            exceptions.fieldByName(QStringLiteral("AEventClass")).setValue(eventClass);
-            exceptions.fieldByName(QStringLiteral("ADescription")).setValue(text.left(50));
-            exceptions.fieldByName(QStringLiteral("LAction")).setValue(QStringLiteral("False"));
-            exceptions.fieldByName(QStringLiteral("AStart")).setValue(TimeText(TimeValueOfMinutes(start)));
-            exceptions.fieldByName(QStringLiteral("AEnd")).setValue(TimeText(TimeValueOfMinutes(end)));
-            exceptions.post();
+    }
+    QDate rowDay = day;
+    const auto addException = [&](const QString &type, const QString &event, const QString &eventClass, const QString &text, int start,
+                                  int end, const QVariant &shouldStart) {
+        HeldRow &r = shared.addRow(shared.exceptions, held.exceptions);
+        const auto set = [&](const char *column, const QVariant &value) {
+            setAt(exceptionLayout, r, exceptionLayout.at(QString::fromLatin1(column)), value);
         };
-        for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
-            rowDay = it.key();
-            for (const WorkTimeFinding &f : it.value())
-                addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
-        }
-        for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
-            rowDay = it.key();
-            for (const CompanyException &c : it.value())
-                addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
-                             c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
-        }
-        for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
-            if (!it->isEmpty())
-                shared.exceptionDays.insert(qMakePair(staffNo, it.key()));
-        }
-        for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
-            if (!it->isEmpty())
-                shared.exceptionDays.insert(qMakePair(staffNo, it.key()));
-        }
-        written << &exceptions;
+        set("StaffNo", staffNo);
+        set("AType", type);
+        set("IKey", shared.nextKey());
+        set("DEvent", dateValue(rowDay));
+        set("DWeekEvent", dateValue(rowDay < weekDate.addDays(7) ? weekDate : weekDate.addDays(7)));
+        set("TEventStart", TimeValueOfMinutes(start));
+        set("TEventEnd", TimeValueOfMinutes(end));
+        set("TEventShouldStart", shouldStart);
+        set("TEventShouldEnd", TimeValueOfMinutes(0));
+        set("AEvent", event);
+        set("AEventClass", eventClass);
+        set("ADescription", text.left(50));
+        set("LAction", QStringLiteral("False"));
+        set("AStart", TimeText(TimeValueOfMinutes(start)));
+        set("AEnd", TimeText(TimeValueOfMinutes(end)));
+        noteChange(changedExceptions, &r);
+    };
+    for (auto it = workRows.cbegin(); it != workRows.cend(); ++it) {
+        rowDay = it.key();
+        for (const WorkTimeFinding &f : it.value())
+            addException(WorkTimeExceptionType(), QString(), QStringLiteral(" "), f.description, f.start, f.end, TimeValueOfMinutes(0));
     }
-    if (shared.writer) {
-        // A run's day: written in the run's transaction, committed with the run.
-        for (Query *q : written)
-            q->applyUpdates();
-    } else {
-        log.ApplyAndLog(employee, written);
+    for (auto it = companyRows.cbegin(); it != companyRows.cend(); ++it) {
+        rowDay = it.key();
+        for (const CompanyException &c : it.value())
+            addException(CompanyWorkTimeExceptionType(), QStringLiteral("Working Hours"), QString(), c.description, c.start, c.end,
+                         c.shouldStart != 0 ? TimeValue(c.shouldStart) : TimeValueOfMinutes(0));
     }
-    // The datasets are opened again for the next day.
-    for (Query *q : written)
-        q->commitUpdates();
+
+    // Written in the order a save of the day's datasets writes them.
+    writeChanged(shared.writer, shared.events.layout, held.events, changedEvents);
+    writeChanged(shared.writer, shared.days.layout, held.days, changedDays);
+    writeChanged(shared.writer, shared.weeks.layout, held.weeks, changedWeeks);
+    writeChanged(shared.writer, shared.exceptions.layout, held.exceptions, changedExceptions);
     return result.findings;
 }
 
@@ -1318,7 +1527,13 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     int stage = EngineStep::EventDating;
     try {
         RunShared shared(log, employee);
-        return recalcEmployeeDay(shared, staffNo, day, progress, stage);
+        QList<WorkTimeFinding> findings;
+        log.WriteLogged(employee, [&] {
+            shared.readBlock({staffNo}, day, day);
+            findings = recalcHeldDay(shared, staffNo, shared.staffRows[staffNo], day, progress, stage);
+            shared.writer.keepLines();
+        });
+        return findings;
     } catch (const EngineStageError &) {
         throw;
     } catch (const std::exception &e) {
@@ -1334,34 +1549,57 @@ DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStrin
     const IniReadScope settings;
     RunShared shared(log, employee);
     shared.preload(staffNos);
-    shared.preloadDays(first, last);
     shared.calendar.Preload(staffNos, first.addDays(-7), last.addDays(8));
     shared.keyBlock = 64;
-    shared.writer = std::make_unique<RunWriter>(employee, log);
-    const int total = int(staffNos.size()) * int(std::max<qint64>(0, first.daysTo(last) + 1));
-    {
-        ChangeLogUnit unit(log, employee);
-        for (const QString &staffNo : staffNos) {
-            for (QDate day = first; day <= last; day = day.addDays(1)) {
-                int stage = EngineStep::EventDating;
-                try {
-                    outcome.findings += recalcEmployeeDay(shared, staffNo, day, {}, stage);
-                } catch (const std::exception &e) {
-                    throw EngineStageError(stage, QStringLiteral("%1, %2: %3")
-                                                      .arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(e.what()))
-                                                      .toStdString());
+    const int dayCount = int(std::max<qint64>(0, first.daysTo(last) + 1));
+    const int total = int(staffNos.size()) * dayCount;
+    constexpr qsizetype blockSize = 500;
+    bool cancelled = false;
+    try {
+    log.WriteLogged(employee, [&] {
+        for (qsizetype at = 0; at < staffNos.size() && !cancelled; at += blockSize) {
+            const QStringList block = staffNos.mid(at, blockSize);
+            shared.readBlock(block, first, last);
+            for (const QString &staffNo : block) {
+                // An employee whose day fails is left as it was (its days before too) and the
+                // run goes on with the next; the failure is the run's to report.
+                shared.writer.mark();
+                EmployeeRows &held = shared.staffRows[staffNo];
+                bool failed = false;
+                for (QDate day = first; day <= last; day = day.addDays(1)) {
+                    if (!failed) {
+                        int stage = EngineStep::EventDating;
+                        try {
+                            outcome.findings += recalcHeldDay(shared, staffNo, held, day, {}, stage);
+                        } catch (const std::exception &e) {
+                            failed = true;
+                            shared.writer.rollBack();
+                            shared.writer.dropLines();
+                            RecordEngineError(stage, QStringLiteral("%1, %2: %3")
+                                                         .arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(e.what())));
+                        }
+                    }
+                    ++outcome.days;
+                    if (progress && !progress(outcome.days, total)) {
+                        cancelled = true;
+                        throw AbortError(); // rolls everything back
+                    }
                 }
-                ++outcome.days;
-                if (progress && !progress(outcome.days, total)) {
-                    outcome.cancelled = true; // the unit rolls everything back
-                    outcome.days = 0;
-                    outcome.findings.clear();
-                    TakeEngineFailures();
-                    return outcome;
-                }
+                shared.writer.release();
+                shared.writer.keepLines();
             }
         }
-        unit.commit();
+    });
+    } catch (const AbortError &) {
+        if (!cancelled)
+            throw;
+    }
+    if (cancelled) {
+        outcome.cancelled = true;
+        outcome.days = 0;
+        outcome.findings.clear();
+        TakeEngineFailures();
+        return outcome;
     }
     outcome.failures = TakeEngineFailures();
     return outcome;

@@ -20,7 +20,7 @@ class TdmEmpDts;
 // The day recalculation: which day each event counts for, the day row's first-in, last-out,
 // paid, holiday and basic minutes, the day's overtime by scheme or by pay codes with the
 // events re-coded to match, and the working-time checks. The rules are plain functions over
-// the day's events; RecalcEmployeeDay reads an employee's events, runs them and writes the
+// the day's events; RecalcEmployeeDay reads an employee's rows, runs them and writes the
 // day row and the events in one transaction through the change log.
 namespace attendance {
 
@@ -153,12 +153,16 @@ DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QS
                                      const DayProgress &progress = {});
 
 // The recalculation of many employees' days, each as RecalcEmployeeDay does it, employee by
-// employee and day by day from `first` to `last`, in one transaction through the change log:
-// the settings, templates, schemes and pay codes are read once for the run and the day's
-// datasets opened again for each day. `progress` is told after each day how many of how many
-// are done; when it answers false the run stops and nothing is written. A failure writes
-// nothing and is raised as EngineStageError naming the employee and the day. The findings
-// and the engine's recorded failures of all the days are returned.
+// employee and day by day from `first` to `last`, in one transaction through the change log
+// (the same rows and lines as a day at a time): the settings, templates, schemes and pay
+// codes are read once for the run, and the rows of the days (events, day and week rows,
+// exception and arrears rows) a statement per table for each block of employees, held in
+// memory while the rules run; the changed rows are written by prepared statements that check
+// the values read. `progress` is told after each day how many of how many are done; when it
+// answers false the run stops and nothing is written. An employee whose day fails (another
+// user changed a row meanwhile, say) keeps his rows as they were, the failure is recorded
+// naming the employee and the day (step 2002 or 2003), and the run goes on with the next.
+// The findings and the engine's recorded failures of all the days are returned.
 struct DayRunOutcome
 {
     int days = 0;

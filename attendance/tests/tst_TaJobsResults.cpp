@@ -193,9 +193,9 @@ void expectLines(const QStringList &got, const QStringList &expected, const char
         EXPECT_EQ(got[i], expected[i]) << what << " line " << i;
 }
 
-void TaJobsResults::expectWeekResults()
+QStringList expectedEvents()
 {
-    expectLines(events(), {
+    return {
                    QStringLiteral("1001.00|25.00|2026-12-07 00:00|2026-12-07 00:00|09:00|12:00|180.00|0.00|TRUE|FALSE|BAS"),
                    QStringLiteral("1001.00|26.00|2026-12-07 00:00|2026-12-07 00:00|17:00|19:00|120.00|0.00|TRUE|FALSE|OT1"),
                    QStringLiteral("1001.00|35.00|2026-12-09 00:00|2026-12-09 00:00|09:00|17:00|480.00|0.00|TRUE|FALSE|BAS"),
@@ -225,8 +225,12 @@ void TaJobsResults::expectWeekResults()
                    QStringLiteral("1003.00|9017.00|2026-12-07 00:00|2026-12-07 00:00|13:00|17:00|240.00|0.00|TRUE|TRUE|BAS"),
                    QStringLiteral("1003.00|9018.00|2026-12-08 00:00|2026-12-08 00:00|09:00|12:00|180.00|0.00|TRUE|FALSE|BAS"),
                    QStringLiteral("1003.00|9019.00|2026-12-08 00:00|2026-12-08 00:00|12:00|12:30|30.00|0.00|FALSE|FALSE|BAS"),
-                   QStringLiteral("1003.00|9020.00|2026-12-08 00:00|2026-12-08 00:00|12:30|18:00|330.00|0.00|TRUE|FALSE|BAS")}, "events");
-    expectLines(days(), {
+                   QStringLiteral("1003.00|9020.00|2026-12-08 00:00|2026-12-08 00:00|12:30|18:00|330.00|0.00|TRUE|FALSE|BAS")};
+}
+
+QStringList expectedDays()
+{
+    return {
                    QStringLiteral("1001.00|2026-12-07 00:00|07:00|19:00|690.00|450.00|0.00|120.00|120.00|0.00|0.00"),
                    QStringLiteral("1001.00|2026-12-08 00:00|09:00|17:00|480.00|480.00|0.00|0.00|0.00|0.00|0.00"),
                    QStringLiteral("1001.00|2026-12-09 00:00|06:00|17:45|705.00|480.00|0.00|180.00|45.00|0.00|0.00"),
@@ -247,12 +251,20 @@ void TaJobsResults::expectWeekResults()
                    QStringLiteral("1003.00|2026-12-10 00:00|00:00|00:00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"),
                    QStringLiteral("1003.00|2026-12-11 00:00|00:00|00:00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"),
                    QStringLiteral("1003.00|2026-12-12 00:00|00:00|00:00|0.00|0.00|0.00|0.00|0.00|0.00|0.00"),
-                   QStringLiteral("1003.00|2026-12-13 00:00|00:00|00:00|0.00|0.00|0.00|0.00|0.00|0.00|0.00")}, "days");
-    expectLines(weeks(), {
+                   QStringLiteral("1003.00|2026-12-13 00:00|00:00|00:00|0.00|0.00|0.00|0.00|0.00|0.00|0.00")};
+}
+
+QStringList expectedWeeks()
+{
+    return {
                    QStringLiteral("1001.00|2026-12-07 00:00|2910.00|2310.00|360.00|240.00|0.00|0.00"),
                    QStringLiteral("1002.00|2026-12-07 00:00|2010.00|0.00|0.00|480.00|960.00|570.00"),
-                   QStringLiteral("1003.00|2026-12-07 00:00|990.00|990.00|0.00|0.00|0.00|0.00")}, "weeks");
-    expectLines(exceptions(), {
+                   QStringLiteral("1003.00|2026-12-07 00:00|990.00|990.00|0.00|0.00|0.00|0.00")};
+}
+
+QStringList expectedExceptions()
+{
+    return {
                    QStringLiteral("1001.00|Work Time|2026-12-07 00:00|2026-12-07 00:00|12:30|19:00|4.5 hours without 15 min break"),
                    QStringLiteral("1001.00|Work Time|2026-12-07 00:00|2026-12-07 00:00|12:30|19:00|6 hours without 30 min break"),
                    QStringLiteral("1001.00|Work Time|2026-12-08 00:00|2026-12-07 00:00|09:00|17:00|4.5 hours without 15 min break"),
@@ -261,7 +273,26 @@ void TaJobsResults::expectWeekResults()
                    QStringLiteral("1001.00|Work Time|2026-12-09 00:00|2026-12-07 00:00|06:00|17:45|6 hours without 30 min break"),
                    QStringLiteral("1001.00|Work Time|2026-12-10 00:00|2026-12-07 00:00|13:00|18:15|4.5 hours without 15 min break"),
                    QStringLiteral("1003.00|Work Time|2026-12-08 00:00|2026-12-07 00:00|09:00|18:00|4.5 hours without 15 min break"),
-                   QStringLiteral("1003.00|Work Time|2026-12-08 00:00|2026-12-07 00:00|09:00|18:00|6 hours without 30 min break")}, "exceptions");
+                   QStringLiteral("1003.00|Work Time|2026-12-08 00:00|2026-12-07 00:00|09:00|18:00|6 hours without 30 min break")};
+}
+
+// The lines of `lines` whose first cell is not the staff number `staff` (as the rows print it).
+QStringList without(const QStringList &lines, const QString &staff)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!line.startsWith(staff + QLatin1Char('|')))
+            kept << line;
+    }
+    return kept;
+}
+
+void TaJobsResults::expectWeekResults()
+{
+    expectLines(events(), expectedEvents(), "events");
+    expectLines(days(), expectedDays(), "days");
+    expectLines(weeks(), expectedWeeks(), "weeks");
+    expectLines(exceptions(), expectedExceptions(), "exceptions");
     // The change log: every row written has its line, in the order the days were worked.
     const QStringList audit = newAuditLines();
     EXPECT_EQ(audit.size(), 104) << audit.join(QLatin1Char('\n')).toStdString();
@@ -295,6 +326,41 @@ TEST_P(TaJobsResults, ACancelledRunWritesNothing)
     EXPECT_EQ(seen.size(), 10);
     EXPECT_EQ(events() + days() + weeks() + exceptions(), before);
     EXPECT_EQ(newAuditLines(), QStringList());
+}
+
+// Another user changes a day row of 1002 while the run works on 1001: the run leaves all of
+// 1002's rows as they were (its days before the changed one too) and records the failure
+// naming him and the day; 1001 and 1003 are recalculated as ever.
+TEST_P(TaJobsResults, AnEmployeeChangedMeanwhileIsLeftAndTheRunGoesOn)
+{
+    const QString other = QStringLiteral("1002.00");
+    const auto his = [&] {
+        QStringList lines;
+        for (const QString &line : events() + days() + weeks() + exceptions()) {
+            if (line.startsWith(other + QLatin1Char('|')))
+                lines << line;
+        }
+        return lines;
+    };
+    QStringList hisBefore;
+    const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), staff, monday, monday.addDays(6), [&](int, int) {
+        if (hisBefore.isEmpty()) {
+            employeeDb().execute(QStringLiteral("update ttplWeek set IActualHours = 1 where StaffNo = '1002' and DDayOfWeek >= :d and DDayOfWeek < :d1"),
+                                 {{QStringLiteral("d"), at(monday.addDays(2), 0)}, {QStringLiteral("d1"), at(monday.addDays(3), 0)}});
+            hisBefore = his();
+        }
+        return true;
+    });
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.days, 21);
+    ASSERT_EQ(outcome.failures.size(), 1);
+    EXPECT_EQ(outcome.failures.first().step, EngineStep::DayStages);
+    EXPECT_TRUE(outcome.failures.first().message.startsWith(QStringLiteral("1002, 09/12/2026: "))) << outcome.failures.first().message.toStdString();
+    EXPECT_EQ(his(), hisBefore);
+    expectLines(without(events(), other), without(expectedEvents(), other), "events");
+    expectLines(without(days(), other), without(expectedDays(), other), "days");
+    expectLines(without(weeks(), other), without(expectedWeeks(), other), "weeks");
+    expectLines(without(exceptions(), other), without(expectedExceptions(), other), "exceptions");
 }
 
 TEST_P(TaJobsResults, ThePayrollExportOfTheRecalculatedWeek)

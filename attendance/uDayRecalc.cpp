@@ -138,17 +138,18 @@ struct Layout
 };
 
 // A row the run holds: its values as stored (as read, or as last written) and as the run
-// leaves them, both as read from the driver or as set.
+// leaves them, both as read from the driver or as set, and both in their plain form.
 struct HeldRow
 {
     QList<QVariant> old, now;
+    QList<QVariant> oldPlain, nowPlain;
     bool inserted = false, deleted = false;
 };
 
 // The field accessors' readings of a held value.
-QVariant plainAt(const Layout &l, const HeldRow &r, int i)
+const QVariant &plainAt(const Layout &, const HeldRow &r, int i)
 {
-    return l.plain(r.now.at(i), i);
+    return r.nowPlain.at(i);
 }
 
 QString textAt(const Layout &l, const HeldRow &r, int i)
@@ -201,6 +202,8 @@ QDateTime dateTimeAt(const Layout &l, const HeldRow &r, int i)
     const QVariant &raw = r.now.at(i);
     if (raw.isNull())
         return {};
+    if (r.nowPlain.at(i).typeId() == QMetaType::QDateTime)
+        return r.nowPlain.at(i).toDateTime();
     if (raw.typeId() == QMetaType::QString) {
         const QString s = raw.toString();
         if (s.trimmed().isEmpty())
@@ -252,6 +255,7 @@ double floatAt(const Layout &l, const HeldRow &r, int i)
 void setAt(const Layout &l, HeldRow &r, int i, const QVariant &value)
 {
     r.now[i] = l.stored(value, i);
+    r.nowPlain[i] = l.plain(r.now.at(i), i);
 }
 
 // Sets a column only when its plain value differs; true when set.
@@ -462,7 +466,7 @@ public:
             for (int i = 0; i < n; ++i) {
                 statement->bindValue(i, driver(r.now.at(i)));
                 if (!l.blob.testBit(i))
-                    line.columns.append({l.logNames.at(i), {}, l.plain(r.now.at(i), i)});
+                    line.columns.append({l.logNames.at(i), {}, r.nowPlain.at(i)});
             }
             line.kind = ltInserted;
             break;
@@ -478,7 +482,7 @@ public:
                 if (!l.key.testBit(i))
                     statement->bindValue(at++, driver(r.old.at(i)));
                 if (!l.blob.testBit(i))
-                    line.columns.append({l.logNames.at(i), {}, l.plain(r.old.at(i), i)});
+                    line.columns.append({l.logNames.at(i), {}, r.oldPlain.at(i)});
             }
             line.kind = ltDeleted;
             break;
@@ -486,7 +490,7 @@ public:
         case ukModify: {
             QBitArray changed(n);
             for (int i = 0; i < n; ++i) {
-                const QVariant now = l.plain(r.now.at(i), i), old = l.plain(r.old.at(i), i);
+                const QVariant &now = r.nowPlain.at(i), &old = r.oldPlain.at(i);
                 if (!l.key.testBit(i) && ((now.isNull() || old.isNull()) ? now.isNull() != old.isNull() : now != old))
                     changed.setBit(i);
                 if (!l.blob.testBit(i))
@@ -524,6 +528,7 @@ public:
         line.table = l.table;
         m_lines.append(std::move(line));
         r.old = r.now;
+        r.oldPlain = r.nowPlain;
         r.inserted = false;
     }
 
@@ -892,6 +897,8 @@ struct RunShared
         HeldRow &r = t.rows.emplace_back();
         r.old = QList<QVariant>(t.layout.size());
         r.now = r.old;
+        r.oldPlain = r.old;
+        r.nowPlain = r.old;
         r.inserted = true;
         list << &r;
         return r;
@@ -930,9 +937,13 @@ private:
         while (q.next()) {
             HeldRow &r = t.rows.emplace_back();
             r.old.reserve(n);
-            for (int i = 0; i < n; ++i)
+            r.oldPlain.reserve(n);
+            for (int i = 0; i < n; ++i) {
                 r.old << q.value(i);
+                r.oldPlain << t.layout.plain(r.old.at(i), i);
+            }
             r.now = r.old;
+            r.nowPlain = r.oldPlain;
             const auto at = staffRows.find(textAt(t.layout, r, staff));
             if (at != staffRows.end())
                 ((*at).*list) << &r;

@@ -3,11 +3,14 @@
 // added through the change log, each one's week rebuilt from the template by the program's
 // week rebuild, and two clockings a day from Monday to Friday with overtime on most days.
 // Timed at 1,000 and 10,000 employees against its lower bound: one transaction that reads
-// the week's events, day rows and week rows in three statements, adds each day's paid
-// minutes, and updates every event, day row and week row the job writes with prepared
-// statements and their change-log lines. The day screen's path (each day its own run and
-// commit) is timed at 1,000 on the first 100 employees, scaled to all. Between timings the
-// rows the job writes are put back as seeded. Database: SQLite.
+// the events, day rows, week rows and exception rows in a statement each, dates each event and
+// cuts it at the template's times into its basic and overtime parts, and writes every event,
+// day row and week row the job writes (and the parts it adds) by prepared statements that
+// check the old values of what they set, each with the change-log line of its whole row, an
+// employee's days behind a savepoint. The audit bytes each side wrote are printed. The day
+// screen's path (each day its own run and commit) is timed at 1,000 on the first 100
+// employees, scaled to all. Between timings the rows the job writes are put back as seeded.
+// Database: SQLite.
 
 #include "TaBenchSite.h"
 #include "UnityId.h"

@@ -79,7 +79,9 @@ void bareWeek(Site &site, int dayCount)
     const QVariantMap week{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(1))}};
     TLogFile &log = site.log();
     log.WriteLogged(db, [&] {
-        const ResultSet events = db.select(QStringLiteral("select * from TempHrs where DEvent >= :w and DEvent < :w7 "
+        // The events of the days, and those of the days after that are not dated yet: the
+        // job dates them too.
+        const ResultSet events = db.select(QStringLiteral("select * from TempHrs where DEvent >= :w and (DEvent < :w7 or DRealEvent is null) "
                                                           "order by StaffNo, DEvent, TEventTimeStart"),
                                            span);
         const ResultSet days = db.select(QStringLiteral("select * from ttplWeek where DDayOfWeek >= :w and DDayOfWeek < :w7 "
@@ -112,6 +114,9 @@ void bareWeek(Site &site, int dayCount)
                               .arg(e.names.join(QStringLiteral(", ")), QStringList(e.names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
         prepare(setDay, QStringLiteral("update ttplWeek set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(daySet), checked(daySet)));
         prepare(setWeek, QStringLiteral("update tempWork set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(weekSet), checked(weekSet)));
+        const QStringList dateSet{QStringLiteral("DRealEvent")};
+        QSqlQuery dateEvent(db.connection());
+        prepare(dateEvent, QStringLiteral("update TempHrs set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(dateSet), checked(dateSet)));
         prepare(mark, QStringLiteral("SAVEPOINT BOUND"));
         prepare(release, QStringLiteral("RELEASE SAVEPOINT BOUND"));
         const auto run = [&db](QSqlQuery &q, bool oneRow) {
@@ -220,6 +225,16 @@ void bareWeek(Site &site, int dayCount)
                     update(setWeek, w, weekSet, weekRow, weekNow);
                     weekRow = weekNow;
                 }
+            }
+            const QDate after = kMonday.addDays(dayCount);
+            for (const int er : own) {
+                const QVariantList old = events.rows.at(er);
+                const QDate clocked = old.at(e.at(QStringLiteral("DEvent"))).toDateTime().date();
+                if (clocked < after || !old.at(e.at(QStringLiteral("DRealEvent"))).isNull())
+                    continue;
+                QVariantList now = old;
+                now[e.at(QStringLiteral("DRealEvent"))] = at(clocked);
+                update(dateEvent, e, dateSet, old, now);
             }
             run(release, false);
         }

@@ -447,26 +447,38 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         t.advanceWks = v("IAdvanceWks");
     }
 
-    // Payments of the header: every employee of the employee list, in the area's work week.
-    const QSet<QString> listed(employeeList.cbegin(), employeeList.cend());
-    const ResultSet all = employee.select(
-        QStringLiteral("select * from tempSP where (DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)"),
-        {{QStringLiteral("w"), U::at(currentWorkWeek)}});
-    QList<Payment> listedPayments;
+    // Payments valid in the area's work week, of every employee: the header's are those of the
+    // employee list; in the export week (the same week as a rule) they are each employee's too.
+    const QString paymentsSql = QStringLiteral(
+        "select * from tempSP where (DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null) order by StaffNo, DStart, IKey");
+    const ResultSet all = employee.select(paymentsSql, {{QStringLiteral("w"), U::at(currentWorkWeek)}});
     const QList<Payment> allPayments = U::paymentsOf(all);
     const int allStaffNo = all.columnIndex(QStringLiteral("StaffNo"));
-    for (int r = 0; r < all.rows.size(); ++r)
-        if (listed.contains(all.rows.at(r).value(allStaffNo).toString()))
-            listedPayments << allPayments.at(r);
-    in.areaPayments = TotalsOfPayments(listedPayments);
+    {
+        const QSet<QString> listed(employeeList.cbegin(), employeeList.cend());
+        QList<Payment> listedPayments;
+        for (int r = 0; r < all.rows.size(); ++r)
+            if (listed.contains(all.rows.at(r).value(allStaffNo).toString()))
+                listedPayments << allPayments.at(r);
+        in.areaPayments = TotalsOfPayments(listedPayments);
+    }
 
-    const QString employeesSql = QStringLiteral(
-        "select a.StaffNo, a.DWeekDate, b.KnownAs, b.PostName, b.Address1, b.Address2, b.Address3 from ttplWeek a, Master b "
-        "where a.StaffNo = b.StaffNo and upper(a.ADesc) = :a and a.DWeekDate = :d "
-        "group by a.StaffNo, a.DWeekDate, b.KnownAs, b.PostName, b.Address1, b.Address2, b.Address3 order by a.StaffNo");
-    const ResultSet headCountRows =
-        employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}});
-    in.headCount = headCountRows.rows.size();
+    // The day rows of the area's employees of a week, one row per employee and day as they
+    // group, in staff order: the one reading of the week's rows, which names the employees too.
+    const QString daysSql = QStringLiteral(
+        "select a.StaffNo, a.ADayOfWeek, a.IHours, sum(a.IActualHours) IActualHours, sum(a.NOT1) NOT1, sum(a.NOT2) NOT2, "
+        "sum(a.NMorningOT) NMorningOT from ttplWeek a where upper(a.ADesc) = :a and a.DWeekDate = :d "
+        "group by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours");
+    const ResultSet days = employee.select(daysSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
+    QStringList dayStaff; // in staff order, each once
+    QHash<QString, QList<ExportDayRow>> daysOf;
+    for (const QVariantList &row : days.rows) {
+        const QString staffNo = row.value(0).toString();
+        if (dayStaff.isEmpty() || dayStaff.last() != staffNo)
+            dayStaff << staffNo;
+        daysOf[staffNo] << ExportDayRow{row.value(1).toString(), U::whole(row.value(2)), U::whole(row.value(3)), U::whole(row.value(4)),
+                                        U::whole(row.value(5)), U::whole(row.value(6))};
+    }
 
     QHash<QString, ExportPayCodes> schemes;
     for (const QVariantList &row :
@@ -483,28 +495,10 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
             schemeOfStaff.insert(key, row.value(1).toString());
     }
 
-    const ResultSet days = employee.select(
-        QStringLiteral("select a.StaffNo, a.ADayOfWeek, a.IHours, sum(a.IActualHours) IActualHours, sum(a.NOT1) NOT1, "
-                       "sum(a.NOT2) NOT2, sum(a.NMorningOT) NMorningOT from ttplWeek a where upper(a.ADesc) = :a and "
-                       "a.DWeekDate = :d group by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc "
-                       "order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours"),
-        {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
-    QHash<QString, QList<ExportDayRow>> daysOf;
-    for (const QVariantList &row : days.rows)
-        daysOf[row.value(0).toString()] << ExportDayRow{row.value(1).toString(), U::whole(row.value(2)), U::whole(row.value(3)),
-                                                        U::whole(row.value(4)), U::whole(row.value(5)), U::whole(row.value(6))};
-
-    const ResultSet people = currentWorkWeek == week ? headCountRows
-                                                     : employee.select(employeesSql, {{QStringLiteral("a"), area.toUpper()},
-                                                                                      {QStringLiteral("d"), U::at(week)}});
-
     // The rows of the area's employees of the week, one statement per table for each batch of
-    // them by staff number (each finds its rows by the staff number's index; the area's
-    // employees are read once, above), grouped by staff number in the order each gives.
-    QStringList staffNos;
-    staffNos.reserve(people.rows.size());
-    for (const QVariantList &row : people.rows)
-        staffNos << row.value(0).toString();
+    // the day rows' staff numbers (each finds its rows by the staff number's index, with no
+    // second reading of the week's rows), grouped by staff number in the order each gives.
+    const QStringList &staffNos = dayStaff;
     // Every full batch runs one statement prepared once per table.
     const auto inBatches = [&](const QString &sql, const std::function<void(const ResultSet &rows)> &take) {
         const qsizetype batch = 250;
@@ -538,6 +532,25 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
                 take(row);
         };
     };
+    // The employees: the staff numbers of the day rows that have a master row.
+    QHash<QString, QVariantList> masterOf;
+    inBatches(QStringLiteral("select StaffNo, KnownAs, PostName, Address1, Address2, Address3 from Master where %1"),
+              byRow([&masterOf](const QVariantList &row) { masterOf.insert(row.value(0).toString(), row); }));
+    QStringList people;
+    people.reserve(dayStaff.size());
+    for (const QString &staffNo : std::as_const(dayStaff))
+        if (masterOf.contains(staffNo))
+            people << staffNo;
+    if (currentWorkWeek == week) {
+        in.headCount = int(people.size());
+    } else {
+        in.headCount = int(employee.select(QStringLiteral(
+                                               "select a.StaffNo from ttplWeek a, Master b where a.StaffNo = b.StaffNo and upper(a.ADesc) = :a "
+                                               "and a.DWeekDate = :d group by a.StaffNo"),
+                                           {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}})
+                               .rows.size());
+    }
+
     // Paid minutes by area and code of each employee.
     auto paidByItem = [&](const QString &table) {
         QHash<QString, QList<Allocation>> out;
@@ -560,14 +573,19 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
                                                                    row.value(4).toString(), U::whole(row.value(5))};
               }));
     QHash<QString, QList<Payment>> paymentsOfStaff;
-    inBatches(QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
-                             "order by StaffNo, DStart, IKey"),
-              [&paymentsOfStaff](const ResultSet &rs) {
-                  const QList<Payment> payments = U::paymentsOf(rs);
-                  const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
-                  for (int r = 0; r < rs.rows.size(); ++r)
-                      paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
-              });
+    if (currentWorkWeek == week) {
+        for (int r = 0; r < all.rows.size(); ++r)
+            paymentsOfStaff[all.rows.at(r).value(allStaffNo).toString()] << allPayments.at(r);
+    } else {
+        inBatches(QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
+                                 "order by StaffNo, DStart, IKey"),
+                  [&paymentsOfStaff](const ResultSet &rs) {
+                      const QList<Payment> payments = U::paymentsOf(rs);
+                      const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
+                      for (int r = 0; r < rs.rows.size(); ++r)
+                          paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
+                  });
+    }
     QHash<QString, WeekRow> weekOf;
     inBatches(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
                              "and %1 order by StaffNo, IKey"),
@@ -578,15 +596,16 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
                                                      row.value(4).toInt()});
               }));
 
-    for (const QVariantList &row : people.rows) {
+    for (const QString &staffNo : std::as_const(people)) {
+        const QVariantList &row = masterOf[staffNo];
         ExportEmployee e;
-        e.staffNo = row.value(0).toString();
-        e.weekDate = row.value(1).toDateTime().date();
-        e.knownAs = row.value(2).toString();
-        e.postName = row.value(3).toString();
-        e.address1 = row.value(4).toString();
-        e.address2 = row.value(5).toString();
-        e.address3 = row.value(6).toString();
+        e.staffNo = staffNo;
+        e.weekDate = week;
+        e.knownAs = row.value(1).toString();
+        e.postName = row.value(2).toString();
+        e.address1 = row.value(3).toString();
+        e.address2 = row.value(4).toString();
+        e.address3 = row.value(5).toString();
         e.days = daysOf.value(e.staffNo);
         e.events = eventsOf.value(e.staffNo);
         e.arrearsByItem = arrearsByItemOf.value(e.staffNo);

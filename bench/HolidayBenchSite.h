@@ -35,12 +35,19 @@
 namespace holidaybench {
 
 // The sizes measured: 1,000 and 10,000 employees, and 100,000 when KESTRUM_BENCH_LARGE is set
-// (that run takes minutes).
+// (that run takes minutes). KESTRUM_BENCH_SIZES ("10000,100000") names the sizes of one run
+// instead, so that a long run can be split into shorter ones.
 inline QList<int> Sizes(bool largeToo)
 {
     QList<int> sizes{1000, 10000};
     if (largeToo && !qEnvironmentVariableIsEmpty("KESTRUM_BENCH_LARGE"))
         sizes << 100000;
+    const QString chosen = qEnvironmentVariable("KESTRUM_BENCH_SIZES");
+    if (!chosen.isEmpty()) {
+        sizes.clear();
+        for (const QString &size : chosen.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            sizes << size.trimmed().toInt();
+    }
     return sizes;
 }
 

@@ -1,11 +1,12 @@
 // The payroll export of one area's week: 5,000 employees, each with seven day rows, two clocked
 // events, an arrears row and a special payment, read, built into the fixed-position records
 // and written to the export file as the "Export" command does. Compared with the least the
-// same reading can cost: the sqlite3 command-line tool streaming the area's employees joined
-// with their week rows to CSV.
+// same reading can cost: the sqlite3 command-line tool writing the same rows as CSV (every
+// table the export reads, read once over the week by one statement each).
 // Database: SQLite in a temporary folder.
 
 #include "BenchEnv.h"
+#include "PayExportRows.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
@@ -32,11 +33,6 @@ const char *const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Frid
 QString g_folder;
 QString g_sqlite3;
 double g_cliSeconds = 0;
-
-const QString kJoinSql = QStringLiteral(
-    "select a.StaffNo, b.KnownAs, b.PostName, a.ADayOfWeek, a.IHours, a.IActualHours, a.NOT1, a.NOT2, a.NMorningOT "
-    "from ttplWeek a, Master b where a.StaffNo = b.StaffNo and upper(a.ADesc) = 'SALES' and a.DWeekDate = (select min(DWeekDate) from ttplWeek) "
-    "order by a.StaffNo, a.DDayOfWeek");
 
 std::unique_ptr<Database> connectFolder(const QString &folder)
 {
@@ -93,8 +89,10 @@ void BM_Sqlite3CliToCsv(benchmark::State &state)
         state.SkipWithError("the sqlite3 command-line tool is not installed");
         return;
     }
-    // The week's date as the driver stored it, read by the statement itself (one week only).
-    const QString sql = kJoinSql;
+    // The week's date as the driver stored it, read by the script itself (one week only); one
+    // database holds every table.
+    const QString file = QDir(g_folder).filePath(QStringLiteral("kestrum.db"));
+    const QString sql = payexportbench::SameRowsScript(QStringLiteral("(select min(DWeekDate) from ttplWeek)"), file, file);
     const QString csv = QDir(g_folder).filePath(QStringLiteral("join.csv"));
     qint64 bytes = 0;
     QElapsedTimer timer;
@@ -103,7 +101,7 @@ void BM_Sqlite3CliToCsv(benchmark::State &state)
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(csv);
-        p.start(g_sqlite3, {QStringLiteral("-csv"), QDir(g_folder).filePath(QStringLiteral("kestrum.db")), sql});
+        p.start(g_sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), file, sql});
         p.waitForFinished(-1);
         bytes = QFileInfo(csv).size();
         ++iterations;

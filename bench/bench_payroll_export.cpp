@@ -1,13 +1,16 @@
 // The payroll export of one area's week as the main window's "Export" command runs it
 // (RunPayrollExport: the settings, the area's rows read, the records built and the file
 // written), on the time-and-attendance benchmark site at 1,000 and 9,999 employees (their
-// day rows as the week rebuild made them). Its lower bounds: the same area's day rows joined
-// with the master rows in one statement, written line by line as CSV by this process; and
-// the sqlite3 command-line tool writing that statement's rows as CSV (the measure the export
-// was first held to). Prints each ratio and the growth from 1,000 to 9,999 (the records hold
-// staff numbers of up to four digits). Database: SQLite.
+// day rows as the week rebuild made them, their clockings as the clock gave them). Its lower
+// bound is the same rows produced bare: every table the export reads, read once over the week
+// by one statement each and written line by line as CSV by this process; and the same
+// statements run by the sqlite3 command-line tool writing CSV. For reference, the area's day
+// rows alone joined with the master rows (the measure the export was first held to). Prints
+// each ratio and the growth from 1,000 to 9,999 (the records hold staff numbers of up to four
+// digits). Database: SQLite.
 
 #include "TaBenchSite.h"
+#include "PayExportRows.h"
 #include "IniFile.h"
 #include "UnityId.h"
 #include "uSettings.h"
@@ -30,7 +33,7 @@ const QString kJoinSql = QStringLiteral(
     "from ttplWeek a, Master b where a.StaffNo = b.StaffNo and upper(a.ADesc) = 'SALES' and a.DWeekDate = %1 "
     "order by a.StaffNo, a.DDayOfWeek");
 
-// The statement's rows written as CSV lines, streamed.
+// The area's day rows joined with the master rows, written as CSV lines, streamed.
 int bareExport(Database &db, const QString &fileName)
 {
     QFile file(fileName);
@@ -79,36 +82,56 @@ int main(int argc, char **argv)
     }
     std::printf("Database: sqlite, one area's week, seven day rows and ten clockings of each employee\n");
     std::fflush(stdout);
-    QList<double> jobs, bounds;
+    QList<double> jobs, bounds, clis, days;
     // 9,999 rather than 10,000: the records hold staff numbers of up to four digits.
     for (const int size : {1000, 9999}) {
         site.growTo(size);
         const QStringList staff = site.staff(size);
         site.employee().execute(QStringLiteral("update ttplWeek set ADesc = 'Sales' where ADesc is null"));
         const auto none = [] {};
-        const double job = bestMs(3, none, [&] {
+        const double job = bestMs(5, none, [&] {
             attendance::RunPayrollExport(site.employee(), site.hr(), site.prod(), staff, exportFile);
         });
-        int lines = 0;
-        const double bound = bestMs(3, none, [&] { lines = bareExport(site.employee(), csvFile); });
-        std::printf("Payroll export %6d employees: job %8.1f ms, one statement streamed %8.1f ms (%d rows), ratio %5.2fx\n", size, job,
-                    bound, lines, job / bound);
+        int rows = 0;
+        const double bound = bestMs(5, none, [&] { rows = payexportbench::WriteSameRows(site.employee(), site.hr(), site.prod(), at(kMonday), csvFile); });
+        int dayRows = 0;
+        const double day = bestMs(5, none, [&] { dayRows = bareExport(site.employee(), csvFile); });
+        std::printf("Payroll export %6d employees: job %8.1f ms, same rows bare %8.1f ms (%d rows), ratio %5.2fx\n", size, job, bound, rows,
+                    job / bound);
+        double cli = 0;
         if (!sqlite3.isEmpty()) {
-            // The employee database file of the embedded site.
-            const QString dbFile = site.employee().databaseName();
-            const QString date = QStringLiteral("(select min(DWeekDate) from ttplWeek)");
-            const double cli = bestMs(3, none, [&] {
+            // The employee database file of the embedded site; the script reads the week's date.
+            const QString dbFile = site.employee().connection().databaseName();
+            const QString script = payexportbench::SameRowsScript(QStringLiteral("(select min(DWeekDate) from ttplWeek)"),
+                                                                        site.hr().connection().databaseName(),
+                                                                        site.prod().connection().databaseName());
+            QByteArray failure;
+            cli = bestMs(5, none, [&] {
                 QProcess p;
                 p.setStandardOutputFile(csvFile);
-                p.start(sqlite3, {QStringLiteral("-csv"), dbFile, kJoinSql.arg(date)});
+                p.start(sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), dbFile, script});
                 p.waitForFinished(-1);
+                failure = p.exitCode() != 0 ? p.readAllStandardError() : QByteArray();
             });
-            std::printf("Payroll export %6d employees: sqlite3 -csv %8.1f ms, ratio %5.2fx\n", size, cli, job / cli);
+            if (!failure.isEmpty())
+                throw DbError(QStringLiteral("sqlite3: ") + QString::fromLocal8Bit(failure));
+            QFile written(csvFile);
+            written.open(QIODevice::ReadOnly);
+            if (const qsizetype lines = written.readAll().count('\n'); lines != rows)
+                throw DbError(QStringLiteral("sqlite3 wrote %1 rows, not %2").arg(lines).arg(rows));
+            std::printf("Payroll export %6d employees: job %8.1f ms, sqlite3 -csv of the same rows %8.1f ms, ratio %5.2fx\n", size, job,
+                        cli, job / cli);
         }
+        std::printf("Payroll export %6d employees: job %8.1f ms, day rows alone %8.1f ms (%d rows), ratio %5.2fx\n", size, job, day,
+                    dayRows, job / day);
         std::fflush(stdout);
         jobs << job;
         bounds << bound;
+        clis << cli;
+        days << day;
     }
-    std::printf("Growth 1,000 -> 9,999 employees (x10): job x%.1f, lower bound x%.1f\n", jobs[1] / jobs[0], bounds[1] / bounds[0]);
+    std::printf("Payroll export growth 1,000 -> 9,999 employees (x10): job x%.1f, same rows bare x%.1f, sqlite3 -csv x%.1f, day rows alone "
+                "x%.1f\n",
+                jobs[1] / jobs[0], bounds[1] / bounds[0], clis[0] > 0 ? clis[1] / clis[0] : 0.0, days[1] / days[0]);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "uDayRecalc.h"
+#include "uWeekRebuild.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -438,6 +440,82 @@ TEST_P(PayExportRun, ALargeAreaKeepsEveryEmployeesRows)
         EXPECT_TRUE(e.week.found) << i;
         EXPECT_EQ(e.week.advanceWks, i % 10);
     }
+}
+
+// A clocked week: two employees' weeks rebuilt from the company's templates, clocked over the
+// week with overtime, a night shift, a holiday, an unpaid break, arrears and payments, every
+// day recalculated; then exported beside the fixture's own employees. The file is the one the
+// export wrote when it read each employee's rows by themselves.
+TEST_P(PayExportRun, AClockedWeekKeepsItsFileByteForByte)
+{
+    hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC, LDEFAULT) values ('BAS', 'Fitter', 'False')"));
+    prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                  "APAYPREOT) values ('Day Hours', 'TRUE', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+    const struct { const char *staff, *knownAs, *templ; } people[] = {{"0006", "FAY", "Day Cycle"}, {"0007", "GUS", "Night Cycle"}};
+    for (const auto &p : people) {
+        master(QLatin1String(p.staff), QLatin1String(p.knownAs), QStringLiteral("Sales"));
+        addSettings(QLatin1String(p.staff), QLatin1String(p.templ), QStringLiteral("Day Hours"));
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QLatin1String(p.staff), QLatin1String(p.templ), monday, false});
+    }
+    employeeDb().execute(QStringLiteral("update tempWork set LUseScheme = 'TRUE' where StaffNo in ('0006', '0007')"));
+    employeeDb().execute(QStringLiteral("update ttplWeek set ADesc = 'Sales' where StaffNo in ('0006', '0007')"));
+    employeeDb().execute(QStringLiteral("delete from TempHrs where StaffNo in ('0006', '0007')"));
+    int key = 9000; // clear of the system numbers that split parts take
+    const auto clock = [&](const char *staff, int day, int from, int to, const char *area, const char *code, bool holiday = false,
+                           bool paid = true) {
+        const QDate date = monday.addDays(day);
+        employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, AStart, AEnd, "
+                                            "IEventMins, IDayNo, LPaid, LHoliday, LBreak, APayCode, DWeekDate, IArea, ICode) "
+                                            "values (:s, :k, :d, :ts, :te, :as, :ae, :m, 0, :p, :h, 'FALSE', 'BAS', :w, :a, :c)"),
+                             {{QStringLiteral("s"), QLatin1String(staff)}, {QStringLiteral("k"), ++key}, {QStringLiteral("d"), at(date, 0)},
+                              {QStringLiteral("ts"), TimeValueOfMinutes(from)}, {QStringLiteral("te"), TimeValueOfMinutes(to)},
+                              {QStringLiteral("as"), TimeText(TimeValueOfMinutes(from))}, {QStringLiteral("ae"), TimeText(TimeValueOfMinutes(to))},
+                              {QStringLiteral("m"), to - from}, {QStringLiteral("p"), LogicalText(paid)}, {QStringLiteral("h"), LogicalText(holiday)},
+                              {QStringLiteral("w"), at(monday, 0)}, {QStringLiteral("a"), QLatin1String(area)}, {QStringLiteral("c"), QLatin1String(code)}});
+    };
+    // 0006: a long Monday, an early Wednesday on the yard, a split Thursday in five places,
+    // Friday on holiday, an unpaid break on Tuesday.
+    clock("0006", 0, 7 * 60, 12 * 60, "03  Sales", "12  Packing");
+    clock("0006", 0, 12 * 60 + 30, 19 * 60, "03  Sales", "7  Loading");
+    clock("0006", 1, 9 * 60, 12 * 60, "03  Sales", "12  Packing");
+    clock("0006", 1, 12 * 60, 12 * 60 + 30, "03  Sales", "12  Packing", false, false);
+    clock("0006", 1, 12 * 60 + 30, 17 * 60, "03  Sales", "12  Packing");
+    clock("0006", 2, 6 * 60, 17 * 60 + 45, "05  Yard", "21  Wrapping");
+    clock("0006", 3, 8 * 60, 10 * 60, "02  Office", "8  Filing");
+    clock("0006", 3, 10 * 60, 12 * 60, "06  Dock", "1  Other");
+    clock("0006", 3, 13 * 60, 18 * 60 + 15, "03  Sales", "3  Sweeping");
+    clock("0006", 4, 9 * 60, 17 * 60, "03  Sales", "12  Packing", true);
+    // 0007: night shifts running past midnight.
+    for (int d = 0; d < 4; ++d) {
+        clock("0007", d, 22 * 60, 24 * 60, "04  Depot", "7  Loading");
+        clock("0007", d + 1, 0, 6 * 60 + (d == 2 ? 90 : 0), "04  Depot", "7  Loading");
+    }
+    const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), {QStringLiteral("0006"), QStringLiteral("0007")},
+                                                     monday, monday.addDays(6));
+    ASSERT_EQ(outcome.days, 14);
+    event(QStringLiteral("TEmpArr"), 21, QStringLiteral("Wednesday"), QStringLiteral("05  Yard"), QStringLiteral("21  Wrapping"),
+          QStringLiteral("OT1"), 45, QStringLiteral("0006"));
+    event(QStringLiteral("TEmpArr"), 22, QStringLiteral("Sunday"), QStringLiteral("04  Depot"), QStringLiteral("7  Loading"),
+          QStringLiteral("MOR"), 75, QStringLiteral("0007"));
+    payment(QStringLiteral("0006"), 21, 15.75, true, true, true, QDate());
+    payment(QStringLiteral("0007"), 22, 8.2, false, false, false, QDate(2026, 12, 31));
+    ASSERT_EQ(RunPayrollExport(employeeDb(), hr(), prod(), {QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0006"),
+                                                             QStringLiteral("0007")},
+                               ExportFileName()),
+              ExportResult::Written);
+    const char *const expectedLines[] = {
+        "021312261203006200013000220     001000020012340010000011450004125003",
+        "1412030001 ANN0800100000000000900161010000100201234010000000003 012  02003  07  01104  07  0010",
+        "1412030002 BOB01300000000000000000800000000000000000000000325000000  000000000  000000000  0003",
+        "1412030006 FAY1120721220910800000380043060000000000000000000002  08  02003 012  20203  03  0510",
+        "1412030007 GUS0800800920800000110000080171000000000000000082004  07  343000000  000000000  0000",
+        "1512030001 ANN03  09  01002550TS                                    ",
+        "1512030006 FAY03  09  01001575TS                                    0307  06205021  122",
+    };
+    QByteArray expectedBytes;
+    for (const char *line : expectedLines)
+        expectedBytes += QByteArray(line) + "\r\n";
+    EXPECT_EQ(fileBytes(), expectedBytes) << fileBytes().constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayExportRun, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

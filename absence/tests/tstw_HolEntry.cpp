@@ -6,6 +6,7 @@
 #include "forms/uGridPrint.h"
 #include "forms/fSchDialogs.h"
 #include "forms/uAbsencePlanners.h"
+#include "forms/fEmpAbs.h"
 #include "forms/uAbsenceEntryScreens.h"
 #include "forms/fNewAbsDay.h"
 #include "ModalWindows.h"
@@ -155,6 +156,9 @@ protected:
         TfrmHolEntry::AbsenceDialog() = nullptr;
         TfrmHolEntry::FilterDialog() = nullptr;
         TfrmHolEntry::RunDialog() = [](QDialog &d) { return d.exec(); };
+        // The planners' registration also gives the absence screen its Schedule command; a
+        // later test's absence screen would otherwise open the chart and wait for an answer.
+        TfrmEmpAbs::ScheduleOpener() = nullptr;
         SetShellOpener(nullptr);
         dts.reset();
         FirstStartSiteTest::TearDown();

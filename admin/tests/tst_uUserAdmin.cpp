@@ -29,6 +29,7 @@ protected:
         me = GetWindowsUserName();
         ASSERT_FALSE(me.isEmpty());
         SaveCurrentUserName(me);
+        // A user of another product of the suite, written by that product's own user maintenance.
         central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator) values ('Trevask', 'bob', 'TRUE')"));
     }
     static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }

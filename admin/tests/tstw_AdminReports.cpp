@@ -32,6 +32,10 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "uUserAdmin.h"
+#include "uDBBrowser.h"
+#include "d_DBList.h"
+#include "uLinkTable.h"
+#include "FirstStartSite.h"
 #include "Workbook.h"
 #include "Common.h"
 #include "d_EmpCom.h"
@@ -121,25 +125,16 @@ public:
     }
 };
 
-class AdminWindows : public testsupport::DriverSiteTest
+class AdminWindows : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override
-    {
-        return {.systemDatabases = true, .registered = {{QStringLiteral("Employee"), {}}}};
-    }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("tester"));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        admin = CurrentUserName(); // the first start's administrator, logged in
         LanguageCode = QStringLiteral("EN");
-        dm = std::make_unique<TdmGlobal>();
-        empCom = std::make_unique<TdmEmpCom>();
-        SetSystemDatabase(QStringLiteral("Employee"), &employee());
-        if (setup().scalar(QStringLiteral("select count(*) from SYSNO")).toInt() == 0)
-            setup().execute(QStringLiteral("insert into SYSNO (iUnique) values (100)"));
-        addUser(QStringLiteral("tester"), QStringLiteral("TRUE"));
         out = testenv::newDir(QStringLiteral("out")) + QLatin1Char('/');
         SetShellOpener([this](const QString &path) {
             opened << path;
@@ -163,13 +158,14 @@ protected:
         SetShellOpener(nullptr);
         office::SetDocumentOpener(nullptr);
         automation::unregisterFactory(QStringLiteral("Excel.Application"));
-        empCom.reset();
-        dm.reset();
-        DriverSiteTest::TearDown();
+        FirstStartSiteTest::TearDown();
     }
 
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
     static Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
+    Database &employee() const { return *modules->employee().dbsEmp; }
+    QString globalFolder() const { return site->folders().global; }
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     // A user of the product, added as the administrator adds one through user administration.
     void addUser(const QString &code, const QString &admin, const QString &security = QStringLiteral("ALL"))
@@ -183,12 +179,13 @@ protected:
         row.insert(more);
         testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"), row);
     }
-    void addLabel(int id, const QString &caption, const QString &field)
+    // The row of a user code in a users grid's first column; -1 when none.
+    static int userRowOf(const QTableWidget *grid, const QString &code)
     {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), caption},
-                                          {QStringLiteral("TABLENAME"), QStringLiteral("Master")}, {QStringLiteral("ATYPE"), QStringLiteral("A")},
-                                          {QStringLiteral("FIELDNAME"), field}});
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0) && grid->item(r, 0)->text().compare(code, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
     }
     void run(const char *item)
     {
@@ -217,9 +214,8 @@ protected:
         return testenv::readFile(out + QStringLiteral("print.pdf")).startsWith("%PDF");
     }
 
-    std::unique_ptr<TdmGlobal> dm;
-    std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TfrmMainForm> form;
+    QString admin;
     QString out;
     QStringList opened;
 };
@@ -413,20 +409,34 @@ TEST_P(AdminWindows, ThreeChangesRunsFromTheMenu)
 
 TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
 {
-    addLabel(9001, QStringLiteral("Department Name"), QStringLiteral("Department"));
-    addLabel(9002, QStringLiteral("No Such Field"), QStringLiteral("Nowhere"));
+    // The department's caption as the site's dictionary has it, and the caption of a
+    // personal-details field this employee database lacks (when the dictionary has one).
+    const QString department = FieldCaption(QStringLiteral("Department"), QStringLiteral("Master"));
+    ASSERT_FALSE(department.isEmpty());
+    QStringList columns;
+    for (const QString &c : employee().columnNames(QStringLiteral("Master")))
+        columns << c.toUpper();
+    QStringList fieldless;
+    const ResultSet labels = setup().select(QStringLiteral("select FIELDNAME, CAPTION from LABEL where upper(TABLENAME) = 'MASTER' and upper(ATYPE) = 'A'"));
+    for (int i = 0; i < labels.rows.size(); ++i)
+        if (!columns.contains(labels.value(i, QStringLiteral("FIELDNAME")).toString().trimmed().toUpper()))
+            fieldless << labels.value(i, QStringLiteral("CAPTION")).toString();
     addEmployee(QStringLiteral("A1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Sales")},
                                        {QStringLiteral("ABSClass"), QStringLiteral("A")}});
     addEmployee(QStringLiteral("A2"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("DateOfLeaving"), day(2010, 4, 1)},
                                        {QStringLiteral("Department"), QStringLiteral("Sales")}, {QStringLiteral("ABSClass"), QStringLiteral("A")}});
     addEmployee(QStringLiteral("B1"), {{QStringLiteral("DateOfJoin"), day(2005, 1, 1)}, {QStringLiteral("Department"), QStringLiteral("Stores")},
                                        {QStringLiteral("ABSClass"), QStringLiteral("B")}});
-    whenShown<TfrmTurnOver>([this](TfrmTurnOver &w) {
+    whenShown<TfrmTurnOver>([this, department, fieldless](TfrmTurnOver &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Turnover Report"));
-        EXPECT_EQ(w.cboGroupBY1->count(), 2); // the empty entry and the field that exists
+        EXPECT_EQ(w.cboGroupBY1->itemText(0), QString()); // the empty entry, then the fields that exist
+        for (const QString &caption : fieldless)
+            EXPECT_EQ(w.cboGroupBY1->findText(caption), -1) << caption.toStdString();
         EXPECT_FALSE(w.chkCurrentClass->isVisibleTo(&w));
         ASSERT_EQ(w.grdClass->rowCount(), 2);
-        w.cboGroupBY1->setCurrentIndex(1);
+        const int grouped = w.cboGroupBY1->findText(department);
+        ASSERT_GT(grouped, 0);
+        w.cboGroupBY1->setCurrentIndex(grouped);
         EXPECT_TRUE(w.chkCurrentClass->isVisibleTo(&w));
         w.grdClass->item(1, 1)->setCheckState(Qt::Unchecked); // class B out
         w.dtpStart->setDate(QDate(2010, 3, 15));
@@ -438,7 +448,7 @@ TEST_P(AdminWindows, TurnoverGroupedByAFieldWithClassesPrintsAndExports)
         EXPECT_EQ(cell(w.grdTurnover, 1, 5), QStringLiteral("50%"));
         EXPECT_EQ(cell(w.grdTurnover, 3, 6), QStringLiteral("Sales Total"));
         EXPECT_TRUE(w.grdTurnover->item(4, 0)->font().bold());
-        EXPECT_EQ(w.grdTurnover->horizontalHeaderItem(6)->text(), QStringLiteral("Department Name"));
+        EXPECT_EQ(w.grdTurnover->horizontalHeaderItem(6)->text(), department);
         ASSERT_EQ(w.grdEmp->rowCount(), 1);
         EXPECT_EQ(cell(w.grdEmp, 0, 0), QStringLiteral("A2"));
 
@@ -531,16 +541,20 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
     points.writeString(QStringLiteral("Point"), QStringLiteral("Period1"), QStringLiteral("10"));
     points.writeString(QStringLiteral("Point"), QStringLiteral("Total1"), QStringLiteral("2"));
     points.writeString(QStringLiteral("Point"), QStringLiteral("default"), QStringLiteral("5"));
-    addLabel(9003, QStringLiteral("Section"), QStringLiteral("Division"));
     addEmployee(QStringLiteral("E1"), {{QStringLiteral("Division"), QStringLiteral("North")}});
     const QDate today = wallclock::today();
     testsupport::TestSite::insertRow(employee(), QStringLiteral("tEmpLat"),
                                      {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
                                       {QStringLiteral("DDate"), QDateTime(today.addDays(-2), QTime(0, 0))}, {QStringLiteral("NMinutes"), 30.0},
                                       {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
-    whenShown<TfrmLatePoints>([this](TfrmLatePoints &w) {
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), QStringLiteral("Section"));
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Department")); // no caption: its name
+    // The columns are headed by the dictionary's captions, or by the field's name where it has none.
+    const auto heading = [](const char *field) {
+        const QString caption = FieldCaption(QLatin1String(field), QStringLiteral("master"));
+        return caption.isEmpty() ? QString::fromLatin1(field) : caption;
+    };
+    whenShown<TfrmLatePoints>([this, heading](TfrmLatePoints &w) {
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), heading("Division"));
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), heading("Department"));
         w.cmdRun->click();
         ASSERT_EQ(w.grdSummany->rowCount(), 1);
         EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),
@@ -586,8 +600,9 @@ TEST_P(AdminWindows, ClearLocksFreesTheSelectedUsersLocksAfterAQuestion)
     dialogs->enqueue(int(DialogService::No));
     dialogs->enqueue(int(DialogService::Yes));
     whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
-        ASSERT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));
-        QTest::mouseClick(w.grdUsers->viewport(), Qt::LeftButton, {}, w.grdUsers->visualItemRect(w.grdUsers->item(0, 0)).center());
+        const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN"));
+        ASSERT_GE(ann, 0);
+        QTest::mouseClick(w.grdUsers->viewport(), Qt::LeftButton, {}, w.grdUsers->visualItemRect(w.grdUsers->item(ann, 0)).center());
         w.cmdClearLocks->click(); // answered No: nothing cleared
         w.cmdClearLocks->click(); // answered Yes
         w.cmdClose->click();
@@ -604,27 +619,34 @@ TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
-    whenShown<TfrmUsrStat>([](TfrmUsrStat &w) {
-        ASSERT_EQ(w.grdUsers->rowCount(), 3);
-        EXPECT_EQ(cell(w.grdUsers, 0, 0), QStringLiteral("ANN"));
-        w.grdUsers->item(0, 5)->setCheckState(Qt::Unchecked); // ANN
-        w.grdUsers->item(2, 5)->setCheckState(Qt::Unchecked); // tester, an administrator
-        w.close();                                            // refused: only Close leaves
+    whenShown<TfrmUsrStat>([this](TfrmUsrStat &w) {
+        ASSERT_EQ(w.grdUsers->rowCount(), 3); // and the first start's administrator
+        const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN")), self = userRowOf(w.grdUsers, admin);
+        ASSERT_GE(ann, 0);
+        ASSERT_GE(self, 0);
+        w.grdUsers->item(ann, 5)->setCheckState(Qt::Unchecked);
+        w.grdUsers->item(self, 5)->setCheckState(Qt::Unchecked); // an administrator
+        w.close();                                               // refused: only Close leaves
         EXPECT_TRUE(w.isVisible());
         w.cmdClose->click();
     });
     run("mnuUSR");
-    const ResultSet after = central().select(QStringLiteral("select cUserCode, LALLOWLOGIN from USERS order by cUserCode"));
-    EXPECT_EQ(after.rows[0][1].toString(), QStringLiteral("False"));
-    EXPECT_EQ(after.rows[1][1].toString(), QStringLiteral("True"));
-    EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
+    const auto allowed = [](const QString &code) {
+        return central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where upper(cUserCode) = :u"), {{QStringLiteral("u"), code.toUpper()}}).toString();
+    };
+    EXPECT_EQ(allowed(QStringLiteral("ANN")), QStringLiteral("False"));
+    EXPECT_EQ(allowed(QStringLiteral("BOB")), QStringLiteral("True"));
+    EXPECT_EQ(allowed(admin).toUpper(), QStringLiteral("TRUE"));
 
-    whenShown<TfrmLogIn>([](TfrmLogIn &w) {
+    whenShown<TfrmLogIn>([this](TfrmLogIn &w) {
         ASSERT_EQ(w.grdUsers->rowCount(), 3);
-        w.grdUsers->item(0, 4)->setCheckState(Qt::Checked);   // ANN allowed again
-        w.grdUsers->item(2, 4)->setCheckState(Qt::Unchecked); // the administrator
+        const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN")), self = userRowOf(w.grdUsers, admin);
+        ASSERT_GE(ann, 0);
+        ASSERT_GE(self, 0);
+        w.grdUsers->item(ann, 4)->setCheckState(Qt::Checked);    // ANN allowed again
+        w.grdUsers->item(self, 4)->setCheckState(Qt::Unchecked); // the administrator
         w.cmdUpdate->click();
-        EXPECT_EQ(w.grdUsers->item(2, 4)->checkState(), Qt::Checked);
+        EXPECT_EQ(w.grdUsers->item(self, 4)->checkState(), Qt::Checked);
         w.cmdExit->click();
     });
     run("mnuLogin");
@@ -633,7 +655,7 @@ TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
     EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("True"));
 
     // Not an administrator: message 754 instead of the window.
-    central().execute(QStringLiteral("update USERS set lAdministrator = 'FALSE' where cUserCode = 'tester'"));
+    central().execute(QStringLiteral("update USERS set lAdministrator = 'FALSE' where upper(cUserCode) = :u"), {{QStringLiteral("u"), admin.toUpper()}});
     dialogs->clear();
     run("mnuLogin");
     ASSERT_EQ(dialogs->boxes().size(), 1);
@@ -666,16 +688,18 @@ TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
 
 TEST_P(AdminWindows, PostNameBuilderWritesItsRows)
 {
-    addLabel(9004, QStringLiteral("First Names"), QStringLiteral("Forenames"));
-    addLabel(9005, QStringLiteral("Family Name"), QStringLiteral("Surname"));
-    whenShown<TfrmPostName>([](TfrmPostName &w) {
+    const QString forenames = FieldCaption(QStringLiteral("Forenames"), QStringLiteral("Master"));
+    const QString surname = FieldCaption(QStringLiteral("Surname"), QStringLiteral("Master"));
+    ASSERT_FALSE(forenames.isEmpty());
+    ASSERT_FALSE(surname.isEmpty());
+    whenShown<TfrmPostName>([forenames, surname](TfrmPostName &w) {
         ASSERT_EQ(w.grdPostname->rowCount(), 1);
-        w.SetFieldCaption(0, QStringLiteral("First Names"));
+        w.SetFieldCaption(0, forenames);
         w.grdPostname->item(0, 2)->setText(QStringLiteral(". "));
         w.grdPostname->item(0, 3)->setCheckState(Qt::Checked);
         w.cmdAdd->click();
         w.cmdAdd->click();
-        w.SetFieldCaption(2, QStringLiteral("Family Name"));
+        w.SetFieldCaption(2, surname);
         w.cbxUse->setChecked(true);
         w.cmdok->click();
     });
@@ -686,9 +710,9 @@ TEST_P(AdminWindows, PostNameBuilderWritesItsRows)
     EXPECT_EQ(ini.readString(QStringLiteral("field1"), QStringLiteral("First")), QStringLiteral("Y"));
     EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("fieldname")), QStringLiteral("Surname"));
     EXPECT_EQ(ini.readString(QStringLiteral("field2"), QStringLiteral("First")), QStringLiteral("N"));
-    whenShown<TfrmPostName>([](TfrmPostName &w) {
+    whenShown<TfrmPostName>([surname](TfrmPostName &w) {
         ASSERT_EQ(w.grdPostname->rowCount(), 2);
-        EXPECT_EQ(w.FieldCaptionAt(1), QStringLiteral("Family Name"));
+        EXPECT_EQ(w.FieldCaptionAt(1), surname);
         w.cmdCancel->click();
     });
     run("mnuPostname");
@@ -731,25 +755,25 @@ TEST_P(AdminWindows, FileSyncOptionsSaveAndRunNow)
 
 TEST_P(AdminWindows, LinkTableOverTwoDatabasesAndOneMissing)
 {
-    Database &list = site->newDatabase({QStringLiteral("DBList")});
-    site->registerAs(QStringLiteral("Tavren-DBlist"), list);
-    Database &one = site->newDatabase({QStringLiteral("Employee")});
-    Database &two = site->newDatabase({QStringLiteral("Employee")});
-    const QString oneAt = testsupport::TestSite::location(testsupport::TestSite::target(one));
-    const QString twoAt = testsupport::TestSite::location(testsupport::TestSite::target(two));
-    const auto listed = [&](const char *name, const QString &location, const char *type) {
-        testsupport::TestSite::insertRow(list, QStringLiteral("DBLIST"), {{QStringLiteral("Name"), QString::fromLatin1(name)},
-                                                                         {QStringLiteral("Location"), location},
-                                                                         {QStringLiteral("type"), QString::fromLatin1(type)}});
-    };
-    listed("DB1", oneAt, "Employee");
-    listed("Gone", oneAt + QStringLiteral("missing"), "employee");
-    listed("Reports", twoAt, "report");
-    listed("db2", twoAt, "EMPLOYEE");
-    for (const auto &[db, staff] : {std::pair{&one, "E1"}, std::pair{&one, "E2"}, std::pair{&two, "E2"}, std::pair{&two, "E3"}})
-        testsupport::TestSite::insertRow(*db, QStringLiteral("Master"), {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
-                                                                         {QStringLiteral("Surname"), QStringLiteral("O'Brien")},
-                                                                         {QStringLiteral("PostName"), QStringLiteral("Mr O'Brien")}});
+    // Two employee databases made with the database browser's New Database; a listed
+    // database whose file has gone and a reports database, added to the list as the list's
+    // own unit adds an existing database.
+    const QString oneAt = newListedEmployeeDatabase(QStringLiteral("DB1"));
+    const QString twoAt = newListedEmployeeDatabase(QStringLiteral("db2"));
+    ASSERT_FALSE(oneAt.isEmpty());
+    ASSERT_FALSE(twoAt.isEmpty());
+    // The local data module the program's start makes, over the site's database list.
+    auto localDat = std::make_unique<TdmLocalDat>();
+    Database &list = *localDat->dbsDbList;
+    AddDatabaseToList(list, {QStringLiteral("Gone"), QString(), oneAt + QStringLiteral("missing"), QStringLiteral("EMPLOYEE")});
+    AddDatabaseToList(list, {QStringLiteral("Reports"), QString(), twoAt, QStringLiteral("report")});
+    for (const auto &[at, staff] : {std::pair{oneAt, "E1"}, std::pair{oneAt, "E2"}, std::pair{twoAt, "E2"}, std::pair{twoAt, "E3"}}) {
+        Database db;
+        ASSERT_TRUE(linktable::ConnectLinkDatabase(db, at));
+        testsupport::TestSite::insertRow(db, QStringLiteral("Master"), {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                                                        {QStringLiteral("Surname"), QStringLiteral("O'Brien")},
+                                                                        {QStringLiteral("PostName"), QStringLiteral("Mr O'Brien")}});
+    }
     const auto link = [&](const char *staff, const char *database) {
         testsupport::TestSite::insertRow(setup(), QStringLiteral("t_HRLnk"), {{QStringLiteral("STAFFNO"), QString::fromLatin1(staff)},
                                                                               {QStringLiteral("aDatabase"), QString::fromLatin1(database)}});
@@ -799,6 +823,8 @@ TEST_P(AdminWindows, StartCheckUpdatesAScratchProgramFolderFromTheSharedFolder)
 {
     const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
     paths::setProgramDir(program);
+    // The machine's program folder, as the first start records the folder the program runs from.
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), program);
     const QString shared = globalFolder() + QStringLiteral("update/");
     QDir().mkpath(shared);
     testenv::writeFile(shared + QStringLiteral("app.bin"), QByteArray(20560, 'x'));
@@ -832,6 +858,7 @@ TEST_P(AdminWindows, AFailedCopyToTheSharedFolderIsReportedAndTheRunGoesOn)
     const QString program = testenv::newDir(QStringLiteral("program")) + QLatin1Char('/');
     const QString source = testenv::newDir(QStringLiteral("source")) + QLatin1Char('/');
     paths::setProgramDir(program);
+    testsupport::TestSite::reraru().writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), program);
     testenv::writeFile(source + QStringLiteral("a.bin"), "a");
     testenv::writeFile(source + QStringLiteral("b.bin"), "b");
     IniFile control(source + QStringLiteral("wuapp.inf"));

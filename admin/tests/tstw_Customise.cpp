@@ -27,6 +27,9 @@
 #include "DbTestEnv.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
+#include "uMandatory.h"
+#include "uTranslateEditor.h"
 #include "uBaseBas.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -132,63 +135,11 @@ protected:
         action->setEnabled(true);
         form->RunMenuItem(action);
     }
-    QString mark(const QString &field)
-    {
-        return setup().scalar(QStringLiteral("select LMandatory from Label where FieldName = :f"), {{QStringLiteral("f"), field}}).toString();
-    }
 
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TdmEmpCom> empCom;
     std::unique_ptr<TfrmMainForm> form;
 };
-
-TEST_P(CustomiseWindows, MandatoryFieldsMarkedFromTheMenu)
-{
-    const auto table = [](const char *group, const char *display, const char *name) {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("ATYPE"), QString::fromLatin1(group)},
-                                          {QStringLiteral("TABLEDISPLAYNAME"), QString::fromLatin1(display)},
-                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(name)}});
-    };
-    const auto label = [](int id, const char *tableName, const char *field, const char *mark) {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(field)},
-                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(tableName)},
-                                          {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
-                                          {QStringLiteral("LMANDATORY"), QString::fromLatin1(mark)}});
-    };
-    table("EMPLOYEE", "Personal", "Master");
-    table("HISTORY", "Absences", "Absence");
-    table("COMPANY", "Sites", "Site");
-    label(1, "Master", "Surname", "TRUE");
-    label(2, "Master", "Grade", "False");
-    label(3, "Absence", "Reason", "False");
-
-    whenShown<TfrmMandatory>([this](TfrmMandatory &w) {
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mandatory Fields"));
-        ASSERT_EQ(w.cmbTables->count(), 2);
-        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("EMPLOYEE - Personal"));
-        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 2);
-        EXPECT_EQ(w.lvwFields->topLevelItem(0)->text(0), QStringLiteral("Grade"));
-        EXPECT_EQ(w.lvwFields->topLevelItem(1)->checkState(0), Qt::Checked);
-        // Another group's table shows its own fields, and the save writes onto them.
-        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("HISTORY - Absences"));
-        ASSERT_EQ(w.lvwFields->topLevelItemCount(), 1);
-        w.lvwFields->topLevelItem(0)->setCheckState(0, Qt::Checked);
-        w.cmdSave->click();
-        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("True"));
-        EXPECT_EQ(mark(QStringLiteral("Grade")), QStringLiteral("False"));
-        EXPECT_EQ(w.cmbTables->currentIndex(), -1);
-        EXPECT_EQ(w.lvwFields->topLevelItemCount(), 0);
-        // A second save has no table and writes nothing.
-        setup().execute(QStringLiteral("update Label set LMandatory = 'X'"));
-        w.cmdSave->click();
-        EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("X"));
-        w.cmdClose->click();
-    });
-    run("mnuMandatory");
-    EXPECT_EQ(dialogs->boxes().size(), 0);
-}
 
 TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
 {
@@ -434,17 +385,107 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), query.paramByName(QStringLiteral("EMPNO")).asString());
 }
 
-TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)
+// The customisation windows on the site the program's first start makes, whose data dictionary
+// holds the tables and captions of the program's screens.
+class CustomiseOnANewSite : public testsupport::FirstStartSiteTest
 {
-    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
-    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
-    for (const auto &[field, caption, irish] : {std::tuple{921, "Surname", "Sloinne"}, std::tuple{922, "Grade", ""}, std::tuple{923, "Site", ""}})
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), field}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
-                                          {QStringLiteral("CAPTIONGA"), QString::fromLatin1(irish)}});
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        LanguageCode = QStringLiteral("EN");
+        RegisterAdminScreens();
+        form = std::make_unique<TfrmMainForm>();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        FirstStartSiteTest::TearDown();
+    }
+
+    static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    void run(const char *item)
+    {
+        QAction *action = form->MenuItemByName(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        form->RunMenuItem(action);
+    }
+    static QString caption(int field)
+    {
+        return setup().scalar(QStringLiteral("select CAPTION from LABEL where AFIELD = :f"), {{QStringLiteral("f"), field}}).toString();
+    }
+    static QString mark(const char *table, const char *field)
+    {
+        return setup()
+            .scalar(QStringLiteral("select LMandatory from Label where upper(TableName) = :t and upper(FieldName) = :f"),
+                    {{QStringLiteral("t"), QString::fromLatin1(table).toUpper()}, {QStringLiteral("f"), QString::fromLatin1(field).toUpper()}})
+            .toString();
+    }
+    // The irish column of the site's captions, as the site's translator names it.
+    static void translateToIrish()
+    {
+        testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
+        testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
+    }
+
+    std::unique_ptr<TfrmMainForm> form;
+};
+
+// The employee tables of the site are offered (never the company or system ones); the fields of
+// the table chosen are listed with their marks, and the save writes onto that table's fields.
+TEST_P(CustomiseOnANewSite, MandatoryFieldsMarkedFromTheMenu)
+{
+    const QStringList offered = mandatory::TableEntries(setup());
+    ASSERT_TRUE(offered.contains(QStringLiteral("Employee - Employee Details"))) << offered.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(offered.contains(QStringLiteral("Employee - Employee Absences"))) << offered.join(QLatin1Char('|')).toStdString();
+    const int masterFields = setup().scalar(QStringLiteral("select count(*) from Label where upper(TableName) = 'MASTER'")).toInt();
+    const QString department = caption(100), reason = caption(308);
+    ASSERT_EQ(mark("master", "Department"), QStringLiteral("False"));
+    whenShown<TfrmMandatory>([&](TfrmMandatory &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Mandatory Fields"));
+        ASSERT_EQ(w.cmbTables->count(), offered.size());
+        for (int i = 0; i < w.cmbTables->count(); ++i) {
+            EXPECT_FALSE(w.cmbTables->itemText(i).startsWith(QStringLiteral("Company - "), Qt::CaseInsensitive)) << i;
+            EXPECT_FALSE(w.cmbTables->itemText(i).startsWith(QStringLiteral("System - "), Qt::CaseInsensitive)) << i;
+        }
+        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("Employee - Employee Details"));
+        ASSERT_EQ(w.lvwFields->topLevelItemCount(), masterFields);
+        const QList<QTreeWidgetItem *> found = w.lvwFields->findItems(department, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << department.toStdString();
+        EXPECT_EQ(found.first()->checkState(0), Qt::Unchecked);
+        // Another table shows its own fields, and the save writes onto them.
+        testsupport::chooseByKeys(w.cmbTables, QStringLiteral("Employee - Employee Absences"));
+        const QList<QTreeWidgetItem *> absence = w.lvwFields->findItems(reason, Qt::MatchExactly);
+        ASSERT_EQ(absence.size(), 1) << reason.toStdString();
+        absence.first()->setCheckState(0, Qt::Checked);
+        w.cmdSave->click();
+        EXPECT_EQ(mark("Absence", "AReason"), QStringLiteral("True"));
+        EXPECT_EQ(mark("master", "Department"), QStringLiteral("False"));
+        EXPECT_EQ(w.cmbTables->currentIndex(), -1);
+        EXPECT_EQ(w.lvwFields->topLevelItemCount(), 0);
+        // A second save has no table and writes nothing.
+        setup().execute(QStringLiteral("update Label set LMandatory = 'X' where upper(TableName) = 'ABSENCE'"));
+        w.cmdSave->click();
+        EXPECT_EQ(mark("Absence", "AReason"), QStringLiteral("X"));
+        w.cmdClose->click();
+    });
+    run("mnuMandatory");
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+}
+
+// The translation of a screen's blank captions lists those without an Irish text, in field
+// order, and writes what is typed.
+TEST_P(CustomiseOnANewSite, TranslateTheBlankLabelsOfAnEmployeeScreen)
+{
+    translateToIrish();
+    // Division has its Irish caption already, as the translation editor saved it.
+    ASSERT_EQ(translateedit::SaveLabel(setup(), QStringLiteral("GA"), 90, QStringLiteral("Rannán")), 1);
     QWidget screen;
     screen.setObjectName(QStringLiteral("frmEmpX"));
-    for (const char *no : {"921", "922", "923"})
+    for (const char *no : {"90", "100", "110"})
         NewFieldCaption(&screen, "lbl", QStringLiteral("x"), QString::fromLatin1(no));
     ASSERT_TRUE(TfrmBaseHR::OpenTranslationWindow);
     TfrmBaseHR::OpenTranslationWindow(&screen, true);
@@ -452,16 +493,17 @@ TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
     ASSERT_EQ(editor->RecordCount(), 2);
-    EXPECT_EQ(editor->edtEnglish->text(), QStringLiteral("Grade"));
-    editor->edtTranslation->setText(QStringLiteral("Grád"));
+    EXPECT_EQ(editor->edtEnglish->text(), caption(100));
+    editor->edtTranslation->setText(QStringLiteral("Roinn"));
     // The navigator steps through the label rows.
     editor->nvLast->click();
-    EXPECT_EQ(editor->edtEnglish->text(), QStringLiteral("Site"));
-    editor->edtTranslation->setText(QStringLiteral("Láthair"));
+    EXPECT_EQ(editor->edtEnglish->text(), caption(110));
+    editor->edtTranslation->setText(QStringLiteral("Teideal Poist"));
     editor->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 922")).toString(), QStringLiteral("Grád"));
-    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 923")).toString(), QStringLiteral("Láthair"));
+    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 100")).toString(), QStringLiteral("Roinn"));
+    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 110")).toString(), QStringLiteral("Teideal Poist"));
+    EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = 90")).toString(), QStringLiteral("Rannán"));
     // Now none is blank.
     dialogs->clear();
     TfrmBaseHR::OpenTranslationWindow(&screen, true);
@@ -472,31 +514,30 @@ TEST_P(CustomiseWindows, TranslateTheBlankLabelsOfAnEmployeeScreen)
     delete TfrmTranslate::Current();
 }
 
-TEST_P(CustomiseWindows, TranslateAFieldLabelWhateverTheSizeOfItsNumber)
+TEST_P(CustomiseOnANewSite, TranslateAFieldLabelWhateverTheSizeOfItsNumber)
 {
-    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
-    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
-    // A small number and the seven-digit one of an extra line of the employee record.
-    for (const auto &[field, caption, irish] : {std::tuple{921, "Surname", "Sloinne"}, std::tuple{2310000, "Extra Info1", "Baile"}}) {
+    translateToIrish();
+    // A small number and the seven-digit one of a date of the employee record.
+    for (const auto &[field, irish] : {std::pair{100, "Roinn"}, std::pair{2390000, "Dáta Breithe"}}) {
         SCOPED_TRACE(field);
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), field}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)}});
+        const QString english = caption(field);
+        ASSERT_FALSE(english.isEmpty());
         QWidget screen;
         screen.setObjectName(QStringLiteral("frmEmpX"));
-        QLabel *label = NewFieldCaption(&screen, "lbl", QString::fromLatin1(caption), QString::number(field));
+        QLabel *label = NewFieldCaption(&screen, "lbl", english, QString::number(field));
         ASSERT_NE(label, nullptr);
         TfrmBaseHR::OpenTranslationWindow(label, false);
         QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
         ASSERT_EQ(editor->RecordCount(), 1);
-        EXPECT_EQ(editor->edtEnglish->text(), QString::fromLatin1(caption));
-        editor->edtTranslation->setText(QString::fromLatin1(irish));
+        EXPECT_EQ(editor->edtEnglish->text(), english);
+        editor->edtTranslation->setText(QString::fromUtf8(irish));
         editor->cmdExit->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(editor.isNull());
         EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = :f"), {{QStringLiteral("f"), field}}).toString(),
-                  QString::fromLatin1(irish));
+                  QString::fromUtf8(irish));
     }
 }
 
@@ -645,5 +686,6 @@ TEST_P(MenuWizardWindows, CancelAsksAndStoresNothing)
 INSTANTIATE_TEST_SUITE_P(Drivers, MenuWizardWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -60,6 +60,7 @@ protected:
         createMissingTables(*db, QStringLiteral("BaseBas"), schema);
     }
 
+    // A caption of a field of the test's own made-up tables, which no first start knows.
     void addLabel(int field, const char *table, const char *name, const char *caption, const QVariant &captionGA,
                   const char *mandatory = "FALSE", const QVariant &mask = QVariant())
     {
@@ -102,7 +103,7 @@ QStringList describe(const QList<DictionaryField> &fields)
 
 TEST_P(BaseBasTest, DictionaryCaptionsFollowTheSelectionTheLanguageAndTheBlankRule)
 {
-    db->execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, DATASET) VALUES ('Staff', 'qryStaff')"));
+    db->execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, DATASET) VALUES ('Staff', 'qryStaff')")); // the made-up table's row
     // Rows out of field order, a table name in another case, a blank and a missing Irish caption.
     addLabel(9003, "Staff", "IKEY", "Key", QString(), "TRUE");
     addLabel(9001, "STAFF", " SNAME ", "Surname", QStringLiteral("Sloinne"), "True", QStringLiteral("AA"));
@@ -246,6 +247,7 @@ TEST_P(BaseBasTest, PickListEntriesAndDependentButtons)
     EXPECT_EQ(PickEntryCount(*db, QStringLiteral("department"), QStringLiteral("O'Hara's")), 0) << "list names keep their case";
     EXPECT_EQ(PickEntryCount(*db, QStringLiteral("Department"), QStringLiteral("Sales")), 0);
 
+    // A pick pair of a made-up screen.
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE) VALUES ('Cars', 'popMake ', 'Make', 'popModel')"));
     QString master;
     EXPECT_TRUE(PickListMaster(*db, QStringLiteral("POPMODEL"), master));
@@ -255,6 +257,7 @@ TEST_P(BaseBasTest, PickListEntriesAndDependentButtons)
 
 TEST_P(BaseBasTest, RegisteringPickButtonsKeepsTCmpPickInStep)
 {
+    // Rows an earlier registration of the made-up screen left, one under another letter case.
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                "VALUES ('PICK TEST', 'popMake', 'Make', 'popModel', '1', 'frmOld')"));
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "

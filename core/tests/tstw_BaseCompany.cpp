@@ -463,6 +463,7 @@ TEST_P(BaseCompanyTest, RecordLockTextIsTheKeyOrTheFirstFieldCutTo20)
 
 TEST_P(BaseCompanyTest, DependentPickListFollowsTheMasterFieldAndClosingFreesTheScreen)
 {
+    // The caption and pick pair of the made-up company screen's field.
     db->execute(QStringLiteral("INSERT INTO LABEL (AFIELD, TABLENAME, FIELDNAME, CAPTION) VALUES (9101, 'CmpCur', 'CURCODE', 'Make')"));
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                "VALUES ('TEST CODES', 'popMake', 'Make', 'POPMODEL', '9101', 'frmCmpTest')"));

@@ -162,6 +162,7 @@ protected:
         const char *names[] = {"Smith", "Jones", "O'Brien", "Smythe"};
         for (int i = 0; i < 4; ++i)
             addStaff(i + 1, QString::fromUtf8(names[i]), i % 2 ? QStringLiteral("IT") : QStringLiteral("HR"));
+        // The dictionary rows of the test's made-up Staff table and screen.
         db->execute(QStringLiteral("INSERT INTO TABLES (TABLENAME, DATASET) VALUES ('Staff', 'qryStaff')"));
         const struct
         {

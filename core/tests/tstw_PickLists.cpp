@@ -240,6 +240,7 @@ TEST_P(PickListsTest, TheScreensOwnExitHandlerRunsFirstAndTheCheckOnceAfterIt)
 
 TEST_P(PickListsTest, ADependentListIsTheMastersValueList)
 {
+    // The pick pair of the made-up screen.
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                "VALUES ('Pick Test', 'popMake', 'Make', 'popModel', '100', 'frmPickTest')"));
     TfrmPickTest &f = open();
@@ -282,6 +283,7 @@ TEST_P(PickListsTest, PickingAnEntryCopiesItIntoTheEditAndTheField)
 TEST_P(PickListsTest, ButtonsAreRegisteredInTCmpPickWhenTheSiteAsks)
 {
     IniFile(globalDir + QStringLiteral("Global.ini")).writeBool(QStringLiteral("General"), QStringLiteral("CheckFormPopups"), true);
+    // Rows an earlier registration of the made-up screen left.
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
                                "VALUES ('PICK TEST', 'popMake', 'Make', 'popModel', '1', 'frmOld')"));
     db->execute(QStringLiteral("INSERT INTO TCmpPick (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "

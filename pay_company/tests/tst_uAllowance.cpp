@@ -1,3 +1,4 @@
+#include "uDBBrowser.h"
 #include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
@@ -122,8 +123,7 @@ TEST_P(AllowanceRules, PropagationWritesFolderDatabasesReportsFailuresAndPassesS
     } rows[] = {{"Alpha", alpha}, {"Beta", beta}, {"Broken", broken}, {"Current", current},
                 {"Gone", QDir::tempPath() + QStringLiteral("/no-such-kestrum-folder")}};
     for (const auto &row : rows)
-        list.execute(QStringLiteral("insert into DBLIST (Name, Location, Description, type) values (:n, :l, :n, 'employee')"),
-                     {{QStringLiteral("n"), QLatin1String(row.name)}, {QStringLiteral("l"), row.location}});
+        AddDatabaseToList(list, {QLatin1String(row.name), QLatin1String(row.name), row.location}); // as the database browser adds one
 
     QStringList failures;
     TLogFile log;

@@ -64,7 +64,7 @@ TEST_P(CompanyInformation, ASiblingTableWithoutAColumnIsRefusedAndLeftAlone)
 {
     Database *db = &site->newDatabase();
     db->execute(QStringLiteral("CREATE TABLE CompInfo (AName varchar(100))"));
-    db->execute(QStringLiteral("INSERT INTO CompInfo (AName) VALUES ('Old')"));
+    db->execute(QStringLiteral("INSERT INTO CompInfo (AName) VALUES ('Old')")); // a sibling's older table, made up above
     EXPECT_THROW(CopyCompanyRowToSibling(*db, companyRow()), DbError);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("Old"));
 }
@@ -78,6 +78,7 @@ TEST_P(CompanyInformation, WideningLeavesTheTableUsable)
     WidenCompInfoColumns(*db);
     WidenCompInfoColumns(*db); // already wide: nothing to report
     const QString longName(90, QLatin1Char('x'));
+    // The widened made-up table takes a long name.
     db->execute(QStringLiteral("INSERT INTO CompInfo (AName, BBS) VALUES (:n, :n)"), {{QStringLiteral("n"), longName}});
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT BBS FROM CompInfo")).toString(), longName);
 }

@@ -1,3 +1,4 @@
+#include "uDBBrowser.h"
 #include "Clock.h"
 #include "UnityId.h"
 #include "forms/fAddAll.h"
@@ -199,8 +200,7 @@ protected:
         auto list = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
         createMissingTables(*list, aliases::DBList());
         for (const auto &[name, location] : rows)
-            list->execute(QStringLiteral("insert into DBLIST (Name, Location, Description, type) values (:n, :l, :n, 'employee')"),
-                          {{QStringLiteral("n"), name}, {QStringLiteral("l"), location}});
+            AddDatabaseToList(*list, {name, name, location}); // as the database browser adds an existing database
     }
     // An employee database in a folder, holding one allowance of the code.
     QString folderDatabase(const QString &code, bool withAllowances = true)

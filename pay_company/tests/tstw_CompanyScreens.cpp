@@ -1,3 +1,4 @@
+#include "uCmpInf.h"
 #include "UnityId.h"
 #include "forms/fBasePgc.h"
 #include "forms/fCmpAtt.h"
@@ -194,14 +195,16 @@ TEST_P(CompanyScreens, CompanyInformationCreatesTheFirstRowAndSavesIntoTheSiblin
 
 TEST_P(CompanyScreens, CompanyInformationCancelKeepsTheStoredRow)
 {
-    hr().execute(QStringLiteral("INSERT INTO CompInfo (AName) VALUES ('Kept Ltd')"));
+    // The company's name as the company set-up screen saved it earlier.
+    SaveCompanyDetails(dm->qryCmpInf, hr(), *empCom->zqLogFile, {{QStringLiteral("AName"), QStringLiteral("Kept Ltd")}});
+    const QStringList audited = auditLines();
     auto &f = open<TfrmCmpInf>();
     f.cmdEdit->click();
     QTest::keyClicks(f.edtName, QStringLiteral(" changed"));
     f.cmdCancel->click();
     EXPECT_EQ(main->rights->CurrentState(), 1);
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT AName FROM CompInfo")).toString(), QStringLiteral("Kept Ltd"));
-    EXPECT_TRUE(auditLines().isEmpty());
+    EXPECT_EQ(auditLines(), audited); // nothing logged by the cancelled edit
 }
 
 TEST_P(CompanyScreens, CompanyInformationGivesBackTheStateTheWindowHad)

@@ -1,3 +1,4 @@
+#include "uCmpInf.h"
 #include "Clock.h"
 #include "UnityId.h"
 #include "forms/fCmpPPD.h"
@@ -134,7 +135,8 @@ protected:
         DefaultCurrency = QStringLiteral("EUR");
         ReloadMessages();
         hr().execute(QStringLiteral("insert into TCurrncy (ACurrency, ADescription) values ('EUR', 'Euro')"));
-        hr().execute(QStringLiteral("insert into CompInfo (AName, HoursPerWeek) values ('Acme', 37.5)"));
+        // The company's details as the company set-up screen saves them.
+        SaveCompanyDetails(dm->qryCmpInf, hr(), *empCom->zqLogFile, {{QStringLiteral("AName"), QStringLiteral("Acme")}, {QStringLiteral("HoursPerWeek"), 37.5}});
         // The site's system numbers (seeded with its tables, as at the first start), moved on.
         hr().execute(QStringLiteral("update SYSNO set iUnique = 1000"));
         for (const char *s : {"E1", "E2"})

@@ -129,6 +129,7 @@ TEST_P(HayDb, TheDatabaseListGivesItsEmployeeDatabasesInOrder)
     {
         const char *name, *location, *type;
     } rows[] = {{"North", "/n/", "employee"}, {"Census", "/c/", "census"}, {"Closed", "<<NONE>>", "employee"}, {"Old", "/o/", ""}};
+    // Rows as older lists hold them (no type, a closed entry), which the list's own unit never writes.
     for (const auto &r : rows)
         list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES (:n, :l, :t)"),
                       {{QStringLiteral("n"), QString::fromLatin1(r.name)}, {QStringLiteral("l"), QString::fromLatin1(r.location)},

@@ -1,3 +1,4 @@
+#include "uDBBrowser.h"
 #include "Clock.h"
 #include "UnityId.h"
 #include "forms/fCmpHay.h"
@@ -1456,8 +1457,7 @@ protected:
         const QString here = testsupport::TestSite::location(testsupport::TestSite::target(emp()));
         for (const auto &[name, location] : {std::pair{QStringLiteral("Here"), here}, std::pair{QStringLiteral("Gone"), QStringLiteral("/no/such/db/")},
                                              std::pair{QStringLiteral("Second"), testsupport::TestSite::location(target)}})
-            list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES (:n, :l, 'employee')"),
-                          {{QStringLiteral("n"), name}, {QStringLiteral("l"), location}});
+            AddDatabaseToList(*list, {name, QString(), location}); // as the database browser adds an existing database
         for (Database *db : {&emp(), second.get()})
             testsupport::TestSite::insertRow(*db, QStringLiteral("HayEval"),
                                              {{QStringLiteral("STAFFNO"), QStringLiteral("E1")}, {QStringLiteral("IKEY"), 90001},

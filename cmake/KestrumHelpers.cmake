@@ -301,9 +301,10 @@ function(kestrum_test_layer_wanted layer out)
 endfunction()
 
 # kestrum_test(NAME SOURCES ... LIBS ... [WIDGETS] [COST_PER_CASE n])
-# A test executable; each GoogleTest suite becomes a CTest test (kestrum_test_suites), so that
-# `ctest -j` spreads them over the cores. Tests compile at a low optimisation level with the
-# shared precompiled header of kestrum_testpch, and run moc only when they declare Q_OBJECT.
+# A test executable; each GoogleTest suite (or run of small suites) becomes a CTest test
+# (kestrum_test_suites), so that `ctest -j` spreads them over the cores. Tests compile at a low
+# optimisation level with the shared precompiled header of kestrum_testpch, and run moc only
+# when they declare Q_OBJECT.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
@@ -400,10 +401,11 @@ function(kestrum_exclude_untested_helpers)
 endfunction()
 
 # kestrum_test_suites(TARGET LABEL COST_PER_CASE [ENVIRONMENT value])
-# One CTest test per GoogleTest suite of the executable, found when ctest starts (after each
-# build of it): the test runs the suite's cases one after another, each in a process forked
-# from the loaded program (testsupport/CaseRunner.h), so each case starts as fresh as when
-# run alone while the program is loaded once per suite. A case may take 300 s. The cost
+# One CTest test per GoogleTest suite of the executable (small neighbouring suites share one,
+# KestrumTestSuites.cmake), found when ctest starts (after each build of it): the test runs its
+# cases one after another, each in a process forked from the loaded program
+# (testsupport/CaseRunner.h), so each case starts as fresh as when run alone while the program
+# is loaded once per test. A case may take 300 s. The cost
 # (cases times COST_PER_CASE) lets ctest start the long suites first on a new build.
 function(kestrum_test_suites name label cost)
   cmake_parse_arguments(A "" "ENVIRONMENT" "" ${ARGN})
@@ -413,7 +415,8 @@ function(kestrum_test_suites name label cost)
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
     "  if(NOT EXISTS \"${tests_file}\" OR\n"
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    kestrum_write_suite_tests(EXE \"$<TARGET_FILE:${name}>\" TARGET ${name}\n"
     "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT 300 COST ${cost}\n"

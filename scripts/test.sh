@@ -50,10 +50,11 @@ jobs=$(($(nproc) + 1))
 build_log="$(mktemp)"
 (
   start=$SECONDS
+  self=$BASHPID
   rc=0
   (cd build && ctest --output-on-failure -j "$jobs" --timeout 600) >"$build_log" 2>&1 || rc=1
   echo "test.sh: the tests of build took $(((SECONDS - start) / 60)) min $(((SECONDS - start) % 60)) s" \
-    "($(cpu_seconds "$BASHPID") s of processor time), beside the steps below" >>"$build_log"
+    "($(cpu_seconds "$self") s of processor time), beside the steps below" >>"$build_log"
   exit $rc
 ) &
 build_tests=$!

@@ -1,10 +1,11 @@
 # Run by ctest before the tests (see kestrum_test_suites in KestrumHelpers.cmake): lists the
-# cases of a test executable and writes a CTest test for each GoogleTest suite of at least
-# KESTRUM_SUITE_BATCH cases, and one for each run of smaller neighbouring suites that together
-# reach that many; the test runs its cases each in a process of its own (--each-case-forked)
-# forked from one start of the program. A start costs about as much as a few cases (under the
-# sanitizers more than a second of processor time), so a start for each small suite cost
-# more than their cases. A test's name lists its suites, so `ctest -R Suite` still finds it.
+# cases of a test executable and writes a CTest test for each GoogleTest suite whose cost
+# (cases times COST_PER_CASE) is at least KESTRUM_SUITE_BATCH, and one for each run of cheaper
+# neighbouring suites that together reach it (so a suite of long cases, a walk's, keeps a test of
+# its own, and the long tests spread over the cores). The test runs its cases each in a process
+# of its own (--each-case-forked) forked from one start of the program. A start costs about as
+# much as a few cases (under the sanitizers more than half a second of processor time), so a
+# start for each small suite cost more than their cases. A test's name lists its suites, so `ctest -R Suite` still finds it.
 # DRIVERS sqlite (kestrum_test_drivers) leaves out the Firebird instances of the
 # driver-parameterised suites (cases named ".../firebird"), and labels the tests "sqlite-only".
 set(KESTRUM_SUITE_BATCH 12)
@@ -55,7 +56,8 @@ function(kestrum_write_suite_tests)
       string(APPEND batch ",${suite}")
     endif()
     math(EXPR batch_count "${batch_count} + ${count_${suite}}")
-    if(batch_count GREATER_EQUAL KESTRUM_SUITE_BATCH)
+    math(EXPR batch_cost "${batch_count} * ${A_COST}")
+    if(batch_cost GREATER_EQUAL KESTRUM_SUITE_BATCH)
       math(EXPR n "${n} + 1")
       set(batch_${n} "${batch}")
       set(batch_count_${n} ${batch_count})

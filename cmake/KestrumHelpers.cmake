@@ -300,17 +300,24 @@ function(kestrum_test_layer_wanted layer out)
   set(${out} ${wanted} PARENT_SCOPE)
 endfunction()
 
-# kestrum_test(NAME SOURCES ... LIBS ... [WIDGETS] [COST_PER_CASE n])
-# A test executable; each GoogleTest suite becomes a CTest test (kestrum_test_suites), so that
-# `ctest -j` spreads them over the cores. Tests compile at a low optimisation level with the
-# shared precompiled header of kestrum_testpch, and run moc only when they declare Q_OBJECT.
+# kestrum_test(NAME SOURCES ... LIBS ... [WIDGETS] [COST_PER_CASE n] [UNITY_BATCH n])
+# A test executable; each GoogleTest suite (or run of small suites) becomes a CTest test
+# (kestrum_test_suites), so that `ctest -j` spreads them over the cores. Tests compile at a low
+# optimisation level with the shared precompiled header of kestrum_testpch, and run moc only
+# when they declare Q_OBJECT.
 function(kestrum_test name)
   if(NOT KESTRUM_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "WIDGETS" "COST_PER_CASE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS" "COST_PER_CASE;UNITY_BATCH" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   kestrum_test_target(${name} ${A_SOURCES})
+  if(A_UNITY_BATCH)
+    # In place of the 32 of kestrum_test_flags, beside the moc sources kestrum_automoc counted.
+    get_target_property(batch ${name} UNITY_BUILD_BATCH_SIZE)
+    math(EXPR batch "${batch} - 32 + ${A_UNITY_BATCH}")
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
+  endif()
   if(KESTRUM_LIBRARIES_FROM AND KESTRUM_SHARED_LIBS)
     # Links the other tree's libraries once they are up to date (kestrum_load_own_libraries).
     add_dependencies(${name} kestrum_libraries_from)
@@ -400,10 +407,11 @@ function(kestrum_exclude_untested_helpers)
 endfunction()
 
 # kestrum_test_suites(TARGET LABEL COST_PER_CASE [ENVIRONMENT value])
-# One CTest test per GoogleTest suite of the executable, found when ctest starts (after each
-# build of it): the test runs the suite's cases one after another, each in a process forked
-# from the loaded program (testsupport/CaseRunner.h), so each case starts as fresh as when
-# run alone while the program is loaded once per suite. A case may take 300 s. The cost
+# One CTest test per GoogleTest suite of the executable (small neighbouring suites share one,
+# KestrumTestSuites.cmake), found when ctest starts (after each build of it): the test runs its
+# cases one after another, each in a process forked from the loaded program
+# (testsupport/CaseRunner.h), so each case starts as fresh as when run alone while the program
+# is loaded once per test. A case may take 300 s. The cost
 # (cases times COST_PER_CASE) lets ctest start the long suites first on a new build.
 function(kestrum_test_suites name label cost)
   cmake_parse_arguments(A "" "ENVIRONMENT" "" ${ARGN})
@@ -413,7 +421,8 @@ function(kestrum_test_suites name label cost)
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
     "  if(NOT EXISTS \"${tests_file}\" OR\n"
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"$<TARGET_FILE:${name}>\" OR\n"
-    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT \"${tests_file}\" IS_NEWER_THAN \"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    kestrum_write_suite_tests(EXE \"$<TARGET_FILE:${name}>\" TARGET ${name}\n"
     "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT 300 COST ${cost}\n"
@@ -452,13 +461,26 @@ function(kestrum_test_folder prefix)
     list(REMOVE_ITEM plain ${A_DIR}/${t}.cpp)
     list(APPEND widgets ${A_DIR}/${t}.cpp)
   endforeach()
+  # The tests of the program's start-up (core/app) link the program, so they are compiled last,
+  # when nothing else is left to compile: each in two unity batches rather than one, which the
+  # two cores of a CI machine compile side by side.
+  kestrum_layer(layer)
+  set(plain_batch)
+  set(widgets_batch)
+  if(layer STREQUAL "app")
+    list(LENGTH plain n)
+    math(EXPR plain_batch "(${n} + 1) / 2")
+    list(LENGTH widgets n)
+    math(EXPR widgets_batch "(${n} + 1) / 2")
+  endif()
   if(plain)
-    kestrum_test(${prefix}_tests SOURCES ${plain} LIBS ${A_LIBS} COST_PER_CASE ${A_COST_PER_CASE})
+    kestrum_test(${prefix}_tests SOURCES ${plain} LIBS ${A_LIBS} COST_PER_CASE ${A_COST_PER_CASE}
+                 UNITY_BATCH ${plain_batch})
     set(${prefix}_TESTS ${prefix}_tests PARENT_SCOPE)
   endif()
   if(widgets)
     kestrum_test(${prefix}_wtests WIDGETS SOURCES ${widgets} LIBS ${A_LIBS} ${A_WIDGET_LIBS}
-                 COST_PER_CASE ${A_COST_PER_CASE})
+                 COST_PER_CASE ${A_COST_PER_CASE} UNITY_BATCH ${widgets_batch})
     set(${prefix}_WTESTS ${prefix}_wtests PARENT_SCOPE)
   endif()
 endfunction()

@@ -1,9 +1,15 @@
 # Run by ctest before the tests (see kestrum_test_suites in KestrumHelpers.cmake): lists the
-# cases of a test executable and writes one CTest test per GoogleTest suite, which runs the
-# suite's cases each in a process of its own (--each-case-forked).
+# cases of a test executable and writes a CTest test for each GoogleTest suite whose cost
+# (cases times COST_PER_CASE) is at least KESTRUM_SUITE_BATCH, and one for each run of cheaper
+# neighbouring suites that together reach it (so a suite of long cases, a walk's, keeps a test of
+# its own, and the long tests spread over the cores). The test runs its cases each in a process
+# of its own (--each-case-forked) forked from one start of the program. A start costs about as
+# much as a few cases (under the sanitizers more than half a second of processor time), so a
+# start for each small suite cost more than their cases. A test's name lists its suites, so `ctest -R Suite` still finds it.
 # DRIVERS sqlite (kestrum_test_drivers) leaves out the Firebird instances of the
 # driver-parameterised suites (cases named ".../firebird"), and labels the tests "sqlite-only".
-#
+set(KESTRUM_SUITE_BATCH 12)
+
 # kestrum_write_suite_tests(EXE exe TARGET name FILE out DIR dir TIMEOUT s COST c
 #                           LABELS ... ENVIRONMENT ... [DRIVERS sqlite])
 function(kestrum_write_suite_tests)
@@ -38,13 +44,43 @@ function(kestrum_write_suite_tests)
       endif()
     endif()
   endforeach()
-  set(content "")
+  # Neighbouring small suites in one test, in the order they are declared.
+  set(batches)
+  set(batch "")
+  set(batch_count 0)
+  set(n 0)
   foreach(suite IN LISTS suites)
-    set(name "${A_TARGET}:${suite}")
-    math(EXPR timeout "${count_${suite}} * ${A_TIMEOUT} + 60")
-    math(EXPR cost "${count_${suite}} * ${A_COST}")
+    if(batch STREQUAL "")
+      set(batch "${suite}")
+    else()
+      string(APPEND batch ",${suite}")
+    endif()
+    math(EXPR batch_count "${batch_count} + ${count_${suite}}")
+    math(EXPR batch_cost "${batch_count} * ${A_COST}")
+    if(batch_cost GREATER_EQUAL KESTRUM_SUITE_BATCH)
+      math(EXPR n "${n} + 1")
+      set(batch_${n} "${batch}")
+      set(batch_count_${n} ${batch_count})
+      set(batch "")
+      set(batch_count 0)
+    endif()
+  endforeach()
+  if(NOT batch STREQUAL "")
+    math(EXPR n "${n} + 1")
+    set(batch_${n} "${batch}")
+    set(batch_count_${n} ${batch_count})
+  endif()
+  set(content "")
+  foreach(i RANGE 1 ${n})
+    if(n EQUAL 0)
+      break()
+    endif()
+    set(name "${A_TARGET}:${batch_${i}}")
+    string(REPLACE "," ".*:" filter "${batch_${i}}.*")
+    math(EXPR timeout "${batch_count_${i}} * ${A_TIMEOUT} + 60")
+    math(EXPR cost "${batch_count_${i}} * ${A_COST}")
     string(APPEND content
-      "add_test([==[${name}]==] [==[${A_EXE}]==] --each-case-forked [==[--gtest_filter=${suite}.*${exclude}]==])\n"
+      "add_test([==[${name}]==] [==[${A_EXE}]==] --each-case-forked [==[--gtest_filter=${filter}${exclude}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${A_DIR}]==]"
       " TIMEOUT ${timeout} COST ${cost} LABELS [==[${A_LABELS}]==]")
     if(A_ENVIRONMENT)

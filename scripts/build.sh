@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ with Ninja, unity sources, ccache and lld.
-#   scripts/build.sh [--programs] [cmake options...]
+#   scripts/build.sh [--programs | --tree build | --tree build-asan] [cmake options...]
 # --programs builds only what the programs need (Kestrum, absences, the two libraries and the
 # audit tool) as they ship, with static project libraries. Without it, everything is built as
 # the tests need it, the project's libraries shared (so each test links a small object), in
@@ -8,6 +8,8 @@
 # layers; build-asan/ holds the platform and core tests, with the platform and core libraries
 # built with the address and undefined-behaviour sanitizers, and links the libraries above them
 # from build/.
+# --tree builds one of the two (build-asan/ after build/), so that scripts/test.sh can run the
+# tests of build/ while build-asan/ is built.
 # The benchmarks are left out unless asked (-DKESTRUM_BENCH=ON; scripts/bench.sh builds them).
 # -DKESTRUM_TESTS=OFF configures the programs alone, without any test or test dependency; a
 # new build/ is built that way first, so every run in a fresh checkout (CI) checks it.
@@ -32,6 +34,11 @@ if [ "${1:-}" = "--programs" ]; then
     -DKESTRUM_SKIP_TEST_LAYERS= "$@"
   exec cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
 fi
+tree=""
+if [ "${1:-}" = "--tree" ]; then
+  tree="$2"
+  shift 2
+fi
 # CI never debugs its build/: no debug information there (line tables otherwise).
 debug_info=-g1
 [ "${CI:-}" = "true" ] && debug_info=-g0
@@ -53,14 +60,17 @@ phase() {
     "($((cpu - phase_cpu)) s of processor time)" >&2
   phase_start=$SECONDS phase_cpu=$cpu
 }
-if [ ! -f build/CMakeCache.txt ]; then
-  configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"
-  cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
-  phase "the programs in build/"
+if [ "$tree" != "build-asan" ]; then
+  if [ ! -f build/CMakeCache.txt ]; then
+    configure build "${build_options[@]}" -DKESTRUM_TESTS=OFF "$@"
+    cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
+    phase "the programs in build/"
+  fi
+  configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
+  cmake --build build
+  phase "the tests in build/"
 fi
-configure build "${build_options[@]}" -DKESTRUM_TESTS=ON "$@"
-cmake --build build
-phase "the tests in build/"
+[ "$tree" = "build" ] && exit 0
 # The libraries above the platform and core layers are not sanitized: build-asan/ links those
 # of build/ rather than compiling them a second time.
 configure build-asan -DKESTRUM_SHARED_LIBS=ON -DKESTRUM_SANITIZE=ON "-DKESTRUM_TEST_LAYERS=platform;core" \

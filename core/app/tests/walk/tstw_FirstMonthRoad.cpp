@@ -562,8 +562,8 @@ void reporterRunAndSummary(ScriptedDialogService &dialogs)
 
 // A second user, Ann, edits E5 in her copy of the program while this user looks at E5 on
 // Employee Details. While her copy holds the employee, Edit here is refused and names her;
-// she saves a new surname and lets go. This user, whose screen still shows the surname read
-// before, then edits the surname too: the save does not write over hers unseen.
+// she saves a new surname and lets go. This user's screen still shows the surname read before;
+// Edit brings Ann's in before anything is typed, so nothing of hers is written over unseen.
 void secondUser(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E5");
@@ -585,24 +585,16 @@ void secondUser(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock where ALockUser = 'ANN'")).toInt(), 1);
     emp().execute(QStringLiteral("delete from TLock where ALockUser = 'ANN'"));
 
+    // Edit reads the employee again as it takes the lock: the screen shows Ann's surname, and
+    // this user's change is made over hers knowingly, saved and audited once.
     testsupport::click(f->cmdEdit);
-    const bool reread = f->edtSurname->text() == QStringLiteral("Byrne-O'Brien");
+    ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsEdit);
+    EXPECT_EQ(f->edtSurname->text(), QStringLiteral("Byrne-O'Brien"));
     typeInto(f->edtSurname, QStringLiteral("O'Brian"), dialogs);
     testsupport::click(f->cmdSave);
-    const QString stored = emp().scalar(QStringLiteral("select Surname from Master where StaffNo = 'E5'")).toString();
-    if (reread) {
-        // The edit began from Ann's surname: this user typed over it knowingly.
-        EXPECT_TRUE(dialogs.boxes().isEmpty());
-        EXPECT_EQ(stored, QStringLiteral("O'Brian"));
-        EXPECT_TRUE(auditedOnceAnywhere("RM", "Surname", QStringLiteral("O'Brian")));
-    } else {
-        // The edit began from the surname read before Ann's: the save is refused and says so.
-        ASSERT_EQ(dialogs.boxes().size(), 1) << "the save said nothing; stored " << stored.toStdString();
-        dialogs.clear();
-        EXPECT_EQ(stored, QStringLiteral("Byrne-O'Brien"));
-        EXPECT_EQ(auditedTimes("RM", "Surname", QStringLiteral("O'Brian")), 0);
-        testsupport::click(f->cmdCancel);
-    }
+    EXPECT_TRUE(dialogs.boxes().isEmpty()) << boxesSaid(dialogs);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select Surname from Master where StaffNo = 'E5'")).toString(), QStringLiteral("O'Brian"));
+    EXPECT_TRUE(auditedOnceAnywhere("RM", "Surname", QStringLiteral("O'Brian")));
     EXPECT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0) << "each copy let go of its own lock";
 }

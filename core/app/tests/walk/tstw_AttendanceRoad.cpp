@@ -4,6 +4,7 @@
 // file, and a Hay evaluation workbook downloaded from the templates the site was given.
 #include "UnityId.h"
 
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "DBComboBox.h"
@@ -56,6 +57,12 @@ using walk::emp;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
+using walk::barItem;
+using walk::addCode;
+using walk::itemsOnTheBar;
+using walk::codesAndPayrollWeek;
+using walk::overtimeScheme;
+using walk::templateAndEmployee;
 
 // The week worked: Monday 1 December 2025 to Sunday 7 December, payroll week 48.
 const QDate WeekStart(2025, 12, 1);
@@ -86,32 +93,6 @@ protected:
     QStringList opened;
 };
 
-// Runs an item of the Company bar as a click does.
-void barItem(TfrmMainForm &form, const QString &text)
-{
-    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < list->navigationItemCount(); ++i) {
-        if (list->navigationItemText(i) == text) {
-            list->clickItem(i);
-            QApplication::processEvents();
-            return;
-        }
-    }
-    FAIL() << text.toStdString() << " is not on the Company bar";
-}
-
-void addCode(TfrmBaseCompany *page, const QString &code)
-{
-    testsupport::whenModal([code](QWidget *w) {
-        auto *name = qobject_cast<TfrmName *>(w);
-        ASSERT_NE(name, nullptr) << w->metaObject()->className();
-        QTest::keyClicks(name->Edit1, code);
-        name->cmdOK->click();
-    });
-    page->cmdAdd->click();
-}
-
 // The company, its holiday scheme and one employee of the Sales department.
 void companyAndEmployee(TfrmMainForm &form)
 {
@@ -130,158 +111,6 @@ void companyAndEmployee(TfrmMainForm &form)
                            {"Department", "Sales"},
                            {"JobTitle", "Fitter"},
                            {"DateofJoin", QDate(2020, 1, 6)}});
-}
-
-// The bar manager shows the time-and-attendance items of the Company bar; after the restart
-// the bar offers them.
-void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    const QStringList items{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"),
-                            QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
-    bool edited = false;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !TfrmMainForm::IsToolbarManagerWindow(w) || edited)
-                continue;
-            edited = true;
-            auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars"));
-            auto *buttons = w->findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
-            auto *visible = w->findChild<QPushButton *>(QStringLiteral("btnVisible"));
-            auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose"));
-            if (!bars || !buttons || !visible || !close) {
-                ADD_FAILURE() << "the manager's controls";
-                return;
-            }
-            const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
-            if (company.size() == 1)
-                bars->setCurrentItem(company.first());
-            for (const QString &text : items) {
-                const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
-                if (item.size() != 1) {
-                    ADD_FAILURE() << text.toStdString() << " in the manager's list of the Company bar";
-                    continue;
-                }
-                buttons->setCurrentItem(item.first());
-                item.first()->setSelected(true);
-                visible->click();
-            }
-            close->click();
-        }
-    });
-    user.start();
-    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
-    user.stop();
-    ASSERT_TRUE(edited);
-    dialogs.clear(); // "Please restart for changes to take effect."
-    form.BuildNavigationBars();
-}
-
-// The basic pay code, the default, and the Sales cost centre, typed on their screens; then the
-// administrator sets the payroll week on Cost Centres: Sales, from 1 December, week 48, not
-// signed off yet.
-void codesAndPayrollWeek(TfrmMainForm &form)
-{
-    barItem(form, QStringLiteral("Pay Codes"));
-    auto *pay = openedChild<TfrmPayCodes>(form);
-    ASSERT_NE(pay, nullptr) << "Pay Codes";
-    addCode(pay, QStringLiteral("BAS"));
-    ASSERT_TRUE(pay->edtDescription->enterText(QStringLiteral("Fitter")));
-    pay->chkDefault->click();
-    pay->cmdSave->click();
-    pay->parentWidget()->close();
-
-    barItem(form, QStringLiteral("Cost Centres"));
-    auto *areas = openedChild<TfrmAreaCodes>(form);
-    ASSERT_NE(areas, nullptr) << "Cost Centres";
-    addCode(areas, QStringLiteral("3"));
-    ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
-    areas->cmdSave->click();
-    bool shown = false;
-    testsupport::whenModal([&shown](QWidget *w) {
-        auto *d = qobject_cast<TfrmPayrollWeek *>(w);
-        ASSERT_NE(d, nullptr) << w->metaObject()->className();
-        shown = true;
-        EXPECT_EQ(d->cboArea->findText(QStringLiteral("Sales")), 0);
-        d->cboArea->setCurrentIndex(0);
-        d->dtpWeek->setDate(WeekStart);
-        d->spnWeekNo->setValue(48);
-        d->dtpDoubleWeek->setDate(WeekStart);
-        EXPECT_FALSE(d->chkSignedOff->isChecked());
-        walk::shot(d, "payroll-week");
-        d->cmdOK->click();
-    });
-    areas->cmdPayrollWeek->click();
-    EXPECT_TRUE(shown);
-    areas->parentWidget()->close();
-    EXPECT_EQ(GetCurrentArea(), QStringLiteral("Sales"));
-    EXPECT_FALSE(IsAreaSignedOff(QStringLiteral("Sales")));
-}
-
-// "Overtime Schemes" from the Work Template page: "Day Hours", the scheme an employee's
-// settings name by default, by the day, two hours in band 1 (OT1), up to four in band 2 (OT2).
-void overtimeScheme(TfrmMainForm &form)
-{
-    barItem(form, QStringLiteral("Work Templates"));
-    auto *page = openedChild<TfrmCmpWork>(form);
-    ASSERT_NE(page, nullptr) << "Work Template";
-    page->cmdOvertime->click();
-    QApplication::processEvents();
-    auto *schemes = openedChild<TfrmOvertime>(form);
-    ASSERT_NE(schemes, nullptr) << "Overtime Schemes";
-    addCode(schemes, QStringLiteral("Day Hours"));
-    ASSERT_EQ(dmGlobal->qryOverTme.state(), dsInsert);
-    for (const auto &[edit, text] : {std::pair{schemes->edtBand1, "2"}, std::pair{schemes->edtBand2, "4"},
-                                     std::pair{schemes->edtPay1, "OT1"}, std::pair{schemes->edtPay2, "OT2"},
-                                     std::pair{schemes->edtPay3, "OT3"}, std::pair{schemes->edtPayMorning, "MOR"}})
-        ASSERT_TRUE(edit->enterText(QLatin1String(text)));
-    schemes->cmdSave->click();
-    EXPECT_NE(dmGlobal->qryOverTme.state(), dsInsert);
-    schemes->parentWidget()->close();
-    EXPECT_EQ(dmGlobal->dbsGlobalProd.scalar(QStringLiteral("select APAYOT2 from toverTme where ASCHEME = 'Day Hours'")).toString(),
-              QStringLiteral("OT2"));
-}
-
-// The template wizard: "Day", one week from 1 December, 09:00 for 8 hours with a lunch,
-// Monday to Friday; then 1001 is given its cycle on "Assign Employee Templates".
-void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    barItem(form, QStringLiteral("Work Templates"));
-    auto *page = openedChild<TfrmCmpWork>(form);
-    ASSERT_NE(page, nullptr);
-    bool finished = false;
-    testsupport::whenModal([&](QWidget *w) {
-        auto *wizard = qobject_cast<TfrmWizTemp *>(w);
-        ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
-        wizard->edtName->setText(QStringLiteral("Day"));
-        wizard->dtpStart->setDate(WeekStart);
-        wizard->cmdNext->click();
-        wizard->cmdNext->click();
-        wizard->cmdNext->click();
-        finished = true;
-    });
-    page->cmdWizard->click();
-    ASSERT_TRUE(finished);
-    dialogs.clear(); // "Cycle Template Day has now been Created"
-    page->parentWidget()->close();
-
-    current("1001");
-    dialogs.enqueue(DialogService::Yes); // overwrite the current week
-    testsupport::whenModal([](QWidget *w) {
-        auto *d = qobject_cast<TfrmEdtPerson *>(w);
-        ASSERT_NE(d, nullptr) << w->metaObject()->className();
-        const int at = d->cboTemplate->findText(QStringLiteral("Day"));
-        ASSERT_GE(at, 0);
-        d->cboTemplate->setCurrentIndex(at);
-        emit d->cboTemplate->activated(at);
-        d->cmdOK->click();
-    });
-    form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    dialogs.clear(); // the question and "The current Template has now been overwritten ..."
-    EXPECT_EQ(emp().scalar(QStringLiteral("select AOvertime from tweektpl where StaffNo = '1001'")).toString(), QStringLiteral("Day Hours"));
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = '1001'")).toInt(), 7);
 }
 
 // Monday on "Employee Week": Day Details adds the two hours worked after the planned day's end
@@ -416,7 +245,7 @@ TEST_P(AttendanceRoad, OvertimeThePayrollExportAndAHayDownloadOnANewSite)
                            {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs); }},
                            {"codes and payroll week", codesAndPayrollWeek},
                            {"overtime scheme", overtimeScheme},
-                           {"template and employee", [this](TfrmMainForm &f) { templateAndEmployee(f, *dialogs); }},
+                           {"template and employee", [this](TfrmMainForm &f) { templateAndEmployee(f, *dialogs, "1001"); }},
                            {"overtime figure", overtimeFigure},
                            {"payroll export", [this](TfrmMainForm &f) { payrollExport(f, *dialogs); }},
                            {"hay download", [this](TfrmMainForm &f) { hayDownload(f, *dialogs, opened); }},

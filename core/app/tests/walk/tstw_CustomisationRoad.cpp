@@ -6,6 +6,7 @@
 // Custom group and keeps what is typed on it.
 #include "UnityId.h"
 
+#include "MonthSteps.h"
 #include "RecordRoad.h"
 
 #include "Aliases.h"
@@ -153,20 +154,6 @@ void removeMenuItems(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_EQ(rows.rows[0][0].toString().trimmed(), QStringLiteral("Calculator"));
 }
 
-// The site's own table and its user-defined screen "Company Cars": rows a site enters
-// directly, as no screen of the program makes a table.
-void carsScreen(TfrmMainForm &)
-{
-    {
-        Database employee;
-        employee.setDatabaseName(aliases::Employee());
-        employee.open();
-        employee.execute(QStringLiteral("create table TCars (StaffNo varchar(20), IKey integer, AMake varchar(30))"));
-    }
-    RequireSystemDatabase(aliases::GlobalProd())
-        .execute(QStringLiteral("insert into tdvscrn (ASCREENCAPTION, ATABLENAME) values ('Company Cars', 'TCars')"));
-}
-
 // --- Second start ------------------------------------------------------------------------------
 
 // The kept entry stands in its menu and runs its program; the removed one is gone.
@@ -184,62 +171,6 @@ void menuEntries(TfrmMainForm &form)
     form.RunMenuItem(calculator);
     SetProgramStarter(nullptr);
     EXPECT_EQ(started, QStringList{QStringLiteral("/usr/bin/true")});
-}
-
-// Clicks the item of the Custom navigation group with that text, as the user clicks it.
-bool clickCustomItem(TfrmMainForm &form, const QString &text)
-{
-    TMerovelNav *nav = form.NavigationBar();
-    const int custom = nav->groupOfList(QStringLiteral("olbbtnlstCustom"));
-    TNavItemList *list = custom >= 0 ? nav->groupList(custom) : nullptr;
-    for (int i = 0; list && i < list->navigationItemCount(); ++i) {
-        if (list->navigationItemText(i) == text) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
-            return true;
-        }
-    }
-    return false;
-}
-
-// "Company Cars" from its item of the Custom group for E1: a car typed and saved, read back
-// when the item opens the screen again.
-void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    current("E1");
-    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars"))) << "Custom > Company Cars";
-    dialogs.clear();
-    auto *screen = openedChild<TfrmEmpDv>(form);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
-    Query &cars = dmEmpHst->qryEmpDv;
-    QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
-    ASSERT_EQ(cars.state(), dsInsert);
-    cars.fieldByName(QStringLiteral("AMake")).setAsString(QStringLiteral("Volvo"));
-    QTest::mouseClick(screen->cmdSave, Qt::LeftButton);
-    EXPECT_EQ(cars.state(), dsBrowse);
-    shot(screen, "company-cars");
-    screen->parentWidget()->close();
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TCars where StaffNo = 'E1' and AMake = 'Volvo'")).toInt(), 1);
-
-    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
-    dialogs.clear();
-    screen = openedChild<TfrmEmpDv>(form);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(dmEmpHst->qryEmpDv.recordCount(), 1);
-    EXPECT_EQ(dmEmpHst->qryEmpDv.fieldByName(QStringLiteral("AMake")).asString(), QStringLiteral("Volvo"));
-    screen->parentWidget()->close();
-}
-
-// A new start in this process: the data modules of the last start (children of the
-// application) are freed, newest first, so that the next start makes its own.
-void freeLastStart()
-{
-    const QObjectList children = qApp->children();
-    for (auto it = children.crbegin(); it != children.crend(); ++it)
-        if ((*it)->objectName().startsWith(QLatin1String("dm")))
-            delete *it;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class CustomisationRoad : public WalkRoad

@@ -3,6 +3,7 @@
 // figures a user would check at each step, worked out by hand below.
 #include "Clock.h"
 #include "UnityId.h"
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "Common.h"
@@ -314,57 +315,6 @@ void tenEmployees(TfrmMainForm &form)
         EXPECT_DOUBLE_EQ(row.value(2).toDouble(), 20.0);
         EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 20.0);
     }
-}
-
-// The education page of two employees: one establishment each, saved, then read back on the
-// page opened again.
-void recordPages(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    const struct
-    {
-        const char *staffNo, *type, *name;
-        QDate from, to;
-    } schools[] = {{"E1", "University", "Trinity College", QDate(1998, 9, 1), QDate(2002, 6, 30)},
-                   {"E2", "College", "Cork Institute", QDate(2005, 9, 1), QDate(2008, 6, 30)}};
-    // The establishment types are kept in their list; the type box takes a picked entry only.
-    for (const auto &s : schools) {
-        dialogs.enqueue(DialogService::Yes); // "Add it to the list?"
-        AddLookupEntry(QStringLiteral("Establishment Type"), QLatin1String(s.type));
-    }
-    dialogs.clear();
-    for (const auto &s : schools) {
-        SCOPED_TRACE(s.staffNo);
-        current(s.staffNo);
-        form.RunScreenCommand(570, nullptr, -1, QString(), true);
-        auto *f = openedChild<TfrmEmpEdu>(form);
-        ASSERT_NE(f, nullptr) << "Employee Education Details";
-        f->cmdAdd->click();
-        ASSERT_EQ(dmEmpDts->qryEmpEdu.state(), dsInsert);
-        pick(f->popType, QLatin1String(s.type));
-        f->edtName->enterText(QLatin1String(s.name));
-        f->dtpFrom->enterDate(s.from);
-        f->dtpTo->enterDate(s.to);
-        f->cmdSave->click();
-        EXPECT_EQ(dmEmpDts->qryEmpEdu.state(), dsBrowse);
-        f->parentWidget()->close();
-    }
-    for (const auto &s : schools) {
-        SCOPED_TRACE(s.staffNo);
-        current(s.staffNo);
-        form.RunScreenCommand(570, nullptr, -1, QString(), true);
-        auto *f = openedChild<TfrmEmpEdu>(form);
-        ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->edtName->text(), QLatin1String(s.name));
-        EXPECT_EQ(f->edtType->text(), QLatin1String(s.type));
-        const ResultSet rows = emp().select(QStringLiteral("select AName, DFrom, DTo from edestab where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(s.staffNo)}});
-        ASSERT_EQ(rows.rows.size(), 1);
-        EXPECT_EQ(rows.rows[0].value(0).toString(), QLatin1String(s.name));
-        EXPECT_EQ(rows.rows[0].value(1).toDateTime().date(), s.from);
-        EXPECT_EQ(rows.rows[0].value(2).toDateTime().date(), s.to);
-        shot("education");
-        f->parentWidget()->close();
-    }
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
 
 // Every employee gets a salary of 26,000 from 2024 through a global new pay record, then a
@@ -1099,7 +1049,7 @@ TEST_P(MainRoad, AnHrOfficesFirstWeekOnANewSite)
             {"absence categories", absenceCategories},
             {"holiday scheme", holidayScheme},
             {"ten employees", tenEmployees},
-            {"record pages", [this](TfrmMainForm &f) { recordPages(f, *dialogs); }},
+            {"record pages", [this](TfrmMainForm &f) { educationPages(f, *dialogs, shot); }},
             {"pay records", [this](TfrmMainForm &f) { payRecords(f, *dialogs); }},
             {"absence screen", [this](TfrmMainForm &f) { absenceScreen(f, *dialogs); }},
             {"recurring absence", recurringAbsence},

@@ -8,6 +8,7 @@
 //   "NPay / 13" gives E1's 2025 record a pay per period of 2,200. E1 is sick Monday 2 to
 //   Wednesday 4 June 2025: 3 days lost.
 #include "UnityId.h"
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "DBComboBox.h"
@@ -54,6 +55,9 @@ using walk::openedChild;
 using walk::addEmployee;
 using walk::employeeDetails;
 using walk::whenModalIs;
+using walk::allowFormulas;
+using walk::raiseWithFormula;
+using walk::statisticsReturn;
 
 void shot(QWidget *w, const char *name)
 {
@@ -121,82 +125,6 @@ void startingPay(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
-// The site's administrator (the first start's user) allows pay formulas on Company Pay
-// Periods.
-void allowFormulas(TfrmMainForm &form)
-{
-    bool shown = false;
-    whenModalIs<TfrmCmpPPD>([&](TfrmCmpPPD *d) {
-        shown = true;
-        ASSERT_TRUE(d->chkAllowFormula->isVisible()) << "the administrator's switch";
-        if (!d->chkAllowFormula->isChecked())
-            d->chkAllowFormula->click();
-        shot(d, "periods");
-        d->cmdOK->click();
-    });
-    form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
-}
-
-// Answers the formula component's editor window with a name and a formula.
-void whenEditorShown(const QString &name, const QString &formula, int tries = 400)
-{
-    testsupport::whenModal([=](QWidget *w) {
-        if (w->objectName() != QLatin1String("frmFormulaEditor")) {
-            if (tries > 0)
-                QTimer::singleShot(5, [=] { whenEditorShown(name, formula, tries - 1); });
-            return;
-        }
-        auto *nameEdit = w->findChild<QLineEdit *>(QStringLiteral("edtName"));
-        auto *text = w->findChild<QPlainTextEdit *>(QStringLiteral("memFormula"));
-        ASSERT_TRUE(nameEdit && text);
-        QTest::keyClicks(nameEdit, name);
-        QTest::keyClicks(text, formula);
-        w->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
-    });
-}
-
-// 10 % for everyone from 2025 by the global update; E1's new record then gets the formula
-// "NPay / 13", created and assigned to the monthly period from the pay page.
-void raiseWithFormula(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
-    auto *f = openedChild<TfrmEmpPay>(form);
-    ASSERT_NE(f, nullptr) << "Pay Details";
-    EXPECT_FALSE(f->btnAssignFormula->isHidden());
-    Query &pay = dmEmpHst->qryEmpPay;
-    walk::globalPayUpdate(*f, dialogs, QStringLiteral("% Increase of Pay"), QStringLiteral("10"), QDate(2025, 1, 1),
-                          QStringLiteral("Review"));
-    dialogs.clear(); // the update says how it went
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where NPay = 28600 and AReason = 'Review'")).toInt(), 2);
-    ASSERT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 28600) << "the page shows the current record";
-
-    f->cmdEdit->click();
-    bool built = false;
-    whenModalIs<TfrmFmlaBuilder>([&](TfrmFmlaBuilder *b) {
-        built = true;
-        EXPECT_TRUE(b->rbCreate->isChecked()) << "nothing assigned yet";
-        whenEditorShown(QStringLiteral("Thirteen Periods"), QStringLiteral("NPay / 13"));
-        b->btnOK->click(); // creates the formula; the builder stays open to assign it
-        EXPECT_TRUE(b->rbAssign->isChecked());
-        choose(b->cboName, QStringLiteral("Thirteen Periods"));
-        shot(b, "formula");
-        b->btnOK->click();
-    });
-    f->btnAssignFormula->click();
-    EXPECT_TRUE(built);
-    EXPECT_NEAR(pay.fieldByName(QStringLiteral("MonthlyPay")).asFloat(), 2200, 0.005);
-    f->cmdSave->click();
-    EXPECT_EQ(pay.state(), dsBrowse);
-    dialogs.clear();
-    EXPECT_NEAR(emp().scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1' and NPay = 28600")).toDouble(), 2200,
-                0.005);
-    shot(f, "details");
-    f->parentWidget()->close();
-}
-
 // E1 sick Monday 2 to Wednesday 4 June 2025, booked on Holiday & Absence. The reporter offers
 // the entries of the category list, which the category pick list fills when it adds an entry
 // (no set-up screen of a new site offers that list).
@@ -213,58 +141,6 @@ void sickLeave(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
     dialogs.clear();
     f->parentWidget()->close();
-}
-
-// The statistics return for the first quarter of 2025 into the template the new site has.
-void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    ASSERT_TRUE(QFile::exists(GetGlobalSystemDirectory() + QStringLiteral("cso.xls"))) << "the new site's template";
-    const QString out = testenv::newDir(QStringLiteral("payreturn")) + QStringLiteral("/return.xls");
-    QStringList opened;
-    office::SetDocumentOpener([&](const QString &path) {
-        opened << path;
-        return true;
-    });
-    bool ran = false;
-    whenModalIs<TfrmCSO>([&](TfrmCSO *screen) {
-        ran = true;
-        dialogs.clear();
-        EXPECT_TRUE(screen->cmdExcel->isEnabled()) << "the template is there";
-        screen->dtpStart->setDate(QDate(2025, 1, 1));
-        screen->dtpEnd->setDate(QDate(2025, 3, 31));
-        screen->cbTaxYear->setEditText(QStringLiteral("2025"));
-        screen->xpButton1->click();
-        dialogs.clear(); // a site without payroll figures is told so
-        EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("1"));
-        EXPECT_EQ(screen->edtName->text(), QLatin1String(Company));
-        screen->edtDlcName->setText(QStringLiteral("Sam Walsh"));
-        dialogs.enqueue(out);
-        screen->cmdFile->click();
-        dialogs.clear(); // the file chosen
-        screen->cmdExcel->click();
-        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
-        shot(screen, "return");
-        screen->xpButton2->click();
-    });
-    form.RunMenuItem(menuItem(form, "mnuCSO"));
-    office::SetDocumentOpener(nullptr);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(opened, QStringList{out});
-    const office::WorkbookData back = office::readWorkbook(out);
-    ASSERT_EQ(back.sheets.size(), 4);
-    const office::Sheet &page1 = back.sheets.at(0);
-    ASSERT_EQ(page1.name, QStringLiteral("PAGE1"));
-    const auto at = [&](int row, int column) {
-        const office::Cell *c = page1.find(row, column);
-        return c ? c->value : QVariant();
-    };
-    EXPECT_EQ(at(7, 5), QVariant(2025.0));
-    EXPECT_EQ(at(7, 10), QVariant(1.0));
-    EXPECT_EQ(at(14, 6), QVariant(QLatin1String(Company)));
-    EXPECT_EQ(at(61, 3), QVariant(QStringLiteral("Sam Walsh")));
-    EXPECT_EQ(at(14, 2), QVariant(QStringLiteral("Name"))) << "the template's own label beside it";
-    EXPECT_EQ(back.sheets.at(1).find(9, 7) ? back.sheets.at(1).find(9, 7)->value.toString() : QString(), QStringLiteral("0"))
-        << "the head count cell of the first part";
 }
 
 // The text of a grid's cell under the column headed `header`.
@@ -382,7 +258,7 @@ TEST_P(PayRoad, GlobalPayUpdateWithAFormulaAndTheStatisticsReturn)
                            {"starting pay", [this](TfrmMainForm &f) { startingPay(f, *dialogs); }},
                            {"pay formulas allowed", allowFormulas},
                            {"raise with a formula", [this](TfrmMainForm &f) { raiseWithFormula(f, *dialogs); }},
-                           {"statistics return", guarded([this](TfrmMainForm &f) { statisticsReturn(f, *dialogs); })},
+                           {"statistics return", guarded([this](TfrmMainForm &f) { statisticsReturn(f, *dialogs, QLatin1String(Company)); })},
                            {"reporter summary", guarded([this](TfrmMainForm &f) { reporterSummary(f, *dialogs); })},
                            {"reporter saved report", guarded([this](TfrmMainForm &f) { reporterSavedReport(f, *dialogs); })},
                        });

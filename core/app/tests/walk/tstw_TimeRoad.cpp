@@ -3,6 +3,7 @@
 // and recalculated day by day, and the figures a user would check, worked out by hand below.
 #include "UnityId.h"
 
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "DBCheckBox.h"
@@ -62,6 +63,12 @@ using walk::menuItem;
 using walk::openedChild;
 using walk::current;
 using walk::whenModalIs;
+using walk::barItem;
+using walk::Clocking;
+using walk::NewStart;
+using walk::RulesBreakMinutes;
+using walk::clockDay;
+using walk::weekFigures;
 
 // The week the office works through: Monday 1 December 2025 to Sunday 7 December.
 const QDate WeekStart(2025, 12, 1);
@@ -195,21 +202,6 @@ void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
     dialogs.clear();
     // The restart builds the bars again from the user's rows.
     form.BuildNavigationBars();
-}
-
-// Runs an item of the Company bar as a click does.
-void barItem(TfrmMainForm &form, const QString &text)
-{
-    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < list->navigationItemCount(); ++i) {
-        if (list->navigationItemText(i) == text) {
-            list->clickItem(i);
-            QApplication::processEvents();
-            return;
-        }
-    }
-    FAIL() << text.toStdString() << " is not on the Company bar";
 }
 
 void workTemplatePage(TfrmMainForm &form)
@@ -380,111 +372,6 @@ void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(emp().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = :s"), s).toInt(), 5 * 480);
         EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = :s and ADayTemplate = 'Day Week 1'"), s).toInt(), 5 * 3);
     }
-}
-
-// One clocked event as the user adds it on Day Details.
-struct Clocking
-{
-    QTime start, end;
-    const char *event;
-    int breakMinutes = 0; // a break carved out of its end, of the length the break rules offer
-};
-
-// A planned event whose start the user changes on Day Details (a late arrival).
-struct NewStart
-{
-    int row; // in the day's list, first event 0
-    QTime start;
-};
-
-// The break rules of the site ([Dravolt] IncludeBreak, BreakLength): a new event of an
-// employee's day offers "Break Included?" ticked, with a break of 30 minutes.
-const int RulesBreakMinutes = 30;
-
-// "Employee Week" for a day of the current employee: Day Details opens on the day's planned
-// events; each start is changed with "Edit Event", each clocking added with "Add Event", and
-// the day is recalculated after each.
-void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking> &clockings, QString *totals = nullptr,
-              const QList<NewStart> &starts = {})
-{
-    bool opened = false;
-    whenModalIs<TfrmSelectdates>([&](TfrmSelectdates *dates) {
-        shot(dates, "choose-day");
-        dates->dtpStartdate->setDate(day);
-        whenModalIs<TfrmEmpDay>([&](TfrmEmpDay *details) {
-            opened = true;
-            shot(details, "day-details");
-            for (const NewStart &n : starts) {
-                ASSERT_LT(n.row, details->lstDay->topLevelItemCount());
-                details->lstDay->setCurrentItem(details->lstDay->topLevelItem(n.row));
-                whenModalIs<TfrmEdtDay>([n](TfrmEdtDay *edit) {
-                    shot(edit, "edit-event");
-                    // Editing offers no break.
-                    EXPECT_TRUE(edit->chkBreakIncluded->isHidden());
-                    edit->dtpStart->setTime(n.start);
-                    edit->cmdOK->click();
-                });
-                details->cmdEdtEvent->click();
-            }
-            for (const Clocking &c : clockings) {
-                whenModalIs<TfrmEdtDay>([c](TfrmEdtDay *edit) {
-                    // The break rules offer the break ticked, with their length.
-                    EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
-                    EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
-                    EXPECT_EQ(edit->spnBreak->value(), RulesBreakMinutes);
-                    edit->dtpStart->setTime(c.start);
-                    edit->dtpEnd->setTime(c.end);
-                    edit->edtEvent->setText(QLatin1String(c.event));
-                    if (c.breakMinutes > 0) {
-                        edit->cboBreakAt->setCurrentIndex(1); // "End of Event"
-                        edit->spnBreak->setValue(c.breakMinutes);
-                        shot(edit, "edit-day-break");
-                    } else {
-                        edit->chkBreakIncluded->setChecked(false);
-                        shot(edit, "edit-day");
-                    }
-                    edit->cmdOK->click();
-                });
-                details->cmdAddAtEnd->click();
-            }
-            if (totals)
-                *totals = details->lblTotal->text() + QLatin1Char('|') + details->lblPaid->text();
-            shot(details, "day-details-clocked");
-            details->cmdExit->click();
-        });
-        dates->cmdOK->click();
-    });
-    barItem(form, QStringLiteral("Employee Week"));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(opened) << day.toString(Qt::ISODate).toStdString();
-}
-
-// The day rows of an employee's week as a user reads them: day, paid, basic, morning, OT1, OT2.
-QStringList weekFigures(const char *staffNo)
-{
-    QStringList rows;
-    for (const QVariantList &r : emp().select(QStringLiteral("select DDayOfWeek, IActualHours, IHours, NMorningOT, NOT1, NOT2 from ttplWeek "
-                                                             "where StaffNo = :s order by DDayOfWeek"),
-                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
-                                      .rows)
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(r.value(0).toDateTime().date().toString(QStringLiteral("ddd")))
-                    .arg(r.value(1).toInt())
-                    .arg(r.value(2).toDouble())
-                    .arg(r.value(3).toDouble())
-                    .arg(r.value(4).toDouble())
-                    .arg(r.value(5).toDouble());
-    for (const QVariantList &r : emp().select(QStringLiteral("select IActualHours, NWeekHours, NMorningOT, NOT1, NOT2 from tempWork "
-                                                             "where StaffNo = :s"),
-                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
-                                      .rows)
-        rows << QStringLiteral("Week %1 %2 %3 %4 %5")
-                    .arg(r.value(0).toInt())
-                    .arg(r.value(1).toDouble())
-                    .arg(r.value(2).toDouble())
-                    .arg(r.value(3).toDouble())
-                    .arg(r.value(4).toDouble());
-    return rows;
 }
 
 // The events of an employee's day as a user reads them on Day Details: times, minutes, flags

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "UnityId.h"
 
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "DbTestEnv.h"
@@ -72,29 +73,17 @@ using walk::menuItem;
 using walk::openedChild;
 using walk::current;
 using walk::shot;
+using walk::pickItem;
+using walk::planOf;
+using walk::jobTitles;
+using walk::course;
+using walk::trainingCostPreference;
+using walk::planPage;
+using walk::completeOne;
 
 QDateTime day(const QDate &d)
 {
     return QDateTime(d, QTime(0, 0));
-}
-
-void pick(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-}
-
-// The plan rows of an employee as "subject due-date", in subject order.
-QStringList planOf(const char *staffNo)
-{
-    QStringList rows;
-    for (const QVariantList &r : emp().select(QStringLiteral("select ASubject, DCompleteBy from TEmpTpl where StaffNo = :s order by ASubject"),
-                                              {{QStringLiteral("s"), QLatin1String(staffNo)}})
-                                     .rows)
-        rows << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toDateTime().date().toString(Qt::ISODate);
-    return rows;
 }
 
 const QDate today = wallclock::today();
@@ -110,74 +99,6 @@ void company(TfrmMainForm &form)
     QTest::keyClicks(f->edtName, QStringLiteral("O'Hara Engineering"));
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), QStringLiteral("O'Hara Engineering"));
-    f->parentWidget()->close();
-}
-
-// The two job titles of the office's list, added as the list's own entry adds them.
-void jobTitles(TfrmMainForm &)
-{
-    for (const char *title : {"Rigger", "Welder"})
-        ASSERT_TRUE(AddLookupEntry(QStringLiteral("JobTitle"), QLatin1String(title))) << title;
-    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from LookUp where AType = 'JobTitle'")).toInt(), 2);
-}
-
-// "Safety": Ladders (due 30 days after planning, 150.00, 2 days long, a year's expiry) and Ropes
-// (due in 60 days, 40.00, 1 day, no expiry), required of riggers.
-void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    form.RunMenuItem(menuItem(form, "TrainingCourses1"));
-    auto *f = openedChild<TfrmCmpTCrs>(form);
-    ASSERT_NE(f, nullptr) << "Training Courses";
-    shot(&form, "course");
-    f->cmdAdd->click();
-    f->edtCourse->enterText(QStringLiteral("Safety"));
-    const struct
-    {
-        const char *subject, *completion, *cost, *expiry, *duration;
-    } subjects[] = {{"Ladders", "30", "150", "365", "2"}, {"Ropes", "60", "40", "0", "1"}};
-    for (const auto &s : subjects) {
-        bool shown = false;
-        testsupport::whenModal([&](QWidget *w) {
-            auto *d = qobject_cast<TfrmCmpTSub *>(w);
-        shot(w, "TfrmCmpTSub");
-            ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-            shown = true;
-            d->edtSubject->enterText(QLatin1String(s.subject));
-            d->edtCompletion->enterText(QLatin1String(s.completion));
-            d->edtCost->enterText(QLatin1String(s.cost));
-            d->edtExpiry->enterText(QLatin1String(s.expiry));
-            d->edtDuration->enterText(QLatin1String(s.duration));
-            d->cmdok->click();
-        });
-        f->cmdAddSubject->click();
-        EXPECT_TRUE(shown) << s.subject;
-    }
-    // Where the subject box loses its focus (a real display), the new subject is offered for
-    // the Subject list; the scripted answer is the default.
-    for (const auto &box : dialogs.boxes())
-        EXPECT_EQ(box.text, MessageText(658));
-    dialogs.clear();
-    testsupport::whenModal([](QWidget *w) {
-        auto *d = qobject_cast<TfrmCmpTJobAll *>(w);
-        shot(w, "TfrmCmpTJobAll");
-        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        ASSERT_EQ(d->lstJobs->count(), 2);
-        EXPECT_EQ(d->lstJobs->item(0)->text(), QStringLiteral("Rigger"));
-        d->lstJobs->item(0)->setSelected(true);
-        d->cmdok->click();
-    });
-    f->cmdAddJob->click();
-    f->cmdSave->click();
-    const ResultSet rows = hr().select(QStringLiteral("select s.ASubject, s.ICompletionPeriod, s.BCost, s.IExpiryPeriod from tCmpTSub s "
-                                                      "join tCmpTCrs c on c.ICourseID = s.ICourseID where c.ACourse = 'Safety' order by s.ASubject"));
-    ASSERT_EQ(rows.rows.size(), 2);
-    EXPECT_EQ(rows.rows[0].value(1).toInt(), 30);
-    EXPECT_DOUBLE_EQ(rows.rows[0].value(2).toDouble(), 150.0);
-    EXPECT_EQ(rows.rows[0].value(3).toInt(), 365);
-    EXPECT_EQ(rows.rows[1].value(0).toString(), QStringLiteral("Ropes"));
-    EXPECT_DOUBLE_EQ(rows.rows[1].value(2).toDouble(), 40.0);
-    EXPECT_EQ(hr().scalar(QStringLiteral("select AJobTitle from tCmpTJob")).toString(), QStringLiteral("Rigger"));
-    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
     f->parentWidget()->close();
 }
 
@@ -235,24 +156,6 @@ void employees(TfrmMainForm &form)
     // Employee Details stays open: the employee screens follow its list.
 }
 
-// System Preferences: training completions work out their payroll cost.
-void preferences(TfrmMainForm &form)
-{
-    bool shown = false;
-    testsupport::whenModal([&](QWidget *w) {
-        auto *d = qobject_cast<TfrmPreferences *>(w);
-        shot(w, "TfrmPreferences");
-        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        shown = true;
-        if (!d->chkCalcTrnCost->isChecked())
-            d->chkCalcTrnCost->click();
-        d->cmdOK->click();
-    });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
-    EXPECT_TRUE(shown);
-    EXPECT_TRUE(GetCalcTrainingCost());
-}
-
 // T1 and T2 are paid a salary of 26,000 a year from their start: 100.00 a day (26,000 / 260).
 void pay(TfrmMainForm &form)
 {
@@ -267,110 +170,14 @@ void pay(TfrmMainForm &form)
         f->cmdAdd->click();
         ASSERT_EQ(q.state(), dsInsert);
         f->dtpFromDate->enterDate(QDate(2020, 1, 6));
-        pick(f->cboPayBasis, QStringLiteral("Salary"));
-        pick(f->cboPayPeriod, QStringLiteral("Monthly"));
+        pickItem(f->cboPayBasis, QStringLiteral("Salary"));
+        pickItem(f->cboPayPeriod, QStringLiteral("Monthly"));
         q.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
         f->cmdSave->click();
         EXPECT_EQ(q.state(), dsBrowse);
         f->parentWidget()->close();
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where NPay = 26000")).toInt(), 2);
-}
-
-// T3's plan page: the course planned through "Courses" for T3 alone from seventy days ago, so
-// each subject is due its completion period later: Ladders forty days ago, Ropes ten days ago;
-// scheduled twelve days ago.
-void planPage(TfrmMainForm &form)
-{
-    current("T3");
-    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
-    auto *f = openedChild<TfrmEmpTPl>(form);
-    ASSERT_NE(f, nullptr) << "Training Planner";
-    shot(&form, "training-planner");
-    EXPECT_EQ(dmEmpHst->qryEmpTpl.recordCount(), 0);
-    bool shown = false;
-    testsupport::whenModal([&](QWidget *w) {
-        auto *d = qobject_cast<TfrmEmpTCrs *>(w);
-        shot(w, "TfrmEmpTCrs");
-        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        shown = true;
-        pick(d->cboCourse, QStringLiteral("Safety"));
-        EXPECT_EQ(d->lstSubjects->count(), 2);
-        d->rbCurrent->setChecked(true);
-        d->dtpCompleteBy->setValue(today.addDays(-70));
-        d->dtpScheduled->setValue(today.addDays(-12));
-        d->cmdok->click();
-    });
-    f->cmdCourses->click();
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(planOf("T3"), (QStringList{QStringLiteral("Ladders ") + today.addDays(-40).toString(Qt::ISODate),
-                                         QStringLiteral("Ropes ") + today.addDays(-10).toString(Qt::ISODate)}));
-    EXPECT_EQ(dmEmpHst->qryEmpTpl.recordCount(), 2);
-
-    // The planner chart of T3: a bar a subject from the scheduled day for its duration,
-    // Ladders 2 days and Ropes 1.
-    const auto saved = TfrmSchTrn::RunDialog();
-    bool charted = false;
-    TfrmSchTrn::RunDialog() = [&](QDialog &dialog) {
-        auto *chart = qobject_cast<TfrmSchTrn *>(&dialog);
-        if (!chart)
-            return 0;
-        charted = true;
-        chart->show();
-        QApplication::processEvents();
-        shot(chart, "TfrmSchTrn");
-        GanttChart *g = chart->schTraining;
-        QStringList bars;
-        for (int i = 0; i < g->barCount(); ++i)
-            bars << QStringLiteral("%1 %2 %3").arg(g->bar(i).caption, g->bar(i).start.toString(Qt::ISODate), g->bar(i).end.toString(Qt::ISODate));
-        bars.sort();
-        EXPECT_EQ(bars, (QStringList{QStringLiteral("Ladders %1 %2").arg(today.addDays(-12).toString(Qt::ISODate), today.addDays(-10).toString(Qt::ISODate)),
-                                     QStringLiteral("Ropes %1 %2").arg(today.addDays(-12).toString(Qt::ISODate), today.addDays(-11).toString(Qt::ISODate))}));
-        chart->tbnClose->trigger();
-        return chart->result();
-    };
-    f->cmdSched->click();
-    TfrmSchTrn::RunDialog() = saved;
-    EXPECT_TRUE(charted);
-    f->parentWidget()->close();
-}
-
-// T1 completes Ladders twenty days ago with 25.00 of extra cost: a history row of cost 150.00
-// and 25.00 added, a payroll cost of 2 days at 26,000 / 260 = 100.00 a day = 200.00, expiring
-// 365 days after the course; Ropes stays planned.
-void completeOne(TfrmMainForm &form)
-{
-    current("T1");
-    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
-    auto *f = openedChild<TfrmEmpTPl>(form);
-    ASSERT_NE(f, nullptr) << "Training Planner";
-    shot(&form, "training-planner");
-    ASSERT_TRUE(dmEmpHst->qryEmpTpl.locate(QStringLiteral("ASubject"), QStringLiteral("Ladders")));
-    bool shown = false;
-    testsupport::whenModal([&](QWidget *w) {
-        auto *d = qobject_cast<TfrmEmpTCom *>(w);
-        shot(w, "TfrmEmpTCom");
-        ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        shown = true;
-        d->dtpDate->setValue(today.addDays(-20));
-        d->cboCompleted->setCurrentIndex(0);
-        d->edtAddCost->setText(QStringLiteral("25"));
-        d->cmdok->click();
-    });
-    f->cmdComplete->click();
-    EXPECT_TRUE(shown);
-    const ResultSet h = emp().select(QStringLiteral("select ASubject, DDate, ExpiryDate, NCost, Completed, NAddCost, NCalcCost from Training where StaffNo = 'T1'"));
-    ASSERT_EQ(h.rows.size(), 1);
-    EXPECT_EQ(h.rows[0].value(0).toString(), QStringLiteral("Ladders"));
-    EXPECT_EQ(h.rows[0].value(1).toDateTime().date(), today.addDays(-20));
-    EXPECT_EQ(h.rows[0].value(2).toDateTime().date(), today.addDays(-20 + 365));
-    EXPECT_DOUBLE_EQ(h.rows[0].value(3).toDouble(), 150.0);
-    EXPECT_EQ(h.rows[0].value(4).toString(), QStringLiteral("Yes"));
-    EXPECT_DOUBLE_EQ(h.rows[0].value(5).toDouble(), 25.0);
-    EXPECT_DOUBLE_EQ(h.rows[0].value(6).toDouble(), 200.0);
-    EXPECT_EQ(planOf("T1"), QStringList{QStringLiteral("Ropes ") + today.addDays(60).toString(Qt::ISODate)});
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
-    f->parentWidget()->close();
 }
 
 // T2 and T3 complete Ladders together five days ago (Ropes unticked): two history rows of
@@ -389,9 +196,9 @@ void completeSeveral(TfrmMainForm &form)
         shot(w, "TfrmEmpTrnMulti");
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
-        pick(d->cboCourse, QStringLiteral("Safety"));
+        pickItem(d->cboCourse, QStringLiteral("Safety"));
         ASSERT_EQ(d->Model->rowCount(), 3);
-        pick(d->cboSubject, QStringLiteral("Ropes"));
+        pickItem(d->cboSubject, QStringLiteral("Ropes"));
         d->cmdDeselect->click();
         d->dtpDate->setValue(today.addDays(-5));
         d->cboCompleted->setCurrentIndex(0);
@@ -570,7 +377,7 @@ void employeeEvaluation(TfrmMainForm &form)
     Query &q = dmEmpTrk->qryEmpHEval;
     f->cmdAdd->click();
     ASSERT_EQ(q.state(), dsInsert);
-    pick(f->cboRole, QStringLiteral("Rigger"));
+    pickItem(f->cboRole, QStringLiteral("Rigger"));
     f->dtpFrom->enterDate(QDate(2025, 1, 1));
     f->dtpTo->enterDate(QDate(2025, 12, 31));
     f->cmdSave->click();
@@ -736,10 +543,10 @@ TEST_P(TrainingRoad, ATrainingOfficeOnANewSite)
                            {"course", [this](TfrmMainForm &f) { course(f, *dialogs); }},
                            {"holiday scheme", holidayScheme},
                            {"employees", employees},
-                           {"system preferences", preferences},
+                           {"system preferences", trainingCostPreference},
                            {"pay", pay},
-                           {"plan page", planPage},
-                           {"complete one", completeOne},
+                           {"plan page", [](TfrmMainForm &f) { planPage(f, "T3"); }},
+                           {"complete one", [](TfrmMainForm &f) { completeOne(f, "T1", 200.0, {QStringLiteral("Ropes ") + today.addDays(60).toString(Qt::ISODate)}); }},
                            {"complete several", completeSeveral},
                            {"training manager", trainingManager},
                            {"overdue", overdue},

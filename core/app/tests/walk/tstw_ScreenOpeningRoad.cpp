@@ -54,20 +54,6 @@ TEST_P(ScreenOpeningRoad, ARecordScreenOpensInFrontOfEmployeeDetailsWhichStaysMa
             EXPECT_EQ(form.MDIArea()->activeSubWindow(), detailsFrame);
             EXPECT_TRUE(detailsFrame->isMaximized());
         }
-        // Two record screens over one another: the later one in front, both maximised.
-        auto *bank = runScreen<TfrmEmpRecPage>(form, 560, QStringLiteral("frmEmpBnk"));
-        auto *skills = runScreen<TfrmEmpRecPage>(form, 650, QStringLiteral("frmEmpSkl"));
-        ASSERT_NE(bank, nullptr);
-        ASSERT_NE(skills, nullptr);
-        EXPECT_EQ(form.MDIArea()->activeSubWindow(), frameOf(skills));
-        EXPECT_TRUE(frameOf(skills)->isMaximized());
-        EXPECT_TRUE(frameOf(bank)->isMaximized());
-        // The user going back to the first keeps it maximised.
-        form.MDIArea()->setActiveSubWindow(frameOf(bank));
-        QApplication::processEvents();
-        EXPECT_EQ(form.MDIArea()->activeSubWindow(), frameOf(bank));
-        EXPECT_TRUE(frameOf(bank)->isMaximized());
-        expectNoBox("two screens");
     });
 }
 

@@ -12,7 +12,10 @@
 // drop-downs, check boxes, grids, buttons, labels, pages), which reads the screen's data sets
 // (the statements and parameters the screen opened) with plain Qt Sql queries, fills its grid
 // with the rows, its drop-downs with the lookup rows and its edits with the first row, and shows
-// itself. Each is the median of several openings; the ratio is printed beside the lower bound.
+// itself. Each is the median of several openings, in wall-clock time and in the processor time
+// of the thread; each ratio is printed beside its lower bound.
+// Each screen is then opened once more and moved to the next employee with its own Next button
+// a number of times; the time of one move is printed beside its ratio.
 
 #include "BenchEnv.h"
 #include "ProgramStartChild.h"
@@ -22,6 +25,7 @@
 #include "ScriptedDialogService.h"
 #include "UnityId.h"
 #include "forms/fBaseBas.h"
+#include "forms/fBaseHR.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uBulkWrite.h"
@@ -58,13 +62,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
 const char kOpenScreens[] = "--open-screens";
-constexpr int kOpenings = 7;
+constexpr int kOpenings = 9;
+constexpr int kMoves = 40;
 constexpr int kTimeoutMs = 600000;
 
 // The screens opened: the main window's command number and the screen's form name.
@@ -75,6 +81,15 @@ struct Screen
 };
 const Screen kScreens[] = {{560, "frmEmpBnk"}, {580, "frmEmpEct"}, {650, "frmEmpSkl"}, {600, "frmEmpEmp"},
                            {690, "frmEmpBnf"}, {750, "frmEmpMed"}, {850, "frmEmpNot"}, {810, "frmEmpCer"}};
+
+// Processor time of this thread in milliseconds: on a loaded machine it leaves out the time the
+// thread waited for a processor, which the wall clock counts.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -281,15 +296,41 @@ void closeScreen(TfrmMainForm &main, const char *form)
     QApplication::processEvents();
 }
 
+// Moving between employees on an open screen: the screen's Next button, as a user clicks it,
+// kMoves times (then back to the first employee); answers the milliseconds of one move. Each
+// move also runs the after-scroll work of Employee Details, open beneath it, as in use.
+double timeMoves(TfrmMainForm &main, const Screen &screen)
+{
+    main.RunScreenCommand(screen.tag, nullptr, -1, QString(), true);
+    auto *page = qobject_cast<TfrmBaseHR *>(openScreenWidget(main, screen.form));
+    if (!page) {
+        std::fprintf(stderr, "The screen %s did not open as a record screen\n", screen.form);
+        std::exit(1);
+    }
+    untilPainted(page);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kMoves; ++i) {
+        page->navEmpDetails->btnClick(::DBNavigator::nbNext);
+        QApplication::processEvents();
+    }
+    const double perMove = double(timer.nsecsElapsed()) / 1e6 / kMoves;
+    for (int i = 0; i < kMoves; ++i)
+        page->navEmpDetails->btnClick(::DBNavigator::nbPrior);
+    closeScreen(main, screen.form);
+    return perMove;
+}
+
 void measure(TfrmMainForm &main)
 {
     for (const Screen &screen : kScreens) {
-        std::vector<double> program;
-        std::vector<double> bare;
+        std::vector<double> program, programCpu;
+        std::vector<double> bare, bareCpu;
         Census counts;
         QList<DataSetText> sets;
         for (int i = 0; i < kOpenings; ++i) {
             QElapsedTimer timer;
+            const double cpu = threadCpuMs();
             timer.start();
             main.RunScreenCommand(screen.tag, nullptr, -1, QString(), true);
             QWidget *opened = openScreenWidget(main, screen.form);
@@ -299,6 +340,7 @@ void measure(TfrmMainForm &main)
             }
             untilPainted(opened);
             program.push_back(double(timer.nsecsElapsed()) / 1e6);
+            programCpu.push_back(threadCpuMs() - cpu);
             if (i == 0) {
                 counts = census(opened);
                 if (const auto *basic = qobject_cast<const TfrmBaseBasic *>(opened))
@@ -308,14 +350,18 @@ void measure(TfrmMainForm &main)
         }
         for (int i = 0; i < kOpenings; ++i) {
             QElapsedTimer timer;
+            const double cpu = threadCpuMs();
             timer.start();
             openBare(counts, sets);
             bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+            bareCpu.push_back(threadCpuMs() - cpu);
         }
         int controls = 0;
         for (const auto &[kind, n] : counts)
             controls += n;
-        std::printf("screen %s %.3f %.3f %d %lld\n", screen.form, median(program), median(bare), controls, qlonglong(sets.size()));
+        const double move = timeMoves(main, screen);
+        std::printf("screen %s %.3f %.3f %d %lld %.3f %.3f %.3f\n", screen.form, median(program), median(bare), controls,
+                    qlonglong(sets.size()), move, median(programCpu), median(bareCpu));
         std::fflush(stdout);
     }
 }
@@ -390,6 +436,9 @@ struct Opening
     double bare = 0;
     int controls = 0;
     int dataSets = 0;
+    double move = 0;
+    double programCpu = 0;
+    double bareCpu = 0;
 };
 
 // Runs the child on the site of the environment and answers its lines by screen.
@@ -406,11 +455,12 @@ std::map<QString, Opening> runChild()
         std::exit(1);
     }
     std::map<QString, Opening> openings;
-    static const QRegularExpression line(QStringLiteral("^screen (\\S+) ([0-9.]+) ([0-9.]+) (\\d+) (\\d+)$"),
+    static const QRegularExpression line(QStringLiteral("^screen (\\S+) ([0-9.]+) ([0-9.]+) (\\d+) (\\d+) ([0-9.]+) ([0-9.]+) ([0-9.]+)$"),
                                          QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(QString::fromLatin1(output)); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        openings[m.captured(1)] = {m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toInt(), m.captured(5).toInt()};
+        openings[m.captured(1)] = {m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toInt(), m.captured(5).toInt(),
+                                   m.captured(6).toDouble(), m.captured(7).toDouble(), m.captured(8).toDouble()};
     }
     return openings;
 }
@@ -427,11 +477,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QList<int> sizes = BenchSizes();
+    // KESTRUM_BENCH_EMPLOYEES names one size (a profile of one site); otherwise the usual sizes.
+    const int one = qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES");
+    const QList<int> sizes = one > 0 ? QList<int>{one} : BenchSizes();
     std::printf("Opening record screens from the main window / a bare window with the same controls loading the same rows "
                 "(medians of %d openings; aim: at most 2)\n",
                 KESTRUM_UNITY_ID::kOpenings);
     double worst = 0;
+    double worstCpu = 0;
     for (const int size : sizes) {
         // A site of this size only, set up as the first start does; the child inherits it.
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
@@ -450,12 +503,15 @@ int main(int argc, char **argv)
         const auto openings = KESTRUM_UNITY_ID::runChild();
         for (const auto &[form, o] : openings) {
             const double ratio = o.bare > 0 ? o.program / o.bare : 0;
+            const double cpuRatio = o.bareCpu > 0 ? o.programCpu / o.bareCpu : 0;
             worst = std::max(worst, ratio);
-            std::printf("%-10s %7d employees: screen %7.2f ms, lower bound %7.2f ms (%d controls, %d data sets), ratio %5.2fx\n",
-                        qPrintable(form), size, o.program, o.bare, o.controls, o.dataSets, ratio);
+            worstCpu = std::max(worstCpu, cpuRatio);
+            std::printf("%-10s %7d employees: screen %7.2f ms, lower bound %7.2f ms (%d controls, %d data sets), ratio %5.2fx; "
+                        "processor time %6.2f ms, lower bound %6.2f ms, ratio %5.2fx; moving to the next employee %.2f ms\n",
+                        qPrintable(form), size, o.program, o.bare, o.controls, o.dataSets, ratio, o.programCpu, o.bareCpu, cpuRatio, o.move);
         }
         std::fflush(stdout);
     }
-    std::printf("Highest ratio: %.2f (aim: at most 2)\n", worst);
+    std::printf("Highest ratio: %.2f, of processor time %.2f (aim: at most 2)\n", worst, worstCpu);
     return 0;
 }

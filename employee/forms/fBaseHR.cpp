@@ -27,6 +27,7 @@
 #include "d_EmpTrk.h"
 #include "uCareerEvents.h"
 #include <QDateEdit>
+#include <QScopeGuard>
 #include "SmtpMail.h"
 #include "WaitCursor.h"
 #include "uAttach.h"
@@ -332,8 +333,21 @@ void TfrmBaseHR::notAvailable(const QString &caption)
 // ---------------------------------------------------------------------------------------
 // Creation, showing, closing
 
+QString TfrmBaseHR::securityCode() const
+{
+    return m_creationSecurityCode ? *m_creationSecurityCode : GetUserSecurityCode();
+}
+
 void TfrmBaseHR::FormCreate()
 {
+    // One read of the user's code serves the whole creation; a failed read is tried again
+    // (and fails) where it is needed, as before.
+    try {
+        m_creationSecurityCode = GetUserSecurityCode();
+    } catch (const DbError &) {
+        m_creationSecurityCode.reset();
+    }
+    const auto forget = qScopeGuard([this] { m_creationSecurityCode.reset(); });
     const QString background = TdmEmpCom::BackgroundPicturePath();
     const QPixmap picture = background.isEmpty() ? QPixmap() : QPixmap(background);
     for (QLabel *image : {imgBack1, imgBack2, imgBack3}) {
@@ -376,7 +390,7 @@ void TfrmBaseHR::FormCreate()
         if (main != KESTRUM_UNITY_ID::employeeList())
             setEmployeeParameter();
         else if (dmEmpDts)
-            dmEmpDts->ApplyEmployeeFilter(*main, GetUserSecurityCode());
+            dmEmpDts->ApplyEmployeeFilter(*main, securityCode());
     }
     TfrmBasePgc::FormCreate();
     fetchAll();
@@ -399,7 +413,7 @@ void TfrmBaseHR::FormCreate()
     QString rights;
     try {
         if (Database *central = SystemDatabase(aliases::CentralGlobal()))
-            ReadTableRights(*central, GetUserSecurityCode(), QStringLiteral("FILES"), rights);
+            ReadTableRights(*central, securityCode(), QStringLiteral("FILES"), rights);
     } catch (const DbError &) {
         // Rights that cannot be read leave the buttons as designed.
     }
@@ -1903,7 +1917,7 @@ void TfrmBaseHR::ApplyTableRights()
         return;
     QString code;
     try {
-        code = GetUserSecurityCode();
+        code = securityCode();
     } catch (const DbError &) {
         return; // without the users table no rights apply
     }
@@ -1961,7 +1975,7 @@ void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
         return;
     QMap<QString, QString> rights;
     try {
-        rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+        rights = ReadFieldRights(*central, securityCode(), tableName);
     } catch (const DbError &) {
         return; // field rights that cannot be read leave the controls as designed
     }
@@ -2022,7 +2036,7 @@ void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &t
     UpdateSql *update = dataSet ? dataSet->updateObject() : nullptr;
     if (!vezoza || !central || !update)
         return;
-    const QMap<QString, QString> rights = ReadFieldRights(*central, GetUserSecurityCode(), tableName);
+    const QMap<QString, QString> rights = ReadFieldRights(*central, securityCode(), tableName);
     if (rights.isEmpty())
         return; // a table without field rights keeps its statements
     const RestrictedStatements restricted = RestrictStatements(tableName, LabelColumns(*vezoza, tableName), rights, update->keyFields(),

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DataSource;
 class DBGrid;
@@ -289,6 +290,10 @@ private:
     void refreshCurrentRow();
     bool employeesListed() const;
     void notAvailable(const QString &caption);
+    // The user's security code: read once while the screen is being created (the filter, the
+    // table, field and attachment rights all ask for it), read afresh at any other time.
+    QString securityCode() const;
+    std::optional<QString> m_creationSecurityCode;
 
     // Writes that reached the employee database while a write to another one failed.
     void reportLaterFailures();

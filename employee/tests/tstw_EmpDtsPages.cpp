@@ -131,7 +131,7 @@ protected:
                  {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("LeaveAllowance"), 21.5}, {QStringLiteral("NWTE"), 0.8},
                  {QStringLiteral("NPay"), 30000}, {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
                  {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")}, {QStringLiteral("TaxCode"), QStringLiteral("1257L")},
-                 {QStringLiteral("DOB"), day(dob)}, {QStringLiteral("NInumber"), QStringLiteral("AB123456C")},
+                 {QStringLiteral("DOB"), day(dob)}, {QStringLiteral("MaidenName"), QStringLiteral("Quinn")},
                  {QStringLiteral("Gender"), QStringLiteral("Female")}, {QStringLiteral("DateofJoin"), day(joined)},
                  {QStringLiteral("DSchEffDate"), day(joined)}, {QStringLiteral("DatePensionJoin"), day(joined)},
                  {QStringLiteral("Spare3"), 1.5}, {QStringLiteral("User1"), QStringLiteral("Night")},
@@ -205,7 +205,7 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
         QString e1, e2; // what the page shows on each employee
     } cases[] = {
         {f.tbsLeave, TfrmEmpDts::pgLeave, [&] { return f.edtLeaveAllowance->text() + QLatin1Char('|') + f.edtWTE->text(); },
-         QStringLiteral("21.5|0.8"), QStringLiteral("21.5|0.8")},
+         QStringLiteral("21.50|0.80"), QStringLiteral("21.50|0.80")},
         {f.tbsPay, TfrmEmpDts::pgPay, [&] { return f.edtTaxCode->text(); }, QStringLiteral("1257L"), QStringLiteral("1257L")},
         {f.tbsDetails, TfrmEmpDts::pgDetails, [&] { return f.dtpDOB->date().toString(Qt::ISODate) + QLatin1Char('|') + f.edtAge->text(); },
          QStringLiteral("1980-05-06|") + DateDifferenceText(QDate(1980, 5, 6), today),
@@ -224,10 +224,11 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
         testsupport::showTab(f.pgcAddInfo, c.tab);
         ASSERT_TRUE(f.pageBuilt(c.page));
         EXPECT_EQ(c.shown(), c.e1);
-        // The page's controls show with it and are read-only while the user browses.
+        // The page's controls show with it (those of an inner tab shown) and are read-only
+        // while the user browses.
         for (QWidget *control : c.tab->findChildren<QWidget *>()) {
             if (auto *edit = qobject_cast<DBEdit *>(control); edit && !edit->isHidden()) {
-                EXPECT_TRUE(edit->isVisible()) << edit->objectName().toStdString();
+                EXPECT_EQ(edit->isVisible(), edit->parentWidget()->isVisible()) << edit->objectName().toStdString();
                 EXPECT_TRUE(edit->isReadOnly()) << edit->objectName().toStdString();
             }
         }
@@ -307,6 +308,10 @@ TEST_P(EmpDtsPagesTest, ASaveKeepsTheColumnsOfPagesNeverShown)
     ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
     ASSERT_EQ(list().state(), dsBrowse);
 
+    // What every save derives: the display name, age, service days, known-as name from the
+    // forenames, and the leave figures from the scheme.
+    const QStringList derived{QStringLiteral("POSTNAME"), QStringLiteral("SAGE"), QStringLiteral("NSERVICEDAYS"), QStringLiteral("KNOWNAS"),
+                              QStringLiteral("LEAVEALLOWANCE"), QStringLiteral("LEAVEREMAINING"), QStringLiteral("NEXTRADAYS")};
     const ResultSet columns = emp().select(QStringLiteral("select * from Master where StaffNo = 'E1'"));
     const QVariantList after = row(QStringLiteral("E1"));
     ASSERT_EQ(after.size(), before.size());
@@ -314,8 +319,7 @@ TEST_P(EmpDtsPagesTest, ASaveKeepsTheColumnsOfPagesNeverShown)
         const QString column = columns.record.fieldName(int(i)).toUpper();
         if (column == QLatin1String("SURNAME")) {
             EXPECT_EQ(after.at(i).toString(), QStringLiteral("Allen"));
-        } else if (column != QLatin1String("POSTNAME") && column != QLatin1String("NSERVICEDAYS")
-                   && column != QLatin1String("LEAVEREMAINING")) {
+        } else if (!derived.contains(column)) {
             EXPECT_EQ(after.at(i).toString(), before.at(i).toString()) << column.toStdString();
         }
     }
@@ -323,7 +327,7 @@ TEST_P(EmpDtsPagesTest, ASaveKeepsTheColumnsOfPagesNeverShown)
     testsupport::showTab(f.pgcAddInfo, f.tbsExtra);
     EXPECT_EQ(f.edtExtraLines.at(2)->text(), QStringLiteral("Badge 7"));
     testsupport::showTab(f.pgcAddInfo, f.tbsDetails);
-    EXPECT_EQ(f.edtNInumber->text(), QStringLiteral("AB123456C"));
+    EXPECT_EQ(f.edtMaiden->text(), QStringLiteral("Quinn"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsPagesTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

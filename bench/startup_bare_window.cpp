@@ -32,9 +32,13 @@ int main(int argc, char **argv)
             db.setUserName(QString::fromLocal8Bit(argv[3]));
             db.setPassword(QString::fromLocal8Bit(argv[4]));
         }
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
         QSqlQuery count(db);
-        if (!db.open() || !count.exec(QStringLiteral("SELECT count(*) FROM master")) || !count.next()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text() + count.lastError().text()));
+        if (!count.exec(QStringLiteral("SELECT count(*) FROM master")) || !count.next()) {
+            std::fprintf(stderr, "%s\n", qPrintable(count.lastError().text()));
             return 1;
         }
         employees = count.value(0).toInt();

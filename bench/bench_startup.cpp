@@ -17,10 +17,19 @@
 // the end.
 // KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
 // run this program with --program-start and the folder's environment variables.
+// KESTRUM_BENCH_DB=firebird runs both on a Firebird server site instead (the test server's
+// variables: KESTRUM_TEST_FIREBIRD = host), the first start's server site copied for the run;
+// the bare program then opens the employee database on the server through Qt's own driver.
 
 #include "BenchEnv.h"
 #include "ProgramStartChild.h"
 #include "Database.h"
+#include "FirstStartSite.h"
+#include "ServerFolder.h"
+#include "Paths.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
+#include "uConnect.h"
 #include "ScriptedDialogService.h"
 #include "UnityId.h"
 #include "forms/fMainForm.h"
@@ -43,6 +52,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,12 +98,8 @@ int employeeCount()
 }
 
 // Employees as a site holds them: names, addresses, post, dates, pay and the absence class.
-void fillEmployees(const QString &folder, int count)
+void fillEmployees(Database &db, int count)
 {
-    Database db;
-    db.setDriverName(QStringLiteral("STANDARD"));
-    db.setParams({QStringLiteral("PATH=") + folder});
-    db.open();
     const QStringList departments{QStringLiteral("Finance"), QStringLiteral("Sales"), QStringLiteral("Production"),
                                   QStringLiteral("Warehouse"), QStringLiteral("Personnel"), QStringLiteral("Engineering")};
     TransactionGuard guard(db);
@@ -127,7 +133,7 @@ void fillEmployees(const QString &folder, int count)
 // --- Starting a child --------------------------------------------------------------------------
 
 QString g_bareProgram;
-QString g_employeeFile;
+QStringList g_bareArguments; // the employee database as the bare program opens it
 QTemporaryDir *g_folder = nullptr; // removed also when a start fails
 
 // Starts a process and answers the milliseconds until it said "ready"; ends the run with
@@ -197,7 +203,7 @@ void BM_ProgramStart(benchmark::State &state)
 void BM_BareWindowStart(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double ms = timeStart(g_bareProgram, {g_employeeFile}, "bare");
+        const double ms = timeStart(g_bareProgram, g_bareArguments, "bare");
         g_starts["bare"].push_back(ms);
         state.SetIterationTime(ms / 1000.0);
     }
@@ -240,13 +246,51 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     const int employees = KESTRUM_UNITY_ID::employeeCount();
-    EnsureSite();
-    const SiteFolders site = SiteFolders::under(folder.filePath(QStringLiteral("site")));
-    KESTRUM_UNITY_ID::fillEmployees(site.employee, employees);
-    KESTRUM_UNITY_ID::g_employeeFile = QDir(site.employee).filePath(QStringLiteral("kestrum.db"));
+    const bool firebird = qEnvironmentVariable("KESTRUM_BENCH_DB") == QLatin1String("firebird");
+    std::unique_ptr<testsupport::ServerFolder> server;
+    if (firebird) {
+        if (qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD")) {
+            std::fprintf(stderr, "KESTRUM_BENCH_DB=firebird needs the test server's variables (scripts/firebird-test-server.sh)\n");
+            return 2;
+        }
+        // The first start's server site; the program's data folder is where the children find it.
+        server = std::make_unique<testsupport::ServerFolder>(QStringLiteral("benchstart"));
+        const QString xdg = folder.filePath(QStringLiteral("xdg"));
+        testsupport::MachineFolders machine{folder.filePath(QStringLiteral("win")), folder.filePath(QStringLiteral("site")),
+                                            xdg + QStringLiteral("/kestrum"), server->path()};
+        QDir().mkpath(machine.data);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(xdg));
+        paths::setDataDir(machine.data);
+        testsupport::copyFirstStartSite(QStringLiteral("firebird"), machine);
+    } else {
+        EnsureSite();
+    }
+    if (firebird) {
+        // The employee database as the program's data modules open it.
+        TdmGlobal global;
+        TdmEmpCom employeeModule;
+        employeeModule.OpenEmployeeDatabase();
+        Database &db = *employeeModule.dbsEmp;
+        KESTRUM_UNITY_ID::fillEmployees(db, employees);
+        QString location;
+        for (const QString &param : db.params()) {
+            if (param.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
+                location = param.mid(12);
+        }
+        KESTRUM_UNITY_ID::g_bareArguments = {QStringLiteral("--firebird"), location, QLatin1String(ServerDatabaseUser),
+                                             QLatin1String(ServerDatabasePassword)};
+    } else {
+        const SiteFolders site = SiteFolders::under(folder.filePath(QStringLiteral("site")));
+        Database db;
+        db.setDriverName(QStringLiteral("STANDARD"));
+        db.setParams({QStringLiteral("PATH=") + site.employee});
+        db.open();
+        KESTRUM_UNITY_ID::fillEmployees(db, employees);
+        KESTRUM_UNITY_ID::g_bareArguments = {QDir(site.employee).filePath(QStringLiteral("kestrum.db"))};
+    }
     // The first start after the set-up does the one-shot steps; it is not measured.
     const double first = KESTRUM_UNITY_ID::startProgram();
-    std::printf("Database: sqlite, %d employees; first start %.0f ms\n", employees, first);
+    std::printf("Database: %s, %d employees; first start %.0f ms\n", firebird ? "firebird" : "sqlite", employees, first);
 
     benchmark::RunSpecifiedBenchmarks();
 

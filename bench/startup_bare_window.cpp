@@ -3,6 +3,7 @@
 // output once the window is shown, followed by its peak memory so far ("peak-kib <n>").
 //
 //   startup_bare_window <employee database file>
+//   startup_bare_window --firebird <host:database path> <user> <password>
 
 #include <QApplication>
 #include <QLabel>
@@ -17,17 +18,27 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "Usage: startup_bare_window <database file>\n");
+    const bool firebird = argc == 5 && qstrcmp(argv[1], "--firebird") == 0;
+    if (argc != 2 && !firebird) {
+        std::fprintf(stderr, "Usage: startup_bare_window <database file>\n"
+                             "       startup_bare_window --firebird <host:database path> <user> <password>\n");
         return 2;
     }
     int employees = 0;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(QString::fromLocal8Bit(argv[1]));
+        QSqlDatabase db = QSqlDatabase::addDatabase(firebird ? QStringLiteral("QIBASE") : QStringLiteral("QSQLITE"));
+        db.setDatabaseName(QString::fromLocal8Bit(argv[firebird ? 2 : 1]));
+        if (firebird) {
+            db.setUserName(QString::fromLocal8Bit(argv[3]));
+            db.setPassword(QString::fromLocal8Bit(argv[4]));
+        }
+        if (!db.open()) {
+            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
+            return 1;
+        }
         QSqlQuery count(db);
-        if (!db.open() || !count.exec(QStringLiteral("SELECT count(*) FROM master")) || !count.next()) {
-            std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text() + count.lastError().text()));
+        if (!count.exec(QStringLiteral("SELECT count(*) FROM master")) || !count.next()) {
+            std::fprintf(stderr, "%s\n", qPrintable(count.lastError().text()));
             return 1;
         }
         employees = count.value(0).toInt();

@@ -38,6 +38,9 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "uBaseBas.h"
+#include "uTableRights.h"
+#include "uUserScreen.h"
 #include "uEmpSave.h"
 #include "uEmpAllow.h"
 #include "d_EmpTrk.h"
@@ -74,6 +77,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -166,6 +170,13 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     buildHeader(tbsEdit);
     buildPages(tbsEdit);
     buildAllowancesPage();
+    // An inner page not built yet is built as its tab is shown.
+    connect(pgcAddInfo, &QTabWidget::currentChanged, this, [this](int index) {
+        for (int page = 0; page < PageCount; ++page) {
+            if (pageOf(page) == pgcAddInfo->widget(index))
+                ensurePage(page);
+        }
+    });
 
     if (dmEmpDts)
         DBNavigator->setDataSource(&dmEmpDts->dsEmpDts);
@@ -185,13 +196,14 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     wire(cmdNewDetailList, &TfrmEmpDts::cmdNewDetailListClick);
     wire(cmdAbsSch, &TfrmEmpDts::cmdAbsSchClick);
     connect(cmdManager, &QPushButton::clicked, this, [this] { runCommand([this] { cmdManagerClick(); }); });
-    connect(chkManHol, &QCheckBox::clicked, this, [this] { runCommand([this] { chkManHolClick(); }); });
     connect(pgcDetails, &QTabWidget::currentChanged, this, [this] {
         if (pgcDetails->currentWidget() == tbsAllow)
             runCommand([this] { tbsAllowShow(); });
+        // The list's headings are the captions the pages' labels give their columns.
+        if (pgcDetails->currentWidget() == tbsBrowse)
+            ensureAllPages();
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{edtTel, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5,
-                                                       dtpDOB})
+    for (QWidget *w : std::initializer_list<QWidget *>{edtTel, edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5})
         w->installEventFilter(this);
     // Known As is filled from the forenames once they are written into the record.
     connect(edtForenames, &DBEdit::exited, this, [this] { runCommand([this] { edtForenamesExit(); }); });
@@ -366,7 +378,6 @@ void TfrmEmpDts::buildHeader(QWidget *page)
 
 void TfrmEmpDts::buildPages(QWidget *page)
 {
-    DataSource *ds = dmEmpDts ? &dmEmpDts->dsEmpDts : nullptr;
     pgcAddInfo = widgets::make<QTabWidget>(page, "pgcAddInfo");
     static_cast<QVBoxLayout *>(page->layout())->addWidget(pgcAddInfo, 1);
     tbsTerms = widgets::tabPage(pgcAddInfo, "tbsTerms", QStringLiteral("Terms"));
@@ -376,17 +387,29 @@ void TfrmEmpDts::buildPages(QWidget *page)
     tbsDates = widgets::tabPage(pgcAddInfo, "tbsDates", QStringLiteral("Dates"));
     tbsAdd = widgets::tabPage(pgcAddInfo, "tbsAdd", QStringLiteral("Add"));
     tbsExtra = widgets::tabPage(pgcAddInfo, "tbsExtra", QStringLiteral("Extra"));
+    buildTermsPage();
+    m_pageBuilt[pgTerms] = true;
+}
 
-    auto date = [this, ds](QWidget *parent, const char *name, const char *column, int tag) {
-        auto *d = makeDataControl<DBDateEdit>(parent, name, ds, column, tag);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        return d;
-    };
-    auto edit = [this, ds](QWidget *parent, const char *name, const char *column, int tag) {
-        return makeDataControl<DBEdit>(parent, name, ds, column, tag);
-    };
+DataSource *TfrmEmpDts::listSource() const
+{
+    return dmEmpDts ? &dmEmpDts->dsEmpDts : nullptr;
+}
 
-    // Terms
+DBDateEdit *TfrmEmpDts::dateControl(QWidget *parent, const char *name, const char *column, int tag)
+{
+    auto *d = makeDataControl<DBDateEdit>(parent, name, listSource(), column, tag);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return d;
+}
+
+DBEdit *TfrmEmpDts::editControl(QWidget *parent, const char *name, const char *column, int tag)
+{
+    return makeDataControl<DBEdit>(parent, name, listSource(), column, tag);
+}
+
+void TfrmEmpDts::buildTermsPage()
+{
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsTerms);
         struct Def { TExitNotifyDBEdit **edit; const char *name; const char *column; const char *pop; const char *label; QString caption; QString table; QString fieldNo; };
@@ -406,46 +429,56 @@ void TfrmEmpDts::buildPages(QWidget *page)
             place(g, i % 4, i / 4, caption(tbsTerms, d.label, d.caption, d.fieldNo), *d.edit, button);
             ++i;
         }
-        dtpContractEndDate = date(tbsTerms, "dtpContractEndDate", "ContractEndDate", 12);
+        dtpContractEndDate = dateControl(tbsTerms, "dtpContractEndDate", "ContractEndDate", 12);
         place(g, 3, 1, caption(tbsTerms, "lblContractEndDate", QStringLiteral("Contract End Date")), dtpContractEndDate);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Leave
+    m_pageControls << qMakePair(tbsTerms, QList<QWidget *>{edtDivision, edtDepartment, edtJobTitle, edtLocation, edtFulltime,
+                                                          edtContractType, dtpContractEndDate, edtNoticePeriod});
+}
+
+void TfrmEmpDts::buildLeavePage()
+{
+    DataSource *ds = listSource();
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsLeave);
         cboScheme = makeDataControl<DBLookupCombo>(tbsLeave, "cboScheme", ds, "ISchemeId", 12);
         if (dmGlobal)
             cboScheme->setLookup(&dmGlobal->qryLUScheme, QStringLiteral("ISchemeId"), QStringLiteral("AScheme"));
         place(g, 0, 0, caption(tbsLeave, "lblScheme", QStringLiteral("Holiday Scheme")), cboScheme);
-        dtpSchEffDate = date(tbsLeave, "dtpSchEffDate", "DSchEffDate", 12);
+        dtpSchEffDate = dateControl(tbsLeave, "dtpSchEffDate", "DSchEffDate", 12);
         place(g, 1, 0, caption(tbsLeave, "lblSchEffDate", QStringLiteral("Scheme Effective Date")), dtpSchEffDate);
-        edtWTE = edit(tbsLeave, "edtWTE", "NWTE", 12);
+        edtWTE = editControl(tbsLeave, "edtWTE", "NWTE", 12);
         place(g, 2, 0, caption(tbsLeave, "lblWTE", QStringLiteral("Whole Time Equivalent")), edtWTE);
         chkManHol = makeDataControl<DBCheckBox>(tbsLeave, "chkManHol", ds, "LManHol", 0);
         chkManHol->setValueChecked(QStringLiteral("True"));
         chkManHol->setValueUnchecked(QStringLiteral("False"));
         place(g, 3, 0, caption(tbsLeave, "lblManHol", QStringLiteral("Override Hol Allowance")), chkManHol);
-        edtLeaveAllowance = edit(tbsLeave, "edtLeaveAllowance", "LeaveAllowance", 760);
-        edtExtra = edit(tbsLeave, "edtExtra", "nExtraDays", 760);
-        edtLeaveCF = edit(tbsLeave, "edtLeaveCF", "LeaveCF", 760);
-        edtLeaveTaken = edit(tbsLeave, "edtLeaveTaken", "LeaveTaken", 760);
-        edtLeaveRemaining = edit(tbsLeave, "edtLeaveRemaining", "LeaveRemaining", 760);
+        edtLeaveAllowance = editControl(tbsLeave, "edtLeaveAllowance", "LeaveAllowance", 760);
+        edtExtra = editControl(tbsLeave, "edtExtra", "nExtraDays", 760);
+        edtLeaveCF = editControl(tbsLeave, "edtLeaveCF", "LeaveCF", 760);
+        edtLeaveTaken = editControl(tbsLeave, "edtLeaveTaken", "LeaveTaken", 760);
+        edtLeaveRemaining = editControl(tbsLeave, "edtLeaveRemaining", "LeaveRemaining", 760);
         place(g, 0, 1, caption(tbsLeave, "lblLeaveAllowance", QStringLiteral("Allowance")), edtLeaveAllowance);
         place(g, 1, 1, caption(tbsLeave, "lblExtra", QStringLiteral("Extra Days")), edtExtra);
         place(g, 2, 1, caption(tbsLeave, "lblLeaveCF", QStringLiteral("Carried Forward")), edtLeaveCF);
         place(g, 3, 1, caption(tbsLeave, "lblLeaveTaken", QStringLiteral("Taken")), edtLeaveTaken);
         place(g, 4, 1, caption(tbsLeave, "lblLeaveRemaining", QStringLiteral("Remaining")), edtLeaveRemaining);
-        for (DBEdit *e : {edtLeaveAllowance, edtExtra, edtLeaveCF, edtLeaveTaken, edtLeaveRemaining})
+        for (DBEdit *e : std::initializer_list<DBEdit *>{edtLeaveAllowance, edtExtra, edtLeaveCF, edtLeaveTaken, edtLeaveRemaining})
             SetWritable(e, false);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Pay
+    connect(chkManHol.built(), &QCheckBox::clicked, this, [this] { runCommand([this] { chkManHolClick(); }); });
+}
+
+void TfrmEmpDts::buildPayPage()
+{
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsPay);
-        edtPayCurr = edit(tbsPay, "edtPayCurr", "ACurrency", 760);
-        edtPay = edit(tbsPay, "edtPay", "NPay", 760);
-        edtAdjPay = edit(tbsPay, "edtAdjPay", "NAdjPay", 760);
-        edtContractual = edit(tbsPay, "edtContractual", "ContractualHours", 760);
+        edtPayCurr = editControl(tbsPay, "edtPayCurr", "ACurrency", 760);
+        edtPay = editControl(tbsPay, "edtPay", "NPay", 760);
+        edtAdjPay = editControl(tbsPay, "edtAdjPay", "NAdjPay", 760);
+        edtContractual = editControl(tbsPay, "edtContractual", "ContractualHours", 760);
         edtPayCalc = widgets::lineEdit(tbsPay, "edtPayCalc");
         SetTag(edtPayCalc, 760);
         for (QLineEdit *e : std::initializer_list<QLineEdit *>{edtPayCurr, edtPay, edtAdjPay, edtContractual, edtPayCalc})
@@ -461,10 +494,10 @@ void TfrmEmpDts::buildPages(QWidget *page)
         place(g, 2, 0, lblAdjPayUnit, edtAdjPay);
         place(g, 3, 0, caption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours")), edtContractual, lblPerWeek);
         place(g, 4, 0, lblPayCalc, edtPayCalc);
-        edtPension = edit(tbsPay, "edtPension", "Spare4", 760);
-        edtGrade = edit(tbsPay, "edtGrade", "AGrade", 760);
-        edtPointOnScale = edit(tbsPay, "edtPointOnScale", "PointOnScale", 760);
-        for (DBEdit *e : {edtPension, edtGrade, edtPointOnScale})
+        edtPension = editControl(tbsPay, "edtPension", "Spare4", 760);
+        edtGrade = editControl(tbsPay, "edtGrade", "AGrade", 760);
+        edtPointOnScale = editControl(tbsPay, "edtPointOnScale", "PointOnScale", 760);
+        for (DBEdit *e : std::initializer_list<DBEdit *>{edtPension, edtGrade, edtPointOnScale})
             SetWritable(e, false);
         auto *lblGrade = caption(tbsPay, "lblGrade", QStringLiteral("Grade"));
         auto *lblPointOnScale = caption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"));
@@ -480,14 +513,20 @@ void TfrmEmpDts::buildPages(QWidget *page)
         edtPayroll = pickEdit(tbsPay, "edtPayroll", "Payroll");
         place(g, 4, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
               pick(tbsPay, "popPayroll", QStringLiteral("Payroll"), QStringLiteral("Payroll List"), QStringLiteral("225")));
-        edtTaxCode = edit(tbsPay, "edtTaxCode", "TaxCode", 12);
+        edtTaxCode = editControl(tbsPay, "edtTaxCode", "TaxCode", 12);
         place(g, 5, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Details
+    m_pageControls << qMakePair(tbsPay, QList<QWidget *>{edtPay, edtContractual, edtPension, edtGrade, edtPointOnScale, edtCostCode,
+                                                        edtPayroll, edtTaxCode});
+}
+
+void TfrmEmpDts::buildDetailsPage()
+{
+    DataSource *ds = listSource();
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsDetails);
-        dtpDOB = date(tbsDetails, "dtpDOB", "DOB", 12);
+        dtpDOB = dateControl(tbsDetails, "dtpDOB", "DOB", 12);
         place(g, 0, 0, caption(tbsDetails, "lblDOB", QStringLiteral("Date of Birth")), dtpDOB);
         edtAge = widgets::lineEdit(tbsDetails, "edtAge");
         SetWritable(edtAge, false);
@@ -497,9 +536,9 @@ void TfrmEmpDts::buildPages(QWidget *page)
                                 QStringLiteral("AB Positive"), QStringLiteral("B Negative"), QStringLiteral("B Positive"),
                                 QStringLiteral("O Negative"), QStringLiteral("O Positive")});
         place(g, 2, 0, caption(tbsDetails, "lblBloodType", QStringLiteral("Blood Type")), cboBloodType);
-        edtNInumber = edit(tbsDetails, "edtNInumber", "NInumber", 12);
+        edtNInumber = editControl(tbsDetails, "edtNInumber", "NInumber", 12);
         place(g, 3, 0, caption(tbsDetails, "lblNInumber", QStringLiteral("RSI Number")), edtNInumber);
-        edtMaiden = edit(tbsDetails, "edtMaiden", "MaidenName", 12);
+        edtMaiden = editControl(tbsDetails, "edtMaiden", "MaidenName", 12);
         place(g, 4, 0, caption(tbsDetails, "lblMaiden", QStringLiteral("Maiden Name")), edtMaiden);
         cboGender = makeDataControl<DBComboBox>(tbsDetails, "cboGender", ds, "Gender", 12);
         cboGender->addItems({QStringLiteral("Female"), QStringLiteral("Male")});
@@ -518,27 +557,33 @@ void TfrmEmpDts::buildPages(QWidget *page)
         g->addWidget(cboCensus, 4, 5);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Dates
+    dtpDOB->installEventFilter(this);
+    m_pageControls << qMakePair(tbsDetails, QList<QWidget *>{dtpDOB, cboBloodType, edtNInumber, edtMaiden, cboGender, edtEthnic,
+                                                            edtMarital, edtDriving});
+}
+
+void TfrmEmpDts::buildDatesPage()
+{
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsDates);
-        dtpDateOfJoin = date(tbsDates, "dtpDateOfJoin", "DateofJoin", 12);
-        dtpEndOfProbat = date(tbsDates, "dtpEndOfProbat", "DateEndProbation", 12);
-        dtpRetirement = date(tbsDates, "dtpRetirement", "DateOfRetire", 12);
-        dtpPensionScheme = date(tbsDates, "dtpPensionScheme", "DatePensionJoin", 12);
-        dtpDateOfLeaving = date(tbsDates, "dtpDateOfLeaving", "DateofLeaving", 12);
-        dtpIncrementDate = date(tbsDates, "dtpIncrementDate", "DIncrementDate", 0);
+        dtpDateOfJoin = dateControl(tbsDates, "dtpDateOfJoin", "DateofJoin", 12);
+        dtpEndOfProbat = dateControl(tbsDates, "dtpEndOfProbat", "DateEndProbation", 12);
+        dtpRetirement = dateControl(tbsDates, "dtpRetirement", "DateOfRetire", 12);
+        dtpPensionScheme = dateControl(tbsDates, "dtpPensionScheme", "DatePensionJoin", 12);
+        dtpDateOfLeaving = dateControl(tbsDates, "dtpDateOfLeaving", "DateofLeaving", 12);
+        dtpIncrementDate = dateControl(tbsDates, "dtpIncrementDate", "DIncrementDate", 0);
         place(g, 0, 0, caption(tbsDates, "lblDateOfJoin", QStringLiteral("Date of Joining")), dtpDateOfJoin);
         place(g, 1, 0, caption(tbsDates, "lblEndOfProbat", QStringLiteral("End of Probation")), dtpEndOfProbat);
         place(g, 2, 0, caption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date")), dtpRetirement);
         place(g, 3, 0, caption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join")), dtpPensionScheme);
         place(g, 4, 0, caption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving")), dtpDateOfLeaving);
         place(g, 5, 0, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
-        edtTransferred = edit(tbsDates, "edtTransferred", "Spare3", 12);
+        edtTransferred = editControl(tbsDates, "edtTransferred", "Spare3", 12);
         place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
         edtService = widgets::lineEdit(tbsDates, "edtService");
         edtScheme = widgets::lineEdit(tbsDates, "edtScheme");
         edtServiceDays = widgets::lineEdit(tbsDates, "edtServiceDays");
-        for (QLineEdit *e : {edtService, edtScheme, edtServiceDays})
+        for (QLineEdit *e : std::initializer_list<QLineEdit *>{edtService, edtScheme, edtServiceDays})
             SetWritable(e, false);
         place(g, 1, 1, caption(tbsDates, "lblService", QStringLiteral("Length of Service")), edtService);
         lblScheme = caption(tbsDates, "lblTimeInScheme", QStringLiteral("Time in Scheme"));
@@ -546,10 +591,15 @@ void TfrmEmpDts::buildPages(QWidget *page)
         place(g, 3, 1, caption(tbsDates, "lblServiceDays", QStringLiteral("Service Days")), edtServiceDays);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Add
+    m_pageControls << qMakePair(tbsDates, QList<QWidget *>{dtpDateOfJoin, dtpEndOfProbat, dtpRetirement, dtpPensionScheme,
+                                                          edtTransferred, dtpDateOfLeaving, dtpIncrementDate});
+}
+
+void TfrmEmpDts::buildAddPage()
+{
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsAdd);
-        struct Def { TExitNotifyDBEdit **edit; const char *name; const char *column; const char *pop; const char *label; QString caption; QString table; QString fieldNo; };
+        struct Def { Deferred<TExitNotifyDBEdit> *edit; const char *name; const char *column; const char *pop; const char *label; QString caption; QString table; QString fieldNo; };
         const Def defs[] = {
             {&edtUser1, "edtUser1", "User1", "popUser1", "lblUser1", QStringLiteral("User 1"), QStringLiteral("User1"), QStringLiteral("14")},
             {&edtUser2, "edtUser2", "User2", "popUser2", "lblUser2", QStringLiteral("User 2"), QStringLiteral("User2"), QStringLiteral("15")},
@@ -567,15 +617,20 @@ void TfrmEmpDts::buildPages(QWidget *page)
         }
         edtUserNo1 = pickEdit(tbsAdd, "edtUserNo1", "UserNo1");
         edtUserNo2 = pickEdit(tbsAdd, "edtUserNo2", "UserNo2");
-        dtpUserDate1 = date(tbsAdd, "dtpUserDate1", "UserDate1", 12);
-        dtpUserDate2 = date(tbsAdd, "dtpUserDate2", "UserDate2", 12);
+        dtpUserDate1 = dateControl(tbsAdd, "dtpUserDate1", "UserDate1", 12);
+        dtpUserDate2 = dateControl(tbsAdd, "dtpUserDate2", "UserDate2", 12);
         place(g, 0, 1, caption(tbsAdd, "lblUserNo1", QStringLiteral("User Number 1")), edtUserNo1);
         place(g, 1, 1, caption(tbsAdd, "lblUserNo2", QStringLiteral("User Number 2")), edtUserNo2);
         place(g, 2, 1, caption(tbsAdd, "lblUserDate1", QStringLiteral("User Date 1")), dtpUserDate1);
         place(g, 3, 1, caption(tbsAdd, "lblUserDate2", QStringLiteral("User Date 2")), dtpUserDate2);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
-    // Extra: Extra1 and Extra2
+    m_pageControls << qMakePair(tbsAdd, QList<QWidget *>{edtUser1, edtUser2, edtUser3, edtUser4, edtContributionLetter,
+                                                        dtpUserDate1, dtpUserDate2, edtUserNo1, edtUserNo2});
+}
+
+void TfrmEmpDts::buildExtraPage()
+{
     {
         auto *extraLayout = new QVBoxLayout(tbsExtra);
         extraLayout->setContentsMargins(2, 2, 2, 2);
@@ -595,7 +650,7 @@ void TfrmEmpDts::buildPages(QWidget *page)
         g1->setColumnStretch(9, 1);
         for (int i = 1; i <= 9; ++i) {
             const QByteArray n = QByteArray::number(i);
-            auto *e = edit(tbsExtra1, ("edtExtra" + n).constData(), ("AextraLine" + n).constData(), 12);
+            auto *e = editControl(tbsExtra1, ("edtExtra" + n).constData(), ("AextraLine" + n).constData(), 12);
             e->setObjectName(QStringLiteral("edtExtra") + QString::number(i));
             edtExtraLines << e;
             auto *button = pick(tbsExtra1, ("popExtra" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
@@ -606,7 +661,7 @@ void TfrmEmpDts::buildPages(QWidget *page)
         }
         for (int i = 1; i <= 3; ++i) {
             const QByteArray n = QByteArray::number(i);
-            auto *d = date(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
+            auto *d = dateControl(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
             place(g1, i - 1, 2, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
         }
@@ -615,7 +670,7 @@ void TfrmEmpDts::buildPages(QWidget *page)
         g2->setVerticalSpacing(3);
         for (int i = 10; i <= 15; ++i) {
             const QByteArray n = QByteArray::number(i);
-            auto *e = edit(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
+            auto *e = editControl(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
             edtExtraLines << e;
             auto *button = pick(tbsExtra2, ("popExtraLine" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
                                 QStringLiteral("Extra Line %1 List").arg(i), QString::number(231000 + i));
@@ -625,21 +680,13 @@ void TfrmEmpDts::buildPages(QWidget *page)
         }
         for (int i = 4; i <= 9; ++i) {
             const QByteArray n = QByteArray::number(i);
-            auto *d = date(tbsExtra2, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
+            auto *d = dateControl(tbsExtra2, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
             place(g2, i - 4, 1, caption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g2);
     }
-
-    // The pages shown only when one of their controls is.
-    m_pageControls = {
-        {tbsAdd, {edtUser1, edtUser2, edtUser3, edtUser4, edtContributionLetter, dtpUserDate1, dtpUserDate2, edtUserNo1, edtUserNo2}},
-        {tbsDates, {dtpDateOfJoin, dtpEndOfProbat, dtpRetirement, dtpPensionScheme, edtTransferred, dtpDateOfLeaving, dtpIncrementDate}},
-        {tbsDetails, {dtpDOB, cboBloodType, edtNInumber, edtMaiden, cboGender, edtEthnic, edtMarital, edtDriving}},
-        {tbsPay, {edtPay, edtContractual, edtPension, edtGrade, edtPointOnScale, edtCostCode, edtPayroll, edtTaxCode}},
-        {tbsTerms, {edtDivision, edtDepartment, edtJobTitle, edtLocation, edtFulltime, edtContractType, dtpContractEndDate, edtNoticePeriod}},
-    };
+    pgcExtra->setCurrentWidget(tbsExtra1);
 }
 
 void TfrmEmpDts::buildAllowancesPage()
@@ -726,27 +773,28 @@ void TfrmEmpDts::FormCreate()
     CopySourceStaffNo.clear();
     for (QWidget *w : std::initializer_list<QWidget *>{edtStand, edtBio, lblStand, lblBio})
         w->hide();
-    pgcExtra->setCurrentWidget(tbsExtra1);
     // 4: the table password has no meaning for these databases.
     // 5
     const QString globalIni = GlobalIniFileName();
     const IniFile global(globalIni);
-    if (!globalIni.isEmpty() && global.readBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), false)) {
-        SetTag(edtNInumber, 0);
-        SetWritable(edtNInumber, false);
-    }
-    const QString extra = global.readString(QStringLiteral("Settings"), QStringLiteral("ExtraCaption"), pgcAddInfo->tabText(pgcAddInfo->indexOf(tbsExtra)));
-    pgcAddInfo->setTabText(pgcAddInfo->indexOf(tbsExtra), extra);
-    lblExtra->setText(extra);
-    const bool censusOn = global.readBool(QStringLiteral("Census"), QStringLiteral("IsOn"), false);
-    const bool managerOn = global.readBool(QStringLiteral("Manager"), QStringLiteral("IsOn"), false);
+    m_nInumberLocked = !globalIni.isEmpty() && global.readBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), false);
+    m_extraCaption = global.readString(QStringLiteral("Settings"), QStringLiteral("ExtraCaption"), pgcAddInfo->tabText(pgcAddInfo->indexOf(tbsExtra)));
+    pgcAddInfo->setTabText(pgcAddInfo->indexOf(tbsExtra), m_extraCaption);
+    m_censusOn = global.readBool(QStringLiteral("Census"), QStringLiteral("IsOn"), false);
+    m_managerOn = global.readBool(QStringLiteral("Manager"), QStringLiteral("IsOn"), false);
     // 6
-    if (GetUsePayGrades()) {
-        for (const char *name : {"lblGrade", "lblPointOnScale", "lblPension"})
-            findChild<QWidget *>(QLatin1String(name))->show();
-        for (QWidget *w : std::initializer_list<QWidget *>{edtGrade, edtPointOnScale, edtPension})
-            w->show();
+    m_usePayGrades = GetUsePayGrades();
+    m_settingsRead = true;
+    // The pages a site changes are built before the changes reach the controls; on a site
+    // that keeps the design, a page is built when it is first needed.
+    if (siteChangesControls())
+        ensureAllPages();
+    for (int page = 0; page < PageCount; ++page) {
+        if (m_pageBuilt[page])
+            applyPageSettings(page);
     }
+    const bool censusOn = m_censusOn;
+    const bool managerOn = m_managerOn;
     // 7
     // The list belongs to the data module, which outlives the screen: a screen deleted without
     // being closed leaves a handler that does nothing.
@@ -770,51 +818,288 @@ void TfrmEmpDts::FormCreate()
         SetUpManagerButton(*this);
     // 11
     pgcAddInfo->setCurrentWidget(tbsTerms);
+    m_created = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pages built on first need
+
+QWidget *TfrmEmpDts::pageOf(int page) const
+{
+    QWidget *const pages[PageCount] = {tbsTerms, tbsLeave, tbsPay, tbsDetails, tbsDates, tbsAdd, tbsExtra};
+    return page >= 0 && page < PageCount ? pages[page] : nullptr;
+}
+
+QStringList TfrmEmpDts::PageColumns(int page)
+{
+    switch (page) {
+    case pgTerms:
+        return {QStringLiteral("Division"), QStringLiteral("Department"), QStringLiteral("JobTitle"), QStringLiteral("ALocation"),
+                QStringLiteral("FPTime"), QStringLiteral("ContractType"), QStringLiteral("NoticePeriod"), QStringLiteral("ContractEndDate")};
+    case pgLeave:
+        return {QStringLiteral("ISchemeId"), QStringLiteral("DSchEffDate"), QStringLiteral("NWTE"), QStringLiteral("LManHol"),
+                QStringLiteral("LeaveAllowance"), QStringLiteral("nExtraDays"), QStringLiteral("LeaveCF"), QStringLiteral("LeaveTaken"),
+                QStringLiteral("LeaveRemaining")};
+    case pgPay:
+        return {QStringLiteral("ACurrency"), QStringLiteral("NPay"), QStringLiteral("NAdjPay"), QStringLiteral("ContractualHours"),
+                QStringLiteral("Spare4"), QStringLiteral("AGrade"), QStringLiteral("PointOnScale"), QStringLiteral("CostCode"),
+                QStringLiteral("Payroll"), QStringLiteral("TaxCode")};
+    case pgDetails:
+        return {QStringLiteral("DOB"), QStringLiteral("ABloodType"), QStringLiteral("NInumber"), QStringLiteral("MaidenName"),
+                QStringLiteral("Gender"), QStringLiteral("Ethnic"), QStringLiteral("MaritalStatus"), QStringLiteral("DrivingLicence")};
+    case pgDates:
+        return {QStringLiteral("DateofJoin"), QStringLiteral("DateEndProbation"), QStringLiteral("DateOfRetire"),
+                QStringLiteral("DatePensionJoin"), QStringLiteral("DateofLeaving"), QStringLiteral("DIncrementDate"), QStringLiteral("Spare3")};
+    case pgAdd:
+        return {QStringLiteral("User1"), QStringLiteral("User2"), QStringLiteral("User3"), QStringLiteral("User4"),
+                QStringLiteral("ContributionLetter"), QStringLiteral("UserNo1"), QStringLiteral("UserNo2"), QStringLiteral("UserDate1"),
+                QStringLiteral("UserDate2")};
+    case pgExtra: {
+        QStringList columns;
+        for (int i = 1; i <= 9; ++i)
+            columns << QStringLiteral("AextraLine%1").arg(i);
+        for (int i = 10; i <= 15; ++i)
+            columns << QStringLiteral("AEXTRALINE%1").arg(i);
+        for (int i = 1; i <= 9; ++i)
+            columns << QStringLiteral("DEXTRADATE%1").arg(i);
+        return columns;
+    }
+    default:
+        return {};
+    }
+}
+
+bool TfrmEmpDts::siteChangesControls() const
+{
+    if (m_censusOn || m_managerOn || GetLanguageOn() || GetTranslate() || UserScreensEnabled())
+        return true;
+    try {
+        if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
+            if (!RemovedComponentNames(*vezoza, objectName()).isEmpty())
+                return true;
+            Database *central = SystemDatabase(aliases::CentralGlobal());
+            const QString table = dmEmpDts ? TableOfDataSet(*vezoza, list().objectName()) : QString();
+            if (central && !table.isEmpty() && !ReadFieldRights(*central, GetUserSecurityCode(), table).isEmpty())
+                return true;
+        }
+    } catch (const DbError &) {
+        // What cannot be read changes nothing on the screen.
+    }
+    return false;
+}
+
+void TfrmEmpDts::ensureAllPages()
+{
+    for (int page = 0; page < PageCount; ++page)
+        ensurePage(page);
+}
+
+void TfrmEmpDts::ensurePage(int page)
+{
+    if (page < 0 || page >= PageCount || m_pageBuilt[page])
+        return;
+    m_pageBuilt[page] = true;
+    QWidget *pageWidget = pageOf(page);
+    switch (page) {
+    case pgLeave: buildLeavePage(); break;
+    case pgPay: buildPayPage(); break;
+    case pgDetails: buildDetailsPage(); break;
+    case pgDates: buildDatesPage(); break;
+    case pgAdd: buildAddPage(); break;
+    case pgExtra: buildExtraPage(); break;
+    default: break;
+    }
+    // A page built while it shows shows its controls, as one built hidden does when shown.
+    if (pageWidget->isVisible()) {
+        for (QWidget *child : pageWidget->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
+    if (m_settingsRead)
+        applyPageSettings(page);
+    preparePage(page);
+}
+
+void TfrmEmpDts::applyPageSettings(int page)
+{
+    switch (page) {
+    case pgDetails:
+        if (m_nInumberLocked) {
+            SetTag(edtNInumber, 0);
+            SetWritable(edtNInumber, false);
+        }
+        break;
+    case pgExtra:
+        lblExtra->setText(m_extraCaption);
+        break;
+    case pgPay:
+        if (m_usePayGrades) {
+            for (const char *name : {"lblGrade", "lblPointOnScale", "lblPension"})
+                tbsPay->findChild<QWidget *>(QLatin1String(name))->show();
+            for (QWidget *w : std::initializer_list<QWidget *>{edtGrade, edtPointOnScale, edtPension})
+                w->show();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmEmpDts::preparePage(int page)
+{
+    QWidget *pageWidget = pageOf(page);
+    if (m_created) {
+        for (QLabel *label : pageWidget->findChildren<QLabel *>())
+            label->setAutoFillBackground(false);
+    }
+    if (!m_shown)
+        return; // the screen's show prepares it with the others
+    // What the show of the bases does to the controls.
+    PrepareFormControls();
+    if (const int state = FormState(); state != 0) {
+        // The screen's state, as the bases give it to every control by its tag.
+        for (QWidget *w : pageWidget->findChildren<QWidget *>()) {
+            if (auto *date = qobject_cast<DBDateEdit *>(w))
+                date->setTwoDigitYearEpoch(1951);
+            const int tag = Tag(w);
+            if (tag <= 0 || tag > 64)
+                continue;
+            const bool usable = (tag & state) == state;
+            if (auto *control = dynamic_cast<DBControl *>(w))
+                control->setReadOnly(!usable);
+            else if (auto *edit = qobject_cast<QLineEdit *>(w))
+                edit->setReadOnly(!usable);
+            else
+                w->setEnabled(usable);
+        }
+    }
+    const int firstYear = wallclock::now().addSecs(-qint64(6209.25 * 86400)).date().year();
+    for (DBDateEdit *picker : pageWidget->findChildren<DBDateEdit *>())
+        picker->setYearPopupStart(firstYear);
+    for (TKOPopUpList *button : pageWidget->findChildren<TKOPopUpList *>()) {
+        const QString suffix = button->objectName().mid(3);
+        if (const auto *label = findChild<QLabel *>(QStringLiteral("lbl") + suffix))
+            button->Title = label->text() + QStringLiteral(" List");
+        button->installEventFilter(this);
+    }
+    for (QComboBox *combo : pageWidget->findChildren<QComboBox *>())
+        combo->installEventFilter(this);
+    // The captions the page's labels give their columns, where nothing named one before.
+    setFallbackCaptions();
+    // What this screen's show does.
+    if (page == pgLeave) {
+        try {
+            if (dmGlobal && dmGlobal->IsAdministrator())
+                SetWritable(edtLeaveCF, true);
+        } catch (const std::exception &) {
+            // Without the users table nobody is taken for an administrator.
+        }
+        if (m_activated)
+            setLeaveAllowanceWritable();
+    }
+    showPageControls(page);
+    showPageRecord(page);
+}
+
+void TfrmEmpDts::showPageControls(int page)
+{
+    for (const auto &[pageWidget, controls] : std::as_const(m_pageControls)) {
+        if (page >= 0 && pageWidget != pageOf(page))
+            continue;
+        const bool any = std::any_of(controls.begin(), controls.end(), [](const QWidget *w) { return !w->isHidden(); });
+        pgcAddInfo->setTabVisible(pgcAddInfo->indexOf(pageWidget), any);
+    }
+    if ((page < 0 && m_pageBuilt[pgPay]) || page == pgPay) {
+        edtPayCalc->setStyleSheet(edtPay->styleSheet());
+        edtPayCalc->setVisible(!edtPay->isHidden());
+        lblPayCalc->setVisible(!edtPayCalc->isHidden());
+        lblPayUnit->setVisible(!edtPay->isHidden());
+        lblPerWeek->setVisible(!edtContractual->isHidden());
+    }
+    if ((page < 0 && m_pageBuilt[pgDates]) || page == pgDates) {
+        lblScheme->setVisible(!dtpPensionScheme->isHidden());
+        edtScheme->setVisible(!dtpPensionScheme->isHidden());
+    }
+    if ((page < 0 && m_pageBuilt[pgDetails]) || page == pgDetails) {
+        edtAge->setVisible(!dtpDOB->isHidden());
+        if (QWidget *label = tbsDetails->findChild<QWidget *>(QStringLiteral("lblAge")))
+            label->setVisible(!edtAge->isHidden());
+    }
+}
+
+void TfrmEmpDts::showPageRecord(int page)
+{
+    if (!dmEmpDts)
+        return;
+    switch (page) {
+    case pgDetails:
+    case pgDates:
+        ShowDerivedDates();
+        if (page == pgDates)
+            showServiceDays();
+        break;
+    case pgPay:
+        ShowPayFigures();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmEmpDts::setLeaveAllowanceWritable()
+{
+    if (!dmEmpDts || !list().active() || !m_pageBuilt[pgLeave])
+        return;
+    const Field *scheme = list().findField(QStringLiteral("ISchemeId"));
+    SetWritable(edtLeaveAllowance, scheme && !scheme->isNull() && IsVariableScheme(scheme->asInteger()));
+}
+
+void TfrmEmpDts::setFallbackCaptions()
+{
+    // The list's columns that neither the data dictionary nor a built page's label names a
+    // caption for; a column of a page not built yet waits for its label.
+    if (!dmEmpDts || !list().active())
+        return;
+    QSet<QString> waiting;
+    for (int page = 0; page < PageCount; ++page) {
+        if (!m_pageBuilt[page]) {
+            for (const QString &column : PageColumns(page))
+                waiting.insert(column.toUpper());
+        }
+    }
+    for (Field *f : list().fields()) {
+        if (f->displayLabel() == f->fieldName() && !waiting.contains(f->fieldName().toUpper()))
+            f->setDisplayLabel(MasterColumnCaption(f->fieldName()));
+    }
 }
 
 void TfrmEmpDts::FormShow()
 {
     // 1
     try {
-        if (dmGlobal && dmGlobal->IsAdministrator())
+        if (m_pageBuilt[pgLeave] && dmGlobal && dmGlobal->IsAdministrator())
             SetWritable(edtLeaveCF, true);
     } catch (const std::exception &) {
         // Without the users table nobody is taken for an administrator.
     }
+    // A site changed after the screen was made (components removed since) has every page built.
+    if (!std::all_of(std::begin(m_pageBuilt), std::end(m_pageBuilt), [](bool built) { return built; }) && siteChangesControls())
+        ensureAllPages();
     // 2
     TfrmBaseHR::FormShow();
-    // The list's columns that the data dictionary names no caption for.
-    if (dmEmpDts && list().active()) {
-        for (Field *f : list().fields()) {
-            if (f->displayLabel() == f->fieldName())
-                f->setDisplayLabel(MasterColumnCaption(f->fieldName()));
-        }
-    }
+    m_shown = true;
+    setFallbackCaptions();
     // 3
     PhoneSlot = 0;
     m_serviceDaysCheckedOn = QDate();
     RefreshEmployeeView();
-    // 4
-    edtPayCalc->setStyleSheet(edtPay->styleSheet());
-    edtPayCalc->setVisible(!edtPay->isHidden());
-    // 5
-    for (const auto &[pageWidget, controls] : std::as_const(m_pageControls)) {
-        const bool any = std::any_of(controls.begin(), controls.end(), [](const QWidget *w) { return !w->isHidden(); });
-        pgcAddInfo->setTabVisible(pgcAddInfo->indexOf(pageWidget), any);
-    }
-    // 6
+    // 4-6: the pages shown only when one of their controls is
+    showPageControls(-1);
     const QWidget *addressLines[] = {edtAddress1, edtAddress2, edtAddress3, edtAddress4, edtAddress5, edtPostcode};
     const bool address = std::any_of(std::begin(addressLines), std::end(addressLines), [](const QWidget *w) { return !w->isHidden(); });
     grpAddress->setVisible(address);
     lblAddress->setVisible(address);
-    lblScheme->setVisible(!dtpPensionScheme->isHidden());
-    edtScheme->setVisible(!dtpPensionScheme->isHidden());
-    lblPayCalc->setVisible(!edtPayCalc->isHidden());
-    lblPayUnit->setVisible(!edtPay->isHidden());
-    lblPerWeek->setVisible(!edtContractual->isHidden());
-    edtAge->setVisible(!dtpDOB->isHidden());
-    if (QWidget *label = findChild<QWidget *>(QStringLiteral("lblAge")))
-        label->setVisible(!edtAge->isHidden());
     // 7
     pgcAddInfo->setCurrentWidget(tbsTerms);
     WaitCursor::restoreAll();
@@ -834,10 +1119,8 @@ void TfrmEmpDts::FormActivate()
     }
     if (dmGlobal && !dmGlobal->qryCmpHSch.active())
         dmGlobal->qryCmpHSch.open();
-    if (list().active()) {
-        const Field *scheme = list().findField(QStringLiteral("ISchemeId"));
-        SetWritable(edtLeaveAllowance, scheme && !scheme->isNull() && IsVariableScheme(scheme->asInteger()));
-    }
+    m_activated = true;
+    setLeaveAllowanceWritable();
 }
 
 void TfrmEmpDts::FormClose()
@@ -864,20 +1147,29 @@ void TfrmEmpDts::RefreshEmployeeView()
     const Field *postName = employee ? q.findField(QStringLiteral("PostName")) : nullptr;
     edtPostName->setText(employee ? q.fieldByName(QStringLiteral("StaffNo")).asString() + QStringLiteral(" - ") + (postName ? postName->asString() : QString())
                                   : QString());
-    if (employee) {
-        if (const Field *days = q.findField(QStringLiteral("NServiceDays")))
-            edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
-        if (pgcDetails->currentWidget() == tbsAllow)
-            FillAllowancesTab();
-        const bool daily = serviceDaysDaily();
-        edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
-        edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
-    } else {
-        edtServiceDays->clear();
-    }
+    if (employee && pgcDetails->currentWidget() == tbsAllow)
+        FillAllowancesTab();
+    showServiceDays();
     // The attachment list is read for the employee when its tab is shown (and again when the
     // tab is opened), not on every move.
     RefreshShownAttachments();
+}
+
+void TfrmEmpDts::showServiceDays()
+{
+    if (!m_pageBuilt[pgDates])
+        return; // shown when the page is built
+    const Query &q = list();
+    const bool employee = q.active() && !q.isEmpty() && !q.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty();
+    if (!employee) {
+        edtServiceDays->clear();
+        return;
+    }
+    if (const Field *days = q.findField(QStringLiteral("NServiceDays")))
+        edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
+    const bool daily = serviceDaysDaily();
+    edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
+    edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
 }
 
 bool TfrmEmpDts::serviceDaysDaily()
@@ -896,13 +1188,24 @@ void TfrmEmpDts::ShowDerivedDates()
 {
     const Query &q = list();
     const QDate today = wallclock::today();
+    const bool age = m_pageBuilt[pgDetails];
+    if (!m_pageBuilt[pgDates]) {
+        // The age alone, or nothing: the other texts are shown when their page is built.
+        if (age)
+            edtAge->setText(q.active() && !q.isEmpty() && q.findField(QStringLiteral("DOB"))
+                                ? DateDifferenceText(KESTRUM_UNITY_ID::dateOf(q, "DOB"), today)
+                                : QString());
+        return;
+    }
     if (!q.active() || q.isEmpty()) {
-        edtAge->clear();
+        if (age)
+            edtAge->clear();
         edtService->clear();
         edtScheme->clear();
         return;
     }
-    edtAge->setText(q.findField(QStringLiteral("DOB")) ? DateDifferenceText(KESTRUM_UNITY_ID::dateOf(q, "DOB"), today) : QString());
+    if (age)
+        edtAge->setText(q.findField(QStringLiteral("DOB")) ? DateDifferenceText(KESTRUM_UNITY_ID::dateOf(q, "DOB"), today) : QString());
     if (q.findField(QStringLiteral("DateofJoin")) && q.findField(QStringLiteral("DateofLeaving")))
         edtService->setText(LengthOfServiceText(KESTRUM_UNITY_ID::dateOf(q, "DateofJoin"), KESTRUM_UNITY_ID::dateOf(q, "DateofLeaving"), today));
     const Field *spare3 = q.findField(QStringLiteral("Spare3"));
@@ -923,8 +1226,8 @@ void TfrmEmpDts::ShowDerivedDates()
 void TfrmEmpDts::ShowPayFigures()
 {
     const Query &q = list();
-    if (!q.active())
-        return;
+    if (!q.active() || !m_pageBuilt[pgPay])
+        return; // shown when the page is built
     for (const char *column : {"NPay", "PayBasis", "ContractualHours", "PayPeriod"}) {
         if (!q.findField(QLatin1String(column)))
             return;
@@ -1006,7 +1309,7 @@ bool TfrmEmpDts::eventFilter(QObject *watched, QEvent *event)
             }
         }
     } else if (event->type() == QEvent::FocusOut) {
-        if (watched == dtpDOB)
+        if (watched == dtpDOB.built())
             runCommand([this] { dtpDOBExit(); });
     }
     return TfrmBaseHR::eventFilter(watched, event);
@@ -1157,6 +1460,7 @@ void TfrmEmpDts::setStatusPanel(const QString &panel, const QString &text)
 
 void TfrmEmpDts::cmdFilterClick()
 {
+    ensureAllPages(); // the filter offers the columns by the captions of the pages' labels
     Query &q = list();
     dlgFilter()->setDataSource(&dmEmpDts->dsEmpDts);
     dlgFilter()->clearFilter();
@@ -1177,6 +1481,7 @@ void TfrmEmpDts::cmdFilterClick()
 
 void TfrmEmpDts::MenuViewFilterClick()
 {
+    ensureAllPages();
     Query &q = list();
     dlgFilter()->setDataSource(&dmEmpDts->dsEmpDts);
     dlgFilter()->clearFilter();
@@ -1205,12 +1510,14 @@ void TfrmEmpDts::MenuViewFilterClick()
 
 void TfrmEmpDts::MenuSearchFindClick()
 {
+    ensureAllPages(); // the search offers the columns by the captions of the pages' labels
     TfrmBaseHR::MenuSearchFindClick();
     RefreshEmployeeView();
 }
 
 void TfrmEmpDts::MenuSearchSearchAgainClick()
 {
+    ensureAllPages();
     TfrmBaseHR::MenuSearchSearchAgainClick();
     RefreshEmployeeView();
 }
@@ -1269,6 +1576,7 @@ void TfrmEmpDts::sbnPostNameClick()
 
 void TfrmEmpDts::sbnQuickFindClick()
 {
+    ensureAllPages();
     wwLocateDialog1()->setDataSource(&dmEmpDts->dsEmpDts);
     if (wwLocateDialog1()->fieldValue().isEmpty())
         wwLocateDialog1()->setSearchField(QStringLiteral("StaffNo"));
@@ -1504,6 +1812,7 @@ void TfrmEmpDts::setEmpNoWritable(bool writable)
 
 void TfrmEmpDts::cmdAddClick()
 {
+    ensureAllPages(); // a record being written has all its controls
     const bool wizard = IniFile(QStringLiteral("Reraru.Ini")).readBool(QStringLiteral("Program"), QStringLiteral("AddWizard"), false);
     if (wizard && CopySourceStaffNo.isEmpty()) {
         runAddWizard();
@@ -1549,7 +1858,7 @@ void TfrmEmpDts::startNewEmployee(const DuplicateSearchResult &search)
         return;
     }
     m_adding = true;
-    for (QLineEdit *box : {edtPayCalc, edtAge, edtService, edtScheme, edtTel})
+    for (QLineEdit *box : std::initializer_list<QLineEdit *>{edtPayCalc, edtAge, edtService, edtScheme, edtTel})
         box->clear();
     q.fieldByName(QStringLiteral("StaffNo")).setAsString(GenerateStaffNumber(QStringLiteral("StaffNo")));
     edtEmpNo->setFocus();
@@ -1568,6 +1877,7 @@ void TfrmEmpDts::startNewEmployee(const DuplicateSearchResult &search)
 
 void TfrmEmpDts::cmdCopyClick()
 {
+    ensureAllPages();
     const Query &q = list();
     if (!q.active() || q.isEmpty() || KESTRUM_UNITY_ID::editing(q) || addTakenAway() || Tag(cmdAdd) == 0)
         return;
@@ -1648,6 +1958,7 @@ void TfrmEmpDts::TakeOverExistingPerson(const QString &databaseName, const QStri
 
 void TfrmEmpDts::cmdEditClick()
 {
+    ensureAllPages(); // a record being written has all its controls
     edtTel->setReadOnly(false);
     TfrmBaseHR::cmdEditClick();
     if (!KESTRUM_UNITY_ID::editing(list())) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+class DataSource;
 class DBCheckBox;
 class DBComboBox;
 class DBDateEdit;
@@ -23,6 +24,74 @@ class QToolButton;
 class TExitNotifyDBEdit;
 class TKOPopUpList;
 class TSuperLabel;
+class TfrmEmpDts;
+
+// A control of a page of Employee Details that is built the first time it is needed: the
+// page's tab shown, the record edited, or the control reached through this pointer. Reading it
+// builds its page; built() answers the control without building (null until then).
+template <class T>
+class EmpDtsPageControl
+{
+public:
+    EmpDtsPageControl(TfrmEmpDts *form, int page)
+        : m_form(form)
+        , m_page(page)
+    {
+    }
+    EmpDtsPageControl(const EmpDtsPageControl &) = delete;
+    EmpDtsPageControl &operator=(const EmpDtsPageControl &) = delete;
+    EmpDtsPageControl &operator=(T *control)
+    {
+        m_control = control;
+        return *this;
+    }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+    T *get() const;
+    T *built() const { return m_control; }
+
+private:
+    TfrmEmpDts *m_form;
+    int m_page;
+    T *m_control = nullptr;
+};
+
+// The controls of one kind on a page built on first need (see EmpDtsPageControl).
+template <class T>
+class EmpDtsPageList
+{
+public:
+    EmpDtsPageList(TfrmEmpDts *form, int page)
+        : m_form(form)
+        , m_page(page)
+    {
+    }
+    EmpDtsPageList(const EmpDtsPageList &) = delete;
+    EmpDtsPageList &operator=(const EmpDtsPageList &) = delete;
+    const QList<T *> &list() const;
+    operator const QList<T *> &() const { return list(); }
+    bool isEmpty() const { return list().isEmpty(); }
+    qsizetype size() const { return list().size(); }
+    qsizetype count() const { return list().size(); }
+    T *at(qsizetype i) const { return list().at(i); }
+    T *first() const { return list().first(); }
+    T *last() const { return list().last(); }
+    T *value(qsizetype i) const { return list().value(i); }
+    T *operator[](qsizetype i) const { return list().at(i); }
+    auto begin() const { return list().begin(); }
+    auto end() const { return list().end(); }
+    EmpDtsPageList &operator<<(T *control)
+    {
+        m_controls << control;
+        return *this;
+    }
+    const QList<T *> &built() const { return m_controls; }
+
+private:
+    TfrmEmpDts *m_form;
+    int m_page;
+    QList<T *> m_controls;
+};
 
 // The Employee Details screen ("frmEmpDts"): the employee master record and the employee
 // list (dmEmpDts->qryEmpDts) whose current row every other employee screen follows. The
@@ -77,12 +146,18 @@ public:
     static std::function<bool(const QStringList &names, const QStringList &ids, QStringList &ticked)> PickSchemes;
 
     // --- Components ------------------------------------------------------------------------
+    // The inner pages. Terms, shown first, is built with the screen; the others are built the
+    // first time they are needed (ensurePage).
+    enum Page { pgTerms, pgLeave, pgPay, pgDetails, pgDates, pgAdd, pgExtra, PageCount };
+    template <class T>
+    using Deferred = EmpDtsPageControl<T>;
+
     QWidget *tbsAllow;
     QTabWidget *pgcAddInfo;
     QWidget *tbsTerms, *tbsLeave, *tbsPay, *tbsDetails, *tbsDates, *tbsAdd, *tbsExtra;
-    QTabWidget *pgcExtra;
-    QWidget *tbsExtra1, *tbsExtra2;
-    QLabel *lblExtra;
+    Deferred<QTabWidget> pgcExtra{this, pgExtra};
+    Deferred<QWidget> tbsExtra1{this, pgExtra}, tbsExtra2{this, pgExtra};
+    Deferred<QLabel> lblExtra{this, pgExtra};
     QGroupBox *grpAddress;
     QLabel *lblAddress;
 
@@ -107,36 +182,39 @@ public:
         *edtNoticePeriod;
     DBDateEdit *dtpContractEndDate;
     // Leave
-    DBLookupCombo *cboScheme;
-    DBDateEdit *dtpSchEffDate;
-    DBEdit *edtLeaveCF, *edtLeaveTaken, *edtLeaveAllowance, *edtLeaveRemaining, *edtExtra, *edtWTE;
-    DBCheckBox *chkManHol;
+    Deferred<DBLookupCombo> cboScheme{this, pgLeave};
+    Deferred<DBDateEdit> dtpSchEffDate{this, pgLeave};
+    Deferred<DBEdit> edtLeaveCF{this, pgLeave}, edtLeaveTaken{this, pgLeave}, edtLeaveAllowance{this, pgLeave},
+        edtLeaveRemaining{this, pgLeave}, edtExtra{this, pgLeave}, edtWTE{this, pgLeave};
+    Deferred<DBCheckBox> chkManHol{this, pgLeave};
     // Pay
-    DBEdit *edtPayCurr, *edtPay, *edtAdjPay, *edtContractual;
-    QLineEdit *edtPayCalc;
-    DBEdit *edtPension, *edtGrade, *edtPointOnScale;
-    TExitNotifyDBEdit *edtCostCode, *edtPayroll;
-    DBEdit *edtTaxCode;
-    QLabel *lblPayUnit, *lblPerWeek, *lblPayCalc, *lblAdjPayUnit;
+    Deferred<DBEdit> edtPayCurr{this, pgPay}, edtPay{this, pgPay}, edtAdjPay{this, pgPay}, edtContractual{this, pgPay};
+    Deferred<QLineEdit> edtPayCalc{this, pgPay};
+    Deferred<DBEdit> edtPension{this, pgPay}, edtGrade{this, pgPay}, edtPointOnScale{this, pgPay};
+    Deferred<TExitNotifyDBEdit> edtCostCode{this, pgPay}, edtPayroll{this, pgPay};
+    Deferred<DBEdit> edtTaxCode{this, pgPay};
+    Deferred<QLabel> lblPayUnit{this, pgPay}, lblPerWeek{this, pgPay}, lblPayCalc{this, pgPay}, lblAdjPayUnit{this, pgPay};
     // Details
-    DBDateEdit *dtpDOB;
-    QLineEdit *edtAge;
-    DBComboBox *cboBloodType;
-    DBEdit *edtNInumber, *edtMaiden;
-    DBComboBox *cboGender;
-    TExitNotifyDBEdit *edtEthnic, *edtMarital, *edtDriving;
-    QComboBox *cboCensus;
+    Deferred<DBDateEdit> dtpDOB{this, pgDetails};
+    Deferred<QLineEdit> edtAge{this, pgDetails};
+    Deferred<DBComboBox> cboBloodType{this, pgDetails};
+    Deferred<DBEdit> edtNInumber{this, pgDetails}, edtMaiden{this, pgDetails};
+    Deferred<DBComboBox> cboGender{this, pgDetails};
+    Deferred<TExitNotifyDBEdit> edtEthnic{this, pgDetails}, edtMarital{this, pgDetails}, edtDriving{this, pgDetails};
+    Deferred<QComboBox> cboCensus{this, pgDetails};
     // Dates
-    DBDateEdit *dtpDateOfJoin, *dtpEndOfProbat, *dtpRetirement, *dtpPensionScheme, *dtpDateOfLeaving, *dtpIncrementDate;
-    DBEdit *edtTransferred;
-    QLineEdit *edtService, *edtScheme, *edtServiceDays;
-    QLabel *lblScheme;
+    Deferred<DBDateEdit> dtpDateOfJoin{this, pgDates}, dtpEndOfProbat{this, pgDates}, dtpRetirement{this, pgDates},
+        dtpPensionScheme{this, pgDates}, dtpDateOfLeaving{this, pgDates}, dtpIncrementDate{this, pgDates};
+    Deferred<DBEdit> edtTransferred{this, pgDates};
+    Deferred<QLineEdit> edtService{this, pgDates}, edtScheme{this, pgDates}, edtServiceDays{this, pgDates};
+    Deferred<QLabel> lblScheme{this, pgDates};
     // Add
-    TExitNotifyDBEdit *edtUser1, *edtUser2, *edtUser3, *edtUser4, *edtContributionLetter, *edtUserNo1, *edtUserNo2;
-    DBDateEdit *dtpUserDate1, *dtpUserDate2;
+    Deferred<TExitNotifyDBEdit> edtUser1{this, pgAdd}, edtUser2{this, pgAdd}, edtUser3{this, pgAdd}, edtUser4{this, pgAdd},
+        edtContributionLetter{this, pgAdd}, edtUserNo1{this, pgAdd}, edtUserNo2{this, pgAdd};
+    Deferred<DBDateEdit> dtpUserDate1{this, pgAdd}, dtpUserDate2{this, pgAdd};
     // Extra1, Extra2
-    QList<DBEdit *> edtExtraLines;   // edtExtra1 .. edtExtra9, edtExtraLine10 .. edtExtraLine15
-    QList<DBDateEdit *> dtpExtraDates; // dtpExtra1 .. dtpExtra9
+    EmpDtsPageList<DBEdit> edtExtraLines{this, pgExtra};     // edtExtra1 .. edtExtra9, edtExtraLine10 .. edtExtraLine15
+    EmpDtsPageList<DBDateEdit> dtpExtraDates{this, pgExtra}; // dtpExtra1 .. dtpExtra9
     // Allowances page: the archived allowances and the absence schemes of the employee
     QLabel *lblemp;
     QTableWidget *grdHist;
@@ -216,6 +294,14 @@ public:
     void PromptAddJobTitle(const QString &jobTitle);
     // Writable with the window colour, or read-only and yellow.
     static void SetWritable(QWidget *control, bool writable);
+    // Builds an inner page (Page) that is not built yet, as the screen would have built it,
+    // with what the screen's creation and show gave its controls since; then shows it the
+    // current employee.
+    void ensurePage(int page);
+    void ensureAllPages();
+    bool pageBuilt(int page) const { return m_pageBuilt[page]; }
+    // The columns of the employee list that a page's controls show.
+    static QStringList PageColumns(int page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -229,6 +315,30 @@ private:
     bool addTakenAway() const;
     void buildHeader(QWidget *page);
     void buildPages(QWidget *page);
+    QWidget *pageOf(int page) const;
+    DataSource *listSource() const;
+    DBDateEdit *dateControl(QWidget *parent, const char *name, const char *column, int tag);
+    DBEdit *editControl(QWidget *parent, const char *name, const char *column, int tag);
+    void buildTermsPage();
+    void buildLeavePage();
+    void buildPayPage();
+    void buildDetailsPage();
+    void buildDatesPage();
+    void buildAddPage();
+    void buildExtraPage();
+    // What the screen's creation and show did to the controls, done for a page built after them.
+    void preparePage(int page);
+    // Whether the site changes this screen's controls beyond its design (translation, user
+    // screens, field rights, removed components, census, manager): then every page is built
+    // with the screen, before those changes are applied.
+    bool siteChangesControls() const;
+    void applyPageSettings(int page);
+    void showPageRecord(int page);
+    void setLeaveAllowanceWritable();
+    // The tabs and labels that follow whether their controls show, for one page (all: -1).
+    void showPageControls(int page);
+    void showServiceDays();
+    void setFallbackCaptions();
     void buildAllowancesPage();
     void notAvailableHere(const QString &caption);
     void startNewEmployee(const DuplicateSearchResult &search);
@@ -246,6 +356,17 @@ private:
     DBEdit *phoneEdit(int slot) const;
 
     QList<QPair<QWidget *, QList<QWidget *>>> m_pageControls;
+    bool m_pageBuilt[PageCount] = {};
+    bool m_created = false; // the screen's creation (FormCreate) has run
+    bool m_shown = false;   // the screen's show (FormShow) has run
+    bool m_activated = false;
+    // The site's settings for the pages, read at creation.
+    bool m_settingsRead = false;
+    bool m_nInumberLocked = false;
+    bool m_usePayGrades = false;
+    bool m_censusOn = false;
+    bool m_managerOn = false;
+    QString m_extraCaption;
     QDate m_serviceDaysCheckedOn;
     bool m_serviceDaysDaily = false;
     int m_rowsBeforeFilter = 0;
@@ -255,3 +376,19 @@ private:
 
 // Registers the employee screens with the main window.
 void RegisterEmployeeScreens();
+
+template <class T>
+T *EmpDtsPageControl<T>::get() const
+{
+    if (!m_control)
+        m_form->ensurePage(m_page);
+    return m_control;
+}
+
+template <class T>
+const QList<T *> &EmpDtsPageList<T>::list() const
+{
+    if (m_controls.isEmpty())
+        m_form->ensurePage(m_page);
+    return m_controls;
+}

@@ -8,6 +8,7 @@
 #include "logfile.h"
 #include "uEmpPay.h"
 #include "uHolLibCalls.h"
+#include "uMessages.h"
 #include "uPayTypes.h"
 
 #include <gtest/gtest.h>

@@ -33,7 +33,7 @@ const QList<Switch> &Registered()
 void RegisterStandardSwitches()
 {
     Register({QStringLiteral("NewAbsences"), QStringLiteral("Holiday planner grid"),
-              QStringLiteral("Shows \"New Absence Entry\" in the View menu: the planner grid of every employee's "
+              QStringLiteral("Shows \"New Absence Entry\" in the Tools menu: the planner grid of every employee's "
                              "holidays and absences. For every user of the site."),
               File::Global, QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), {}});
     Register({QStringLiteral("Translate"), QStringLiteral("Screen-text translation"),

@@ -124,7 +124,8 @@ double ContractualHoursForBasis(const QString &basis, double weekly, double curr
 
 PayTypeLabels UnitLabels(const QString &basis, const QString &period)
 {
-    const QString perPeriod = period + MessageText(548);
+    // Without a pay period the caption names the figure in general words rather than " pay".
+    const QString perPeriod = period.trimmed().isEmpty() ? MessageText(549) : period + MessageText(548);
     if (basis == QLatin1String("Salary"))
         return {MessageText(547), MessageText(545), perPeriod};
     if (basis == QLatin1String("Hourly"))

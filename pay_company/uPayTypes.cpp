@@ -164,8 +164,9 @@ PayTypeLabels PayTypeLabelsOf(const QString &payBasis, const QString &payPeriod)
     labels.pay = ini.readString(payBasis, QStringLiteral("Label"));
     labels.contractual = ini.readString(payBasis, QStringLiteral("LabelCon"));
     labels.payPerPeriod = ini.readString(payBasis, QStringLiteral("LabelPay"));
+    // Without a pay period the caption names the figure in general words rather than " pay".
     if (!ini.valueExists(payBasis, QStringLiteral("LabelPay")))
-        labels.payPerPeriod = payPeriod + MessageText(548);
+        labels.payPerPeriod = payPeriod.trimmed().isEmpty() ? MessageText(549) : payPeriod + MessageText(548);
     return labels;
 }
 

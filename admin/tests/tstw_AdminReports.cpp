@@ -12,6 +12,7 @@
 #include "forms/fPostName.h"
 #include "forms/fPreferences.h"
 #include "forms/fSiteSwitches.h"
+#include "uSiteSwitches.h"
 #include "forms/fStartUpOptions.h"
 #include "forms/fSystemNumbers.h"
 #include "forms/fTurnover.h"
@@ -61,6 +62,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -75,6 +77,7 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -282,6 +285,16 @@ TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdminist
     EXPECT_TRUE(GetTranslate());
     EXPECT_TRUE(planner->isVisible());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+    // The switch's explanation names the menu the planner's item is in.
+    QString menuTitle;
+    for (QObject *o : planner->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(o))
+            menuTitle = menu->title().remove(QLatin1Char('&'));
+    const auto switches = siteswitches::Registered();
+    const auto entry = std::find_if(switches.begin(), switches.end(),
+                                    [](const siteswitches::Switch &s) { return s.name == QLatin1String("NewAbsences"); });
+    ASSERT_NE(entry, switches.end());
+    EXPECT_TRUE(entry->explanation.contains(QStringLiteral("in the %1 menu").arg(menuTitle))) << menuTitle.toStdString();
 
     // Cancel keeps what the site has.
     whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {

@@ -147,9 +147,14 @@ void cmdExportClick(TfrmMainForm &form)
     auto say = [](const QString &text) {
         DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
     };
+    // A site that has chosen no payroll area yet is told so rather than shown an empty name.
+    auto notSignedOff = [](const QString &area) {
+        return area.isEmpty() ? QStringLiteral("No payroll area is chosen, so no week is signed off. Nothing was exported.")
+                              : QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area);
+    };
     QString area = GetCurrentArea();
     if (!IsAreaSignedOff(area)) {
-        const QString refused = QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area);
+        const QString refused = notSignedOff(area);
         // An administrator sets the area and signs its week off here, then the export goes on.
         if (!form.IsAdministrator()) {
             say(refused + QStringLiteral(" An administrator sets the area and signs its week off."));
@@ -160,7 +165,7 @@ void cmdExportClick(TfrmMainForm &form)
             return;
         area = GetCurrentArea();
         if (!IsAreaSignedOff(area)) {
-            say(QStringLiteral("The week of area \"%1\" is not signed off. Nothing was exported.").arg(area));
+            say(notSignedOff(area));
             return;
         }
     }
@@ -223,8 +228,13 @@ void mnuPaySheetsClick(TfrmMainForm &form)
     }
     if (error.isEmpty() && !written) {
         const attendance::PayrollWeek week = attendance::ReadPayrollWeek();
-        error = QStringLiteral("There is no pay sheet to print: area \"%1\" has no time sheet in the week of %2. Nothing was written.")
-                    .arg(week.area, attendance::ExportWeekDate().date().toString(QStringLiteral("dd/MM/yyyy")));
+        const QString weekDate = attendance::ExportWeekDate().date().toString(QStringLiteral("dd/MM/yyyy"));
+        error = week.area.isEmpty()
+                    ? QStringLiteral("There is no pay sheet to print: no payroll area is chosen and there is no time sheet in the week of %1. "
+                                     "Nothing was written.")
+                          .arg(weekDate)
+                    : QStringLiteral("There is no pay sheet to print: area \"%1\" has no time sheet in the week of %2. Nothing was written.")
+                          .arg(week.area, weekDate);
     }
     if (!error.isEmpty()) {
         DialogService::instance().messageBox(QStringLiteral("Kestrum"), error, DialogService::Information, DialogService::Ok);

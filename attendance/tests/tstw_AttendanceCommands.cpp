@@ -368,7 +368,7 @@ TEST_P(AttendanceCommands, AnAdministratorSignsTheWeekOffFromTheExportAndIsToldW
                                       {QStringLiteral("lAdministrator"), QStringLiteral("FALSE")}});
     run("cmdExport");
     ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("The week of area \"\" is not signed off. Nothing was exported. "
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("No payroll area is chosen, so no week is signed off. Nothing was exported. "
                                                             "An administrator sets the area and signs its week off."));
     EXPECT_FALSE(QFile::exists(attendance::ExportFileName()));
 
@@ -413,9 +413,18 @@ TEST_P(AttendanceCommands, AnAdministratorSignsTheWeekOffFromTheExportAndIsToldW
 TEST_P(AttendanceCommands, AnEmptyWeekWritesNoPaySheetAndCostCentresOfferThePayrollWeek)
 {
     QFile::remove(attendance::PaySheetFileName());
-    SetCurrentArea(QStringLiteral("Sales"));
     IniFile(GlobalIniFileName()).writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
     employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, PostName) values ('0001', 'ANN', 'Ann Smith')"));
+    // A site that has chosen no payroll area yet is told so rather than shown an empty name.
+    SetCurrentArea(QString());
+    run("mnuPaySheets");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text,
+              QStringLiteral("There is no pay sheet to print: no payroll area is chosen and there is no time sheet in the week of %1. "
+                             "Nothing was written.")
+                  .arg(monday.toString(QStringLiteral("dd/MM/yyyy"))));
+    dialogs->clear();
+    SetCurrentArea(QStringLiteral("Sales"));
     QStringList opened;
     SetShellOpener([&opened](const QString &path) {
         opened << path;

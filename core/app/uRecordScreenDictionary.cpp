@@ -157,6 +157,12 @@ const QHash<QString, QString> &screenCaptions()
         {QStringLiteral("LPRSI"), QStringLiteral("PRSI")},
         {QStringLiteral("LSUPABLE"), QStringLiteral("Pensionable")},
         {QStringLiteral("NSRCOP"), QStringLiteral("SRCOP")},
+        // Training columns named by abbreviations: the grant body's reference, the signature
+        // images and the planned cost.
+        {QStringLiteral("AFASGRANT"), QStringLiteral("FAS Grant")},
+        {QStringLiteral("GEMP"), QStringLiteral("Employee Signature")},
+        {QStringLiteral("GMAN"), QStringLiteral("Manager Signature")},
+        {QStringLiteral("BCOST"), QStringLiteral("Cost")},
     };
     return captions;
 }

@@ -32,6 +32,7 @@ TfrmEmpAtt::TfrmEmpAtt(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmEmpAtt"));
     setWindowTitle(QStringLiteral("Employee Attached Documents"));
+    Label2->setText(QStringLiteral("Employee Attached Documents"));
     Query &q = dmEmpHst->qryEmpAtt;
     dsEmpAtt = new DataSource(&q, this);
     auto *grid = new QGridLayout(tbsEdit);

@@ -224,6 +224,8 @@ TEST_P(EmpAttTest, ListsEveryDocumentOfTheEmployeeAndHidesItsOwnAttachmentsTab)
     EXPECT_EQ(dmHst->qryEmpAtt.recordCount(), 2);
     EXPECT_FALSE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsAttach)));
     EXPECT_TRUE(f.cbxCopy->isHidden());
+    // The heading and the status bar's count name the page as its window does.
+    EXPECT_EQ(f.Label2->text(), f.windowTitle());
 }
 
 TEST_P(EmpAttTest, AddWithCopyStoresTheFileUnderAFreeSharedName)

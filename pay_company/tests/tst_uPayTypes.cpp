@@ -6,7 +6,9 @@
 #include "TestSite.h"
 #include "UnityId.h"
 #include "logfile.h"
+#include "uEmpPay.h"
 #include "uHolLibCalls.h"
+#include "uMessages.h"
 #include "uPayTypes.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +53,30 @@ TEST_F(PaySettings, CustomPeriodsAndTypesExtendTheListsAndRemoveStandardTypes)
     EXPECT_EQ(PayBasisList(), (QStringList{"Piece", "Commission", "Hourly", "Salary", "Daily"}));
     EXPECT_EQ(PayTypeLabelsOf(QStringLiteral("Piece"), QStringLiteral("Weekly")).pay, QStringLiteral("per piece"));
     EXPECT_EQ(PayTypeLabelsOf(QStringLiteral("Piece"), QStringLiteral("Weekly")).payPerPeriod, QStringLiteral("Pieces"));
+}
+
+TEST_F(PaySettings, ThePayPerPeriodCaptionNamesThePeriodOrTheFigureWithoutOne)
+{
+    write("payTypes.ini", "[Piece]\nLabel=per piece\n");
+    const QString none = MessageText(549);
+    const struct
+    {
+        const char *basis, *period;
+        QString expected;
+    } cases[] = {
+        {"Salary", "Monthly", QStringLiteral("Monthly") + MessageText(548)},
+        {"Hourly", "Weekly", QStringLiteral("Weekly") + MessageText(548)},
+        {"Salary", "", none},
+        {"Daily", " ", none},
+        {"", "", none}, // a new pay record before its basis is chosen
+        {"Piece", "", none},
+        {"Piece", "Weekly", QStringLiteral("Weekly") + MessageText(548)},
+    };
+    for (const auto &c : cases) {
+        const QString caption = emppay::UnitLabels(QString::fromLatin1(c.basis), QString::fromLatin1(c.period)).payPerPeriod;
+        EXPECT_EQ(caption, c.expected) << c.basis << "/" << c.period;
+        EXPECT_FALSE(caption.startsWith(QLatin1Char(' '))) << c.basis << "/" << c.period;
+    }
 }
 
 TEST_F(PaySettings, CustomPeriodRules)

@@ -33,6 +33,8 @@
 #include "uConnections.h"
 #include "uSettings.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileInfo>
@@ -99,17 +101,20 @@ QTableWidget *makeGrid(QWidget *parent, const char *name, const QStringList &hea
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setVisible(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    // Every heading reads whole before a report fills the grid.
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)));
     return grid;
 }
 
-// Makes room for a column and heads it; new columns get the width given.
+// Makes room for a column and heads it; new columns get the width given, or their heading's.
 void ensureColumn(QTableWidget *grid, int column, const QString &header, int width)
 {
     while (grid->columnCount() <= column) {
         const int c = grid->columnCount();
         grid->insertColumn(c);
         grid->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
-        grid->setColumnWidth(c, width);
+        grid->setColumnWidth(c, std::max(width, grid->horizontalHeader()->sectionSizeHint(c)));
     }
 }
 
@@ -457,6 +462,8 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     grdRep = makeGrid(page, "grdRep",
                       {QStringLiteral("Employee Number"), QStringLiteral("Forenames"), QStringLiteral("Surname"),
                        QStringLiteral("Job Title"), QStringLiteral("Course Name"), QStringLiteral("Subject"), QStringLiteral("Ikey")});
+    // The record key of each row stays in the grid for the program, out of the user's sight.
+    grdRep->setColumnHidden(6, true);
     layout->addWidget(grdRep, 1);
     connect(cboType, &QComboBox::currentIndexChanged, this, [this] { cboTypeChange(); });
     connect(cmdReport, &QPushButton::clicked, this, &TfrmTrnMan::cmdReportClick);

@@ -86,6 +86,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -994,6 +995,29 @@ TEST_P(TrainingManagerScreens, TheWindowFitsA1024By768Screen)
     if (const char *shot = std::getenv("KESTRUM_SHOT"))
         man->grab().save(QString::fromLatin1(shot) + QStringLiteral("/training-manager.png"));
     EXPECT_TRUE(available.contains(man->cmdExit->mapToGlobal(QPoint(man->cmdExit->width() - 1, 0))));
+}
+
+// Every grid of the Training Manager shows its headings whole before a report fills it, and
+// none of them shows the record key a report row carries.
+TEST_P(TrainingManagerScreens, EveryGridHeadingReadsWholeAndNoRecordKeyShows)
+{
+    seed();
+    TfrmTrnMan *man = openManager();
+    ASSERT_NE(man, nullptr) << lastBox().toStdString();
+    const QList<QTableWidget *> grids = man->findChildren<QTableWidget *>();
+    ASSERT_FALSE(grids.isEmpty());
+    for (QTableWidget *grid : grids) {
+        if (grid->horizontalHeader()->isHidden())
+            continue;
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            const QString heading = grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : QString();
+            SCOPED_TRACE(grid->objectName().toStdString() + " " + heading.toStdString());
+            EXPECT_NE(heading.compare(QStringLiteral("Ikey"), Qt::CaseInsensitive), 0);
+            EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c));
+        }
+    }
 }
 
 TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportAndPrint)

@@ -16,6 +16,8 @@
 #include "uSettings.h"
 
 #include <QSet>
+#include <algorithm>
+#include <string>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
@@ -528,3 +530,30 @@ TEST(NewSiteDictionary, HoldsEveryRowThatTheUpgradeStepsRegister)
 INSTANTIATE_TEST_SUITE_P(Drivers, SysUpgradeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID
+
+// Columns named by abbreviations get captions that read as words in the report and query
+// field lists, not the column names.
+TEST(NewSiteDictionary, AbbreviatedTrainingColumnsReadAsWords)
+{
+    const struct
+    {
+        const char *table;
+        const char *field;
+        const char *caption;
+    } cases[] = {
+        {"Training", "AFASGrant", "FAS Grant"},
+        {"Training", "Gemp", "Employee Signature"},
+        {"Training", "Gman", "Manager Signature"},
+        {"TEmpTpl", "BCost", "Cost"},
+    };
+    const QList<LabelRegistration> labels = RecordScreenLabels();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field);
+        const auto found = std::find_if(labels.begin(), labels.end(), [&c](const LabelRegistration &l) {
+            return l.tableName.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
+                   && l.fieldName.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0;
+        });
+        ASSERT_NE(found, labels.end());
+        EXPECT_EQ(found->caption, QLatin1String(c.caption));
+    }
+}

@@ -626,13 +626,7 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
     if (screen->objectName() == QLatin1String("frmEmpDts"))
         connect(window, &QObject::destroyed, this, [this] { employeeDetailsClosed(); });
     if (maximised) {
-        // The screen shown maximised over a maximised one leaves that one maximised behind it
-        // rather than restoring it (a full relayout of it now, and another when it comes back
-        // to the front); a window the user activates later is still maximised as before.
-        const bool keep = m_mdiArea->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-        m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
         window->showMaximized();
-        m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
         return;
     }
     screen->show();

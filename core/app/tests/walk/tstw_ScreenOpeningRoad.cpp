@@ -1,6 +1,6 @@
 // Record screens opened from the main window over Employee Details on a new site: the screen
-// opens maximised and in front, Employee Details stays maximised behind it, and closing the
-// screen brings Employee Details back to the front as it was.
+// opens maximised and in front, and closing it brings Employee Details back to the front,
+// maximised as it was.
 #include "UnityId.h"
 
 #include "RecordRoad.h"
@@ -23,7 +23,7 @@ QMdiSubWindow *frameOf(const QWidget *screen)
     return screen ? qobject_cast<QMdiSubWindow *>(screen->parentWidget()) : nullptr;
 }
 
-TEST_P(ScreenOpeningRoad, ARecordScreenOpensInFrontOfEmployeeDetailsWhichStaysMaximisedBehindIt)
+TEST_P(ScreenOpeningRoad, ARecordScreenOpensInFrontOfEmployeeDetailsWhichComesBackMaximised)
 {
     const struct
     {
@@ -46,7 +46,6 @@ TEST_P(ScreenOpeningRoad, ARecordScreenOpensInFrontOfEmployeeDetailsWhichStaysMa
             ASSERT_NE(pageFrame, nullptr);
             EXPECT_TRUE(pageFrame->isMaximized());
             EXPECT_EQ(form.MDIArea()->activeSubWindow(), pageFrame);
-            EXPECT_TRUE(detailsFrame->isMaximized());
             EXPECT_TRUE(detailsFrame->isVisible());
             pageFrame->close();
             QApplication::processEvents();

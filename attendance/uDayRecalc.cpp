@@ -199,31 +199,9 @@ int integerAt(const Layout &l, const HeldRow &r, int i)
 
 QDateTime dateTimeAt(const Layout &l, const HeldRow &r, int i)
 {
-    const QVariant &raw = r.now.at(i);
-    if (raw.isNull())
-        return {};
-    if (r.nowPlain.at(i).typeId() == QMetaType::QDateTime)
+    if (r.nowPlain.at(i).typeId() == QMetaType::QDateTime && !r.now.at(i).isNull())
         return r.nowPlain.at(i).toDateTime();
-    if (raw.typeId() == QMetaType::QString) {
-        const QString s = raw.toString();
-        if (s.trimmed().isEmpty())
-            return {};
-        const QDateTime dt = fieldvalue::parseDateTime(s);
-        if (!dt.isValid())
-            throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(s));
-        return dt;
-    }
-    const QVariant v = l.plain(raw, i);
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    default:
-        return v.toDateTime();
-    }
+    return fieldvalue::toDateTime(r.now.at(i), l.types.at(i), l.scales.at(i), l.fixed.testBit(i));
 }
 
 QDate dateAt(const Layout &l, const HeldRow &r, int i)

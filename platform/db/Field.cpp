@@ -221,6 +221,32 @@ bool same(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+QDateTime toDateTime(const QVariant &raw, FieldType type, int scale, bool fixedChar)
+{
+    if (raw.isNull())
+        return {};
+    if (raw.typeId() == QMetaType::QString) {
+        const QString s = raw.toString();
+        if (s.trimmed().isEmpty())
+            return {};
+        const QDateTime dt = parseDateTime(s);
+        if (!dt.isValid())
+            KESTRUM_UNITY_ID::badValue(s, "date and time");
+        return dt;
+    }
+    const QVariant v = normalise(raw, type, scale, fixedChar);
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default:
+        return v.toDateTime();
+    }
+}
+
 QVariant normalise(const QVariant &raw, FieldType type, int scale, bool fixedChar)
 {
     if (raw.isNull())
@@ -584,29 +610,7 @@ QDateTime Field::asDateTime() const
 {
     if (m_index < 0)
         return {};
-    const QVariant &raw = m_query->activeRaw(m_index);
-    if (raw.isNull())
-        return {};
-    if (raw.typeId() == QMetaType::QString) {
-        const QString s = raw.toString();
-        if (s.trimmed().isEmpty())
-            return {};
-        const QDateTime dt = fieldvalue::parseDateTime(s);
-        if (!dt.isValid())
-            KESTRUM_UNITY_ID::badValue(s, "date and time");
-        return dt;
-    }
-    const QVariant v = fieldvalue::normalise(raw, m_type, m_scale, m_fixedChar);
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime();
-    case QMetaType::QDate:
-        return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime:
-        return QDateTime(QDate(1899, 12, 30), v.toTime());
-    default:
-        return v.toDateTime();
-    }
+    return fieldvalue::toDateTime(m_query->activeRaw(m_index), m_type, m_scale, m_fixedChar);
 }
 
 QDate Field::asDate() const

@@ -124,6 +124,10 @@ QString toText(const QVariant &value, FieldType type);
 QString dateTimeText(const QDateTime &value);
 // Parses "dd/mm/yyyy[ hh:mm[:ss]]" and ISO "yyyy-mm-dd[Thh:mm:ss[.zzz]]"; invalid when neither.
 QDateTime parseDateTime(QStringView text);
+// A stored value read as a date and time as a field of the type reads it: null and blank text
+// give an invalid one, other text is parsed (DbError when it is no date), a time alone falls on
+// the engine's day zero.
+QDateTime toDateTime(const QVariant &raw, FieldType type, int scale = 0, bool fixedChar = false);
 // Parses a number with "." as decimal separator; raises DbError when it is not one.
 double parseNumber(const QString &text);
 // Rounds half away from zero to `scale` decimals.

@@ -480,6 +480,10 @@ void TfrmHolEntry::FillCategories()
         auto *item = new QTableWidgetItem(categories[i]);
         item->setBackground(CategoryColour(categories[i]));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        // The blank row has no name to show: its hint says what dragging it does.
+        if (categories[i].isEmpty())
+            item->setToolTip(QStringLiteral("No category: drag it on to the Employee grid to book an absence and choose its category in the "
+                                            "absence dialog"));
         grdCategory->setItem(i, 0, item);
     }
 }

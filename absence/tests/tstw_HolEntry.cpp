@@ -51,6 +51,8 @@
 #include <QTableWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -226,6 +228,28 @@ TEST_P(HolEntryTest, TheCategoriesAreThoseTheSiteSetUp)
     // A new site has no pick list yet: the settings alone fill the list.
     hr.execute(QStringLiteral("delete from LookUp"));
     EXPECT_EQ(holentry::AbsenceCategories(hr), (QStringList{QStringLiteral("holiday"), QStringLiteral("Maternity"), QStringLiteral("Sick Leave")}));
+}
+
+// A new site has no category of its own yet: the list holds the blank category alone, in
+// lime, with a hint that says what it is for, shown when the mouse rests on it.
+TEST_P(HolEntryTest, ANewSiteOffersTheBlankCategoryWithItsHint)
+{
+    Database &hr = gbl->dbsGlobalHR;
+    hr.execute(QStringLiteral("delete from LookUp where upper(AType) = 'ABSENCE CATEGORY'")); // the fixture's own
+    ASSERT_TRUE(holentry::AbsenceCategories(hr).isEmpty());
+    TfrmHolEntry f;
+    f.show();
+    QApplication::processEvents();
+    ASSERT_EQ(f.grdCategory->rowCount(), 1);
+    const QTableWidgetItem *blank = f.grdCategory->item(0, 0);
+    EXPECT_EQ(blank->text(), QString());
+    EXPECT_EQ(blank->background().color(), QColor(0, 255, 0));
+    const QRect cell = f.grdCategory->visualItemRect(blank);
+    QHelpEvent hover(QEvent::ToolTip, cell.center(), f.grdCategory->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(f.grdCategory->viewport(), &hover);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("No category"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }
 
 // The planner fits a 1024 by 768 screen: its row of buttons narrows to the captions.

@@ -147,12 +147,16 @@ inline void addCode(TfrmBaseCompany *page, const QString &code)
     page->cmdAdd->click();
 }
 
-// The bar manager shows the time-and-attendance items of the Company bar; after the restart
-// the bar offers them.
-inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
+// The time-and-attendance items a payroll week needs: templates, week, pay codes, cost centres
+// and the export.
+inline const QStringList PayrollWeekItems{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"),
+                                          QStringLiteral("Pay Codes"), QStringLiteral("Cost Centres"),
+                                          QStringLiteral("Payroll Export")};
+
+// The user shows the given time-and-attendance items (hidden on a new site) on the Company bar through the bar manager;
+// after the restart the bar (and the Company menu) offers them.
+inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStringList &items)
 {
-    const QStringList items{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"),
-                            QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
     bool edited = false;
     QTimer user;
     user.setInterval(10);
@@ -172,15 +176,18 @@ inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
             const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
             if (company.size() == 1)
                 bars->setCurrentItem(company.first());
+            shot(w, "toolbar-management");
             for (const QString &text : items) {
                 const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
                 if (item.size() != 1) {
                     ADD_FAILURE() << text.toStdString() << " in the manager's list of the Company bar";
                     continue;
                 }
+                EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked) << text.toStdString();
                 buttons->setCurrentItem(item.first());
                 item.first()->setSelected(true);
                 visible->click();
+                EXPECT_EQ(item.first()->checkState(0), Qt::Checked) << text.toStdString();
             }
             close->click();
         }
@@ -189,7 +196,10 @@ inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
     form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
     user.stop();
     ASSERT_TRUE(edited);
-    dialogs.clear(); // "Please restart for changes to take effect."
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Please restart for changes to take effect."));
+    dialogs.clear();
+    // The restart builds the bars again from the user's rows.
     form.BuildNavigationBars();
 }
 

@@ -242,7 +242,7 @@ TEST_P(AttendanceRoad, OvertimeThePayrollExportAndAHayDownloadOnANewSite)
     run([this](TfrmMainForm &form) {
         runSteps(form, {
                            {"company and employee", companyAndEmployee},
-                           {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs); }},
+                           {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs, walk::PayrollWeekItems); }},
                            {"codes and payroll week", codesAndPayrollWeek},
                            {"overtime scheme", overtimeScheme},
                            {"template and employee", [this](TfrmMainForm &f) { templateAndEmployee(f, *dialogs, "1001"); }},

@@ -418,7 +418,7 @@ void training(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // and her week clocked: two hours more on Monday, three on Tuesday.
 void timeAndAttendance(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    itemsOnTheBar(form, dialogs);
+    itemsOnTheBar(form, dialogs, PayrollWeekItems);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     codesAndPayrollWeek(form);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());

@@ -154,55 +154,6 @@ void companyAndEmployees(TfrmMainForm &form)
 const QStringList TimeItems{QStringLiteral("Work Templates"), QStringLiteral("Employee Week"), QStringLiteral("Pay Codes"),
                             QStringLiteral("Cost Codes"), QStringLiteral("Cost Centres"), QStringLiteral("Payroll Export")};
 
-// The user shows the time-and-attendance items on the Company bar through the bar manager;
-// after the restart the bar (and the Company menu) offers them.
-void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs)
-{
-    bool edited = false;
-    QTimer user;
-    user.setInterval(10);
-    QObject::connect(&user, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !TfrmMainForm::IsToolbarManagerWindow(w) || edited)
-                continue;
-            edited = true;
-            auto *bars = w->findChild<QListWidget *>(QStringLiteral("lstToolBars"));
-            auto *buttons = w->findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
-            auto *visible = w->findChild<QPushButton *>(QStringLiteral("btnVisible"));
-            auto *close = w->findChild<QPushButton *>(QStringLiteral("btnClose"));
-            if (!bars || !buttons || !visible || !close) {
-                ADD_FAILURE() << "the manager's controls";
-                return;
-            }
-            const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
-            if (company.size() == 1)
-                bars->setCurrentItem(company.first());
-            shot(w, "toolbar-management");
-            for (const QString &text : TimeItems) {
-                const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
-                if (item.size() != 1) {
-                    ADD_FAILURE() << text.toStdString() << " in the manager's list of the Company bar";
-                    continue;
-                }
-                EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked) << text.toStdString();
-                buttons->setCurrentItem(item.first());
-                item.first()->setSelected(true);
-                visible->click();
-                EXPECT_EQ(item.first()->checkState(0), Qt::Checked) << text.toStdString();
-            }
-            close->click();
-        }
-    });
-    user.start();
-    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
-    user.stop();
-    ASSERT_TRUE(edited);
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Please restart for changes to take effect."));
-    dialogs.clear();
-    // The restart builds the bars again from the user's rows.
-    form.BuildNavigationBars();
-}
 
 void workTemplatePage(TfrmMainForm &form)
 {
@@ -747,7 +698,7 @@ TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
         IniFile(GlobalIniFileName()).writeInteger(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), RulesBreakMinutes);
         runSteps(form, {
                            {"company and employees", companyAndEmployees},
-                           {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs); }},
+                           {"items on the bar", [this](TfrmMainForm &f) { walk::itemsOnTheBar(f, *dialogs, TimeItems); }},
                            {"pay and cost codes", payAndCostCodes},
                            {"template wizard", [this](TfrmMainForm &f) { templateWizard(f, *dialogs); }},
                            {"assign templates", [this](TfrmMainForm &f) { assignTemplates(f, *dialogs); }},

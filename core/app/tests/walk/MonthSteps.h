@@ -34,6 +34,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
+#include "uShared.h"
 #include "Workbook.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -98,6 +99,33 @@
 #include <vector>
 
 namespace walk {
+
+// A walk whose steps write files and open them: the system drive is a folder of the test's own,
+// and what the program would open in the desktop's programs is listed in `opened` instead.
+class FilesRoad : public WalkRoad
+{
+protected:
+    void SetUp() override
+    {
+        WalkRoad::SetUp();
+        qputenv("KESTRUM_SYSTEM_DRIVE", testenv::newDir(QStringLiteral("drive")).toUtf8());
+        SetShellOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+        office::SetDocumentOpener([this](const QString &path) {
+            opened << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetShellOpener({});
+        office::SetDocumentOpener({});
+        WalkRoad::TearDown();
+    }
+    QStringList opened;
+};
 
 // The week the time-and-attendance steps work through: Monday 1 December 2025 to Sunday 7
 // December, payroll week 48.

@@ -67,30 +67,8 @@ using walk::templateAndEmployee;
 // The week worked: Monday 1 December 2025 to Sunday 7 December, payroll week 48.
 const QDate WeekStart(2025, 12, 1);
 
-class AttendanceRoad : public walk::WalkRoad
+class AttendanceRoad : public walk::FilesRoad
 {
-protected:
-    void SetUp() override
-    {
-        WalkRoad::SetUp();
-        // The files the program writes on the system drive (the export).
-        qputenv("KESTRUM_SYSTEM_DRIVE", testenv::newDir(QStringLiteral("drive")).toUtf8());
-        SetShellOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-        office::SetDocumentOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetShellOpener({});
-        office::SetDocumentOpener({});
-        WalkRoad::TearDown();
-    }
-    QStringList opened;
 };
 
 // The company, its holiday scheme and one employee of the Sales department.

@@ -42,30 +42,9 @@ namespace { namespace KESTRUM_UNITY_ID {
 using namespace walk;
 using namespace walk::holiday;
 
-class FirstMonthRoad : public WalkRoad
+class FirstMonthRoad : public FilesRoad
 {
 protected:
-    void SetUp() override
-    {
-        WalkRoad::SetUp();
-        // The files the program writes on the system drive (the payroll export).
-        qputenv("KESTRUM_SYSTEM_DRIVE", testenv::newDir(QStringLiteral("drive")).toUtf8());
-        SetShellOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-        office::SetDocumentOpener([this](const QString &path) {
-            opened << path;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetShellOpener({});
-        office::SetDocumentOpener({});
-        WalkRoad::TearDown();
-    }
-    QStringList opened;
     // The month walked is January 2026: the leave year 2025 has ended, its year end is due.
     wallclock::ScopedClock clock{QDateTime(QDate(2026, 1, 12), QTime(10, 0))};
 };

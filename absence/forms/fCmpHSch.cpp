@@ -167,14 +167,25 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
         buttons->addStretch(1);
         layout->addLayout(buttons);
         Query *bands = &g.qryCmpHall;
-        connect(cmdBandInsert, &QPushButton::clicked, this, [bands] { runCommand([bands] { bands->append(); }); });
+        // The new or edited band takes the typing at once, as a row of the grid does.
+        connect(cmdBandInsert, &QPushButton::clicked, this, [this, bands] {
+            runCommand([this, bands] {
+                bands->append();
+                grdAllowance->focusCurrentRow();
+            });
+        });
         connect(cmdBandDelete, &QPushButton::clicked, this, [bands] {
             runCommand([bands] {
                 if (bands->active() && !bands->isEmpty())
                     bands->deleteRecord();
             });
         });
-        connect(cmdBandEdit, &QPushButton::clicked, this, [bands] { runCommand([bands] { bands->edit(); }); });
+        connect(cmdBandEdit, &QPushButton::clicked, this, [this, bands] {
+            runCommand([this, bands] {
+                bands->edit();
+                grdAllowance->focusCurrentRow();
+            });
+        });
         connect(cmdBandPost, &QPushButton::clicked, this, [bands] {
             runCommand([bands] {
                 if (bands->state() == dsEdit || bands->state() == dsInsert)

@@ -311,6 +311,38 @@ TEST_P(AbsenceScreens, BandsThatShareAServiceYearAreRefused)
                                                           QStringLiteral("Service To (Years}")}));
 }
 
+TEST_P(AbsenceScreens, TypingAfterInsertOrEditFillsTheBandsCells)
+{
+    addScheme(1, QStringLiteral("Standard"));
+    auto &f = open<TfrmCmpHSch>();
+    f.pgcScheme->setCurrentWidget(f.tbsAllowances);
+    f.cmdEdit->click();
+    // Each key goes where the focus is then, as a keyboard's would: the first opens the editor.
+    const auto typeInto = [](const QString &text) {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    };
+    QTest::mouseClick(f.cmdBandInsert, Qt::LeftButton);
+    typeInto(QStringLiteral("20"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeInto(QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeInto(QStringLiteral("5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(f.cmdBandPost, Qt::LeftButton);
+    Query &bands = dm->qryCmpHall;
+    ASSERT_EQ(bands.recordCount(), 1);
+    EXPECT_EQ(bands.fieldByName(QStringLiteral("IAllowance")).asFloat(), 20);
+    EXPECT_EQ(bands.fieldByName(QStringLiteral("IServiceFrom")).asInteger(), 1);
+    EXPECT_EQ(bands.fieldByName(QStringLiteral("IServiceTo")).asInteger(), 5);
+
+    QTest::mouseClick(f.cmdBandEdit, Qt::LeftButton);
+    typeInto(QStringLiteral("25"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(f.cmdBandPost, Qt::LeftButton);
+    EXPECT_EQ(bands.fieldByName(QStringLiteral("IAllowance")).asFloat(), 25);
+}
+
 TEST_P(AbsenceScreens, SavingAnEditedSchemeRecalculatesItsMembersAndSaysSo)
 {
     addScheme(1, QStringLiteral("Standard"));

@@ -103,6 +103,24 @@ void DBGrid::setReadOnly(bool readOnly)
                                    | QAbstractItemView::AnyKeyPressed);
 }
 
+void DBGrid::focusCurrentRow()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    if (row >= m_model->rowCount())
+        return;
+    QHeaderView *titles = horizontalHeader();
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        if (isColumnHidden(column))
+            continue;
+        const QModelIndex cell = m_model->index(row, column);
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+        scrollTo(cell);
+        break;
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
 Field *DBGrid::selectedField() const
 {
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;

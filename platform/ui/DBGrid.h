@@ -31,6 +31,9 @@ public:
     // Widens every column that is narrower than its title (the grid does this itself whenever
     // the columns or their titles change).
     void fitColumnsToTitles();
+    // Takes the keyboard focus to the current row's first shown column, so that what the user
+    // types next goes into that cell (after a button appended or began editing a row).
+    void focusCurrentRow();
 
 private:
     // Widens the columns first..last that are narrower than their titles.

@@ -20,6 +20,7 @@
 #include "forms/fEmpTPl.h"
 #include "forms/fPreferences.h"
 #include "forms/fSchTrn.h"
+#include "forms/fSiteSwitches.h"
 #include "uConnections.h"
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -1012,9 +1013,44 @@ inline void whenDialogNamed(const QString &name, const std::function<void(QDialo
 }
 
 
+// Site Switches from the Settings menu: the named boxes ticked as the administrator ticks them,
+// then OK.
+inline void tickSiteSwitches(TfrmMainForm &form, std::initializer_list<const char *> boxes)
+{
+    bool shown = false;
+    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
+        shown = true;
+        for (const char *name : boxes) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
+            EXPECT_NE(box, nullptr) << name;
+            if (box) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                EXPECT_TRUE(box->isChecked()) << name;
+            }
+        }
+        walk::shot(w, "site-switches");
+        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    });
+    form.RunMenuItem(menuItem(form, "mnuSiteSwitches"));
+    ASSERT_TRUE(shown);
+}
+
+// The holiday planner grid's menu item, there to choose. The item is a site option, off on a new
+// site: the first time, the office turns it on in Site Switches.
+inline QAction *plannerGridItem(TfrmMainForm &form)
+{
+    QAction *item = form.MenuItemByName(QStringLiteral("mnuNewAbsences"));
+    EXPECT_NE(item, nullptr);
+    if (item && !item->isVisible())
+        tickSiteSwitches(form, {"chkNewAbsences"});
+    EXPECT_TRUE(item && item->isVisible());
+    return menuItem(form, "mnuNewAbsences");
+}
+
 // The planner over `from`..`to`, with `act` run while it is shown.
 inline void withPlanner(TfrmMainForm &form, const QDate &from, const QDate &to, const std::function<void(TfrmHolEntry &)> &act)
 {
+    QAction *item = plannerGridItem(form);
     bool shownPlanner = false;
     testsupport::whenModal([&](QWidget *w) {
         auto *planner = qobject_cast<TfrmHolEntry *>(w);
@@ -1026,8 +1062,7 @@ inline void withPlanner(TfrmMainForm &form, const QDate &from, const QDate &to, 
         act(*planner);
         planner->cmdExit->click();
     });
-    // The main window's holiday entry command (its menu item is a site option).
-    form.mnuNewAbsencesClick();
+    form.RunMenuItem(item);
     EXPECT_TRUE(shownPlanner);
 }
 

@@ -48,22 +48,7 @@ void siteSwitches(TfrmMainForm &form)
     QAction *planner = form.MenuItemByName(QStringLiteral("mnuNewAbsences"));
     ASSERT_NE(planner, nullptr);
     EXPECT_FALSE(planner->isVisible());
-    bool shown = false;
-    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
-        shown = true;
-        for (const char *name : {"chkNewAbsences", "chkNewMenu"}) {
-            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
-            EXPECT_NE(box, nullptr) << name;
-            if (box) {
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-                EXPECT_TRUE(box->isChecked()) << name;
-            }
-        }
-        shot(w, "site-switches");
-        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
-    });
-    form.RunMenuItem(menuItem(form, "mnuSiteSwitches"));
-    ASSERT_TRUE(shown);
+    walk::holiday::tickSiteSwitches(form, {"chkNewAbsences", "chkNewMenu"});
     EXPECT_TRUE(planner->isVisible()) << "the planner grid's menu item";
     EXPECT_TRUE(IniFile(QStringLiteral("Reraru.Ini")).readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false));
 }
@@ -90,7 +75,7 @@ void addMenuEntry(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStr
             QTreeWidgetItem *postName = menuNode(w->tvwMenu, QStringLiteral("mnuPostname"));
             ASSERT_NE(postName, nullptr);
             w->tvwMenu->setCurrentItem(postName);
-            w->InsertButtonClick();
+            w->mnuInsert->trigger(); // the tree's context menu: Insert Button
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 3);
             w->cmdNext->click();

@@ -455,6 +455,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
     bool shown = false;
+    QAction *plannerItem = walk::holiday::plannerGridItem(form);
     testsupport::whenModal([&](QWidget *w) {
         auto *planner = qobject_cast<TfrmHolEntry *>(w);
         ASSERT_NE(planner, nullptr) << w->objectName().toStdString();
@@ -511,7 +512,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(plannedKey(*planner, "E4", QDate(LeaveYear, 7, 9)), 0);
         planner->cmdExit->click();
     });
-    form.mnuNewAbsencesClick();
+    form.RunMenuItem(plannerItem);
     EXPECT_TRUE(shown);
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E4'")).toDouble(), 2.0);
     EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E4'")).toDouble(), 220.0, 0.005);

@@ -234,14 +234,14 @@ QString lockTestIdFor(const QString &lockId)
 
 enum class LockTaken { Taken, Locked, Failed };
 
-// Tests and takes a lock in one transaction, behind the record's gate row. A competing taker
-// (a lock conflict, or the gate row created by another taker at the same moment) makes it
-// start again, a bounded number of times.
-LockTaken takeLock(const QString &alias, const QString &record, const QString &lockId, const QString &user,
-                   QString &holder)
+// Tests and takes a lock in one transaction on `db`, behind the record's gate row: the row
+// stored has `lockId`; the rows that conflict are those of `testId` and "-ALL-" (any row of the
+// record when `testId` is empty). A competing taker (a lock conflict, or the gate row created
+// by another taker at the same moment) makes it start again, a bounded number of times.
+LockTaken takeLockIn(Database &db, const QString &record, const QString &lockId, const QString &testId,
+                     const QString &user, QString &holder)
 {
     const QVariantMap key{{QStringLiteral("record"), record}};
-    const QString testId = lockTestIdFor(lockId);
     QString sql = QStringLiteral("Select ALockUser, ALockCopy from TLock where ALockRecord = :record");
     QVariantMap testParams = key;
     if (!testId.isEmpty()) {
@@ -257,7 +257,6 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
         bool atGate = true;
         bool joined = false;
         try {
-            Database &db = RequireSystemDatabase(alias);
             ensureLockTables(db);
             TransactionGuard guard(db, TransactionGuard::JoinOpen);
             joined = guard.joined();
@@ -305,7 +304,12 @@ LockTaken takeLock(const QString &alias, const QString &record, const QString &l
 bool lockRecord(const QString &alias, const QString &record, const QString &lockId, const QString &user, QString *holder)
 {
     QString found;
-    const LockTaken taken = takeLock(alias, record, lockId, user, found);
+    LockTaken taken = LockTaken::Failed;
+    try {
+        taken = takeLockIn(RequireSystemDatabase(alias), record, lockId, lockTestIdFor(lockId), user, found);
+    } catch (const DbError &e) {
+        ShowNumberedError(641, e.message());
+    }
     if (holder)
         *holder = taken == LockTaken::Locked ? found : QString();
     return taken == LockTaken::Taken;
@@ -379,6 +383,33 @@ bool RunningCopyGone(const QString &copyId)
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder)
 {
     return KESTRUM_UNITY_ID::isRecordLocked(aliases::Employee(), record, lockId, holder);
+}
+
+bool LockRecordIn(Database &db, const QString &record, const QString &lockId, const QString &testId, const QString &user,
+                  QString *holder)
+{
+    QString found;
+    const auto taken = KESTRUM_UNITY_ID::takeLockIn(db, record, lockId, testId, user, found);
+    if (holder)
+        *holder = taken == KESTRUM_UNITY_ID::LockTaken::Locked ? found : QString();
+    return taken == KESTRUM_UNITY_ID::LockTaken::Taken;
+}
+
+bool UnlockRecordIn(Database &db, const QString &record, const QString &lockId, const QString &user)
+{
+    try {
+        KESTRUM_UNITY_ID::ensureLockTables(db);
+        db.execute(QStringLiteral("Delete from TLock where (ALockID = :lockId) and (ALockRecord = :record) "
+                                  "and (ALockUser = :user) and (ALockCopy = :copy)"),
+                   {{QStringLiteral("lockId"), lockId},
+                    {QStringLiteral("record"), record},
+                    {QStringLiteral("user"), user},
+                    {QStringLiteral("copy"), RunningCopyId()}});
+        return true;
+    } catch (const DbError &e) {
+        ShowNumberedError(642, e.message());
+        return false;
+    }
 }
 
 bool LockEmployeeRecord(const QString &record, const QString &lockId, const QString &user, QString *holder)

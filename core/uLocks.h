@@ -31,6 +31,13 @@ QString RunningCopyId();
 // names no copy counts as ended.
 bool RunningCopyGone(const QString &copyId);
 
+// A lock taken as LockEmployeeRecord takes it, on the given connection (a library's own
+// connection to the employee database): the row stored has `lockId`; the rows that conflict
+// are those of `testId` and "-ALL-", or any row of the record when `testId` is empty.
+bool LockRecordIn(Database &db, const QString &record, const QString &lockId, const QString &testId, const QString &user,
+                  QString *holder = nullptr);
+// Removes this copy's row of `user` for the record and lock id on that connection.
+bool UnlockRecordIn(Database &db, const QString &record, const QString &lockId, const QString &user);
 // Employee database.
 bool IsEmployeeRecordLocked(const QString &record, const QString &lockId, QString &holder);
 // Takes a lock in one atomic step: the test for a conflicting row (for "-ALL-" any row of the

@@ -175,7 +175,8 @@ struct LockGuard
 {
     Database &db;
     QString key;
-    ~LockGuard() { ClearRecordLock(db, key, QString()); }
+    QString user;
+    ~LockGuard() { ClearRecordLock(db, key, QString(), user); }
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -314,6 +315,7 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
         master.close();
         master.open();
 
+        const QString lockUser = SettingsUserName();
         for (const QString &key : keys) {
             if (key == templateStaffNo)
                 continue;
@@ -321,17 +323,12 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 ui->stepProgress(MessageText(561) + QLatin1Char(' ') + key);
             QCoreApplication::processEvents();
             QString holder;
-            if (CheckRecordLock(dm.dbsEmployee, key, QString(), holder)) {
+            if (!TakeRecordLock(dm.dbsEmployee, key, QString(), lockUser, holder)) {
                 lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(master, key, holder);
                 result.locked << key;
                 continue;
             }
-            if (!SetRecordLock(dm.dbsEmployee, key, QString(), SettingsUserName())) {
-                lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(master, key, QString());
-                result.locked << key;
-                continue;
-            }
-            KESTRUM_UNITY_ID::LockGuard lock{dm.dbsEmployee, key};
+            KESTRUM_UNITY_ID::LockGuard lock{dm.dbsEmployee, key, lockUser};
             try {
                 const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
                 int schemeId = 0;

@@ -1,4 +1,5 @@
 #include "uHolLib.h"
+#include "uLocks.h"
 
 #include "Cipher.h"
 #include "Database.h"
@@ -93,48 +94,16 @@ int NextUniqueKey(const QString &column)
     }
 }
 
-bool CheckRecordLock(Database &db, const QString &record, const QString &lockId, QString &holder)
+bool TakeRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user, QString &holder)
 {
-    try {
-        QString sql = QStringLiteral("select * from TLock where ALockRecord = :record");
-        QVariantMap params{{QStringLiteral("record"), record}};
-        if (!lockId.isEmpty()) {
-            sql += QStringLiteral(" and ((ALockID = :id) or (ALockID = '-ALL-'))");
-            params.insert(QStringLiteral("id"), lockId);
-        }
-        const ResultSet rows = db.select(sql, params);
-        if (rows.isEmpty())
-            return false;
-        holder = rows.value(0, QStringLiteral("ALockUser")).toString();
-        return true;
-    } catch (const DbError &) {
-        ShowLibraryMessage(QStringLiteral("Error in retrieving lock status"));
-        return false;
-    }
+    // The identifier is stored with one blank after it, as every reader expects; the test and
+    // the insert are one step behind the record's gate row, as the main program takes its locks.
+    return LockRecordIn(db, record, lockId + QLatin1Char(' '), lockId, user, &holder);
 }
 
-bool SetRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user)
+void ClearRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user)
 {
-    try {
-        // The identifier is stored with one blank after it, as every reader expects.
-        db.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values (:id, :record, :user)"),
-                   {{QStringLiteral("id"), lockId + QLatin1Char(' ')}, {QStringLiteral("record"), record}, {QStringLiteral("user"), user}});
-        return true;
-    } catch (const DbError &) {
-        ShowLibraryMessage(QStringLiteral("Error in setting record lock"));
-        return false;
-    }
-}
-
-void ClearRecordLock(Database &db, const QString &record, const QString &lockId)
-{
-    try {
-        // The lock was stored with a blank after its identifier: remove that row.
-        db.execute(QStringLiteral("delete from TLock where (ALockID = :id or ALockID = :stored) and (ALockRecord = :record)"),
-                   {{QStringLiteral("id"), lockId}, {QStringLiteral("stored"), lockId + QLatin1Char(' ')}, {QStringLiteral("record"), record}});
-    } catch (const DbError &) {
-        ShowLibraryMessage(QStringLiteral("Error removing record lock"));
-    }
+    UnlockRecordIn(db, record, lockId + QLatin1Char(' '), user);
 }
 
 QString SettingsUserName()

@@ -23,11 +23,12 @@ void ShowLibraryBox(const QString &heading, const QString &text);
 // numbers (SystemNumberRetryPolicy), then the error is raised.
 int NextUniqueKey(const QString &column);
 
-// TLock rows of the employee database: any row of the record when lockId is empty,
-// else rows of lockId or "-ALL-".
-bool CheckRecordLock(Database &db, const QString &record, const QString &lockId, QString &holder);
-bool SetRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user);
-void ClearRecordLock(Database &db, const QString &record, const QString &lockId);
+// TLock rows of the employee database. A record is held against the library when any row of
+// it exists (lockId empty), else a row of lockId or "-ALL-". TakeRecordLock tests and takes in
+// one step: false when another row holds the record (holder gets its user) or on an error
+// (shown; holder empty). ClearRecordLock removes only the row this copy took for `user`.
+bool TakeRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user, QString &holder);
+void ClearRecordLock(Database &db, const QString &record, const QString &lockId, const QString &user);
 
 // Values of the library-wide settings file and of Global.ini in its global folder.
 QString SettingsUserName();

@@ -9,6 +9,7 @@
 #include "SiteSchemas.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "uLocks.h"
 #include "koObjects.h"
 #include "uGlobalUp.h"
 #include "uHolLib.h"
@@ -260,8 +261,8 @@ TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
                                      "values ('E3', 'Carla', 'Clark', :join, 1)"),
                       {{QStringLiteral("join"), at(2020, 1, 1)}});
     employee->execute(QStringLiteral("update Master set Forenames = 'Bill', Surname = 'Brown' where StaffNo = 'E2'"));
-    // Another user edits E2.
-    employee->execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('EMPHST ', 'E2', 'BOB')"));
+    // Another user edits E2: his lock taken as the program's screens take theirs.
+    ASSERT_TRUE(LockRecordIn(*employee, QStringLiteral("E2"), QStringLiteral("EMPHST"), QStringLiteral("EMPHST"), QStringLiteral("BOB")));
 
     const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E2'")).toInt(), 0);

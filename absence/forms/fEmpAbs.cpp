@@ -32,6 +32,7 @@
 #include "uShared.h"
 #include "Common.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -338,6 +339,12 @@ void TfrmEmpAbs::FormShow()
     SkipFutureAbsences();
     if (cmdAdd->isHidden())
         cmdGlbCalc->hide();
+    // The chart would show dates or categories the user may not see.
+    const QWidget *boxes[] = {edtCategory, edtReason, dtpStartDate, dtpEndDate};
+    if (std::any_of(std::begin(boxes), std::end(boxes), PaintedSilverByRights)) {
+        cmdSched->hide();
+        SetTag(cmdSched, 0);
+    }
     // The grid's columns in the screen's order, with their captions.
     Query &abs = dmEmpHst->qryEmpAbs;
     const QList<std::pair<const char *, const char *>> columns = {

@@ -84,6 +84,9 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// The mark the field rights leave on a control they painted silver.
+constexpr const char *kSilverByRights = "silverByFieldRights";
+
 QWidget *mainWindow()
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
@@ -2001,6 +2004,7 @@ void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
             QPalette silver = w->palette();
             silver.setColor(QPalette::Base, Qt::lightGray);
             w->setPalette(silver);
+            w->setProperty(KESTRUM_UNITY_ID::kSilverByRights, true);
             w->hide();
             HideFieldCaption(field, tableName);
             hidePickButton();
@@ -2015,6 +2019,11 @@ void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
         }
     }
     RestrictQueryToPermittedFields(dataSet, tableName);
+}
+
+bool TfrmBaseHR::PaintedSilverByRights(const QWidget *control)
+{
+    return control && control->property(KESTRUM_UNITY_ID::kSilverByRights).toBool();
 }
 
 void TfrmBaseHR::HideFieldCaption(const QString &fieldName, const QString &tableName)

@@ -216,6 +216,8 @@ public:
     void ApplyTableRightsToButtons(const QString &rights);
     void ApplyFieldRights(Query *dataSet, const QString &tableName);
     void HideFieldCaption(const QString &fieldName, const QString &tableName);
+    // Whether the field rights painted the control silver: the user may not see its field.
+    static bool PaintedSilverByRights(const QWidget *control);
     void RestrictQueryToPermittedFields(Query *dataSet, const QString &tableName);
     // The user-defined screen overlay (Reraru.Ini [Program] RunTimeOn): runs ApplyUserScreen.
     virtual void ApplyUserDefinedScreen();

@@ -34,6 +34,7 @@
 #include "uTraining.h"
 #include "uTrnPages.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -239,6 +240,12 @@ void TfrmEmpTPl::FormShow()
         cmdComplete->hide();
         SetTag(cmdCourses, 0);
         SetTag(cmdComplete, 0);
+    }
+    // The scheduler would show courses, subjects or dates the user may not see.
+    const QWidget *boxes[] = {cboCourse, cboSubject, dtpCompleteBy};
+    if (std::any_of(std::begin(boxes), std::end(boxes), PaintedSilverByRights)) {
+        cmdSched->hide();
+        SetTag(cmdSched, 0);
     }
     // Browse grid: the planning columns, titled.
     Query &plan = dmEmpHst->qryEmpTpl;

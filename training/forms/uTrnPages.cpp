@@ -47,6 +47,9 @@ void ApplyTrainingTableRights(TfrmBaseHR &page, const QString &table)
         page.cmdDelete->hide();
         TfrmBaseBasic::SetTag(page.cmdDelete, 0);
     }
+    // Below full rights, the fields the user may not see or change are hidden or frozen.
+    if (ScreenOpenAllowed && right.compare(QStringLiteral("Full"), Qt::CaseInsensitive) != 0)
+        page.ApplyFieldRights(page.MainDataSet(), table);
 }
 
 void ReturnToTrainingManager(QWidget *page)

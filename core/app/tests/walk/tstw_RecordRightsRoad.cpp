@@ -12,7 +12,9 @@
 #include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
 #include "forms/fEvtCar.h"
+#include "forms/fEmpAbs.h"
 #include "forms/fEmpRecPages.h"
+#include "forms/fEmpTPl.h"
 #include "uMandatory.h"
 #include "uMessages.h"
 
@@ -222,6 +224,39 @@ TEST_P(RecordRightsRoad, CopyGoesWithAddWhenTheRightsTakeAddAway)
             dialogs->clear();
         }
         f->parentWidget()->close();
+    });
+}
+
+TEST_P(RecordRightsRoad, ScheduleGoesWhenAFieldTheChartWouldShowIsHiddenFromTheUser)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        const auto scheduleShown = [&]<class Screen>(const char *item, const QString &table, const QString &field, bool fieldHidden) {
+            QList<QStringList> fields;
+            if (fieldHidden)
+                fields << QStringList{table, field, QStringLiteral("None")};
+            giveRights({{table, QStringLiteral("Data Entry")}}, fields);
+            form.RunMenuItem(menuItem(form, item));
+            auto *screen = openedChild<Screen>(form);
+            if (!screen) {
+                ADD_FAILURE() << item << " did not open";
+                return false;
+            }
+            expectNoBox(item);
+            const bool shown = !takenAway(screen->cmdSched);
+            screen->parentWidget()->close();
+            QApplication::processEvents();
+            return shown;
+        };
+        for (const bool hidden : {false, true}) {
+            SCOPED_TRACE(hidden ? "field hidden" : "no field right");
+            EXPECT_EQ((scheduleShown.operator()<TfrmEmpAbs>("mnuAbsence", QStringLiteral("ABSENCE"), QStringLiteral("ACategory"), hidden)),
+                      !hidden);
+            EXPECT_EQ((scheduleShown.operator()<TfrmEmpTPl>("mnuTrainingPlanner", QStringLiteral("TEMPTPL"), QStringLiteral("ACOURSE"),
+                                                            hidden)),
+                      !hidden);
+        }
     });
 }
 

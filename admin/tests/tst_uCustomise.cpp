@@ -301,22 +301,19 @@ protected:
         Customise::SetUp();
         if (IsSkipped())
             return;
-        // Captioned by the site's dictionary rows of Location (120) and Department (100).
-        pick(QStringLiteral("popCity"), QStringLiteral("City"), QStringLiteral("popArea"), QStringLiteral("120"));
-        pick(QStringLiteral("popArea"), QStringLiteral("Area"), QString(), QStringLiteral("100"));
-        pick(QStringLiteral("popGrade"), QStringLiteral("Grade"), QString(), QString());
+        // The screen's buttons as it registers them when shown, captioned by the site's
+        // dictionary rows of Location (120) and Department (100); Area made City's slave on the
+        // pick-list screen.
+        RegisterPickButtons(vezoza(), screen, QStringLiteral("frmDetails"),
+                            {{QStringLiteral("popCity"), QStringLiteral("120"), QStringLiteral("City")},
+                             {QStringLiteral("popArea"), QStringLiteral("100"), QStringLiteral("Area")},
+                             {QStringLiteral("popGrade"), QString(), QStringLiteral("Grade")}});
+        TPickLists(vezoza()).Assign(screen, QStringLiteral("City"), QStringLiteral("Area"));
         for (const char *city : {"Dublin", "Cork"})
             entry(QStringLiteral("City"), QString::fromLatin1(city));
         entry(QStringLiteral("popArea_Dublin"), QStringLiteral("Swords"));
         entry(QStringLiteral("popArea_Cork"), QStringLiteral("Cobh"));
         entry(QStringLiteral("Colour"), QStringLiteral("Red"));
-    }
-    void pick(const QString &button, const QString &type, const QString &slave, const QString &fieldNo, const QString &screen = QStringLiteral("Details"))
-    {
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TCmpPick"),
-                                         {{QStringLiteral("AFORMNAME"), screen}, {QStringLiteral("AMASTER"), button},
-                                          {QStringLiteral("ATYPE"), type}, {QStringLiteral("ASLAVE"), slave},
-                                          {QStringLiteral("ADEFAULT"), fieldNo}, {QStringLiteral("ADELPHIFORM"), QStringLiteral("frmDetails")}});
     }
     void entry(const QString &type, const QString &value)
     {
@@ -375,7 +372,8 @@ TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
 
 TEST_P(PickLists, AnEmptyButtonNameDeletesFromItsOwnListOnly)
 {
-    pick(QStringLiteral(""), QStringLiteral("Colour"), QString(), QStringLiteral("9003"), QStringLiteral("Other"));
+    RegisterPickButtons(vezoza(), QStringLiteral("Other"), QStringLiteral("frmOther"),
+                        {{QStringLiteral(""), QStringLiteral("9003"), QStringLiteral("Colour")}});
     entry(QStringLiteral("Shade"), QStringLiteral("Red"));
     TPickLists(vezoza()).DeleteMaster(QStringLiteral("Colour"), QStringLiteral("Red"));
     EXPECT_EQ(count(QStringLiteral("Colour")), 0);

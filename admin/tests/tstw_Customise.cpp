@@ -377,17 +377,11 @@ protected:
 
 TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
 {
-    const auto pick = [](const char *button, const char *type, const char *slave, const char *fieldNo) {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("TCmpPick"),
-                                         {{QStringLiteral("AFORMNAME"), QStringLiteral("Details")},
-                                          {QStringLiteral("AMASTER"), QString::fromLatin1(button)},
-                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ASLAVE"), QString::fromLatin1(slave)},
-                                          {QStringLiteral("ADEFAULT"), QString::fromLatin1(fieldNo)}});
-    };
-    // The lists are captioned by their fields' rows of the site's dictionary: Location (120) and
-    // Department (100) of the employee record.
-    pick("popCity", "City", "", "120");
-    pick("popArea", "Area", "", "100");
+    // A screen's pick-list buttons as it registers them when shown, captioned by their fields'
+    // rows of the site's dictionary: Location (120) and Department (100) of the employee record.
+    RegisterPickButtons(setup(), QStringLiteral("Details"), QStringLiteral("frmDetails"),
+                        {{QStringLiteral("popCity"), QStringLiteral("120"), QStringLiteral("City")},
+                         {QStringLiteral("popArea"), QStringLiteral("100"), QStringLiteral("Area")}});
     AddPickEntry(setup(), QStringLiteral("City"), QStringLiteral("Dublin"));
 
     whenShown<TfrmPickList>([this](TfrmPickList &w) {

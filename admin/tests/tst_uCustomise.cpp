@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "TestSite.h"
+#include "FirstStartSite.h"
 #include "uBaseBas.h"
 #include "uConnections.h"
 #include "Aliases.h"
@@ -20,71 +21,87 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class Customise : public testsupport::DriverSiteTest
+// The customisation units on the site the program's first start makes, whose data dictionary
+// holds the tables and captions of the program's screens.
+class Customise : public testsupport::FirstStartSiteTest
 {
 protected:
     static Database &vezoza() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true, .globalModule = true}; }
 
-    void addTable(const QString &group, const QString &display, const QString &name)
+    QString mark(const QString &table, const QString &field)
     {
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TABLES"),
-                                         {{QStringLiteral("ATYPE"), group}, {QStringLiteral("TABLEDISPLAYNAME"), display},
-                                          {QStringLiteral("TABLENAME"), name}});
+        return vezoza()
+            .scalar(QStringLiteral("select LMandatory from Label where upper(TableName) = :t and upper(FieldName) = :f"),
+                    {{QStringLiteral("t"), table.toUpper()}, {QStringLiteral("f"), field.toUpper()}})
+            .toString();
     }
-    void addLabel(int id, const QString &table, const QString &field, const QString &caption, const QVariant &mark = QVariant(QMetaType::fromType<QString>()))
-    {
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), caption},
-                                          {QStringLiteral("TABLENAME"), table}, {QStringLiteral("ATYPE"), QStringLiteral("A")},
-                                          {QStringLiteral("FIELDNAME"), field}, {QStringLiteral("LMANDATORY"), mark}});
-    }
-    QString mark(const QString &field)
-    {
-        return vezoza().scalar(QStringLiteral("select LMandatory from Label where FieldName = :f"), {{QStringLiteral("f"), field}}).toString();
-    }
+    int count(const QString &sql) { return vezoza().scalar(sql).toInt(); }
 };
 
 TEST_P(Customise, MandatoryListsTablesOutsideCompanyAndSystem)
 {
-    addTable(QStringLiteral("EMPLOYEE"), QStringLiteral("Personal"), QStringLiteral("Master"));
-    addTable(QStringLiteral("company"), QStringLiteral("Sites"), QStringLiteral("Site"));
-    addTable(QStringLiteral("SYSTEM"), QStringLiteral("Users"), QStringLiteral("Users"));
-    addTable(QStringLiteral("HISTORY"), QStringLiteral("Absences"), QStringLiteral("Absence"));
-    EXPECT_EQ(mandatory::TableEntries(vezoza()),
-              (QStringList{QStringLiteral("EMPLOYEE - Personal"), QStringLiteral("HISTORY - Absences")}));
+    const QStringList entries = mandatory::TableEntries(vezoza());
+    // Every table of the dictionary but the company and system ones, sorted.
+    EXPECT_EQ(entries.size(), count(QStringLiteral("select count(*) from Tables where upper(AType) not in ('COMPANY', 'SYSTEM')")));
+    ASSERT_GT(count(QStringLiteral("select count(*) from Tables where upper(AType) in ('COMPANY', 'SYSTEM')")), 0);
+    for (const QString &entry : entries) {
+        EXPECT_FALSE(entry.startsWith(QStringLiteral("Company - "), Qt::CaseInsensitive)) << entry.toStdString();
+        EXPECT_FALSE(entry.startsWith(QStringLiteral("System - "), Qt::CaseInsensitive)) << entry.toStdString();
+    }
+    QStringList sorted = entries;
+    sorted.sort();
+    EXPECT_EQ(entries, sorted);
     EXPECT_EQ(mandatory::DisplayName(QStringLiteral("EMPLOYEE - Next - of kin ")), QStringLiteral("Next - of kin"));
-    // A table of another group finds its own fields, not the previous table's.
-    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("HISTORY - Absences")), QStringLiteral("Absence"));
-    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("EMPLOYEE - Personal")), QStringLiteral("Master"));
-    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("SYSTEM - Users")), QString());
+    // Each entry finds its own table, not the previous entry's.
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("Employee - Employee Absences")), QStringLiteral("Absence"));
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("Employee - Employee Details")), QStringLiteral("master"));
+    const QString company = vezoza()
+                                .scalar(QStringLiteral("select TableDisplayName from Tables where upper(AType) = 'COMPANY'"))
+                                .toString()
+                                .trimmed();
+    EXPECT_EQ(mandatory::TableName(vezoza(), QStringLiteral("Company - ") + company), QString()) << company.toStdString();
     EXPECT_EQ(mandatory::TableName(vezoza(), QString()), QString());
 }
 
 TEST_P(Customise, MandatoryReadsMarksAndWritesTrueOrFalse)
 {
-    addLabel(1, QStringLiteral("MASTER"), QStringLiteral("Surname"), QStringLiteral("Surname"), QStringLiteral("TRUE"));
-    addLabel(2, QStringLiteral("Master"), QStringLiteral("JobTitle"), QStringLiteral("Job Title"), QStringLiteral("yes"));
-    addLabel(3, QStringLiteral("Master"), QStringLiteral("Grade"), QStringLiteral("Grade"), QStringLiteral("False"));
-    addLabel(4, QStringLiteral("Master"), QStringLiteral("Dept"), QStringLiteral("Department"));
-    addLabel(5, QStringLiteral("Absence"), QStringLiteral("Reason"), QStringLiteral("Reason"), QStringLiteral("True"));
+    // A new site marks no field; the Mandatory Fields screen's save marks Department and the
+    // absence's Reason, and a site of an older version stored "TRUE" or "yes" for Job Title.
     QList<mandatory::Field> fields = mandatory::Fields(vezoza(), QStringLiteral("Master"));
-    ASSERT_EQ(fields.size(), 4);
+    ASSERT_EQ(fields.size(), count(QStringLiteral("select count(*) from Label where upper(TableName) = 'MASTER'")));
     QStringList captions;
-    for (const mandatory::Field &f : fields)
-        captions << f.caption + (f.mandatory ? QStringLiteral("*") : QString());
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Department"), QStringLiteral("Grade"), QStringLiteral("Job Title*"),
-                                     QStringLiteral("Surname*")}));
-    fields[0].mandatory = true;  // Department
-    fields[2].mandatory = false; // Job Title
+    for (const mandatory::Field &f : fields) {
+        EXPECT_FALSE(f.mandatory) << f.caption.toStdString();
+        captions << f.caption;
+    }
+    QStringList sorted = captions;
+    sorted.sort();
+    EXPECT_EQ(captions, sorted);
+    ASSERT_TRUE(captions.contains(QStringLiteral("Department")));
+    ASSERT_TRUE(captions.contains(QStringLiteral("Job Title")));
+    QList<mandatory::Field> reason = mandatory::Fields(vezoza(), QStringLiteral("Absence"));
+    for (mandatory::Field &f : reason)
+        f.mandatory = f.fieldName.compare(QLatin1String("AReason"), Qt::CaseInsensitive) == 0;
+    EXPECT_EQ(mandatory::Save(vezoza(), QStringLiteral("ABSENCE"), reason), reason.size());
+    for (const char *stored : {"TRUE", "yes"}) {
+        SCOPED_TRACE(stored);
+        vezoza().execute(QStringLiteral("update Label set LMandatory = :m "
+                                        "where upper(TableName) = 'MASTER' and upper(FieldName) = 'JOBTITLE'"),
+                         {{QStringLiteral("m"), QString::fromLatin1(stored)}});
+        int marked = 0;
+        for (const mandatory::Field &f : mandatory::Fields(vezoza(), QStringLiteral("master")))
+            marked += f.mandatory ? 1 : 0;
+        EXPECT_EQ(marked, 1);
+    }
+
+    for (mandatory::Field &f : fields)
+        f.mandatory = f.caption == QLatin1String("Department");
     fields << mandatory::Field{QStringLiteral("Gone"), QStringLiteral("NoSuchField"), true};
     // The table name matches in any case, as the list was read; a field without a row is skipped.
-    EXPECT_EQ(mandatory::Save(vezoza(), QStringLiteral("Master"), fields), 4);
-    EXPECT_EQ(mark(QStringLiteral("Dept")), QStringLiteral("True"));
-    EXPECT_EQ(mark(QStringLiteral("JobTitle")), QStringLiteral("False"));
-    EXPECT_EQ(mark(QStringLiteral("Grade")), QStringLiteral("False"));
-    EXPECT_EQ(mark(QStringLiteral("Surname")), QStringLiteral("True"));
-    EXPECT_EQ(mark(QStringLiteral("Reason")), QStringLiteral("True"));
+    EXPECT_EQ(mandatory::Save(vezoza(), QStringLiteral("MASTER"), fields), fields.size() - 1);
+    EXPECT_EQ(mark(QStringLiteral("Master"), QStringLiteral("Department")), QStringLiteral("True"));
+    EXPECT_EQ(mark(QStringLiteral("Master"), QStringLiteral("JobTitle")), QStringLiteral("False"));
+    EXPECT_EQ(mark(QStringLiteral("Absence"), QStringLiteral("AReason")), QStringLiteral("True"));
     // No table: nothing is written.
     EXPECT_EQ(mandatory::Save(vezoza(), QString(), fields), 0);
 }
@@ -150,13 +167,12 @@ TEST_P(Customise, TranslationWritesEveryCorrespondingTextBoundAndOnlyIntoALangua
 
 TEST_P(Customise, TranslationFindsBlankLabelsAndSavesTheirCaptions)
 {
-    addLabel(11, QStringLiteral("Master"), QStringLiteral("Surname"), QStringLiteral("Surname"));
-    addLabel(12, QStringLiteral("Master"), QStringLiteral("Grade"), QStringLiteral("Grade"));
-    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("GA"), 11, QStringLiteral("Sloinne")), 1);
-    EXPECT_EQ(translateedit::BlankLabelFields(vezoza(), QStringLiteral("GA"), {12, 11, 99}), QList<int>{12});
-    EXPECT_EQ(translateedit::StoredLabelText(vezoza(), QStringLiteral("GA"), QStringLiteral("Surname")), QStringLiteral("Sloinne"));
+    // The site's captions of Department (100) and Job Title (110), without Irish texts; 99 has none.
+    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("GA"), 100, QStringLiteral("Roinn")), 1);
+    EXPECT_EQ(translateedit::BlankLabelFields(vezoza(), QStringLiteral("GA"), {110, 100, 99}), QList<int>{110});
+    EXPECT_EQ(translateedit::StoredLabelText(vezoza(), QStringLiteral("GA"), QStringLiteral("Department")), QStringLiteral("Roinn"));
     EXPECT_EQ(translateedit::LabelColumn(vezoza(), QStringLiteral("IT")), QString());
-    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("IT"), 11, QStringLiteral("x")), 0);
+    EXPECT_EQ(translateedit::SaveLabel(vezoza(), QStringLiteral("IT"), 100, QStringLiteral("x")), 0);
 }
 
 
@@ -283,23 +299,21 @@ protected:
     void SetUp() override
     {
         Customise::SetUp();
-        pick(QStringLiteral("popCity"), QStringLiteral("City"), QStringLiteral("popArea"), QStringLiteral("9001"));
-        pick(QStringLiteral("popArea"), QStringLiteral("Area"), QString(), QStringLiteral("9002"));
-        pick(QStringLiteral("popGrade"), QStringLiteral("Grade"), QString(), QString());
-        addLabel(9001, QStringLiteral("Master"), QStringLiteral("City"), QStringLiteral("Town"));
-        addLabel(9002, QStringLiteral("Master"), QStringLiteral("Area"), QStringLiteral("District"));
+        if (IsSkipped())
+            return;
+        // The screen's buttons as it registers them when shown, captioned by the site's
+        // dictionary rows of Location (120) and Department (100); Area made City's slave on the
+        // pick-list screen.
+        RegisterPickButtons(vezoza(), screen, QStringLiteral("frmDetails"),
+                            {{QStringLiteral("popCity"), QStringLiteral("120"), QStringLiteral("City")},
+                             {QStringLiteral("popArea"), QStringLiteral("100"), QStringLiteral("Area")},
+                             {QStringLiteral("popGrade"), QString(), QStringLiteral("Grade")}});
+        TPickLists(vezoza()).Assign(screen, QStringLiteral("City"), QStringLiteral("Area"));
         for (const char *city : {"Dublin", "Cork"})
             entry(QStringLiteral("City"), QString::fromLatin1(city));
         entry(QStringLiteral("popArea_Dublin"), QStringLiteral("Swords"));
         entry(QStringLiteral("popArea_Cork"), QStringLiteral("Cobh"));
         entry(QStringLiteral("Colour"), QStringLiteral("Red"));
-    }
-    void pick(const QString &button, const QString &type, const QString &slave, const QString &fieldNo, const QString &screen = QStringLiteral("Details"))
-    {
-        testsupport::TestSite::insertRow(vezoza(), QStringLiteral("TCmpPick"),
-                                         {{QStringLiteral("AFORMNAME"), screen}, {QStringLiteral("AMASTER"), button},
-                                          {QStringLiteral("ATYPE"), type}, {QStringLiteral("ASLAVE"), slave},
-                                          {QStringLiteral("ADEFAULT"), fieldNo}, {QStringLiteral("ADELPHIFORM"), QStringLiteral("frmDetails")}});
     }
     void entry(const QString &type, const QString &value)
     {
@@ -315,10 +329,11 @@ protected:
 TEST_P(PickLists, ListsWithFieldNumbersAndTheSlavesPerValueLists)
 {
     TPickLists lists(vezoza());
-    EXPECT_EQ(lists.Screens(), QStringList{screen});
+    // The test's screen beside those whose pick lists a new site has.
+    EXPECT_TRUE(lists.Screens().contains(screen)) << lists.Screens().join(QLatin1Char('|')).toStdString();
     const TPickLists::Loaded loaded = lists.Lists(screen);
     ASSERT_EQ(loaded.lists.size(), 2);
-    EXPECT_EQ(loaded.lists[0].caption, QStringLiteral("District"));
+    EXPECT_EQ(loaded.lists[0].caption, QStringLiteral("Department"));
     EXPECT_EQ(loaded.lists[1].type, QStringLiteral("City"));
     ASSERT_EQ(loaded.messages.size(), 1);
     EXPECT_TRUE(loaded.messages[0].startsWith(QStringLiteral("Picklist for field Grade may need to be updated")));
@@ -328,7 +343,7 @@ TEST_P(PickLists, ListsWithFieldNumbersAndTheSlavesPerValueLists)
     EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("City")), (QStringList{QStringLiteral("Cork"), QStringLiteral("Dublin")}));
     // The slave list shows the union of its per-value lists.
     EXPECT_EQ(lists.MasterEntries(screen, QStringLiteral("Area")), (QStringList{QStringLiteral("Cobh"), QStringLiteral("Swords")}));
-    EXPECT_EQ(lists.SlaveList(screen, QStringLiteral("popArea")).caption, QStringLiteral("District"));
+    EXPECT_EQ(lists.SlaveList(screen, QStringLiteral("popArea")).caption, QStringLiteral("Department"));
     EXPECT_EQ(lists.SlaveEntries(QStringLiteral("popArea"), QStringLiteral("Dublin")), QStringList{QStringLiteral("Swords")});
 }
 
@@ -357,7 +372,8 @@ TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
 
 TEST_P(PickLists, AnEmptyButtonNameDeletesFromItsOwnListOnly)
 {
-    pick(QStringLiteral(""), QStringLiteral("Colour"), QString(), QStringLiteral("9003"), QStringLiteral("Other"));
+    RegisterPickButtons(vezoza(), QStringLiteral("Other"), QStringLiteral("frmOther"),
+                        {{QStringLiteral(""), QStringLiteral("9003"), QStringLiteral("Colour")}});
     entry(QStringLiteral("Shade"), QStringLiteral("Red"));
     TPickLists(vezoza()).DeleteMaster(QStringLiteral("Colour"), QStringLiteral("Red"));
     EXPECT_EQ(count(QStringLiteral("Colour")), 0);
@@ -370,7 +386,7 @@ TEST_P(PickLists, AssignAndUnassignASlave)
     TPickLists lists(vezoza());
     lists.Unassign(screen, QStringLiteral("CITY"));
     EXPECT_EQ(lists.SlaveOf(screen, QStringLiteral("City")), QString());
-    const QList<TPickLists::List> candidates = lists.SlaveCandidates(screen, QStringLiteral("Town"));
+    const QList<TPickLists::List> candidates = lists.SlaveCandidates(screen, QStringLiteral("Location"));
     ASSERT_EQ(candidates.size(), 1);
     EXPECT_EQ(candidates[0].type, QStringLiteral("Area"));
     lists.Assign(screen, QStringLiteral("City"), QStringLiteral("Area"));

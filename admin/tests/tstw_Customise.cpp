@@ -29,6 +29,7 @@
 #include "TestSite.h"
 #include "FirstStartSite.h"
 #include "uMandatory.h"
+#include "uUserAdmin.h"
 #include "uTranslateEditor.h"
 #include "uBaseBas.h"
 #include "d_EmpCom.h"
@@ -108,10 +109,9 @@ protected:
         LanguageCode = QStringLiteral("EN");
         dm = std::make_unique<TdmGlobal>();
         empCom = std::make_unique<TdmEmpCom>();
-        testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
-                                         {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("tester")},
-                                          {QStringLiteral("aSecurityCode"), QStringLiteral("ALL")}, {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")},
-                                          {QStringLiteral("LALLOWLOGIN"), QStringLiteral("TRUE")}});
+        ASSERT_EQ(useradmin::AddUser(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("tester"), true,
+                                     {{}, {}, QStringLiteral("ALL")}),
+                  QString());
         RegisterAdminScreens();
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
@@ -178,65 +178,6 @@ TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
     EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->property("Removed").toBool());
     EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanySettings1"))->menuAction()->isVisible());
     EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuPostname"))->property("Removed").toBool());
-}
-
-TEST_P(CustomiseWindows, PickListsPairedAndEditedFromTheMenu)
-{
-    const auto pick = [](const char *button, const char *type, const char *slave, const char *fieldNo) {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("TCmpPick"),
-                                         {{QStringLiteral("AFORMNAME"), QStringLiteral("Details")},
-                                          {QStringLiteral("AMASTER"), QString::fromLatin1(button)},
-                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ASLAVE"), QString::fromLatin1(slave)},
-                                          {QStringLiteral("ADEFAULT"), QString::fromLatin1(fieldNo)}});
-    };
-    const auto label = [](int id, const char *caption) {
-        testsupport::TestSite::insertRow(setup(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)}});
-    };
-    pick("popCity", "City", "", "9001");
-    pick("popArea", "Area", "", "9002");
-    label(9001, "Town");
-    label(9002, "District");
-    AddPickEntry(setup(), QStringLiteral("City"), QStringLiteral("Dublin"));
-
-    whenShown<TfrmPickList>([this](TfrmPickList &w) {
-        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));
-        ASSERT_EQ(w.cmbMaster->count(), 2);
-        EXPECT_TRUE(w.cmdAssign->isVisibleTo(&w));
-        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Town"));
-        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Assign Slave"));
-        EXPECT_FALSE(w.cmdAddSlave->isEnabled());
-        // Pair District as the slave of Town.
-        whenShown<TfrmAssignSlave>([](TfrmAssignSlave &d) {
-            EXPECT_EQ(d.cmbSlave->count(), 1);
-            EXPECT_EQ(d.cmbSlave->currentText(), QStringLiteral("District"));
-            d.cmdok->click();
-        });
-        w.cmdAssign->click();
-        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Town"));
-        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
-        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("District"));
-        // A master value, then a slave value under it.
-        dialogs->enqueue(QStringLiteral("Cork"));
-        w.cmdAddMaster->click();
-        ASSERT_EQ(w.lstMaster->count(), 2);
-        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(0, 0)); // "Cork" sorts first
-        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Cork"));
-        dialogs->enqueue(QStringLiteral("Cobh"));
-        w.cmdAddSlave->click();
-        ASSERT_EQ(w.lstSlave->count(), 1);
-        // Deleting with nothing chosen asks for a choice.
-        dialogs->clear();
-        w.lstSlave->clearSelection();
-        w.cmdDelSlave->click();
-        ASSERT_EQ(dialogs->boxes().size(), 1);
-        w.cmdClose->click();
-    });
-    run("mnuPickListSettings");
-    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popArea_Cork' and AEntry = 'Cobh'")).toInt(), 1);
-    EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
-    ASSERT_FALSE(dialogs->boxes().isEmpty());
-    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
 }
 
 TEST_P(CustomiseWindows, MachineMenuEntriesDeletedFromTheMenu)
@@ -433,6 +374,55 @@ protected:
 
     std::unique_ptr<TfrmMainForm> form;
 };
+
+TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
+{
+    // A screen's pick-list buttons as it registers them when shown, captioned by their fields'
+    // rows of the site's dictionary: Location (120) and Department (100) of the employee record.
+    RegisterPickButtons(setup(), QStringLiteral("Details"), QStringLiteral("frmDetails"),
+                        {{QStringLiteral("popCity"), QStringLiteral("120"), QStringLiteral("City")},
+                         {QStringLiteral("popArea"), QStringLiteral("100"), QStringLiteral("Area")}});
+    AddPickEntry(setup(), QStringLiteral("City"), QStringLiteral("Dublin"));
+
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Details"));
+        ASSERT_EQ(w.cmbMaster->count(), 2);
+        EXPECT_TRUE(w.cmdAssign->isVisibleTo(&w));
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Location"));
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Assign Slave"));
+        EXPECT_FALSE(w.cmdAddSlave->isEnabled());
+        // Pair Department as the slave of Location.
+        whenShown<TfrmAssignSlave>([](TfrmAssignSlave &d) {
+            EXPECT_EQ(d.cmbSlave->count(), 1);
+            EXPECT_EQ(d.cmbSlave->currentText(), QStringLiteral("Department"));
+            d.cmdok->click();
+        });
+        w.cmdAssign->click();
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Location"));
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
+        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("Department"));
+        // A master value, then a slave value under it.
+        dialogs->enqueue(QStringLiteral("Cork"));
+        w.cmdAddMaster->click();
+        ASSERT_EQ(w.lstMaster->count(), 2);
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(0, 0)); // "Cork" sorts first
+        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Cork"));
+        dialogs->enqueue(QStringLiteral("Cobh"));
+        w.cmdAddSlave->click();
+        ASSERT_EQ(w.lstSlave->count(), 1);
+        // Deleting with nothing chosen asks for a choice.
+        dialogs->clear();
+        w.lstSlave->clearSelection();
+        w.cmdDelSlave->click();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        w.cmdClose->click();
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popArea_Cork' and AEntry = 'Cobh'")).toInt(), 1);
+    EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
+}
 
 // The employee tables of the site are offered (never the company or system ones); the fields of
 // the table chosen are listed with their marks, and the save writes onto that table's fields.

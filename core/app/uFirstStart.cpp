@@ -210,6 +210,18 @@ void SeedMasterTextLabels(Database &dictionary)
     RegisterLabels(dictionary, MasterTextLabels() + AbsenceTextLabels());
 }
 
+void SeedSiteDictionary(Database &dictionary)
+{
+    // Captions and queryable tables of every column the upgrades register, from the first start on.
+    SeedSystemDictionary(dictionary);
+    SeedDataDictionary(dictionary);
+    SeedMasterDateLabels(dictionary);
+    SeedMasterTableRow(dictionary);
+    SeedMasterTextLabels(dictionary);
+    SeedRecordScreenDictionary(dictionary);
+    cmpdictionary::SeedCompanyScreenDictionary(dictionary);
+}
+
 void FillLocalDatabase(Database &local)
 {
     RegisterSiteSchemas();
@@ -234,14 +246,7 @@ void FillSiteDatabases(const SiteDatabases &dbs, const QString &employeeLocation
         createMissingTables(dbs.global, alias);
         seedEmptyTables(dbs.global, alias);
     }
-    // Captions and queryable tables of every column the upgrades register, from the first start on.
-    SeedSystemDictionary(dbs.global);
-    SeedDataDictionary(dbs.global);
-    SeedMasterDateLabels(dbs.global);
-    SeedMasterTableRow(dbs.global);
-    SeedMasterTextLabels(dbs.global);
-    SeedRecordScreenDictionary(dbs.global);
-    cmpdictionary::SeedCompanyScreenDictionary(dbs.global);
+    SeedSiteDictionary(dbs.global);
 
     FillLocalDatabase(dbs.local);
     FillEmployeeDatabase(dbs.employee);

@@ -95,6 +95,10 @@ QList<LabelRegistration> MasterTextLabels();
 QList<LabelRegistration> AbsenceTextLabels();
 // Registers both lists in the dictionary, each row only when its number is missing. Throws DbError.
 void SeedMasterTextLabels(Database &dictionary);
+// The data dictionary (LABEL, TABLES) of a new site in the database of Vezoza-VU: every row
+// the seeds above and the record and company screens' dictionaries give. Leaves what is there.
+// Throws DbError.
+void SeedSiteDictionary(Database &dictionary);
 // An employee database as the first start makes its own: every subsystem's tables and their
 // seeds. New Database fills the databases it makes with it too. Leaves what is there as it is.
 void FillEmployeeDatabase(Database &employee);

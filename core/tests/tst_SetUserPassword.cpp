@@ -2,6 +2,7 @@
 #include "Halvric.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "uUserAdmin.h"
 #include "uUserPassword.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,14 @@ protected:
         addUser(QStringLiteral("Other"), QStringLiteral("OtherBoss"), true);
     }
 
+    // The product's users as the administrator adds them; another product's users as that
+    // product's own user administration keeps them, which this program has no unit for.
     void addUser(const QString &product, const QString &user, bool administrator)
     {
+        if (product == QLatin1String("Kestrum")) {
+            ASSERT_EQ(useradmin::AddUser(*db, user, administrator), QString());
+            return;
+        }
         db->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, lAdministrator, LALLOWLOGIN) values (:p, :u, :a, 'TRUE')"),
                     {{QStringLiteral("p"), product}, {QStringLiteral("u"), user},
                      {QStringLiteral("a"), administrator ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
@@ -110,6 +117,7 @@ TEST(SetUserPasswordOldTable, AddsThePasswordColumnToAnOlderUsersTable)
     auto db = dbtest::newDatabase(QStringLiteral("sqlite"));
     db->execute(QStringLiteral("create table USERS (ASystem varchar(20), cUserCode varchar(20), lAdministrator varchar(5), "
                                "LLOGGEDIN varchar(5), LALLOWLOGIN varchar(5))"));
+    // A user of a site from before passwords: no unit of this version writes that table's layout.
     db->execute(QStringLiteral("insert into USERS values ('Kestrum', 'admin', 'true', 'FALSE', 'TRUE')"));
     SetUserPassword(*db, QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("pw"));
     EXPECT_TRUE(db->fieldExists(QStringLiteral("USERS"), QStringLiteral("APASSHASH")));

@@ -8,6 +8,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "uDBBrowser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +47,8 @@ protected:
     {
         return dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + folder}});
     }
+    // A machine's local list from before the shared one and its type column (AllowDelete true,
+    // Display false, no type): no unit of this version writes such a list.
     static void addList(Database &db, const QStringList &names)
     {
         createMissingTables(db, QStringLiteral("DBList"));
@@ -127,7 +130,12 @@ TEST_F(LocalDatTest, AMissingDatabaseIsAnErrorNamingItsFileAndIsNotMade)
 TEST_F(LocalDatTest, AnExistingSharedListIsNeverReplaced)
 {
     Database::createStandardDatabase(TdmLocalDat::DbListFolder());
-    addList(*open(globalFolder() + QStringLiteral("dblist/")), {QStringLiteral("Shared")});
+    {
+        // The shared list holds an entry the administrator added through the list's own unit.
+        auto shared = open(globalFolder() + QStringLiteral("dblist/"));
+        createMissingTables(*shared, QStringLiteral("DBList"));
+        AddDatabaseToList(*shared, {QStringLiteral("Shared"), QStringLiteral("Shared Ltd"), QStringLiteral("/data/Shared")});
+    }
     addList(*open(localFolder), {QStringLiteral("Mine")});
     {
         TdmLocalDat module;

@@ -16,6 +16,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -401,14 +402,11 @@ TEST_P(uLocksTest, ApplicationLockErrorShowsTheErrorAlone)
 // The security code lives beside the locks in CentralGlobal's USERS.
 TEST_P(uLocksTest, UserSecurityCodeOfTheProductsRow)
 {
-    const QString insert = QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES (:s, :u, :c)");
-    db(QStringLiteral("CentralGlobal")).execute(insert, {{QStringLiteral("s"), QStringLiteral("Dravolt")},
-                                                         {QStringLiteral("u"), QStringLiteral("jsmith")},
-                                                         {QStringLiteral("c"), QStringLiteral("TA")}});
+    // The same user of the time-and-attendance product, kept by that product's user administration.
+    Database &central = db(QStringLiteral("CentralGlobal"));
+    central.execute(QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Dravolt', 'jsmith', 'TA')"));
     EXPECT_EQ(GetUserSecurityCode(), QString());
-    db(QStringLiteral("CentralGlobal")).execute(insert, {{QStringLiteral("s"), QStringLiteral("KESTRUM")},
-                                                         {QStringLiteral("u"), QStringLiteral("JSmith")},
-                                                         {QStringLiteral("c"), QStringLiteral("HR1")}});
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("JSmith"), false, {{}, {}, QStringLiteral("HR1")}), QString());
     EXPECT_EQ(GetUserSecurityCode(), QStringLiteral("HR1"));
 }
 

@@ -12,6 +12,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "SecurityRights.h"
+#include "uUserAdmin.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -88,8 +89,11 @@ TEST_P(MainCommands, OverdueTrainingIsEarlierThanTodayForExistingEmployees)
 
 TEST_P(MainCommands, ViewRestrictionComesFromTsecrecOrTheUsersField)
 {
-    db->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD) values ('Kestrum', 'ann', 'ANN', ' ')"));
-    db->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD) values ('Kestrum', 'bob', 'BOB', 'Division')"));
+    for (const char *code : {"ann", "bob"})
+        ASSERT_EQ(useradmin::AddUser(*db, QString::fromLatin1(code), false, {{}, {}, QString::fromLatin1(code).toUpper()}), QString());
+    testsupport::restrictView(*db, QStringLiteral("ann"), QStringLiteral(" "), QString());
+    testsupport::restrictView(*db, QStringLiteral("bob"), QStringLiteral("Division"), QStringLiteral("Sales;"));
+    // A user of the time-and-attendance product, kept by that product's user administration.
     db->execute(QStringLiteral("insert into USERS (ASystem, cUserCode, aSecurityCode, ARESTRICTVIEWFIELD) values ('Dravolt', 'cy', 'CY', 'Division')"));
     db->execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('O''NEIL', 'E1')"));
     const struct

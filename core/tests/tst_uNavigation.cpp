@@ -23,20 +23,14 @@ protected:
 
     int count(const QString &sql, const QVariantMap &params = {}) { return db->scalar(sql, params).toInt(); }
 
-    void addButton(const QString &user, int bar, const QString &text, int position, int tag, bool visible = true,
-                   const QString &textGA = {})
+    // A row of the user's that collides with the copy under the test's own unique index: no
+    // unit of the program makes such a collision, so the row is written directly.
+    void addCollidingButton(const QString &user, int bar, int position)
     {
-        db->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, ATextGA, IPosition, IImageIndex, ITag, "
-                                   "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) values (:u, :b, :t, :ga, :p, "
-                                   ":i, :tag, :p, :i, :b, :v)"),
-                    {{QStringLiteral("u"), user},
-                     {QStringLiteral("b"), bar},
-                     {QStringLiteral("t"), text},
-                     {QStringLiteral("ga"), textGA},
-                     {QStringLiteral("p"), position},
-                     {QStringLiteral("i"), position * 2},
-                     {QStringLiteral("tag"), tag},
-                     {QStringLiteral("v"), visible ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}});
+        db->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, "
+                                   "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) values (:u, :b, 'Mine', :p, "
+                                   "0, 1, :p, 0, :b, 'TRUE')"),
+                    {{QStringLiteral("u"), user}, {QStringLiteral("b"), bar}, {QStringLiteral("p"), position}});
     }
 
     Database *db = nullptr;
@@ -85,8 +79,8 @@ TEST_P(uNavigationDb, ACopyThatFailsLeavesNoPartOfIt)
     const ResultSet templ = db->select(QStringLiteral("select * from TButtons where upper(AUser) = 'DEFAUL'"));
     ASSERT_GT(templ.rows.size(), 2);
     const int last = int(templ.rows.size()) - 1;
-    addButton(QStringLiteral("ANN"), templ.value(last, QStringLiteral("IBarNo")).toInt(), QStringLiteral("Mine"),
-              templ.value(last, QStringLiteral("IPosition")).toInt(), 1);
+    addCollidingButton(QStringLiteral("ANN"), templ.value(last, QStringLiteral("IBarNo")).toInt(),
+                       templ.value(last, QStringLiteral("IPosition")).toInt());
     EXPECT_THROW(SeedUserButtons(*db, QStringLiteral("ann")), DbError);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TButtons where AUser = 'ANN'")), 1);
     EXPECT_FALSE(db->inTransaction());
@@ -94,7 +88,11 @@ TEST_P(uNavigationDb, ACopyThatFailsLeavesNoPartOfIt)
 
 TEST_P(uNavigationDb, ItemTextsFollowTheLanguageColumnWhenItExists)
 {
-    addButton(QStringLiteral("ANN"), 1, QStringLiteral("Bank Details"), 0, 560, true, QStringLiteral("Sonraí Bainc"));
+    // The user's copy of the template items, its Bank Details button (first of the first bar)
+    // carrying the Irish text of a translated site; the program writes no translations itself.
+    ASSERT_FALSE(ReadUserButtons(*db, QStringLiteral("ann"), QString()).isEmpty());
+    db->execute(QStringLiteral("update TButtons set ATextGA = :ga where AUser = 'ANN' and ITag = 560"),
+                {{QStringLiteral("ga"), QStringLiteral("Sonraí Bainc")}});
     const struct
     {
         const char *code;
@@ -103,7 +101,7 @@ TEST_P(uNavigationDb, ItemTextsFollowTheLanguageColumnWhenItExists)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         const QList<NavButtonRow> rows = ReadUserButtons(*db, QStringLiteral("ann"), QString::fromLatin1(c.code));
-        ASSERT_EQ(rows.size(), 1);
+        ASSERT_EQ(rows.size(), NavigationDesignItems().size());
         EXPECT_EQ(rows.first().shownText, QString::fromUtf8(c.shown));
         EXPECT_EQ(rows.first().text, QStringLiteral("Bank Details"));
     }

@@ -11,6 +11,7 @@
 #include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ protected:
         site->registerAs(QStringLiteral("Vezoza-VU"), *globalHR);
     }
 
+    // A catalogue row with a state code of the test's choosing: the rights mechanism under test,
+    // where the catalogue the main menu makes would not hold such codes.
     void addFunction(const QString &system, int id, const QVariant &stateCode, const QString &section = QStringLiteral("S"),
                      const QString &desc = QStringLiteral("D"))
     {
@@ -226,7 +229,7 @@ TEST_P(zqSetStatesTest, CatalogueCheckRunsOnceWhenAsked)
 TEST_P(zqSetStatesTest, LoadUserRightsReadsDenialsCurrencyAndRightsParameters)
 {
     SaveCurrentUserName(QStringLiteral("jsmith"));
-    central->execute(QStringLiteral("INSERT INTO USERS (ASystem, cUserCode, aSecurityCode) VALUES ('Kestrum', 'JSmith', 'Sec''1')"));
+    ASSERT_EQ(useradmin::AddUser(*central, QStringLiteral("JSmith"), false, {{}, {}, QStringLiteral("Sec'1")}), QString());
     deny(QStringLiteral("SEC'1"), ChangePickListsFunction);
     deny(QStringLiteral("other"), ChangeLabelCaptionsFunction);
     globalHR->execute(QStringLiteral("INSERT INTO TCurrncy (ACurrency, ADescription, LDefault) VALUES ('GBP', 'Pound', 'FALSE')"));
@@ -270,6 +273,7 @@ TEST(zqSetStatesPrivateConnection, ConnectsToTheCentralFolderOfTheSettings)
         db.setParams({QStringLiteral("PATH=") + folder});
         db.open();
         createMissingTables(db, QStringLiteral("CentralGlobal"));
+        // One function allowed in the state of no database: the test's choice of state code.
         db.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, IID, ISTATECODE) VALUES ('Kestrum', 7, 2)"));
     }
     testsupport::TestSite::zelquor().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), folder);

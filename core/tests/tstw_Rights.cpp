@@ -110,6 +110,8 @@ protected:
         dialogButton->setProperty("Tag", 4);
     }
 
+    // A catalogue row with the state code the case chooses for the made-up window's Tags: no
+    // menu of the program makes these.
     void addFunction(int id, int code)
     {
         central->execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, IID, ISTATECODE) VALUES ('Kestrum', :id, :code)"),

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "TestSite.h"
+#include "uDBBrowser.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -125,10 +126,14 @@ TEST_P(HayDb, TheDatabaseListGivesItsEmployeeDatabasesInOrder)
 {
     auto list = dbtest::newDatabase(QStringLiteral("sqlite"));
     testsupport::TestSite::createTables(*list, QStringLiteral("DBList"));
+    // The entries the administrator adds through the list's own unit: an employee database and
+    // the census database.
+    AddDatabaseToList(*list, {QStringLiteral("North"), QString(), QStringLiteral("/n/")});
+    AddDatabaseToList(*list, {QStringLiteral("Census"), QString(), QStringLiteral("/c/"), QStringLiteral("census")});
     const struct
     {
         const char *name, *location, *type;
-    } rows[] = {{"North", "/n/", "employee"}, {"Census", "/c/", "census"}, {"Closed", "<<NONE>>", "employee"}, {"Old", "/o/", ""}};
+    } rows[] = {{"Closed", "<<NONE>>", "employee"}, {"Old", "/o/", ""}};
     // Rows as older lists hold them (no type, a closed entry), which the list's own unit never writes.
     for (const auto &r : rows)
         list->execute(QStringLiteral("INSERT INTO DBLIST (Name, Location, type) VALUES (:n, :l, :t)"),

@@ -11,11 +11,15 @@
 #include "TestSite.h"
 #include "d_GblHR.h"
 #include "uSettings.h"
+#include "Schema.h"
+#include "uFirstStart.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -315,28 +319,43 @@ TEST_P(TrainingManagerDb, SubjectStatusReportTakesTheLatestRowsPerSubjectAndFilt
 
 TEST_P(TrainingManagerDb, ExtraFieldsComeFromTheDictionaryAndDateFieldsMustBeColumnsOfTheTable)
 {
-    int id = 0;
-    for (const auto &[caption, table, field, type, query] :
-         {std::tuple{"Course Date", "TRAINING", "DDate", "D", "TRUE"}, std::tuple{"First Date", "Training", "Userdate1", "D", "true"},
-          std::tuple{"Ghost Date", "TRAINING", "NoSuchCol", "D", "TRUE"}, std::tuple{"Surname", "MASTER", "Surname", "A", "TRUE"},
-          std::tuple{"Hidden", "TRAINING", "Userdef1", "A", "FALSE"}, std::tuple{"Plan Date", "TEMPTPL", "DScheduled", "D", "TRUE"}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), ++id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
-                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(table)}, {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
-                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ALLOWQUERY"), QString::fromLatin1(query)}});
+    // The data dictionary a new site has.
+    SeedSiteDictionary(hr());
+    const auto find = [](const QList<TrnExtraField> &list, const char *table, const char *field) -> std::optional<TrnExtraField> {
+        for (const TrnExtraField &f : list)
+            if (f.table.compare(QLatin1String(table), Qt::CaseInsensitive) == 0
+                && f.fieldName.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return f;
+        return std::nullopt;
+    };
     const QList<TrnExtraField> fields = ReportExtraFields(hr(), employee(), QStringLiteral("Training"));
-    QStringList captions;
-    QList<bool> dates;
-    for (const TrnExtraField &f : fields) {
-        captions << f.caption;
-        dates << f.date;
-    }
-    EXPECT_EQ(captions, QStringList({QStringLiteral("Course Date"), QStringLiteral("First Date"), QStringLiteral("Ghost Date"),
-                                     QStringLiteral("Surname")}));
-    EXPECT_EQ(dates, QList<bool>({true, true, false, false}));
+    // The queryable fields of the history and of the employee record, never the plan's.
+    EXPECT_EQ(fields.size(), hr().scalar(QStringLiteral("select count(*) from LABEL where upper(TableName) in ('TRAINING', 'MASTER') "
+                                                        "and upper(AllowQuery) = 'TRUE'"))
+                                 .toInt());
+    for (const TrnExtraField &f : fields)
+        EXPECT_TRUE(f.table.toUpper() == QLatin1String("TRAINING") || f.table.toUpper() == QLatin1String("MASTER"))
+            << f.table.toStdString();
+    const std::optional<TrnExtraField> course = find(fields, "Training", "DDate"), first = find(fields, "Training", "Userdate1"),
+                                       expiry = find(fields, "Training", "ExpiryDate"), surname = find(fields, "master", "Surname"),
+                                       birth = find(fields, "master", "DOB");
+    ASSERT_TRUE(course && first && expiry && surname && birth);
+    // A date of the history is a date of the report; a date of the employee record is not.
+    EXPECT_TRUE(course->date);
+    EXPECT_TRUE(first->date);
+    EXPECT_FALSE(surname->date);
+    EXPECT_FALSE(birth->date);
+    // On a history of an older layout (the test's own table) a dictionary date it lacks is none.
+    Schema older;
+    older.parse(QStringLiteral("table Training @TrnManOlder\n  StaffNo A 20 key\n  IKey I key\n  DDate D\n"), QStringLiteral("older"));
+    Database &olderDb = site->newDatabase({QStringLiteral("TrnManOlder")}, older);
+    const QList<TrnExtraField> olderFields = ReportExtraFields(hr(), olderDb, QStringLiteral("Training"));
+    ASSERT_TRUE(find(olderFields, "Training", "DDate") && find(olderFields, "Training", "ExpiryDate"));
+    EXPECT_TRUE(find(olderFields, "Training", "DDate")->date);
+    EXPECT_FALSE(find(olderFields, "Training", "ExpiryDate")->date);
     const auto choices = ReportDateChoices(fields, GeneralReportType::History);
-    ASSERT_EQ(choices.size(), 2);
-    EXPECT_EQ(choices.at(1).second, QStringLiteral("Userdate1"));
+    EXPECT_NE(std::find(choices.begin(), choices.end(), qMakePair(first->caption, first->fieldName)), choices.end());
+    EXPECT_EQ(std::find(choices.begin(), choices.end(), qMakePair(birth->caption, birth->fieldName)), choices.end());
     EXPECT_EQ(ReportDateChoices({}, GeneralReportType::Planner), GeneralReportDateColumns(GeneralReportType::Planner));
 
     addHistory(QStringLiteral("E1"), 1, QStringLiteral("Fire"), QDate(2030, 1, 1));
@@ -347,7 +366,7 @@ TEST_P(TrainingManagerDb, ExtraFieldsComeFromTheDictionaryAndDateFieldsMustBeCol
     GeneralReportOptions options;
     options.dateField = QStringLiteral("Userdate1");
     options.from = QDate(2024, 1, 1);
-    options.fields = {fields.at(0), fields.at(1), fields.at(3)};
+    options.fields = {*course, *first, *surname};
     const QList<GeneralReportRow> rows = GeneralReport(employee(), {ann}, options);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).key, 2);

@@ -28,6 +28,7 @@
 #include "forms/fSelRep.h"
 #include "forms/fSelSingleDate.h"
 #include "forms/fTrnMan.h"
+#include "uTrnReports.h"
 #include "forms/fViewTrn.h"
 #include "forms/uTrainingScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -66,6 +67,7 @@
 #include "uSettings.h"
 #include "SecurityRights.h"
 #include "FirstStartSite.h"
+#include "uFirstStart.h"
 #include "uUserAdmin.h"
 
 #include <QApplication>
@@ -1277,39 +1279,56 @@ TEST_P(TrainingManagerScreens, CellCommandsCompleteAndHandOverToThePlanPageAndBa
 TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheReports)
 {
     seed();
-    int id = 0;
-    for (const auto &[caption, table, field, type] : {std::tuple{"Surname", "MASTER", "Surname", "A"}, std::tuple{"Expiry", "TRAINING", "ExpiryDate", "D"},
-                                                      std::tuple{"Course Date", "TRAINING", "DDate", "D"}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("LABEL"),
-                                         {{QStringLiteral("AFIELD"), ++id}, {QStringLiteral("CAPTION"), QString::fromLatin1(caption)},
-                                          {QStringLiteral("TABLENAME"), QString::fromLatin1(table)}, {QStringLiteral("FIELDNAME"), QString::fromLatin1(field)},
-                                          {QStringLiteral("ATYPE"), QString::fromLatin1(type)}, {QStringLiteral("ALLOWQUERY"), QStringLiteral("TRUE")}});
+    // The reports offer the fields of the data dictionary a new site has.
+    SeedSiteDictionary(hr());
+    const auto caption = [this](const char *table, const char *field) {
+        return hr()
+            .scalar(QStringLiteral("select Caption from LABEL where upper(TableName) = :t and upper(FieldName) = :f"),
+                    {{QStringLiteral("t"), QString::fromLatin1(table)}, {QStringLiteral("f"), QString::fromLatin1(field)}})
+            .toString()
+            .trimmed();
+    };
+    const QString surname = caption("MASTER", "SURNAME"), expiry = caption("TRAINING", "EXPIRYDATE");
+    ASSERT_FALSE(surname.isEmpty());
+    ASSERT_FALSE(expiry.isEmpty());
+    const auto item = [](QListWidget *list, const QString &text) -> QListWidgetItem * {
+        const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchExactly);
+        return found.size() == 1 ? found.first() : nullptr;
+    };
     TfrmTrnMan *man = openManager();
     ASSERT_NE(man, nullptr) << lastBox().toStdString();
 
     // The mandatory report adds the ticked employee fields after "Update" and keeps the ticks.
-    ASSERT_EQ(man->grdMandFields->count(), 1);
-    man->grdMandFields->item(0)->setCheckState(Qt::Checked);
+    const QList<TrnExtraField> employeeFields = ReportExtraFields(hr(), emp(), QStringLiteral("MASTER"));
+    ASSERT_EQ(man->grdMandFields->count(), employeeFields.size());
+    ASSERT_NE(item(man->grdMandFields, surname), nullptr) << surname.toStdString();
+    item(man->grdMandFields, surname)->setCheckState(Qt::Checked);
     man->cboReports->setCurrentIndex(2); // "Missing Training Report"
     man->cmdBuildRep->click();
     ASSERT_EQ(man->grdListCourse->columnCount(), 9);
-    EXPECT_EQ(man->grdListCourse->horizontalHeaderItem(8)->text(), QStringLiteral("Surname"));
+    EXPECT_EQ(man->grdListCourse->horizontalHeaderItem(8)->text(), surname);
     ASSERT_GT(man->grdListCourse->rowCount(), 0);
     EXPECT_EQ(man->grdListCourse->item(0, 8)->text(), man->grdListCourse->item(0, 2)->text());
-    EXPECT_TRUE(MandatoryExtraFieldTicked(ReportDefinitionFolder(GetGlobalSystemDirectory()), QStringLiteral("Surname")));
+    EXPECT_TRUE(MandatoryExtraFieldTicked(ReportDefinitionFolder(GetGlobalSystemDirectory()), surname));
 
-    // The history report: the dictionary's date fields and extra columns.
+    // The history report: the dictionary's date fields of the history and the extra columns
+    // of the history and the employee record.
     man->pcMain->setCurrentIndex(4);
-    EXPECT_EQ(man->cboDate->count(), 2);
-    EXPECT_EQ(man->grdFields->count(), 3);
+    const QList<TrnExtraField> historyFields = ReportExtraFields(hr(), emp(), QStringLiteral("Training"));
+    EXPECT_EQ(man->cboDate->count(), ReportDateChoices(historyFields, GeneralReportType::History).size());
+    EXPECT_GT(man->cboDate->count(), 2);
+    EXPECT_NE(man->cboDate->findText(expiry), -1);
+    EXPECT_EQ(man->grdFields->count(), historyFields.size());
+    EXPECT_GT(man->grdFields->count(), employeeFields.size());
     EXPECT_FALSE(man->cboFilter->isVisible());
     man->cbxStart->setChecked(false);
     man->cbxEnd->setChecked(false);
-    man->grdFields->item(1)->setCheckState(Qt::Checked); // "Expiry"
+    ASSERT_NE(item(man->grdFields, expiry), nullptr) << expiry.toStdString();
+    item(man->grdFields, expiry)->setCheckState(Qt::Checked);
     man->cmdReport->click();
     ASSERT_EQ(man->grdRep->rowCount(), 1);
     ASSERT_EQ(man->grdRep->columnCount(), 8);
-    EXPECT_EQ(man->grdRep->horizontalHeaderItem(7)->text(), QStringLiteral("Expiry"));
+    EXPECT_EQ(man->grdRep->horizontalHeaderItem(7)->text(), expiry);
     EXPECT_EQ(man->grdRep->item(0, 7)->text(), wallclock::today().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
 
     // The subject status report: subjects must be ticked; the filter narrows the rows.
@@ -1353,7 +1372,8 @@ TEST_P(TrainingManagerScreens, TheSubjectStatusReportAndTheExtraFieldsOfTheRepor
     QApplication::processEvents();
     TfrmTrnMan *again = shownManager();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->grdMandFields->item(0)->checkState(), Qt::Checked);
+    ASSERT_NE(item(again->grdMandFields, surname), nullptr);
+    EXPECT_EQ(item(again->grdMandFields, surname)->checkState(), Qt::Checked);
 }
 
 TEST_P(TrainingScreens, ThePlanPagesScheduleShowsTheChartInBothModesWithFilters)

@@ -15,6 +15,7 @@
 #include "TestSite.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -272,10 +273,9 @@ TEST_P(GlobalModule, UsersOfTheProduct)
     prepareSite();
     TdmGlobal &dm = create();
     Database &cg = dm.dbsCentralGlobal;
-    cg.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstname, cSurname, lAdministrator) "
-                              "values ('Kestrum', 'O''Brien', 'Pat', 'O''Brien', 'True')"));
-    cg.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstname, cSurname, lAdministrator) "
-                              "values ('KESTRUM', 'clerk', 'Sam', 'Wu', 'FALSE')"));
+    ASSERT_EQ(useradmin::AddUser(cg, QStringLiteral("O'Brien"), true, {QStringLiteral("Pat"), QStringLiteral("O'Brien"), {}}), QString());
+    ASSERT_EQ(useradmin::AddUser(cg, QStringLiteral("clerk"), false, {QStringLiteral("Sam"), QStringLiteral("Wu"), {}}), QString());
+    // Users of the time-and-attendance product in the spellings of its user administration.
     cg.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstname, cSurname) "
                               "values ('Dravolt', 'SUP1', 'Mary', 'Kane')"));
     cg.execute(QStringLiteral("insert into USERS (ASystem, cUserCode, cFirstname, cSurname) "
@@ -337,6 +337,8 @@ TEST_P(GlobalModule, ButtonsForAllUsers)
     prepareSite();
     TdmGlobal &dm = create();
     Database &gp = dm.dbsGlobalProd;
+    // One user with a button of a tag no template item has: the bar manager only moves, hides and
+    // deletes a user's buttons, so no user route gives one user alone a new button.
     gp.execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, ITag) values ('ANN', 1, 'Absences', 7)"));
     gp.execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, ITag) values ('O''DEA', 1, 'Absences', 8)"));
     EXPECT_TRUE(dm.UserHasButton(7, QStringLiteral("ann")));

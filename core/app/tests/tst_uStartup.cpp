@@ -223,6 +223,7 @@ TEST(Startup, LogInTriesTheWindowsUserFirstWhenAutomaticLogInIsOn)
 
 TEST_F(StartupSite, AutomaticLogInAcceptsOnlyUsersOfTheProduct)
 {
+    // A user of another product of the suite, kept by that product's user administration.
     central().execute(QStringLiteral("insert into USERS (ASystem, cUserCode) values ('Other', 'amurphy')"));
     const QString osUser = GetWindowsUserName(); // made an administrator of the product by the site set-up
     struct Case { QString user; bool interactiveAsked; };
@@ -339,6 +340,7 @@ TEST_F(StartupSite, VersionGateDecidesBetweenTheMainWindowAndTheOutdatedStop)
         {8600, StartupOutcome::Outdated, 8600},
     };
     for (const Case &c : cases) {
+        // The version an older or a newer program left in the site: no unit of this one writes it.
         globalProd.execute(QStringLiteral("delete from tversionNo"));
         globalProd.execute(QStringLiteral("insert into tversionNo (icurrent) values (:v)"), {{QStringLiteral("v"), c.stored}});
         const StartupOutcome outcome =

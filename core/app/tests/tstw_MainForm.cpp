@@ -98,6 +98,9 @@ protected:
         return result;
     }
 
+    // A user's bar and button rows of shapes the bar manager never writes (a button of a group
+    // that does not exist, a user-defined screen's tag, a user without the template's rows):
+    // the cases of how the main window reads whatever the shared tables hold.
     void addBar(const QString &user, int bar, const QString &list)
     {
         globalProd().execute(QStringLiteral("insert into TBars (AUser, IBarNo, AList) values (:u, :b, :l)"),
@@ -216,6 +219,7 @@ TEST_F(MainForm, RightsStatesEnableMenusButtonsAndItems)
 {
     TfrmMainForm &w = shown();
     Database &c = central();
+    // A catalogue of the test's own state codes: the rights mechanism under test.
     c.execute(QStringLiteral("delete from TSecFns"));
     const QList<QPair<int, int>> functions = {{10, 15}, {20, 15}, {30, 1 | 4 | 8}, {560, 1}, {590, 1 | 4}, {550, 15}, {280, 1 | 8}};
     for (const auto &[id, code] : functions) {

@@ -263,6 +263,7 @@ TEST_F(StartupRun, DatabaseOfANewerVersionStopsWithTheMessageAndTheWebCheck)
     global.open();
     central.setDatabaseName(QStringLiteral("CentralGlobal"));
     central.open();
+    // A site a newer program has written to: no unit of this one writes a higher version.
     global.execute(QStringLiteral("delete from tversionNo"));
     global.execute(QStringLiteral("insert into tversionNo (icurrent) values (8600)"));
     const QVariantMap who{{QStringLiteral("user"), user}};

@@ -111,7 +111,7 @@ TEST(PayExportEmployee, ThirdSpecialPaymentIsLeftOutAndReported)
     in.doubleWeek = QDate(2000, 1, 3);
     ExportEmployee e = plainEmployee();
     for (int i = 1; i <= 3; ++i)
-        e.payments << Payment{QDate(2026, 12, i), double(i), i == 1, false, true, QStringLiteral("5  X"), QStringLiteral("6  Y")};
+        e.payments << Payment{double(i), i == 1, false, true, QStringLiteral("5  X"), QStringLiteral("6  Y")};
     in.employees = {e};
     QStringList warnings;
     const QStringList lines = BuildExportLines(in, &warnings);
@@ -165,9 +165,9 @@ TEST(PaySheet, OneEmployeeBlock)
               {QStringLiteral("Tuesday"), 0, 95, 30, 0, 0},
               {QStringLiteral("Saturday"), 0, 300, 0, 0, 15},
               {QStringLiteral("Sunday"), 0, 240, 0, 45, 0}};
-    e.payments = {Payment{QDate(2026, 12, 1), 10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
-                  Payment{QDate(2026, 12, 1), 2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
-                  Payment{QDate(2026, 12, 1), 99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
+    e.payments = {Payment{10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
+                  Payment{2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
+                  Payment{99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
     for (int i = 1; i <= 6; ++i)
         e.events << Allocation{QStringLiteral("%1  Area").arg(i), i == 2 ? QStringLiteral("NoBlank") : QStringLiteral("%1  Code").arg(i), 60 * i};
     const QStringList lines = BuildPaySheet({e});

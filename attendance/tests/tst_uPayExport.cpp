@@ -318,6 +318,29 @@ TEST_P(PayExportRun, DoubleWeekGivesHeadCountAndOne)
     EXPECT_TRUE(lines.at(2).endsWith("1\r"));
 }
 
+// When the area's current work week is not the export week, the header's payments and head
+// count are those of the current work week; the employees' records keep the export week's.
+TEST_P(PayExportRun, TheHeaderTakesTheAreasCurrentWorkWeek)
+{
+    const QDate before = monday.addDays(-7);
+    IniFile global(GlobalIniFileName());
+    global.writeDateTime(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"), at(before, 0));
+    global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("07/12/2026"));
+    payment(QStringLiteral("0001"), 3, 4, true, false, false, QDate(2026, 11, 30), QDate(2026, 11, 20)); // ends before the export week
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
+                                        "IActualHours) values ('0002', 9, 'Sales', 'Monday', :d, :d, 480, 480)"),
+                         {{QStringLiteral("d"), at(before, 0)}});
+    ASSERT_EQ(run(), ExportResult::Written);
+    QList<QByteArray> lines = expected().split('\n');
+    // Header: the one payment of the current work week, and its one employee as the head count.
+    lines[0] = QByteArray("02") + "13" + "12" + "26" + "12" + "03" + "00240" + "00010" + "00000" + "     " + "0010" + "0002" + "001234" +
+               "000400" + "000000" + "0000000" + "001\r";
+    // Both employees' week is the double week.
+    lines[1][lines[1].size() - 2] = '1';
+    lines[2][lines[2].size() - 2] = '1';
+    EXPECT_EQ(fileBytes(), lines.join('\n'));
+}
+
 TEST_P(PayExportRun, AFailedRunKeepsTheEarlierFile)
 {
     ASSERT_EQ(run(), ExportResult::Written);

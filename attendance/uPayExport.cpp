@@ -589,30 +589,44 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
 
     // The rows of the area's employees of the week, one statement per table for each batch of
     // the day rows' staff numbers (each finds its rows by the staff number's index, with no
-    // second reading of the week's rows). Every full batch runs one statement prepared once per
-    // table.
-    const auto inBatches = [&](const QString &sql, const std::function<void(U::Reader &rows)> &take) {
+    // second reading of the week's rows). The batches and their values are made once for every
+    // table; every full batch runs one statement prepared once per table.
+    struct Batch
+    {
+        QString ofArea; // the condition on the staff number
+        QVariantMap values;
+        bool full = false;
+    };
+    QList<Batch> batches;
+    {
         const qsizetype batch = 250;
-        std::optional<U::Reader> full;
         for (qsizetype from = 0; from < employees.size(); from += batch) {
-            QVariantMap params{{QStringLiteral("w"), U::at(week)}};
+            Batch b;
+            b.values.insert(QStringLiteral("w"), U::at(week));
             QStringList names;
             const qsizetype count = std::min(batch, employees.size() - from);
             for (qsizetype i = from; i < from + count; ++i) {
                 const QString name = QStringLiteral("s%1").arg(i - from);
                 names << QLatin1Char(':') + name;
-                params.insert(name, employees.at(i).staffNo);
+                b.values.insert(name, employees.at(i).staffNo);
             }
-            const QString ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-            if (count < batch) {
-                U::Reader part(employee, sql.arg(ofArea));
-                part.run(params);
+            b.ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+            b.full = count == batch;
+            batches << b;
+        }
+    }
+    const auto inBatches = [&](const QString &sql, const std::function<void(U::Reader &rows)> &take) {
+        std::optional<U::Reader> full;
+        for (const Batch &b : std::as_const(batches)) {
+            if (!b.full) {
+                U::Reader part(employee, sql.arg(b.ofArea));
+                part.run(b.values);
                 take(part);
                 continue;
             }
             if (!full)
-                full.emplace(employee, sql.arg(ofArea));
-            full->run(params);
+                full.emplace(employee, sql.arg(b.ofArea));
+            full->run(b.values);
             take(*full);
         }
     };

@@ -15,51 +15,96 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-const char *const weekDays[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+// The name of the day d (0 Monday) as the records look it up.
+const QString &weekDayName(int d)
+{
+    static const QString names[] = {QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"), QStringLiteral("WEDNESDAY"),
+                                    QStringLiteral("THURSDAY"), QStringLiteral("FRIDAY"), QStringLiteral("SATURDAY"),
+                                    QStringLiteral("SUNDAY")};
+    return names[d];
+}
+
+// The fields below are appended to the record in place: a record is built without a text
+// made for each of its fields.
 
 // A whole number with leading zeros to the width ("%n.nd").
+void appendDigits(QString &out, long long value, int width)
+{
+    char text[24];
+    int n = 0;
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        text[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0)
+        out += QLatin1Char('-');
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n)
+        out += QLatin1Char(text[--n]);
+}
+
 QString digits(long long value, int width)
 {
-    const QString text = QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
-    return value < 0 ? QStringLiteral("-") + text : text;
+    QString out;
+    appendDigits(out, value, width);
+    return out;
 }
 
 // A text right-aligned in the width, a longer text whole ("%ns").
+void appendRightAligned(QString &out, QStringView text, int width)
+{
+    for (qsizetype i = text.size(); i < width; ++i)
+        out += QLatin1Char(' ');
+    out += text;
+}
+
 QString rightAligned(const QString &text, int width)
 {
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
 // Whole hours at the width and the quarter-hour code of the remainder.
+void appendHours(QString &out, int minutes, int width)
+{
+    appendDigits(out, minutes / 60, width);
+    out += QLatin1Char(char('0' + attendance::QuarterHourCode(minutes)));
+}
+
 QString hoursField(int minutes, int width)
 {
-    return digits(minutes / 60, width) + QString::number(attendance::QuarterHourCode(minutes));
+    QString out;
+    appendHours(out, minutes, width);
+    return out;
 }
 
 // Whole part at the width and the quarter-day code of the fraction.
-QString daysField(double value, int width)
+void appendDays(QString &out, double value, int width)
 {
     const double whole = std::trunc(value);
-    return digits(static_cast<long long>(whole), width) + QString::number(attendance::QuarterDayCode(value - whole));
+    appendDigits(out, static_cast<long long>(whole), width);
+    out += QLatin1Char(char('0' + attendance::QuarterDayCode(value - whole)));
 }
 
-QString allocationField(const attendance::Allocation &a)
+QString daysField(double value, int width)
 {
-    return rightAligned(attendance::AreaCodeOfItem(a.area), 2) + rightAligned(attendance::CostCodeOfItem(a.code), 4) +
-           QStringLiteral("  ") + hoursField(a.minutes, 2);
+    QString out;
+    appendDays(out, value, width);
+    return out;
 }
 
-bool isTrue(const QVariant &v)
+void appendAllocation(QString &out, const attendance::Allocation &a)
 {
-    return v.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-}
-
-int whole(const QVariant &v)
-{
-    return static_cast<int>(std::lround(v.toDouble()));
+    appendRightAligned(out, attendance::AreaCodeOfItem(a.area), 2);
+    appendRightAligned(out, attendance::CostCodeOfItem(a.code), 4);
+    out += QLatin1String("  ");
+    appendHours(out, a.minutes, 2);
 }
 
 QDateTime at(const QDate &d)
@@ -67,30 +112,44 @@ QDateTime at(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
-QList<attendance::Payment> paymentsOf(const ResultSet &rs)
+// A statement prepared once and run for each set of values in turn, its rows read column by
+// column into plain values as they are stepped to: no row of variants is kept and no column is
+// looked up by name.
+class Reader
 {
-    // Columns found by name once ("select *"), an absent one read as empty.
-    auto column = [&rs](const char *name) { return rs.columnIndex(QString::fromLatin1(name)); };
-    const int start = column("DStart"), amount = column("NAmount"), taxable = column("LTaxable"), supable = column("LSupable"),
-              special = column("LSpec"), area = column("IArea"), code = column("ICode"), occurrence = column("NOccurance"),
-              spCode = column("ASPCode");
-    QList<attendance::Payment> out;
-    out.reserve(rs.rows.size());
-    for (const QVariantList &row : rs.rows) {
-        attendance::Payment p;
-        p.start = row.value(start).toDateTime().date();
-        p.amount = row.value(amount).toDouble();
-        p.taxable = isTrue(row.value(taxable));
-        p.supable = isTrue(row.value(supable));
-        p.special = isTrue(row.value(special));
-        p.area = row.value(area).toString();
-        p.code = row.value(code).toString();
-        p.occurrence = row.value(occurrence).toDouble();
-        p.spCode = row.value(spCode).toString();
-        out << p;
+public:
+    Reader(Database &db, const QString &sql) : m_db(db), m_query(db.newQuery()), m_names(db.prepare(m_query, sql)) {}
+    void run(const QVariantMap &values)
+    {
+        m_db.bindValues(m_query, m_names, values);
+        if (!m_query.exec())
+            throw m_db.errorFrom(m_query.lastError());
     }
-    return out;
-}
+    bool next()
+    {
+        if (m_query.next())
+            return true;
+        if (m_query.lastError().isValid())
+            throw m_db.errorFrom(m_query.lastError());
+        return false;
+    }
+    QString text(int column) const { return m_query.value(column).toString(); }
+    double number(int column) const { return m_query.value(column).toDouble(); }
+    int integer(int column) const { return m_query.value(column).toInt(); }
+    // A number of minutes, rounded.
+    int whole(int column) const { return static_cast<int>(std::lround(number(column))); }
+    // A logical column: "TRUE" in any case, blanks around it allowed.
+    bool isTrue(int column) const
+    {
+        const QString value = text(column);
+        return QStringView(value).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    Database &m_db;
+    QSqlQuery m_query;
+    QStringList m_names;
+};
 
 // A text of the data for the page: markup characters escaped, characters outside Latin-1
 // as character references.
@@ -212,7 +271,11 @@ PaymentTotals TotalsOfPayments(const QList<Payment> &payments)
 
 int HundredthsOf(double amount)
 {
-    const QString text = QString::number(amount * 100, 'g', 15);
+    // A whole number of hundredths in the range is its own shortest text.
+    const double hundredths = amount * 100;
+    if (hundredths == std::trunc(hundredths) && std::fabs(hundredths) <= 2147483647.0)
+        return static_cast<int>(hundredths);
+    const QString text = QString::number(hundredths, 'g', 15);
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
@@ -270,22 +333,35 @@ QString BuildExportHeader(int weekNo, const QString &areaCode, const ExportTotal
 
 QString BuildExportPayments(int weekNo, const QString &areaCode, const ExportEmployee &e, const QList<Allocation> &allocations)
 {
-    QString line = QStringLiteral("15") + U::digits(weekNo, 2) + U::rightAligned(areaCode, 2) + U::digits(e.staffNo.toLongLong(), 4) +
-                   U::rightAligned(e.knownAs, 4);
+    QString line;
+    line.reserve(96);
+    line += QLatin1String("15");
+    U::appendDigits(line, weekNo, 2);
+    U::appendRightAligned(line, areaCode, 2);
+    U::appendDigits(line, e.staffNo.toLongLong(), 4);
+    U::appendRightAligned(line, e.knownAs, 4);
     int written = 0;
     for (const Payment &p : e.payments) {
         if (!p.special || written == 2)
             continue;
         ++written;
-        line += U::rightAligned(AreaCodeOfItem(p.area), 2) + U::rightAligned(AreaCodeOfItem(p.code), 4) + QStringLiteral("  ") +
-                U::digits(written, 2) + U::digits(HundredthsOf(p.amount), 6) + (p.taxable ? QStringLiteral("T") : QStringLiteral(" ")) +
-                (p.supable ? QStringLiteral("S") : QStringLiteral(" ")) + QString(9, QLatin1Char(' '));
+        U::appendRightAligned(line, AreaCodeOfItem(p.area), 2);
+        U::appendRightAligned(line, AreaCodeOfItem(p.code), 4);
+        line += QLatin1String("  ");
+        U::appendDigits(line, written, 2);
+        U::appendDigits(line, HundredthsOf(p.amount), 6);
+        line += QLatin1Char(p.taxable ? 'T' : ' ');
+        line += QLatin1Char(p.supable ? 'S' : ' ');
+        line += QLatin1String("         ");
     }
     for (; written < 2; ++written)
-        line += QString(27, QLatin1Char(' '));
+        line += QLatin1String("                           "); // 27 blanks
     for (int i = 3; i < std::min<int>(5, allocations.size()); ++i) {
         const Allocation &a = allocations.at(i);
-        line += AreaCodeOfItem(a.area) + CostCodeOfItem(a.code) + QStringLiteral("  ") + U::hoursField(a.minutes, 2);
+        line += AreaCodeOfItem(a.area);
+        line += CostCodeOfItem(a.code);
+        line += QLatin1String("  ");
+        U::appendHours(line, a.minutes, 2);
     }
     return line;
 }
@@ -293,13 +369,18 @@ QString BuildExportPayments(int weekNo, const QString &areaCode, const ExportEmp
 void BuildExportEmployee(int weekNo, const QString &areaCode, const ExportEmployee &e, const QDate &doubleWeek, QString &record14,
                          QString &record15)
 {
-    QString line = QStringLiteral("14") + U::digits(weekNo, 2) + U::rightAligned(areaCode, 2) + U::digits(e.staffNo.toLongLong(), 4) +
-                   U::rightAligned(e.knownAs, 4);
+    QString line;
+    line.reserve(96);
+    line += QLatin1String("14");
+    U::appendDigits(line, weekNo, 2);
+    U::appendRightAligned(line, areaCode, 2);
+    U::appendDigits(line, e.staffNo.toLongLong(), 4);
+    U::appendRightAligned(line, e.knownAs, 4);
     const ExportPayCodes *scheme = e.hasScheme ? &e.scheme : nullptr;
     DayCounters week;
     int day = 0;
     for (int d = 0; d < 7; ++d) {
-        const QString name = QString::fromLatin1(U::weekDays[d]);
+        const QString &name = U::weekDayName(d);
         if (d <= 5)
             day = 0;
         DayCounters counters{day, week.normal, week.morning, week.ot1, week.ot2};
@@ -317,30 +398,40 @@ void BuildExportEmployee(int weekNo, const QString &areaCode, const ExportEmploy
         day = counters.total;
         week = {0, counters.normal, counters.morning, counters.ot1, counters.ot2};
         if (d != 5)
-            line += U::hoursField(day, 2);
+            U::appendHours(line, day, 2);
     }
-    line += U::hoursField(week.normal, 3) + U::hoursField(week.ot1, 2) + U::hoursField(week.ot2 + week.morning, 2);
-    if (e.week.found)
-        line += U::daysField(e.week.holiday, 1) + U::daysField(e.week.sickDays, 1) + U::digits(HundredthsOf(e.week.sickPayDed), 5);
-    else
-        line += QStringLiteral("00") + QStringLiteral("00") + QStringLiteral("00000");
+    U::appendHours(line, week.normal, 3);
+    U::appendHours(line, week.ot1, 2);
+    U::appendHours(line, week.ot2 + week.morning, 2);
+    if (e.week.found) {
+        U::appendDays(line, e.week.holiday, 1);
+        U::appendDays(line, e.week.sickDays, 1);
+        U::appendDigits(line, HundredthsOf(e.week.sickPayDed), 5);
+    } else {
+        line += QLatin1String("000000000");
+    }
     PaymentTotals ordinary;
     for (const Payment &p : e.payments) {
         if (p.special)
             continue;
         (p.taxable ? ordinary.taxable : ordinary.nonTaxable) += p.amount;
     }
-    line += U::digits(HundredthsOf(ordinary.taxable), 5) + U::digits(HundredthsOf(ordinary.nonTaxable), 5);
+    U::appendDigits(line, HundredthsOf(ordinary.taxable), 5);
+    U::appendDigits(line, HundredthsOf(ordinary.nonTaxable), 5);
     const QList<Allocation> allocations = AllocationsOf(e);
-    for (int i = 0; i < 3; ++i)
-        line += i < allocations.size() ? U::allocationField(allocations.at(i)) : QStringLiteral("000000  000");
+    for (int i = 0; i < 3; ++i) {
+        if (i < allocations.size())
+            U::appendAllocation(line, allocations.at(i));
+        else
+            line += QLatin1String("000000  000");
+    }
     record15 = HasSpecialPayment(e) || allocations.size() > 3 ? BuildExportPayments(weekNo, areaCode, e, allocations) : QString();
     if (!e.week.found)
-        line += QStringLiteral("0");
+        line += QLatin1Char('0');
     else if (doubleWeek.isValid() && doubleWeek == e.weekDate)
-        line += QStringLiteral("1");
+        line += QLatin1Char('1');
     else
-        line += U::digits(e.week.advanceWks, 1);
+        U::appendDigits(line, e.week.advanceWks, 1);
     record14 = line;
 }
 
@@ -447,39 +538,218 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
         t.advanceWks = v("IAdvanceWks");
     }
 
-    // Payments valid in the area's work week, of every employee: the header's are those of the
-    // employee list; in the export week (the same week as a rule) they are each employee's too.
-    const QString paymentsSql = QStringLiteral(
-        "select * from tempSP where (DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null) order by StaffNo, DStart, IKey");
-    const ResultSet all = employee.select(paymentsSql, {{QStringLiteral("w"), U::at(currentWorkWeek)}});
-    const QList<Payment> allPayments = U::paymentsOf(all);
-    const int allStaffNo = all.columnIndex(QStringLiteral("StaffNo"));
-    {
-        const QSet<QString> listed(employeeList.cbegin(), employeeList.cend());
-        QList<Payment> listedPayments;
-        for (int r = 0; r < all.rows.size(); ++r)
-            if (listed.contains(all.rows.at(r).value(allStaffNo).toString()))
-                listedPayments << allPayments.at(r);
-        in.areaPayments = TotalsOfPayments(listedPayments);
-    }
-
     // The day rows of the area's employees of a week, one row per employee and day as they
     // group, in staff order: the one reading of the week's rows, which names the employees too.
-    const QString daysSql = QStringLiteral(
-        "select a.StaffNo, a.ADayOfWeek, a.IHours, sum(a.IActualHours) IActualHours, sum(a.NOT1) NOT1, sum(a.NOT2) NOT2, "
-        "sum(a.NMorningOT) NMorningOT from ttplWeek a where upper(a.ADesc) = :a and a.DWeekDate = :d "
-        "group by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours");
-    const ResultSet days = employee.select(daysSql, {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
-    QStringList dayStaff; // in staff order, each once
-    QHash<QString, QList<ExportDayRow>> daysOf;
-    for (const QVariantList &row : days.rows) {
-        const QString staffNo = row.value(0).toString();
-        if (dayStaff.isEmpty() || dayStaff.last() != staffNo)
-            dayStaff << staffNo;
-        daysOf[staffNo] << ExportDayRow{row.value(1).toString(), U::whole(row.value(2)), U::whole(row.value(3)), U::whole(row.value(4)),
-                                        U::whole(row.value(5)), U::whole(row.value(6))};
+    // Ordered by the grouping's columns, so that the rows are sorted once.
+    QList<ExportEmployee> employees; // in staff order, each once
+    QHash<QString, qsizetype> indexOf;
+    {
+        U::Reader days(employee,
+                       QStringLiteral("select a.StaffNo, a.ADayOfWeek, a.IHours, sum(a.IActualHours) IActualHours, sum(a.NOT1) NOT1, "
+                                      "sum(a.NOT2) NOT2, sum(a.NMorningOT) NMorningOT from ttplWeek a where upper(a.ADesc) = :a and "
+                                      "a.DWeekDate = :d group by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc "
+                                      "order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc"));
+        days.run({{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(week)}});
+        ExportEmployee *current = nullptr; // the rows of one employee come together
+        while (days.next()) {
+            const QString staffNo = days.text(0);
+            if (!current || current->staffNo != staffNo) {
+                const auto found = indexOf.constFind(staffNo);
+                if (found != indexOf.constEnd()) {
+                    current = &employees[*found];
+                } else {
+                    indexOf.insert(staffNo, employees.size());
+                    ExportEmployee e;
+                    e.staffNo = staffNo;
+                    e.weekDate = week;
+                    employees << e;
+                    current = &employees.last();
+                }
+            }
+            current->days << ExportDayRow{days.text(1), days.whole(2), days.whole(3), days.whole(4), days.whole(5), days.whole(6)};
+        }
+    }
+    // The employee of a row read by staff number, or null when it is none of the area's. The
+    // rows of each reading come in staff order, so the employee of the row before and the next
+    // one are tried before the staff numbers are looked up.
+    qsizetype last = 0;
+    const auto employeeOf = [&](const QString &staffNo) -> ExportEmployee * {
+        for (qsizetype i = last; i < std::min(last + 2, employees.size()); ++i) {
+            if (employees.at(i).staffNo == staffNo) {
+                last = i;
+                return &employees[i];
+            }
+        }
+        const auto found = indexOf.constFind(staffNo);
+        if (found == indexOf.constEnd())
+            return nullptr;
+        last = *found;
+        return &employees[last];
+    };
+
+    // The rows of the area's employees of the week, one statement per table for each batch of
+    // the day rows' staff numbers (each finds its rows by the staff number's index, with no
+    // second reading of the week's rows). The batches and their values are made once for every
+    // table; every full batch runs one statement prepared once per table.
+    struct Batch
+    {
+        QString ofArea; // the condition on the staff number
+        QVariantMap values;
+        bool full = false;
+    };
+    QList<Batch> batches;
+    {
+        const qsizetype batch = 250;
+        for (qsizetype from = 0; from < employees.size(); from += batch) {
+            Batch b;
+            b.values.insert(QStringLiteral("w"), U::at(week));
+            QStringList names;
+            const qsizetype count = std::min(batch, employees.size() - from);
+            for (qsizetype i = from; i < from + count; ++i) {
+                const QString name = QStringLiteral("s%1").arg(i - from);
+                names << QLatin1Char(':') + name;
+                b.values.insert(name, employees.at(i).staffNo);
+            }
+            b.ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+            b.full = count == batch;
+            batches << b;
+        }
+    }
+    const auto inBatches = [&](const QString &sql, const std::function<void(U::Reader &rows)> &take) {
+        std::optional<U::Reader> full;
+        for (const Batch &b : std::as_const(batches)) {
+            if (!b.full) {
+                U::Reader part(employee, sql.arg(b.ofArea));
+                part.run(b.values);
+                take(part);
+                continue;
+            }
+            if (!full)
+                full.emplace(employee, sql.arg(b.ofArea));
+            full->run(b.values);
+            take(*full);
+        }
+    };
+
+    // The employees: the staff numbers of the day rows that have a master row.
+    QList<bool> hasMaster(employees.size(), false);
+    inBatches(QStringLiteral("select StaffNo, KnownAs, PostName, Address1, Address2, Address3 from Master where %1"), [&](U::Reader &rows) {
+        while (rows.next()) {
+            ExportEmployee *e = employeeOf(rows.text(0));
+            if (!e)
+                continue;
+            e->knownAs = rows.text(1);
+            e->postName = rows.text(2);
+            e->address1 = rows.text(3);
+            e->address2 = rows.text(4);
+            e->address3 = rows.text(5);
+            hasMaster[last] = true;
+        }
+    });
+    const int people = int(std::count(hasMaster.cbegin(), hasMaster.cend(), true));
+    if (currentWorkWeek == week) {
+        in.headCount = people;
+    } else {
+        U::Reader heads(employee, QStringLiteral("select a.StaffNo from ttplWeek a, Master b where a.StaffNo = b.StaffNo and "
+                                                 "upper(a.ADesc) = :a and a.DWeekDate = :d group by a.StaffNo"));
+        heads.run({{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}});
+        while (heads.next())
+            ++in.headCount;
     }
 
+    // Paid minutes by area and code of each employee.
+    const auto paidByItem = [&](const QString &table, QList<Allocation> ExportEmployee::*list) {
+        inBatches(QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) IEventMins from %1 where DWeekDate = :w "
+                                 "and upper(LPaid) = 'TRUE' and %2 group by StaffNo, IArea, ICode "
+                                 "order by StaffNo, IArea, ICode")
+                      .arg(table, QStringLiteral("%1")),
+                  [&](U::Reader &rows) {
+                      while (rows.next())
+                          if (ExportEmployee *e = employeeOf(rows.text(0)))
+                              (e->*list) << Allocation{rows.text(1), rows.text(2), rows.whole(3)};
+                  });
+    };
+    paidByItem(QStringLiteral("TempHrs"), &ExportEmployee::events);
+    paidByItem(QStringLiteral("TEmpArr"), &ExportEmployee::arrearsByItem);
+    inBatches(QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where "
+                             "DWeekDate = :w and upper(LPaid) = 'TRUE' and %1 order by StaffNo, IKey"),
+              [&](U::Reader &rows) {
+                  while (rows.next())
+                      if (ExportEmployee *e = employeeOf(rows.text(0)))
+                          e->arrears << ArrearsRow{rows.text(1), rows.text(2), rows.text(3), rows.text(4), rows.whole(5)};
+              });
+    inBatches(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
+                             "and %1 order by StaffNo, IKey"),
+              [&](U::Reader &rows) {
+                  while (rows.next()) {
+                      ExportEmployee *e = employeeOf(rows.text(0));
+                      if (e && !e->week.found) // the first row of the employee's week
+                          e->week = WeekRow{true, rows.number(1), rows.number(2), rows.number(3), rows.integer(4)};
+                  }
+              });
+
+    // Payments valid in the area's work week, of every employee: the header's are those of the
+    // employee list; in the export week (the same week as a rule) they are each employee's too.
+    // Only the columns the records and the pay sheet use; one that an older database lacks
+    // (the allowance screen adds them) reads as empty.
+    {
+        QSet<QString> present;
+        for (const QString &name : employee.columnNames(QStringLiteral("tempSP")))
+            present.insert(name.trimmed().toUpper());
+        const char *const wanted[] = {"NAmount", "LTaxable", "LSupable", "LSpec", "IArea", "ICode", "NOccurance", "ASPCode"};
+        int column[std::size(wanted)];
+        QString columns = QStringLiteral("StaffNo");
+        int next = 1;
+        for (size_t c = 0; c < std::size(wanted); ++c) {
+            const QString name = QLatin1String(wanted[c]);
+            column[c] = present.contains(name.toUpper()) ? next++ : -1;
+            if (column[c] > 0)
+                columns += QStringLiteral(", ") + name;
+        }
+        const auto payment = [&column](const U::Reader &rows) {
+            Payment p;
+            p.amount = column[0] > 0 ? rows.number(column[0]) : 0;
+            p.taxable = column[1] > 0 && rows.isTrue(column[1]);
+            p.supable = column[2] > 0 && rows.isTrue(column[2]);
+            p.special = column[3] > 0 && rows.isTrue(column[3]);
+            p.area = column[4] > 0 ? rows.text(column[4]) : QString();
+            p.code = column[5] > 0 ? rows.text(column[5]) : QString();
+            p.occurrence = column[6] > 0 ? rows.number(column[6]) : 0;
+            p.spCode = column[7] > 0 ? rows.text(column[7]) : QString();
+            return p;
+        };
+        const QString validSql = QStringLiteral("select ") + columns +
+                                 QStringLiteral(" from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null))%1 "
+                                                "order by StaffNo, DStart, IKey");
+        const QSet<QString> listed(employeeList.cbegin(), employeeList.cend());
+        QList<Payment> listedPayments;
+        U::Reader all(employee, validSql.arg(QString()));
+        all.run({{QStringLiteral("w"), U::at(currentWorkWeek)}});
+        const bool sameWeek = currentWorkWeek == week;
+        while (all.next()) {
+            const QString staffNo = all.text(0);
+            ExportEmployee *e = sameWeek ? employeeOf(staffNo) : nullptr;
+            const bool inList = listed.contains(staffNo);
+            if (!e && !inList)
+                continue;
+            const Payment p = payment(all);
+            if (inList)
+                listedPayments << p;
+            if (e)
+                e->payments << p;
+        }
+        in.areaPayments = TotalsOfPayments(listedPayments);
+        if (!sameWeek) {
+            inBatches(validSql.arg(QStringLiteral(" and %1")), [&](U::Reader &rows) {
+                while (rows.next())
+                    if (ExportEmployee *e = employeeOf(rows.text(0)))
+                        e->payments << payment(rows);
+            });
+        }
+    }
+
+    // The overtime scheme of each employee: the first settings row of the staff number
+    // (without case) names it, the first scheme of that name (without case) gives its codes.
     QHash<QString, ExportPayCodes> schemes;
     for (const QVariantList &row :
          production.select(QStringLiteral("select ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT from toverTme order by ASCHEME")).rows) {
@@ -489,135 +759,28 @@ ExportInput LoadExport(Database &employee, Database &dictionary, Database &produ
                                                row.value(4).toString()});
     }
     QHash<QString, QString> schemeOfStaff;
-    for (const QVariantList &row : employee.select(QStringLiteral("select StaffNo, AOvertime from tweektpl")).rows) {
-        const QString key = row.value(0).toString().toUpper();
-        if (!schemeOfStaff.contains(key))
-            schemeOfStaff.insert(key, row.value(1).toString());
-    }
-
-    // The rows of the area's employees of the week, one statement per table for each batch of
-    // the day rows' staff numbers (each finds its rows by the staff number's index, with no
-    // second reading of the week's rows), grouped by staff number in the order each gives.
-    const QStringList &staffNos = dayStaff;
-    // Every full batch runs one statement prepared once per table.
-    const auto inBatches = [&](const QString &sql, const std::function<void(const ResultSet &rows)> &take) {
-        const qsizetype batch = 250;
-        QSqlQuery full = employee.newQuery();
-        QStringList fullNames;
-        for (qsizetype from = 0; from < staffNos.size(); from += batch) {
-            QVariantMap params{{QStringLiteral("w"), U::at(week)}};
-            QStringList names;
-            const qsizetype count = std::min(batch, staffNos.size() - from);
-            for (qsizetype i = from; i < from + count; ++i) {
-                const QString name = QStringLiteral("s%1").arg(i - from);
-                names << QLatin1Char(':') + name;
-                params.insert(name, staffNos.at(i));
-            }
-            const QString ofArea = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
-            if (count < batch) {
-                take(employee.select(sql.arg(ofArea), params));
-                continue;
-            }
-            if (fullNames.isEmpty())
-                fullNames = employee.prepare(full, sql.arg(ofArea));
-            employee.bindValues(full, fullNames, params);
-            if (!full.exec())
-                throw employee.errorFrom(full.lastError());
-            take(employee.fetchAll(full));
+    {
+        U::Reader rows(employee, QStringLiteral("select StaffNo, AOvertime from tweektpl"));
+        rows.run({});
+        while (rows.next()) {
+            const QString key = rows.text(0).toUpper();
+            if (!schemeOfStaff.contains(key))
+                schemeOfStaff.insert(key, rows.text(1));
         }
-    };
-    const auto byRow = [](const std::function<void(const QVariantList &row)> &take) {
-        return [take](const ResultSet &rs) {
-            for (const QVariantList &row : rs.rows)
-                take(row);
-        };
-    };
-    // The employees: the staff numbers of the day rows that have a master row.
-    QHash<QString, QVariantList> masterOf;
-    inBatches(QStringLiteral("select StaffNo, KnownAs, PostName, Address1, Address2, Address3 from Master where %1"),
-              byRow([&masterOf](const QVariantList &row) { masterOf.insert(row.value(0).toString(), row); }));
-    QStringList people;
-    people.reserve(dayStaff.size());
-    for (const QString &staffNo : std::as_const(dayStaff))
-        if (masterOf.contains(staffNo))
-            people << staffNo;
-    if (currentWorkWeek == week) {
-        in.headCount = int(people.size());
-    } else {
-        in.headCount = int(employee.select(QStringLiteral(
-                                               "select a.StaffNo from ttplWeek a, Master b where a.StaffNo = b.StaffNo and upper(a.ADesc) = :a "
-                                               "and a.DWeekDate = :d group by a.StaffNo"),
-                                           {{QStringLiteral("a"), area.toUpper()}, {QStringLiteral("d"), U::at(currentWorkWeek)}})
-                               .rows.size());
     }
 
-    // Paid minutes by area and code of each employee.
-    auto paidByItem = [&](const QString &table) {
-        QHash<QString, QList<Allocation>> out;
-        inBatches(QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) IEventMins from %1 where DWeekDate = :w "
-                                 "and upper(LPaid) = 'TRUE' and %2 group by StaffNo, IArea, ICode "
-                                 "order by StaffNo, IArea, ICode")
-                      .arg(table, QStringLiteral("%1")),
-                  byRow([&out](const QVariantList &row) {
-                      out[row.value(0).toString()] << Allocation{row.value(1).toString(), row.value(2).toString(), U::whole(row.value(3))};
-                  }));
-        return out;
-    };
-    const QHash<QString, QList<Allocation>> eventsOf = paidByItem(QStringLiteral("TempHrs"));
-    const QHash<QString, QList<Allocation>> arrearsByItemOf = paidByItem(QStringLiteral("TEmpArr"));
-    QHash<QString, QList<ArrearsRow>> arrearsOf;
-    inBatches(QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where "
-                             "DWeekDate = :w and upper(LPaid) = 'TRUE' and %1 order by StaffNo, IKey"),
-              byRow([&arrearsOf](const QVariantList &row) {
-                  arrearsOf[row.value(0).toString()] << ArrearsRow{row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
-                                                                   row.value(4).toString(), U::whole(row.value(5))};
-              }));
-    QHash<QString, QList<Payment>> paymentsOfStaff;
-    if (currentWorkWeek == week) {
-        for (int r = 0; r < all.rows.size(); ++r)
-            paymentsOfStaff[all.rows.at(r).value(allStaffNo).toString()] << allPayments.at(r);
-    } else {
-        inBatches(QStringLiteral("select * from tempSP where ((DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null)) and %1 "
-                                 "order by StaffNo, DStart, IKey"),
-                  [&paymentsOfStaff](const ResultSet &rs) {
-                      const QList<Payment> payments = U::paymentsOf(rs);
-                      const int staffNo = rs.columnIndex(QStringLiteral("StaffNo"));
-                      for (int r = 0; r < rs.rows.size(); ++r)
-                          paymentsOfStaff[rs.rows.at(r).value(staffNo).toString()] << payments.at(r);
-                  });
-    }
-    QHash<QString, WeekRow> weekOf;
-    inBatches(QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w "
-                             "and %1 order by StaffNo, IKey"),
-              byRow([&weekOf](const QVariantList &row) {
-                  const QString staffNo = row.value(0).toString();
-                  if (!weekOf.contains(staffNo)) // the first row of the employee's week
-                      weekOf.insert(staffNo, WeekRow{true, row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toDouble(),
-                                                     row.value(4).toInt()});
-              }));
-
-    for (const QString &staffNo : std::as_const(people)) {
-        const QVariantList &row = masterOf[staffNo];
-        ExportEmployee e;
-        e.staffNo = staffNo;
-        e.weekDate = week;
-        e.knownAs = row.value(1).toString();
-        e.postName = row.value(2).toString();
-        e.address1 = row.value(3).toString();
-        e.address2 = row.value(4).toString();
-        e.address3 = row.value(5).toString();
-        e.days = daysOf.value(e.staffNo);
-        e.events = eventsOf.value(e.staffNo);
-        e.arrearsByItem = arrearsByItemOf.value(e.staffNo);
-        e.arrears = arrearsOf.value(e.staffNo);
-        e.payments = paymentsOfStaff.value(e.staffNo);
-        e.week = weekOf.value(e.staffNo);
-        const auto scheme = schemes.constFind(schemeOfStaff.value(e.staffNo.toUpper()).toUpper());
-        if (!schemeOfStaff.value(e.staffNo.toUpper()).isEmpty() && scheme != schemes.constEnd()) {
+    in.employees.reserve(people);
+    for (qsizetype i = 0; i < employees.size(); ++i) {
+        if (!hasMaster.at(i))
+            continue;
+        ExportEmployee &e = employees[i];
+        const QString schemeName = schemeOfStaff.value(e.staffNo.toUpper());
+        const auto scheme = schemes.constFind(schemeName.toUpper());
+        if (!schemeName.isEmpty() && scheme != schemes.constEnd()) {
             e.hasScheme = true;
             e.scheme = *scheme;
         }
-        in.employees << e;
+        in.employees << std::move(e);
     }
     return in;
 }
@@ -682,7 +845,7 @@ QStringList BuildPaySheet(const QList<ExportEmployee> &employees)
         l << QStringLiteral("<TD width=48><FONT size=1></FONT>") + U::html(e.staffNo) + QStringLiteral("</TD>");
         l << QStringLiteral("<TD width=32><FONT size=1>") + U::html(e.knownAs) + QStringLiteral("</FONT></TD>");
         for (int d = 0; d < 5; ++d)
-            l << QStringLiteral("<TD width=18>") + PaySheetHours(PaySheetDayHours(e, QString::fromLatin1(U::weekDays[d]), week)) +
+            l << QStringLiteral("<TD width=18>") + PaySheetHours(PaySheetDayHours(e, U::weekDayName(d), week)) +
                      QStringLiteral("</TD>");
         const int weekend = PaySheetDayHours(e, QStringLiteral("SATURDAY"), week) + PaySheetDayHours(e, QStringLiteral("SUNDAY"), week);
         l << QStringLiteral("<TD width=18>") + PaySheetHours(weekend) + QStringLiteral("</TD>");

@@ -82,7 +82,6 @@ struct ExportTotals
 
 struct Payment
 {
-    QDate start;
     double amount = 0;
     bool taxable = false, supable = false, special = false;
     QString area, code;
@@ -129,7 +128,7 @@ struct ExportEmployee
     QList<Allocation> events;        // paid event minutes by area and code
     QList<Allocation> arrearsByItem; // paid arrears minutes by area and code
     QList<ArrearsRow> arrears;       // paid arrears rows of the week
-    QList<Payment> payments;         // payments valid in the week, by start date
+    QList<Payment> payments;         // payments valid in the week, by start date (earliest first)
     WeekRow week;
     bool hasScheme = false;
     ExportPayCodes scheme;

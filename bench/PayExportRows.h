@@ -1,10 +1,11 @@
 #pragma once
 
-// The rows the payroll export of area "Sales" reads for its week, as the statements a bare
-// program would run: each table read once over the week (the area's totals, every payment
-// valid in the week, the area's employees with their day rows, the paid events and arrears by
-// allocation, the arrears rows, the week rows, the employees' overtime schemes, the schemes
-// and the areas). On a site whose employees are all in the area they are the export's rows.
+// The rows the payroll export of area "Sales" reads for its week, by the statements a bare
+// program would run for them: the area's totals, its day rows as they group (which name the
+// employees), then, found by the employees' staff numbers (`:staff`, the list of the day rows'
+// staff numbers, as the export finds them by key), their master rows, paid events and arrears
+// by allocation, arrears rows and week rows; every payment valid in the week, the overtime
+// schemes of every employee, the schemes and the areas. The columns are those the export reads.
 // `:w` stands for the week's first date.
 
 #include "Database.h"
@@ -23,25 +24,44 @@ inline const QStringList kSameRowsSql{
                    "sum(a.NArrearOT1), sum(a.NArrearOT2), sum(a.NArrearNormal), sum(a.NExtraMorningOT), sum(a.NExtraOT1), sum(a.NExtraOT2), "
                    "sum(a.NExtraNormal), sum(a.NSickDays), sum(a.IHoliday), sum(a.NSickPayDed), sum(a.IAdvanceWks) from tempWork a, Master b "
                    "where a.DDate = :w and upper(b.Department) = 'SALES' and a.StaffNo = b.StaffNo"),
-    QStringLiteral("select StaffNo, DStart, NAmount, LTaxable, LSupable, LSpec, IArea, ICode, NOccurance, ASPCode from tempSP "
-                   "where (DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null) order by StaffNo, DStart, IKey"),
-    QStringLiteral("select a.StaffNo, a.DWeekDate, b.KnownAs, b.PostName, b.Address1, b.Address2, b.Address3, a.ADayOfWeek, a.IHours, "
-                   "a.IActualHours, a.NOT1, a.NOT2, a.NMorningOT from ttplWeek a, Master b where a.StaffNo = b.StaffNo and "
-                   "upper(a.ADesc) = 'SALES' and a.DWeekDate = :w order by a.StaffNo, a.DDayOfWeek"),
-    QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) from TempHrs where DWeekDate = :w and upper(LPaid) = 'TRUE' "
-                   "group by StaffNo, IArea, ICode order by StaffNo, IArea, ICode"),
+    QStringLiteral("select a.StaffNo, a.ADayOfWeek, a.IHours, sum(a.IActualHours), sum(a.NOT1), sum(a.NOT2), sum(a.NMorningOT) from ttplWeek a "
+                   "where upper(a.ADesc) = 'SALES' and a.DWeekDate = :w group by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc "
+                   "order by a.StaffNo, a.DDayOfWeek, a.ADayOfWeek, a.IHours, a.ADesc"),
+    QStringLiteral("select StaffNo, KnownAs, PostName, Address1, Address2, Address3 from Master where StaffNo in (:staff)"),
+    QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) from TempHrs where DWeekDate = :w and upper(LPaid) = 'TRUE' and "
+                   "StaffNo in (:staff) group by StaffNo, IArea, ICode order by StaffNo, IArea, ICode"),
+    QStringLiteral("select StaffNo, IArea, ICode, sum(IEventMins) from TEmpArr where DWeekDate = :w and upper(LPaid) = 'TRUE' and "
+                   "StaffNo in (:staff) group by StaffNo, IArea, ICode order by StaffNo, IArea, ICode"),
     QStringLiteral("select StaffNo, ADayOfWeek, IArea, ICode, APayCode, IEventMins from TEmpArr where DWeekDate = :w and "
-                   "upper(LPaid) = 'TRUE' order by StaffNo, IKey"),
-    QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w order by StaffNo, IKey"),
+                   "upper(LPaid) = 'TRUE' and StaffNo in (:staff) order by StaffNo, IKey"),
+    QStringLiteral("select StaffNo, IHoliday, NSickDays, NSickPayDed, IAdvanceWks from tempWork where DDate = :w and StaffNo in (:staff) "
+                   "order by StaffNo, IKey"),
+    QStringLiteral("select StaffNo, NAmount, LTaxable, LSupable, LSpec, IArea, ICode, NOccurance, ASPCode from tempSP "
+                   "where (DStart <= :w and DEnd >= :w) or (DStart <= :w and DEnd is null) order by StaffNo, DStart, IKey"),
     QStringLiteral("select StaffNo, AOvertime from tweektpl"),
 };
 // The overtime schemes' pay codes (production database) and the areas (dictionary).
-inline const QString kSchemesSql = QStringLiteral("select ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT from %1toverTme");
+inline const QString kSchemesSql = QStringLiteral("select ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT from %1toverTme order by ASCHEME");
 inline const QString kAreasSql = QStringLiteral("select IAREA, ADESC from %1tArea");
 
+// The statements on the employee database with the staff numbers written in as literals.
+inline QStringList SameRowsSql(const QStringList &staff)
+{
+    QStringList quoted;
+    quoted.reserve(staff.size());
+    for (const QString &s : staff)
+        quoted << QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    const QString list = quoted.join(QLatin1Char(','));
+    QStringList out;
+    for (const QString &sql : kSameRowsSql)
+        out << QString(sql).replace(QStringLiteral(":staff"), list);
+    return out;
+}
+
 // The statements run one after the other on `db`, every row written to `fileName` as a CSV
-// line as it is stepped to. Answers the rows written.
-inline int WriteSameRows(Database &db, Database &dictionary, Database &production, const QDateTime &week, const QString &fileName)
+// line as it is stepped to; `staff` the area's staff numbers. Answers the rows written.
+inline int WriteSameRows(Database &db, Database &dictionary, Database &production, const QDateTime &week, const QStringList &staff,
+                         const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -49,7 +69,7 @@ inline int WriteSameRows(Database &db, Database &dictionary, Database &productio
     int lines = 0;
     QByteArray line;
     QList<std::pair<Database *, QString>> statements;
-    for (const QString &sql : kSameRowsSql)
+    for (const QString &sql : SameRowsSql(staff))
         statements.append({&db, sql});
     statements.append({&production, kSchemesSql.arg(QString())});
     statements.append({&dictionary, kAreasSql.arg(QString())});
@@ -81,12 +101,12 @@ inline int WriteSameRows(Database &db, Database &dictionary, Database &productio
 }
 
 // The same statements as one script for the sqlite3 command-line tool run on the employee
-// database file, the other two attached from their files; the week's date read by the script
-// itself from `weekSql`.
-inline QString SameRowsScript(const QString &weekSql, const QString &dictionaryFile, const QString &productionFile)
+// database file, the other two attached from their files; `weekSql` (an SQL literal) stands for
+// the week's date, `staff` are the area's staff numbers.
+inline QString SameRowsScript(const QString &weekSql, const QStringList &staff, const QString &dictionaryFile, const QString &productionFile)
 {
     QStringList script{QStringLiteral("attach '%1' as d").arg(dictionaryFile), QStringLiteral("attach '%1' as p").arg(productionFile)};
-    for (const QString &sql : kSameRowsSql)
+    for (const QString &sql : SameRowsSql(staff))
         script << QString(sql).replace(QStringLiteral(":w"), weekSql);
     script << kSchemesSql.arg(QStringLiteral("p.")) << kAreasSql.arg(QStringLiteral("d."));
     return script.join(QStringLiteral(";\n")) + QLatin1Char(';');

@@ -1,9 +1,10 @@
-// The payroll export of one area's week: 5,000 employees, each with seven day rows, two clocked
-// events, an arrears row and a special payment, read, built into the fixed-position records
-// and written to the export file as the "Export" command does. Compared with the least the
-// same reading can cost: the sqlite3 command-line tool writing the same rows as CSV (every
-// table the export reads, read once over the week by one statement each).
-// Database: SQLite in a temporary folder.
+// The payroll export of one area's week: 1,000 and 5,000 employees, each with seven day rows,
+// two clocked events, an arrears row and a special payment, read, built into the fixed-position
+// records and written to the export file as the "Export" command does. Compared with the least
+// the same reading can cost: the sqlite3 command-line tool writing the same rows as CSV (the
+// rows and columns the export reads, each table read once by one statement, the employees' rows
+// found by their staff numbers as the export finds them; bench/PayExportRows.h). Prints the
+// ratio at each size and the growth from 1,000 to 5,000. Database: SQLite in a temporary folder.
 
 #include "BenchEnv.h"
 #include "PayExportRows.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,13 +28,29 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kEmployees = 5000;
+const int kSizes[] = {1000, 5000};
 const QDate kWeek(2026, 11, 30);
 const char *const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-QString g_folder;
+QString g_root;
 QString g_sqlite3;
-double g_cliSeconds = 0;
+QString g_weekLiteral; // the week's date as the driver stores it, as an SQL literal
+QMap<int, double> g_cliSeconds, g_jobSeconds; // by size
+
+// The staff numbers of a site of `employees` employees, every one in the area.
+QStringList staffOf(int employees)
+{
+    QStringList staff;
+    for (int i = 1; i <= employees; ++i)
+        staff << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+    return staff;
+}
+
+// The site of `employees` employees.
+QString folderOf(int employees)
+{
+    return QDir(g_root).filePath(QStringLiteral("site%1").arg(employees));
+}
 
 std::unique_ptr<Database> connectFolder(const QString &folder)
 {
@@ -48,14 +66,15 @@ QDateTime at(const QDate &d)
     return QDateTime(d, QTime(0, 0));
 }
 
-void fill(Database &db)
+void fill(Database &db, int employees)
 {
     TransactionGuard guard(db);
     db.execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (3, 'Sales')"));
     db.execute(QStringLiteral("insert into toverTme (ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) values ('Std', 'OT1P', 'OT2P', 'OT3P', 'MORNP')"));
     int key = 0;
-    for (int i = 1; i <= kEmployees; ++i) {
-        const QString staff = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+    const QStringList staffNos = staffOf(employees);
+    for (int i = 1; i <= employees; ++i) {
+        const QString &staff = staffNos.at(i - 1);
         db.execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Department, PostName, Address1) values (:s, 'ANN', 'Sales', 'Ann Lee', '1 High St')"),
                    {{QStringLiteral("s"), staff}});
         db.execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime) values (:s, 'Day Cycle', 'Std')"), {{QStringLiteral("s"), staff}});
@@ -89,34 +108,40 @@ void BM_Sqlite3CliToCsv(benchmark::State &state)
         state.SkipWithError("the sqlite3 command-line tool is not installed");
         return;
     }
-    // The week's date as the driver stored it, read by the script itself (one week only); one
-    // database holds every table.
-    const QString file = QDir(g_folder).filePath(QStringLiteral("kestrum.db"));
-    const QString sql = payexportbench::SameRowsScript(QStringLiteral("(select min(DWeekDate) from ttplWeek)"), file, file);
-    const QString csv = QDir(g_folder).filePath(QStringLiteral("join.csv"));
+    // One database holds every table.
+    const QString folder = folderOf(int(state.range(0)));
+    const QString file = QDir(folder).filePath(QStringLiteral("kestrum.db"));
+    const QString sql = payexportbench::SameRowsScript(g_weekLiteral, staffOf(int(state.range(0))), file, file);
+    const QString csv = QDir(folder).filePath(QStringLiteral("join.csv"));
     qint64 bytes = 0;
     QElapsedTimer timer;
     timer.start();
     qint64 iterations = 0;
+    const QByteArray script = sql.toUtf8(); // on its input: the staff lists are longer than an argument may be
     for (auto _ : state) {
         QProcess p;
         p.setStandardOutputFile(csv);
-        p.start(g_sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), file, sql});
+        p.start(g_sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), file});
+        p.write(script);
+        p.closeWriteChannel();
         p.waitForFinished(-1);
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError(("sqlite3 failed: " + p.readAllStandardError().toStdString()).c_str());
+            return;
+        }
         bytes = QFileInfo(csv).size();
         ++iterations;
     }
-    g_cliSeconds = double(timer.nsecsElapsed()) / 1e9 / double(std::max<qint64>(1, iterations));
+    g_cliSeconds[int(state.range(0))] = double(timer.nsecsElapsed()) / 1e9 / double(std::max<qint64>(1, iterations));
     state.counters["csv_bytes"] = double(bytes);
 }
 
 void BM_PayrollExport(benchmark::State &state)
 {
-    auto db = connectFolder(g_folder);
-    QStringList staff;
-    for (int i = 1; i <= kEmployees; ++i)
-        staff << QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-    const QString file = QDir(g_folder).filePath(QStringLiteral("TextSC.txt"));
+    const int size = int(state.range(0));
+    auto db = connectFolder(folderOf(size));
+    const QStringList staff = staffOf(size);
+    const QString file = QDir(folderOf(size)).filePath(QStringLiteral("TextSC.txt"));
     int lines = 0;
     QElapsedTimer timer;
     timer.start();
@@ -129,13 +154,14 @@ void BM_PayrollExport(benchmark::State &state)
         ++iterations;
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9 / double(std::max<qint64>(1, iterations));
+    g_jobSeconds[size] = seconds;
     state.counters["lines"] = lines;
-    if (g_cliSeconds > 0)
-        state.counters["ratio_to_sqlite3_csv"] = seconds / g_cliSeconds;
+    if (g_cliSeconds.value(size) > 0)
+        state.counters["ratio_to_sqlite3_csv"] = seconds / g_cliSeconds.value(size);
 }
 
-BENCHMARK(BM_Sqlite3CliToCsv)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_PayrollExport)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Sqlite3CliToCsv)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_PayrollExport)->Arg(kSizes[0])->Arg(kSizes[1])->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -155,22 +181,33 @@ int main(int argc, char **argv)
                    QStringLiteral("TempHrs"), QStringLiteral("TEmpArr"), QStringLiteral("tempSP")}},
                  {"Vezoza-VU", {QStringLiteral("tArea")}},
                  {"Global-Prod", {QStringLiteral("toverTme")}}};
-    KESTRUM_UNITY_ID::g_folder = folder.filePath(QStringLiteral("site"));
-    Database::createStandardDatabase(KESTRUM_UNITY_ID::g_folder);
-    {
-        auto db = KESTRUM_UNITY_ID::connectFolder(KESTRUM_UNITY_ID::g_folder);
+    using namespace KESTRUM_UNITY_ID;
+    g_root = folder.path();
+    for (const int size : kSizes) {
+        Database::createStandardDatabase(folderOf(size));
+        auto db = connectFolder(folderOf(size));
         for (const auto &part : parts) {
             Schema some;
             for (const QString &table : part.tables)
                 some.add(*Schema::instance().find(QString::fromLatin1(part.alias), table));
             createMissingTables(*db, QString::fromLatin1(part.alias), some);
         }
-        KESTRUM_UNITY_ID::fill(*db);
+        fill(*db, size);
+        g_weekLiteral = QStringLiteral("'%1'").arg(db->dialect().toDriver(at(kWeek)).toString());
     }
-    KESTRUM_UNITY_ID::g_sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    std::printf("Database: sqlite, one area of %d employees, 7 day rows, 2 events, 1 arrears row and 1 payment each\n",
-                KESTRUM_UNITY_ID::kEmployees);
+    g_sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    std::printf("Database: sqlite, one area of %d and of %d employees, 7 day rows, 2 events, 1 arrears row and 1 payment each\n", kSizes[0],
+                kSizes[1]);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const int size : kSizes) {
+        if (g_cliSeconds.value(size) > 0 && g_jobSeconds.value(size) > 0)
+            std::printf("Payroll export %5d employees: job %7.1f ms, sqlite3 -csv of the same rows %7.1f ms, ratio %5.2fx\n", size,
+                        g_jobSeconds.value(size) * 1e3, g_cliSeconds.value(size) * 1e3, g_jobSeconds.value(size) / g_cliSeconds.value(size));
+    }
+    const int small = kSizes[0], large = kSizes[1];
+    if (g_jobSeconds.value(small) > 0 && g_jobSeconds.value(large) > 0 && g_cliSeconds.value(small) > 0 && g_cliSeconds.value(large) > 0)
+        std::printf("Payroll export growth %d -> %d employees (x%d): job x%.1f, sqlite3 -csv x%.1f\n", small, large, large / small,
+                    g_jobSeconds.value(large) / g_jobSeconds.value(small), g_cliSeconds.value(large) / g_cliSeconds.value(small));
     return 0;
 }

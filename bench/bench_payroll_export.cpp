@@ -2,9 +2,9 @@
 // (RunPayrollExport: the settings, the area's rows read, the records built and the file
 // written), on the time-and-attendance benchmark site at 1,000 and 9,999 employees (their
 // day rows as the week rebuild made them, their clockings as the clock gave them). Its lower
-// bound is the same rows produced bare: every table the export reads, read once over the week
-// by one statement each and written line by line as CSV by this process; and the same
-// statements run by the sqlite3 command-line tool writing CSV. For reference, the area's day
+// bound is the same rows produced bare: the rows and columns the export reads, each table read
+// once by one statement (bench/PayExportRows.h) and written line by line as CSV by this
+// process; and the same statements run by the sqlite3 command-line tool writing CSV. For reference, the area's day
 // rows alone joined with the master rows (the measure the export was first held to). Prints
 // each ratio and the growth from 1,000 to 9,999 (the records hold staff numbers of up to four
 // digits). Database: SQLite.
@@ -93,25 +93,29 @@ int main(int argc, char **argv)
             attendance::RunPayrollExport(site.employee(), site.hr(), site.prod(), staff, exportFile);
         });
         int rows = 0;
-        const double bound = bestMs(5, none, [&] { rows = payexportbench::WriteSameRows(site.employee(), site.hr(), site.prod(), at(kMonday), csvFile); });
+        const double bound = bestMs(5, none, [&] { rows = payexportbench::WriteSameRows(site.employee(), site.hr(), site.prod(), at(kMonday), staff, csvFile); });
         int dayRows = 0;
         const double day = bestMs(5, none, [&] { dayRows = bareExport(site.employee(), csvFile); });
         std::printf("Payroll export %6d employees: job %8.1f ms, same rows bare %8.1f ms (%d rows), ratio %5.2fx\n", size, job, bound, rows,
                     job / bound);
         double cli = 0;
         if (!sqlite3.isEmpty()) {
-            // The employee database file of the embedded site; the script reads the week's date.
+            // The employee database file of the embedded site; the week's date as the driver stores it.
             const QString dbFile = site.employee().connection().databaseName();
-            const QString script = payexportbench::SameRowsScript(QStringLiteral("(select min(DWeekDate) from ttplWeek)"),
+            const QString week = QStringLiteral("'%1'").arg(site.employee().dialect().toDriver(at(kMonday)).toString());
+            const QString script = payexportbench::SameRowsScript(week, staff,
                                                                         site.hr().connection().databaseName(),
                                                                         site.prod().connection().databaseName());
             QByteArray failure;
             cli = bestMs(5, none, [&] {
+                // The script on its input: the staff lists are longer than an argument may be.
                 QProcess p;
                 p.setStandardOutputFile(csvFile);
-                p.start(sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), dbFile, script});
+                p.start(sqlite3, {QStringLiteral("-bail"), QStringLiteral("-csv"), dbFile});
+                p.write(script.toUtf8());
+                p.closeWriteChannel();
                 p.waitForFinished(-1);
-                failure = p.exitCode() != 0 ? p.readAllStandardError() : QByteArray();
+                failure = p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 ? p.readAllStandardError() + " " : QByteArray();
             });
             if (!failure.isEmpty())
                 throw DbError(QStringLiteral("sqlite3: ") + QString::fromLocal8Bit(failure));

@@ -111,7 +111,7 @@ TEST(PayExportEmployee, ThirdSpecialPaymentIsLeftOutAndReported)
     in.doubleWeek = QDate(2000, 1, 3);
     ExportEmployee e = plainEmployee();
     for (int i = 1; i <= 3; ++i)
-        e.payments << Payment{QDate(2026, 12, i), double(i), i == 1, false, true, QStringLiteral("5  X"), QStringLiteral("6  Y")};
+        e.payments << Payment{double(i), i == 1, false, true, QStringLiteral("5  X"), QStringLiteral("6  Y")};
     in.employees = {e};
     QStringList warnings;
     const QStringList lines = BuildExportLines(in, &warnings);
@@ -165,9 +165,9 @@ TEST(PaySheet, OneEmployeeBlock)
               {QStringLiteral("Tuesday"), 0, 95, 30, 0, 0},
               {QStringLiteral("Saturday"), 0, 300, 0, 0, 15},
               {QStringLiteral("Sunday"), 0, 240, 0, 45, 0}};
-    e.payments = {Payment{QDate(2026, 12, 1), 10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
-                  Payment{QDate(2026, 12, 1), 2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
-                  Payment{QDate(2026, 12, 1), 99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
+    e.payments = {Payment{10, true, false, false, {}, {}, 2, QStringLiteral("MEAL")},
+                  Payment{2.5, false, false, false, {}, {}, 1, QStringLiteral("BUS")},
+                  Payment{99, true, false, true, {}, {}, 1, QStringLiteral("SPEC")}};
     for (int i = 1; i <= 6; ++i)
         e.events << Allocation{QStringLiteral("%1  Area").arg(i), i == 2 ? QStringLiteral("NoBlank") : QStringLiteral("%1  Code").arg(i), 60 * i};
     const QStringList lines = BuildPaySheet({e});
@@ -316,6 +316,29 @@ TEST_P(PayExportRun, DoubleWeekGivesHeadCountAndOne)
     EXPECT_TRUE(lines.at(0).endsWith("002\r")); // two employees of the area
     EXPECT_TRUE(lines.at(1).endsWith("1\r"));
     EXPECT_TRUE(lines.at(2).endsWith("1\r"));
+}
+
+// When the area's current work week is not the export week, the header's payments and head
+// count are those of the current work week; the employees' records keep the export week's.
+TEST_P(PayExportRun, TheHeaderTakesTheAreasCurrentWorkWeek)
+{
+    const QDate before = monday.addDays(-7);
+    IniFile global(GlobalIniFileName());
+    global.writeDateTime(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"), at(before, 0));
+    global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("07/12/2026"));
+    payment(QStringLiteral("0001"), 3, 4, true, false, false, QDate(2026, 11, 30), QDate(2026, 11, 20)); // ends before the export week
+    employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
+                                        "IActualHours) values ('0002', 9, 'Sales', 'Monday', :d, :d, 480, 480)"),
+                         {{QStringLiteral("d"), at(before, 0)}});
+    ASSERT_EQ(run(), ExportResult::Written);
+    QList<QByteArray> lines = expected().split('\n');
+    // Header: the one payment of the current work week, and its one employee as the head count.
+    lines[0] = QByteArray("02") + "13" + "12" + "26" + "12" + "03" + "00240" + "00010" + "00000" + "     " + "0010" + "0002" + "001234" +
+               "000400" + "000000" + "0000000" + "001\r";
+    // Both employees' week is the double week.
+    lines[1][lines[1].size() - 2] = '1';
+    lines[2][lines[2].size() - 2] = '1';
+    EXPECT_EQ(fileBytes(), lines.join('\n'));
 }
 
 TEST_P(PayExportRun, AFailedRunKeepsTheEarlierFile)

@@ -272,7 +272,9 @@ int main(int argc, char **argv)
     const QString audit = site.log().LogFileName();
     for (const int size : holidaybench::Sizes(true)) {
         site.growTo(size);
-        const int runs = size >= 100000 ? 1 : 3;
+        // The best of five at the smaller sizes, where a run is short enough for a busy machine
+        // to spoil; two at 100,000.
+        const int runs = size >= 100000 ? 2 : 5;
         const auto cleanAbsences = [&site] { resetAbsences(site); };
         const auto cleanMaster = [&site] { resetMaster(site); };
         qint64 jobBytes = 0, bareBytes = 0;

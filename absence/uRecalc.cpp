@@ -27,6 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -414,8 +415,19 @@ double RecalcWeekTotal(const QList<double> &days)
 int RecalcAbsences(RecalcContext &c)
 {
     const Filter filter = sectionFilter(c.options, QStringLiteral("StartDate"), QStringLiteral("EndDate"));
-    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT * FROM Absence") + filter.where + QStringLiteral(" ORDER BY StaffNo, IKey"),
+    // Only the columns the section reads and writes: an absence row has some forty more.
+    const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
+                              QStringLiteral("DayName"),       QStringLiteral("TotalCost"), QStringLiteral("IsAnnualLeave"),
+                              QStringLiteral("LService"),      QStringLiteral("LActive")};
+    const QStringList inputs{QStringLiteral("StartDate"), QStringLiteral("EndDate"), QStringLiteral("DaysLost"), QStringLiteral("NCost"),
+                             QStringLiteral("AdditionalCost"), QStringLiteral("XOnCost"), QStringLiteral("NPayDed")};
+    const ResultSet rows = c.employeeDb.select(QStringLiteral("SELECT ") + (rowKeys + inputs + columns).join(QStringLiteral(", "))
+                                                   + QStringLiteral(" FROM Absence") + filter.where + QStringLiteral(" ORDER BY StaffNo, IKey"),
                                                filter.params);
+    const auto at = [&rows](const char *name) { return rows.columnIndex(QLatin1String(name)); };
+    const int cStaff = at("StaffNo"), cKey = at("IKey"), cStart = at("StartDate"), cEnd = at("EndDate"), cDaysLost = at("DaysLost"),
+              cCost = at("NCost"), cAdditional = at("AdditionalCost"), cOnCost = at("XOnCost"), cPayDed = at("NPayDed"),
+              cAnnual = at("IsAnnualLeave"), cService = at("LService"), cActive = at("LActive");
     // What the day rows depend on, read once: the employees' schemes and hours, the schemes,
     // the company's hours and holiday exceptions, and the day rows there are.
     // With the location rule, an exception with a location applies only to the employees there
@@ -424,81 +436,96 @@ int RecalcAbsences(RecalcContext &c)
     const QString field = c.exceptionRule.masterField.trimmed();
     if (c.exceptionRule.useLocation && SqlDialect::isIdentifier(field) && c.employeeDb.fieldExists(QStringLiteral("Master"), field))
         locationColumn = QStringLiteral(", ") + c.employeeDb.dialect().quoteIdentifier(field);
-    QHash<QString, QPair<int, double>> employees;
-    QHash<QString, QString> locations;
+    QList<HolidayException> allExceptions;
+    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom, aLocation FROM tCmpHExp")).rows)
+        allExceptions.append({asDate(x.value(0)), x.value(1).toString()});
+    // The exception dates that apply at each location, worked out once per location.
+    QList<QList<QDate>> exceptionLists;
+    QHash<QString, int> exceptionListAt;
+    const auto exceptionsAt = [&](const QString &rawLocation) {
+        const QString location = rawLocation.trimmed().toUpper();
+        auto found = exceptionListAt.constFind(location);
+        if (found != exceptionListAt.constEnd())
+            return found.value();
+        QList<QDate> dates;
+        for (const HolidayException &e : std::as_const(allExceptions))
+            if (ExceptionApplies(e, c.exceptionRule, location))
+                dates << e.day;
+        exceptionLists << dates;
+        return exceptionListAt.insert(location, int(exceptionLists.size()) - 1).value();
+    };
+    struct Employee
+    {
+        int scheme = 0;
+        double hours = 0;
+        int exceptions = 0; // in exceptionLists
+    };
+    QHash<QString, Employee> employees;
     for (const QVariantList &e :
-         c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours") + locationColumn + QStringLiteral(" FROM Master")).rows) {
-        employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble()});
-        locations.insert(e.value(0).toString().trimmed(), e.value(3).toString());
-    }
+         c.employeeDb.select(QStringLiteral("SELECT StaffNo, ISchemeId, ContractualHours") + locationColumn + QStringLiteral(" FROM Master")).rows)
+        employees.insert(e.value(0).toString().trimmed(), {e.value(1).toInt(), e.value(2).toDouble(), exceptionsAt(e.value(3).toString())});
+    const Employee unknown{0, 0, exceptionsAt(QString())}; // an absence without its employee
     QHash<int, RecalcScheme> schemes;
     for (const QVariantList &s :
          c.vezoza.select(QStringLiteral("SELECT ISchemeID, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows)
         schemes.insert(s.value(0).toInt(), {trueText(s.value(2)), trueText(s.value(3)), s.value(1).toString().trimmed()});
     const double companyHours = companyWeeklyHours(c.vezoza);
-    QList<HolidayException> allExceptions;
-    for (const QVariantList &x : c.vezoza.select(QStringLiteral("SELECT DDateFrom, aLocation FROM tCmpHExp")).rows)
-        allExceptions.append({asDate(x.value(0)), x.value(1).toString()});
-    QHash<QString, QList<QDate>> exceptionsAt; // the dates that apply, by location
-    const auto exceptionsOf = [&](const QString &staffNo) -> const QList<QDate> & {
-        const QString location = locations.value(staffNo).trimmed().toUpper();
-        auto found = exceptionsAt.find(location);
-        if (found == exceptionsAt.end()) {
-            QList<QDate> dates;
-            for (const HolidayException &e : allExceptions)
-                if (ExceptionApplies(e, c.exceptionRule, location))
-                    dates << e.day;
-            found = exceptionsAt.insert(location, dates);
-        }
-        return *found;
-    };
-    QHash<QString, QList<vasselin::DayRow>> existing; // by staff number and absence key
-    QHash<QString, QList<QVariantList>> existingRows; // the same rows as read, for their deletes
-    const auto dayKey = [](const QString &staffNo, int key) { return staffNo.trimmed() + QLatin1Char('\x1f') + QString::number(key); };
+    // The day rows of the absences read (keyed by staff number too, so others are passed over),
+    // as they stand and as read, for their deletes.
+    using DayKey = std::pair<QString, int>;
+    QHash<DayKey, QList<vasselin::DayRow>> existing;
+    QHash<DayKey, QList<QVariantList>> existingRows;
     {
-        // The day rows of the absences read (keyed by staff number too, so others are passed over).
         Filter days = filter;
         days.where = QStringLiteral(" WHERE IAbsNo IN (SELECT IKey FROM Absence") + filter.where + QStringLiteral(")");
         for (const QVariantList &d : c.employeeDb.select(QStringLiteral("SELECT Staffno, IAbsNo, Ikey, DDate, NDuration FROM tAbsDate") + days.where
                                                              + QStringLiteral(" ORDER BY DDate"),
                                                          days.params)
                                          .rows) {
-            const QString key = dayKey(d.value(0).toString(), d.value(1).toInt());
+            const DayKey key{d.value(0).toString().trimmed(), d.value(1).toInt()};
             existing[key].append({asDate(d.value(3)), d.value(4).toDouble()});
             existingRows[key].append(d);
         }
     }
+    // The day names of the week in the system's locale, looked up once for every row.
+    std::array<QString, 7> dayNames;
+    for (int d = 0; d < 7; ++d)
+        dayNames[size_t(d)] = RecalcDayName(QDate(2024, 1, 1).addDays(d)); // a Monday
 
-    const QStringList columns{QStringLiteral("SDay"),          QStringLiteral("SMonth"),  QStringLiteral("SYear"),
-                              QStringLiteral("DayName"),       QStringLiteral("TotalCost"), QStringLiteral("IsAnnualLeave"),
-                              QStringLiteral("LService"),      QStringLiteral("LActive")};
     // The absences whose day rows differ from the rebuilt ones, with those rows.
     QHash<int, QList<vasselin::DayRow>> newDays; // by row of `rows`
     QList<int> changedRows;
-    KESTRUM_UNITY_ID::Columns at(rows);
+    const QVariant falseText(QStringLiteral("False")), trueValue(QStringLiteral("True"));
     QList<Change> changes = changesOf(
         c, rows, rowKeys, columns,
         [&](const ResultSet &, int r) {
-            const QDate start = asDate(at.value(r, QStringLiteral("StartDate")));
-            const QDate end = asDate(at.value(r, QStringLiteral("EndDate")));
-            QVariantList values = dayValues(start);
-            values << vasselin::CalcTotalCost(at.value(r, QStringLiteral("NCost")).toDouble(), at.value(r, QStringLiteral("AdditionalCost")).toDouble(),
-                                              at.value(r, QStringLiteral("XOnCost")).toDouble(), at.value(r, QStringLiteral("NPayDed")).toDouble());
-            for (const char *flag : {"IsAnnualLeave", "LService"}) {
-                const QVariant v = at.value(r, QLatin1String(flag));
-                values << (trueText(v) ? v : QVariant(QStringLiteral("False")));
+            const QVariantList &row = rows.rows.at(r);
+            const QDate start = asDate(row.value(cStart));
+            const QDate end = asDate(row.value(cEnd));
+            QVariantList values;
+            values.reserve(columns.size() + 1);
+            if (start.isValid())
+                values << start.day() << start.month() << start.year() << dayNames[size_t(start.dayOfWeek() - 1)];
+            else
+                values << QVariant() << QVariant() << QVariant() << QVariant();
+            values << vasselin::CalcTotalCost(row.value(cCost).toDouble(), row.value(cAdditional).toDouble(), row.value(cOnCost).toDouble(),
+                                              row.value(cPayDed).toDouble());
+            for (const int flag : {cAnnual, cService}) {
+                const QVariant v = row.value(flag);
+                values << (trueText(v) ? v : falseText);
             }
             // Only an absence that has ended becomes active; a future booking keeps its flag.
-            const QVariant active = at.value(r, QStringLiteral("LActive"));
-            values << (trueText(active) || !end.isValid() || end > c.today ? active : QVariant(QStringLiteral("True")));
+            const QVariant active = row.value(cActive);
+            values << (trueText(active) || !end.isValid() || end > c.today ? active : trueValue);
 
-            const QString staffNo = at.value(r, QStringLiteral("StaffNo")).toString().trimmed();
-            const auto employee = employees.value(staffNo);
-            const RecalcScheme scheme = schemes.value(employee.first);
-            const double weekly = employee.second > 0 ? employee.second : companyHours;
-            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionsOf(staffNo), start, end,
-                                                                    at.value(r, QStringLiteral("DaysLost")).toString());
-            const QList<vasselin::DayRow> have = existing.value(dayKey(staffNo, at.value(r, QStringLiteral("IKey")).toInt()));
+            const QString staffNo = row.value(cStaff).toString().trimmed();
+            const Employee employee = employees.value(staffNo, unknown);
+            const RecalcScheme scheme = schemes.value(employee.scheme);
+            const double weekly = employee.hours > 0 ? employee.hours : companyHours;
+            const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionLists.at(employee.exceptions), start,
+                                                                    end, row.value(cDaysLost).toString());
+            const QList<vasselin::DayRow> have = existing.isEmpty() ? QList<vasselin::DayRow>()
+                                                                    : existing.value(DayKey{staffNo, row.value(cKey).toInt()});
             bool same = days.size() == have.size();
             for (int i = 0; same && i < days.size(); ++i)
                 same = days.at(i).date == have.at(i).date && std::abs(days.at(i).duration - have.at(i).duration) < 1e-6;
@@ -532,14 +559,15 @@ int RecalcAbsences(RecalcContext &c)
         }
         for (int i = first; i < last; ++i) {
             const int r = changedRows.at(i);
-            if (!newDays.contains(r))
+            const auto rebuilt = newDays.constFind(r);
+            if (rebuilt == newDays.constEnd())
                 continue;
-            const QString staffNo = at.value(r, QStringLiteral("StaffNo")).toString().trimmed();
-            const int absence = at.value(r, QStringLiteral("IKey")).toInt();
+            const QString staffNo = rows.rows.at(r).value(cStaff).toString().trimmed();
+            const int absence = rows.rows.at(r).value(cKey).toInt();
             // The rows read go, each with its change-log line.
-            for (const QVariantList &old : existingRows.value(dayKey(staffNo, absence)))
+            for (const QVariantList &old : existingRows.value(DayKey{staffNo, absence}))
                 days->remove(dayRowValues, old);
-            for (const vasselin::DayRow &d : newDays.value(r))
+            for (const vasselin::DayRow &d : rebuilt.value())
                 days->insert(dayRowColumns, {staffNo, absence, key++, d.date.startOfDay(), d.duration});
         }
     }, {}, [&] { days.reset(); });

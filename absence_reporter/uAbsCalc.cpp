@@ -146,9 +146,17 @@ double HoursPerDay(double contractualHours, double wte, const RunOptions &o)
 {
     double hours = contractualHours;
     if (hours == 0) {
-        bool ok = false;
-        const double typed = o.defaultHours.trimmed().toDouble(&ok);
-        hours = ok ? typed : 37.5;
+        // The typed default is read again only when its text changes: every absence row of a
+        // run without contractual hours asks for it.
+        thread_local QString typedText;
+        thread_local double typedHours = 37.5;
+        if (typedText.isNull() || o.defaultHours != typedText) {
+            bool ok = false;
+            const double typed = o.defaultHours.trimmed().toDouble(&ok);
+            typedHours = ok ? typed : 37.5;
+            typedText = o.defaultHours.isNull() ? QStringLiteral("") : o.defaultHours;
+        }
+        hours = typedHours;
     }
     hours /= 5.0;
     if (o.wteUsed)
@@ -321,16 +329,43 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
 {
     const auto headers = MonthHeaders(o.periodEnd);
     QList<EmployeeTotal> employees = std::move(listed);
-    QHash<QString, qsizetype> byStaffNo;
-    for (qsizetype i = 0; i < employees.size(); ++i)
-        byStaffNo.insert(employees.at(i).staffNo, i);
+    const qsizetype listedCount = employees.size();
+    // The listed employees come in staff-number order from each database's statement: while
+    // they are so, each is found by halving the list rather than through a hash of them all.
+    // The employees added here for rows of their own are kept in a hash.
+    const auto before = [](const EmployeeTotal &a, const EmployeeTotal &b) { return a.staffNo < b.staffNo; };
+    const bool listedInOrder = std::adjacent_find(employees.cbegin(), employees.cend(), [&](const EmployeeTotal &a, const EmployeeTotal &b) {
+                                   return !before(a, b);
+                               }) == employees.cend();
+    QHash<QString, qsizetype> listedAt, addedAt;
+    if (!listedInOrder) {
+        listedAt.reserve(listedCount);
+        for (qsizetype i = 0; i < listedCount; ++i)
+            listedAt.insert(employees.at(i).staffNo, i);
+    }
+    const auto find = [&](const QString &staffNo) -> qsizetype {
+        if (listedInOrder) {
+            const auto end = employees.cbegin() + listedCount;
+            const auto it = std::lower_bound(employees.cbegin(), end, staffNo,
+                                             [](const EmployeeTotal &e, const QString &s) { return e.staffNo < s; });
+            if (it != end && it->staffNo == staffNo)
+                return it - employees.cbegin();
+        } else {
+            const auto found = listedAt.constFind(staffNo);
+            if (found != listedAt.constEnd())
+                return found.value();
+        }
+        const auto found = addedAt.constFind(staffNo);
+        return found == addedAt.constEnd() ? -1 : found.value();
+    };
+    qsizetype last = -1; // the employee of the row before: the rows of one employee follow each other
     for (const AbsenceRow &row : rows) {
         if (row.staffNo.isEmpty())
             continue;
-        auto found = byStaffNo.constFind(row.staffNo);
-        auto it = found == byStaffNo.constEnd() ? employees.end() : employees.begin() + *found;
-        if (it == employees.end()) {
-            byStaffNo.insert(row.staffNo, employees.size());
+        qsizetype index = last >= 0 && employees.at(last).staffNo == row.staffNo ? last : find(row.staffNo);
+        if (index < 0) {
+            index = employees.size();
+            addedAt.insert(row.staffNo, index);
             EmployeeTotal e;
             e.staffNo = row.staffNo;
             e.forenames = row.forenames;
@@ -344,16 +379,17 @@ QList<EmployeeTotal> FillEmployeeTotals(const QList<AbsenceRow> &rows, const Run
             if (o.reportInHours)
                 e.workDays *= e.hoursPerDay;
             employees.append(std::move(e));
-            it = employees.end() - 1;
         }
+        last = index;
+        EmployeeTotal &e = employees[index];
         const double amount = RowAmount(row, o);
-        it->cost += row.cost;
-        it->total += amount;
+        e.cost += row.cost;
+        e.total += amount;
         const int col = KESTRUM_UNITY_ID::headerIndex(headers, row.month);
         if (col >= 0)
-            it->months[size_t(col)] += amount;
+            e.months[size_t(col)] += amount;
         else
-            it->before += amount;
+            e.before += amount;
     }
     for (EmployeeTotal &e : employees)
         e.percentLost = e.workDays != 0 ? e.total / e.workDays * 100.0 : 0;
@@ -378,8 +414,14 @@ QString figuresKey(const QString &v1, const QString &v2, bool pair)
 QHash<QString, EmployeeFigures> employeeFigures(const QList<EmployeeTotal> &employees, const RunOptions &o, bool pair)
 {
     QHash<QString, EmployeeFigures> figures;
+    // Employees with the same values one after the other share the figures found for the first.
+    const EmployeeTotal *previous = nullptr;
+    EmployeeFigures *current = nullptr;
     for (const EmployeeTotal &e : employees) {
-        EmployeeFigures &f = figures[figuresKey(e.field1, e.field2, pair)];
+        if (!previous || e.field1 != previous->field1 || (pair && e.field2 != previous->field2))
+            current = &figures[figuresKey(e.field1, e.field2, pair)];
+        previous = &e;
+        EmployeeFigures &f = *current;
         f.emps += 1;
         f.noOfEmp += o.includeWte ? e.wte : 1;
         f.workDays += e.workDays;
@@ -422,12 +464,21 @@ QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<Employee
         groups.append(std::move(g));
         return groups.end() - 1;
     };
+    // Rows with the same values one after the other (the rows of one employee) go to the group
+    // found for the first of them.
+    const AbsenceRow *previous = nullptr;
+    qsizetype index = -1;
     for (const AbsenceRow &row : rows) {
         if (row.staffNo.isEmpty())
             continue;
-        auto it = find(row.field1, row.field2);
-        if (it == groups.end())
-            it = add(row.field1, row.field2);
+        if (!previous || row.field1 != previous->field1 || (pair && row.field2 != previous->field2)) {
+            auto found = find(row.field1, row.field2);
+            if (found == groups.end())
+                found = add(row.field1, row.field2);
+            index = found - groups.begin();
+            previous = &row;
+        }
+        const auto it = groups.begin() + index;
         const double amount = pair && o.reportInHours ? row.days * row.hoursPerDay : RowAmount(row, o);
         it->total += amount;
         const int col = headerIndex(headers, row.month);
@@ -437,9 +488,13 @@ QList<GroupTotal> fillTotals(const QList<AbsenceRow> &rows, const QList<Employee
             it->before += amount;
         it->totalCost += row.cost;
     }
-    for (const EmployeeTotal &e : employees)
-        if (find(e.field1, e.field2) == groups.end())
+    const EmployeeTotal *previousEmployee = nullptr;
+    for (const EmployeeTotal &e : employees) {
+        const bool same = previousEmployee && e.field1 == previousEmployee->field1 && (!pair || e.field2 == previousEmployee->field2);
+        previousEmployee = &e;
+        if (!same && find(e.field1, e.field2) == groups.end())
             add(e.field1, e.field2);
+    }
     for (GroupTotal &g : groups) {
         g.avgCost = g.noOfEmp != 0 ? g.totalCost / g.noOfEmp : 0;
         g.percentLost = g.workDays != 0 ? g.total / g.workDays * 100.0 : 0;

@@ -70,7 +70,7 @@ void addDays(CertifiedFigures &f, const AbsenceRow &row)
 void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<EmployeeTotal> &employees)
 {
     // Only the columns an employee row takes, each found once, and the staff numbers listed
-    // so far in a set: a site's employees are looked up, not searched.
+    // from earlier databases in a set: a site's employees are looked up, not searched.
     QStringList columns{QStringLiteral("StaffNo"),  QStringLiteral("Forenames"),    QStringLiteral("Surname"),
                         QStringLiteral("NWTE"),     QStringLiteral("ContractualHours"), QStringLiteral("DateOfJoin"),
                         QStringLiteral("DateOfLeaving"), s.field1Column};
@@ -88,12 +88,16 @@ void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<Empl
     const int cField1 = rs.columnIndex(s.field1Column);
     const int cField2 = s.field2Column.isEmpty() ? -1 : rs.columnIndex(s.field2Column);
     const RunOptions &o = s.options;
+    // With no employee listed before (the first database), the staff numbers come in order,
+    // so a number listed twice would follow itself: only later databases need the set.
+    const bool first = employees.isEmpty();
     QSet<QString> listed;
     for (const EmployeeTotal &e : std::as_const(employees))
         listed.insert(e.staffNo);
+    QString previous;
     for (const QVariantList &row : rs.rows) {
         const QString staff = row.value(cStaff).toString();
-        if (listed.contains(staff))
+        if (first ? (!previous.isNull() && staff == previous) : listed.contains(staff))
             continue;
         const QDate joined = KESTRUM_UNITY_ID::dateOf(row.value(cJoin));
         const QDate left = KESTRUM_UNITY_ID::dateOf(row.value(cLeft));
@@ -118,7 +122,10 @@ void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<Empl
             e.hoursPerDay = o.dayLength;
         if (o.reportInHours)
             e.workDays = o.annualWorkDays * e.hoursPerDay;
-        listed.insert(staff);
+        if (first)
+            previous = staff;
+        else
+            listed.insert(staff);
         employees << e;
     }
 }

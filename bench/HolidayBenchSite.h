@@ -64,6 +64,23 @@ inline double BestMs(int runs, const std::function<void()> &reset, const std::fu
     return best;
 }
 
+// The best of `runs` timings of each of `jobs` in milliseconds, taken in turns (each after
+// `reset`, not timed), so that a spell of a busy machine slows all of them alike rather than
+// every timing of one.
+inline QList<double> BestMsInTurns(int runs, const std::function<void()> &reset, const QList<std::function<void()>> &jobs)
+{
+    QList<double> best(jobs.size(), 1e300);
+    for (int i = 0; i < runs; ++i) {
+        for (qsizetype j = 0; j < jobs.size(); ++j) {
+            reset();
+            const auto start = std::chrono::steady_clock::now();
+            jobs.at(j)();
+            best[j] = std::min(best.at(j), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    return best;
+}
+
 // One line per size and, at the end, the growth of each from the first size.
 struct Report
 {

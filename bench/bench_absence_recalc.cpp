@@ -272,21 +272,24 @@ int main(int argc, char **argv)
     const QString audit = site.log().LogFileName();
     for (const int size : holidaybench::Sizes(true)) {
         site.growTo(size);
-        const int runs = size >= 100000 ? 1 : 3;
+        // The best of five at the smaller sizes, where a run is short enough for a busy machine
+        // to spoil; two at 100,000.
+        const int runs = size >= 100000 ? 2 : 5;
         const auto cleanAbsences = [&site] { resetAbsences(site); };
         const auto cleanMaster = [&site] { resetMaster(site); };
         qint64 jobBytes = 0, bareBytes = 0;
-        const double absJob =
-            holidaybench::BestMs(runs, cleanAbsences, [&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runAbsences(site); }); });
-        const double absBare =
-            holidaybench::BestMs(runs, cleanAbsences, [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundAbsences(site, true); }); });
-        const double absRows = holidaybench::BestMs(runs, cleanAbsences, [&site] { boundAbsences(site, false); });
-        absences.add(size, absJob, absBare, absRows, jobBytes, bareBytes);
-        const double masterJob =
-            holidaybench::BestMs(runs, cleanMaster, [&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runMaster(site); }); });
-        const double masterBare =
-            holidaybench::BestMs(runs, cleanMaster, [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundMaster(site, true); }); });
-        const double masterRows = holidaybench::BestMs(runs, cleanMaster, [&site] { boundMaster(site, false); });
+        const QList<double> absTimes = holidaybench::BestMsInTurns(
+            runs, cleanAbsences,
+            {[&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runAbsences(site); }); },
+             [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundAbsences(site, true); }); },
+             [&site] { boundAbsences(site, false); }});
+        absences.add(size, absTimes.at(0), absTimes.at(1), absTimes.at(2), jobBytes, bareBytes);
+        const QList<double> mst = holidaybench::BestMsInTurns(
+            runs, cleanMaster,
+            {[&] { jobBytes = holidaybench::AppendedBytes(audit, [&site] { runMaster(site); }); },
+             [&] { bareBytes = holidaybench::AppendedBytes(audit, [&site] { boundMaster(site, true); }); },
+             [&site] { boundMaster(site, false); }});
+        const double masterJob = mst.at(0), masterBare = mst.at(1), masterRows = mst.at(2);
         master.add(size, masterJob, masterBare, masterRows, jobBytes, bareBytes);
     }
     absences.growth();

@@ -20,8 +20,9 @@ int main(int argc, char **argv)
         const absrep::RunSelection s = reporterbench::selection();
         const absrep::DatabaseConnector connect = absrep::DefaultConnector();
         qsizetype rows = 0, employees = 0;
-        const double job = holidaybench::BestMs(5, [] {}, [&] { rows = absrep::RunAbsenceReport(s, connect).absences.size(); });
-        const double bound = holidaybench::BestMs(5, [] {}, [&] { employees = reporterbench::runStatements(s, connect); });
+        const QList<double> best = holidaybench::BestMsInTurns(5, [] {}, {[&] { rows = absrep::RunAbsenceReport(s, connect).absences.size(); },
+                                                                        [&] { employees = reporterbench::runStatements(s, connect); }});
+        const double job = best.at(0), bound = best.at(1);
         if (rows == 0 || employees == 0)
             throw std::runtime_error("the run found no absence");
         report.add(size, job, bound);

@@ -186,6 +186,9 @@ TEST_P(AbsRunResults, EveryTableOfTheRunIsAsPinned)
              s.options.wteUsed = true;
          }, "2525cb1a9600ab406a97b977bec6c12e5c8db5cb"},
         {"working days counted", [](RunSelection &s) { s.options.workingDays = true; }, "6a47a84019bfcbc40449d6fe6e00fbcfb4e48187"},
+        // The second database's staff numbers sort before the first's: the employees listed
+        // are not in staff-number order.
+        {"databases in the other order", [](RunSelection &s) { std::swap(s.databases[0], s.databases[1]); }, "113d2168deeb26db2cfc9235b99326a8dfb13f81"},
     };
     for (const PinnedRun &run : runs) {
         RunSelection s = selection();

@@ -15,8 +15,9 @@
 // without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
 // KESTRUM_BENCH_LARGE=1), each size in a process of its own, and repeats each size's ratios at
 // the end.
-// KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
-// run this program with --program-start and the folder's environment variables.
+// KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output), and on a server its
+// databases' folder, for profiling a start: run this program with --program-start and the
+// folder's environment variables.
 // KESTRUM_BENCH_DB=firebird runs both on a Firebird server site instead (the test server's
 // variables: KESTRUM_TEST_FIREBIRD = host), the first start's server site copied for the run;
 // the bare program then opens the employee database on the server through Qt's own driver.
@@ -308,5 +309,8 @@ int main(int argc, char **argv)
                     employees, programPeak / barePeak, programPeak / 1024, barePeak / 1024);
     }
     benchmark::Shutdown();
+    // A kept site keeps its server databases too, for profiling a start on them.
+    if (server && qEnvironmentVariableIntValue("KESTRUM_BENCH_KEEP_SITE") == 1)
+        std::printf("Server databases kept in %s\n", qPrintable(server.release()->path()));
     return 0;
 }

@@ -4,12 +4,15 @@
 
 #include "ScriptedDialogService.h"
 #include "forms/fMainForm.h"
+#include "uConnect.h"
 #include "uProgramComponents.h"
 #include "uStartup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QObject>
 #include <QStringList>
 #include <cstdio>
@@ -50,9 +53,12 @@ private:
 // during the start is printed and fails the run (exit code 3).
 inline int RunProgramStartChild(int argc, char **argv, std::function<void(TfrmMainForm &)> atCompletion)
 {
+    InstallSiteServerLogin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
     ScriptedDialogService &boxes = ScriptedDialogService::installNew();
     InstallProgramComponents();
     StartCompletionWatch watch(std::move(atCompletion));

@@ -7,22 +7,22 @@
 // within 2. Each start also says its peak memory at that point, and the ratio of the median
 // peaks is printed the same way; aim: within 1.5.
 //
-// The program's start runs in a child process of this benchmark ("--program-start"): the same
-// start as Kestrum's main (core/Kestrum.cpp), with the boxes recorded instead of shown (any
+// The program's start runs in a child process, startup_program: the same start as Kestrum's
+// main (core/Kestrum.cpp), linked as Kestrum is, with the boxes recorded instead of shown (any
 // box fails the run) and the window closed once its start has completed.
 // Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
 // offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size;
 // without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
 // KESTRUM_BENCH_LARGE=1), each size in a process of its own, and repeats each size's ratios at
 // the end.
-// KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output) for profiling a start:
-// run this program with --program-start and the folder's environment variables.
+// KESTRUM_BENCH_KEEP_SITE=1 keeps the site's folder (named on the output), and on a server its
+// databases' folder, for profiling a start: run startup_program --program-start with the
+// folder's environment variables.
 // KESTRUM_BENCH_DB=firebird runs both on a Firebird server site instead (the test server's
 // variables: KESTRUM_TEST_FIREBIRD = host), the first start's server site copied for the run;
 // the bare program then opens the employee database on the server through Qt's own driver.
 
 #include "BenchEnv.h"
-#include "ProgramStartChild.h"
 #include "Database.h"
 #include "FirstStartSite.h"
 #include "ServerFolder.h"
@@ -30,23 +30,16 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uConnect.h"
-#include "ScriptedDialogService.h"
 #include "UnityId.h"
-#include "forms/fMainForm.h"
 #include "uFirstStart.h"
-#include "uProgramComponents.h"
-#include "uStartup.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -61,33 +54,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 const char kProgramStart[] = "--program-start";
 const char kReady[] = "ready";
 
-// The peak resident memory of this process so far (kernel's VmHWM), in KiB.
-long long peakMemoryKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
 constexpr int kStartTimeoutMs = 120000;
-
-// --- The child: the program's start ------------------------------------------------------------
-
-// Says "ready" on the output once the main window has completed its start, then ends the
-// message loop as a user closing the window would (exit, not quit: quit would ask the closing
-// question).
-int runProgramStart(int argc, char **argv)
-{
-    return bench::RunProgramStartChild(argc, argv, [](TfrmMainForm &) {
-        std::printf("%s\npeak-kib %lld\n", kReady, peakMemoryKib());
-        std::fflush(stdout);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    });
-}
 
 // --- The site ----------------------------------------------------------------------------------
 
@@ -177,7 +144,7 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
 
 double startProgram(const char *name = nullptr)
 {
-    return timeStart(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kProgramStart)}, name);
+    return timeStart(QStringLiteral(KESTRUM_PROGRAM_START), {QString::fromLatin1(kProgramStart)}, name);
 }
 
 // Every start's time by benchmark: the ratio is taken of the medians, which a start delayed
@@ -217,8 +184,6 @@ BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 int main(int argc, char **argv)
 {
     UseProgramTimeZone();
-    if (argc > 1 && qstrcmp(argv[1], KESTRUM_UNITY_ID::kProgramStart) == 0)
-        return KESTRUM_UNITY_ID::runProgramStart(argc, argv);
     if (qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES"))
         return RunEachBenchSize(argc, argv, {QStringLiteral("Start to the main window"), QStringLiteral("Peak memory")});
 
@@ -308,5 +273,8 @@ int main(int argc, char **argv)
                     employees, programPeak / barePeak, programPeak / 1024, barePeak / 1024);
     }
     benchmark::Shutdown();
+    // A kept site keeps its server databases too, for profiling a start on them.
+    if (server && qEnvironmentVariableIntValue("KESTRUM_BENCH_KEEP_SITE") == 1)
+        std::printf("Server databases kept in %s\n", qPrintable(server.release()->path()));
     return 0;
 }

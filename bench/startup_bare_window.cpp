@@ -1,6 +1,7 @@
 // The bare Qt program that bench_startup compares the program's start with: it opens the
 // SQLite file given, reads the employee count, shows a window with it and says "ready" on its
-// output once the window is shown, followed by its peak memory so far ("peak-kib <n>").
+// output once the window has been drawn (as the program's main window has been by the end of
+// its start), followed by its peak memory so far ("peak-kib <n>").
 //
 //   startup_bare_window <employee database file>
 //   startup_bare_window --firebird <host:database path> <user> <password>
@@ -14,6 +15,32 @@
 #include <QFile>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <utility>
+
+// The window's contents: says when it has first been drawn.
+class DrawnLabel : public QLabel
+{
+public:
+    DrawnLabel(const QString &text, std::function<void()> drawn)
+        : QLabel(text)
+        , m_drawn(std::move(drawn))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (m_drawn) {
+            // Said once the drawing is over and the loop is back.
+            QTimer::singleShot(0, this, std::exchange(m_drawn, nullptr));
+        }
+    }
+
+private:
+    std::function<void()> m_drawn;
+};
 
 int main(int argc, char **argv)
 {
@@ -44,10 +71,8 @@ int main(int argc, char **argv)
         employees = count.value(0).toInt();
     }
     QMainWindow window;
-    window.setCentralWidget(new QLabel(QStringLiteral("Employees: %1").arg(employees)));
-    window.resize(800, 600);
-    window.show();
-    QTimer::singleShot(0, &app, [] {
+    // Ready once the window's contents have been drawn, not merely asked to be.
+    window.setCentralWidget(new DrawnLabel(QStringLiteral("Employees: %1").arg(employees), [] {
         // The peak resident memory of the process so far, from the kernel's account of it.
         QFile status(QStringLiteral("/proc/self/status"));
         long long peak = 0;
@@ -60,6 +85,8 @@ int main(int argc, char **argv)
         std::printf("ready\npeak-kib %lld\n", peak);
         std::fflush(stdout);
         QCoreApplication::quit();
-    });
+    }));
+    window.resize(800, 600);
+    window.show();
     return QApplication::exec();
 }

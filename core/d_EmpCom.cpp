@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 TdmEmpCom *dmEmpCom = nullptr;
 
@@ -133,6 +134,10 @@ void TdmEmpCom::ShowOpenError(const QString &errorText)
 bool TdmEmpCom::OpenEmployeeDatabase()
 {
     bool result = false;
+    // The upgrade steps of the opening ask the catalogue hundreds of questions: on a server
+    // they are answered from one reading of it, shared by every step (a step that changes
+    // the schema makes the next question read it again).
+    std::optional<Database::CatalogueScope> catalogue;
     const QString location = ReadCurrentDatabaseLocation();
     // The box names the database the user chose: its name in the list, else its location.
     const auto showOpenError = [this, &location](const QString &error) {
@@ -153,6 +158,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 corrupt = RunFileSync();
             if (!corrupt) {
                 dbsEmp->open();
+                catalogue.emplace(*dbsEmp);
                 try {
                     DeliverPendingAuditLines(*dbsEmp);
                 } catch (const DbError &) {

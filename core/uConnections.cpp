@@ -11,6 +11,7 @@ struct KestrumConnectionRegistry
 {
     QHash<QString, QPointer<Database>> byAlias; // upper-case alias
     int generation = 0;
+    QHash<QString, int> aliasGenerations; // upper-case alias
 };
 
 KestrumConnectionRegistry &connectionRegistry()
@@ -42,9 +43,15 @@ void SetSystemDatabase(const QString &alias, Database *db)
     else
         registry.byAlias.remove(key);
     ++registry.generation;
+    ++registry.aliasGenerations[key];
 }
 
 int SystemDatabasesGeneration()
 {
     return KESTRUM_UNITY_ID::connectionRegistry().generation;
+}
+
+int SystemDatabaseGeneration(const QString &alias)
+{
+    return KESTRUM_UNITY_ID::connectionRegistry().aliasGenerations.value(alias.trimmed().toUpper());
 }

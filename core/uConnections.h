@@ -17,3 +17,6 @@ Database &RequireSystemDatabase(const QString &alias);
 void SetSystemDatabase(const QString &alias, Database *db);
 // Grows by one at every change of the registry (for caches that depend on it).
 int SystemDatabasesGeneration();
+// Grows by one at every change of one alias's registration (for caches of that database
+// alone, which another alias's connection does not make stale).
+int SystemDatabaseGeneration(const QString &alias);

@@ -34,7 +34,7 @@ const KestrumMessageCache &loadedMessages()
 {
     KestrumMessageCache &c = messageCache();
     Database &db = RequireSystemDatabase(aliases::GlobalProd());
-    if (c.loaded && c.db == &db && c.generation == SystemDatabasesGeneration())
+    if (c.loaded && c.db == &db && c.generation == SystemDatabaseGeneration(aliases::GlobalProd()))
         return c;
     ResultSet rows = db.select(QStringLiteral("select * from messages"));
     const int keyColumn = rows.columnIndex(QStringLiteral("ikey"));
@@ -55,7 +55,7 @@ const KestrumMessageCache &loadedMessages()
     }
     c.rows = std::move(rows);
     c.db = &db;
-    c.generation = SystemDatabasesGeneration();
+    c.generation = SystemDatabaseGeneration(aliases::GlobalProd());
     c.loaded = true;
     return c;
 }

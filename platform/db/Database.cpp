@@ -150,6 +150,32 @@ void schemaChanged(const QString &location)
     ++generations[location];
 }
 
+// The catalogue readings that open scopes hold, by database location, with the schema
+// generation each was read at: a second connection to the same database (two aliases of one
+// server database) answers from the reading of the first while that is still held, instead
+// of reading the whole catalogue again.
+struct HeldCatalogue
+{
+    std::weak_ptr<const SqlDialect::CatalogueSnapshot> snapshot;
+    quint64 generation = 0;
+};
+QHash<QString, HeldCatalogue> heldCatalogues; // guarded by generationLock
+
+std::shared_ptr<const SqlDialect::CatalogueSnapshot> heldCatalogue(const QString &location, quint64 generation)
+{
+    QMutexLocker lock(&generationLock);
+    const auto held = heldCatalogues.constFind(location);
+    if (held == heldCatalogues.constEnd() || held->generation != generation)
+        return {};
+    return held->snapshot.lock();
+}
+
+void holdCatalogue(const QString &location, quint64 generation, const std::shared_ptr<const SqlDialect::CatalogueSnapshot> &snapshot)
+{
+    QMutexLocker lock(&generationLock);
+    heldCatalogues.insert(location, {snapshot, generation});
+}
+
 QDateTime parseStoredDateTime(const QString &text)
 {
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -200,7 +226,7 @@ struct Database::Private
 
     // The whole catalogue while a CatalogueScope is open, read when first asked.
     int catalogueScopes = 0;
-    std::optional<SqlDialect::CatalogueSnapshot> catalogue;
+    std::shared_ptr<const SqlDialect::CatalogueSnapshot> catalogue;
     quint64 catalogueGeneration = 0; // the location's schema generation it was read at
     bool catalogueUnreadable = false; // the driver reads its catalogue table by table
     bool ddlInTransaction = false;    // the open transaction changed the schema
@@ -238,16 +264,27 @@ struct Database::Private
             return nullptr;
         const quint64 generation = KESTRUM_UNITY_ID::schemaGeneration(location);
         if (catalogue && catalogueGeneration == generation)
-            return &*catalogue;
-        SqlDialect::CatalogueSnapshot read;
-        if (!dialect->readCatalogue(db, read)) {
+            return catalogue.get();
+        // Inside a transaction the catalogue may show its own uncommitted changes: such a
+        // reading is neither shared nor replaced by another's.
+        const QString key = QString::number(int(dialect->kind())) + QLatin1Char('|') + location;
+        auto held = inTransaction ? nullptr : KESTRUM_UNITY_ID::heldCatalogue(key, generation);
+        if (held) {
+            catalogue = std::move(held);
+            catalogueGeneration = generation;
+            return catalogue.get();
+        }
+        auto read = std::make_shared<SqlDialect::CatalogueSnapshot>();
+        if (!dialect->readCatalogue(db, *read)) {
             catalogueUnreadable = true;
             catalogue.reset();
             return nullptr;
         }
         catalogue = std::move(read);
         catalogueGeneration = generation;
-        return &*catalogue;
+        if (!inTransaction)
+            KESTRUM_UNITY_ID::holdCatalogue(key, generation, catalogue);
+        return catalogue.get();
     }
 
     QString qtDriver() const

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <optional>
 
 Schema &Schema::instance()
 {
@@ -323,8 +324,15 @@ QStringList createMissingTables(Database &db, const QString &databaseAlias, cons
     if (db.inTransaction())
         throw DbError(QStringLiteral("Tables cannot be created inside a transaction"));
     db.open();
-    Database::CatalogueScope catalogue(db);
     const QList<TableDef> declared = schema.tables(databaseAlias);
+    // A server answers each table question with a round trip, and reads its whole catalogue in
+    // about the time of a dozen of them: a schema of many tables is checked against one reading,
+    // the few tables of a module's own (a journal or lock table checked at every start) each
+    // by its question.
+    constexpr qsizetype kTablesForOneReading = 12;
+    std::optional<Database::CatalogueScope> catalogue;
+    if (declared.size() > kTablesForOneReading)
+        catalogue.emplace(db);
     QList<const TableDef *> missing;
     for (const TableDef &table : declared) {
         if (!db.tableExists(table.name))

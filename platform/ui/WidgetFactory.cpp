@@ -20,6 +20,8 @@ namespace widgets {
 
 namespace {
 
+const QSize kSmallIconSize(16, 16);
+
 // The style's icons that have been loaded, by style: a style that goes takes its icons with it.
 QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
 {
@@ -35,9 +37,31 @@ QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
     return *icon;
 }
 
+// The style's icon at the small size that buttons, tabs and lists draw (16 pixels), made from
+// the style's one pixmap of that size; a null icon when the style's pixmap has another size.
+// The whole standard icon reads every size it holds (up to 128 pixels) from its files at once,
+// which cost a start that draws a screen's buttons several times the drawing itself.
+QIcon loadedSmallStyleIcon(QStyle *style, QStyle::StandardPixmap which)
+{
+    static QHash<const QStyle *, QHash<int, QIcon>> loaded;
+    auto styleIcons = loaded.find(style);
+    if (styleIcons == loaded.end()) {
+        styleIcons = loaded.insert(style, {});
+        QObject::connect(style, &QObject::destroyed, [style] { loaded.remove(style); });
+    }
+    auto icon = styleIcons->find(which);
+    if (icon == styleIcons->end()) {
+        const QPixmap small = style->standardPixmap(which);
+        icon = styleIcons->insert(which, small.size() == kSmallIconSize ? QIcon(small) : QIcon());
+    }
+    return *icon;
+}
+
 // A style's standard icon that reads its image files when it is first drawn or measured, so
 // that the icons of buttons that are never shown (hidden commands, pages not opened) cost
 // nothing. Until then it counts as a present icon, as every standard icon of the styles is.
+// Drawn at the small size on a screen of one device pixel per pixel, it reads only the
+// style's small pixmap, which is the image the whole icon gives at that size.
 class StyleIconEngine : public QIconEngine
 {
 public:
@@ -49,14 +73,21 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        iconFor(rect.size(), scale).paint(painter, rect, Qt::AlignCenter, mode, state);
     }
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().pixmap(size, mode, state); }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return iconFor(size, 1.0).pixmap(size, mode, state);
+    }
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        return icon().pixmap(size, scale, mode, state);
+        return iconFor(size, scale).pixmap(size, scale, mode, state);
     }
-    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override { return icon().actualSize(size, mode, state); }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return iconFor(size, 1.0).actualSize(size, mode, state);
+    }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override { return icon().availableSizes(mode, state); }
     QIconEngine *clone() const override { return new StyleIconEngine(*this); }
     QString key() const override { return QStringLiteral("StyleIconEngine"); }
@@ -73,10 +104,27 @@ private:
         return m_icon;
     }
 
+    // The small icon for a request at the small size and one device pixel per pixel (when the
+    // style has one), else the whole icon.
+    const QIcon &iconFor(const QSize &size, qreal scale)
+    {
+        if (!m_loaded && size == kSmallIconSize && scale <= 1.0 && m_style) {
+            if (!m_smallLoaded) {
+                m_smallLoaded = true;
+                m_small = loadedSmallStyleIcon(m_style, m_which);
+            }
+            if (!m_small.isNull())
+                return m_small;
+        }
+        return icon();
+    }
+
     QPointer<QStyle> m_style;
     QStyle::StandardPixmap m_which;
     bool m_loaded = false;
     QIcon m_icon;
+    bool m_smallLoaded = false;
+    QIcon m_small;
 };
 
 } // namespace

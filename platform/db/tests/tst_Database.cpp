@@ -363,6 +363,36 @@ TEST_P(DatabaseTest, CatalogueScopeAnswersAsTheCatalogueDoes)
     EXPECT_TRUE(db->fieldExists(QStringLiteral("Pending"), QStringLiteral("akey")));
 }
 
+// Two connections to one database (two aliases of a server database) answer from one reading
+// of its catalogue while both scopes are open; a change through either is seen by both, and a
+// table made in one's transaction is not seen by the other before it commits.
+TEST_P(DatabaseTest, ConnectionsToOneDatabaseShareACatalogueReadingAndSeeEachOthersChanges)
+{
+    auto other = dbtest::connect(target);
+    const QString people = QStringLiteral("People");
+    Database::CatalogueScope scope(*db);
+    Database::CatalogueScope otherScope(*other);
+    EXPECT_TRUE(db->fieldExists(people, QStringLiteral("AName")));
+    EXPECT_TRUE(other->fieldExists(people, QStringLiteral("AName")));
+    EXPECT_FALSE(other->tableExists(QStringLiteral("Grades")));
+
+    EXPECT_TRUE(other->addField(people, QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    other->execute(QStringLiteral("CREATE TABLE Grades (AGrade VARCHAR(10))"));
+    for (Database *each : {db.get(), other.get()}) {
+        EXPECT_TRUE(each->fieldExists(people, QStringLiteral("AGrade")));
+        EXPECT_TRUE(each->tableExists(QStringLiteral("Grades")));
+    }
+    db->execute(QStringLiteral("DROP TABLE Grades"));
+    EXPECT_FALSE(other->tableExists(QStringLiteral("Grades")));
+
+    other->startTransaction();
+    other->execute(QStringLiteral("CREATE TABLE Pending (AKey VARCHAR(10))"));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
+    other->rollback();
+    EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
+    EXPECT_FALSE(other->tableExists(QStringLiteral("Pending")));
+}
+
 // The fields of a result are the driver's description of it, kept for a result of the same
 // shape: a column added by this or another connection shows in the next result that has it.
 TEST_P(DatabaseTest, AConnectionIsTakenOverOnlyFromAnIdleOneToTheSameDatabase)

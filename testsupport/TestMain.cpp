@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 
 #ifdef KESTRUM_TEST_WIDGETS
@@ -30,6 +31,11 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:/qt6/plugins/imageformats/\n";
 }
 
+// The sanitizers' symbolizer, present when the program links their run-time (the sanitized
+// test tree). It reads the debug information of every loaded library the first time it is
+// asked for an address, which a child forked from the loaded program then inherits.
+extern "C" void __sanitizer_symbolize_pc(void *pc, const char *fmt, char *out, size_t size) __attribute__((weak));
+
 int main(int argc, char **argv)
 {
     // Test discovery runs without the test's environment: choose the headless platform here.
@@ -54,6 +60,13 @@ int main(int argc, char **argv)
     (void)QApplication::style();
 #endif
     caserunner::runSharedStart();
+    // The leak checker names the allocating functions of every leak it finds, the suppressed
+    // ones of the system libraries too (a Firebird case's child has some at each exit): made
+    // once here rather than in every child (about 0.15 s of processor time each).
+    if (__sanitizer_symbolize_pc) {
+        char name[256];
+        __sanitizer_symbolize_pc(reinterpret_cast<void *>(&caserunner::singleThreaded), "%f", name, sizeof name);
+    }
     if (!caserunner::singleThreaded()) {
         std::fprintf(stderr, "The test program's start left a thread running; a case forked from it would lack it.\n");
         return 1;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #ifdef KESTRUM_TEST_WIDGETS
 #include "GuardedApplication.h"
@@ -60,10 +63,14 @@ int main(int argc, char **argv)
     (void)QApplication::style();
 #endif
     caserunner::runSharedStart();
-    // The leak checker names the allocating functions of every leak it finds, the suppressed
-    // ones of the system libraries too (a Firebird case's child has some at each exit): made
-    // once here rather than in every child (about 0.15 s of processor time each).
-    if (__sanitizer_symbolize_pc) {
+    // The leak checker names the allocating functions of the leaks it finds, the suppressed
+    // ones of the system libraries too: a Firebird case's child has some at each exit, and its
+    // symbolizer would read every library's debug information again (about 0.15 s of processor
+    // time a child). When Firebird cases are selected, it reads them once here instead.
+    const std::vector<std::string> cases = caserunner::selectedCases();
+    const bool firebirdCases = !qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD")
+        && std::any_of(cases.cbegin(), cases.cend(), [](const std::string &name) { return name.ends_with("/firebird"); });
+    if (__sanitizer_symbolize_pc && firebirdCases) {
         char name[256];
         __sanitizer_symbolize_pc(reinterpret_cast<void *>(&caserunner::singleThreaded), "%f", name, sizeof name);
     }
@@ -77,7 +84,7 @@ int main(int argc, char **argv)
         delete app;
         return rc;
     };
-    const int rc = caserunner::runEach(caserunner::selectedCases(), runCase, 300);
+    const int rc = caserunner::runEach(cases, runCase, 300);
     delete app;
     return rc;
 }

@@ -7,8 +7,9 @@
 #   scripts/check-sources.sh [--recent N] [build-dir]
 # Every file takes about two seconds of processor time alone (eight on a busy machine), so CI
 # checks the N sources and headers that the most recent commits changed (--recent N); without
-# it every one is checked. Runs on as many cores as nproc reports; exits non-zero and lists the
-# files that fail.
+# it every one is checked. A header whose own source is checked too and includes it before
+# anything else is not compiled a second time: that source's compile shows it complete alone.
+# Runs on as many cores as nproc reports; exits non-zero and lists the files that fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 only=""
@@ -102,12 +103,27 @@ def user_of(h):
         if "#include " + name in texts[s]:
             return every[s]
     return None
+# Whether a source's first directive includes the header, so that compiling the source alone
+# compiles the header alone first.
+def opens_with(source, header):
+    try:
+        text = open(source, errors="replace").read()
+    except OSError:
+        return False
+    text = re.sub(r"//[^\n]*|/\*.*?\*/", "", text, flags=re.S)
+    first = next((line.strip() for line in text.splitlines() if line.strip()), "")
+    return re.fullmatch(r'#\s*include\s*"' + re.escape(os.path.basename(header)) + '"', first) is not None
 unplaced = []
+with_source = 0
 for h in headers:
     if "/_deps/" in h or os.path.basename(h) in ("UnityId.h",):
         continue
     folder = os.path.dirname(h)
-    own = every.get(h[:-2] + ".cpp") or user_of(h)
+    source = h[:-2] + ".cpp"
+    if source in checks and opens_with(source, h):
+        with_source += 1
+        continue
+    own = every.get(source) or user_of(h)
     flags = (own[0], own[1][:-2]) if own else by_folder.get(folder) or by_include.get(folder)
     if not flags:
         unplaced.append(h)
@@ -127,6 +143,7 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
             failed.append(source)
             sys.stdout.write(output)
 print(f"check-sources: {len(checks)} sources and headers compiled alone, {len(failed)} failed"
+      + (f"; {with_source} headers alone as the first include of their own source" if with_source else "")
       + (f"; {len(unplaced)} headers without a source to take flags from" if unplaced else ""))
 for f in failed:
     print(f"  {f}")

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #ifdef KESTRUM_TEST_WIDGETS
 #include "GuardedApplication.h"
@@ -30,6 +34,11 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:/qt6/plugins/imageformats/\n";
 }
 
+// The sanitizers' symbolizer, present when the program links their run-time (the sanitized
+// test tree). It reads the debug information of every loaded library the first time it is
+// asked for an address, which a child forked from the loaded program then inherits.
+extern "C" void __sanitizer_symbolize_pc(void *pc, const char *fmt, char *out, size_t size) __attribute__((weak));
+
 int main(int argc, char **argv)
 {
     // Test discovery runs without the test's environment: choose the headless platform here.
@@ -54,6 +63,17 @@ int main(int argc, char **argv)
     (void)QApplication::style();
 #endif
     caserunner::runSharedStart();
+    // The leak checker names the allocating functions of the leaks it finds, the suppressed
+    // ones of the system libraries too: a Firebird case's child has some at each exit, and its
+    // symbolizer would read every library's debug information again (about 0.15 s of processor
+    // time a child). When Firebird cases are selected, it reads them once here instead.
+    const std::vector<std::string> cases = caserunner::selectedCases();
+    const bool firebirdCases = !qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD")
+        && std::any_of(cases.cbegin(), cases.cend(), [](const std::string &name) { return name.ends_with("/firebird"); });
+    if (__sanitizer_symbolize_pc && firebirdCases) {
+        char name[256];
+        __sanitizer_symbolize_pc(reinterpret_cast<void *>(&caserunner::singleThreaded), "%f", name, sizeof name);
+    }
     if (!caserunner::singleThreaded()) {
         std::fprintf(stderr, "The test program's start left a thread running; a case forked from it would lack it.\n");
         return 1;
@@ -64,7 +84,7 @@ int main(int argc, char **argv)
         delete app;
         return rc;
     };
-    const int rc = caserunner::runEach(caserunner::selectedCases(), runCase, 300);
+    const int rc = caserunner::runEach(cases, runCase, 300);
     delete app;
     return rc;
 }

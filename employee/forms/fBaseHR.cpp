@@ -476,15 +476,9 @@ void TfrmBaseHR::FormShow()
         ShowRecordCounts();
         showEmployeeName();
         cmdGlobalUp->setEnabled(cmdAdd->isEnabled());
-        if (Query *main = MainDataSet()) {
+        // The attachment list is read when its tab is shown (RefreshShownAttachments).
+        if (Query *main = MainDataSet())
             CurrentDatasetName = main->objectName();
-            try {
-                if (dmEmpDts)
-                    dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
-            } catch (const std::exception &) {
-                // A screen without attachments still opens.
-            }
-        }
         // Pick-list buttons are titled by their label.
         for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
             const QString suffix = button->objectName().mid(3);
@@ -1143,10 +1137,23 @@ bool TfrmBaseHR::HookOverrides(const QString &formName, const QString &buttonNam
     return ::HookOverrides(GlobalIniFileName(), formName, buttonName);
 }
 
+bool TfrmBaseHR::ownAttachmentsRead() const
+{
+    // The list is shared by the employee screens: it is this screen's when it was read for its
+    // employee and its page.
+    if (!dmEmpDts || !dmEmpDts->qryAtt.active())
+        return false;
+    const Param *staff = dmEmpDts->qryAtt.params().findParam(QStringLiteral("tsStaffNo"));
+    const Param *page = dmEmpDts->qryAtt.params().findParam(QStringLiteral("tsDataset"));
+    return staff && page && staff->asString() == KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo"))
+        && page->asString() == CurrentDatasetName;
+}
+
 void TfrmBaseHR::UpdateAttachmentButtons()
 {
-    // Edit, Delete, Open and Email need a row; Add and Scan follow the screen state (Tag 51).
-    const bool rows = dmEmpDts && dmEmpDts->qryAtt.active() && dmEmpDts->qryAtt.recordCount() > 0;
+    // Edit, Delete, Open and Email need a row of this screen's list; Add and Scan follow the
+    // screen state (Tag 51).
+    const bool rows = ownAttachmentsRead() && dmEmpDts->qryAtt.recordCount() > 0;
     for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
         b->setEnabled(rows);
     // File name, type and description at their design widths (in characters).
@@ -1185,7 +1192,7 @@ void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QStri
         return;
     WaitCursor wait;
     Query &att = dmEmpDts->qryAtt;
-    if (!att.active())
+    if (!ownAttachmentsRead())
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
     TfrmAttach dialog(this);
     if (!caption.isEmpty())
@@ -1692,14 +1699,14 @@ void TfrmBaseHR::cmdAddattClick()
 }
 void TfrmBaseHR::cmdEditattClick()
 {
-    if (dmEmpDts && dmEmpDts->qryAtt.active() && !dmEmpDts->qryAtt.isEmpty())
+    if (ownAttachmentsRead() && !dmEmpDts->qryAtt.isEmpty())
         editAttachment(QString(), false);
 }
 void TfrmBaseHR::cmdDeleteattClick()
 {
     // The entry goes; the document file stays where it is.
     Query *att = dmEmpDts ? &dmEmpDts->qryAtt : nullptr;
-    if (att && att->active() && !att->isEmpty()
+    if (att && ownAttachmentsRead() && !att->isEmpty()
         && DialogService::instance().messageBox(dialogs::productCaption(), MessageText(28), DialogService::Information,
                                          DialogService::Yes | DialogService::No)
                == DialogService::Yes) {
@@ -1716,7 +1723,7 @@ void TfrmBaseHR::cmdDeleteattClick()
 }
 void TfrmBaseHR::cmdAttOpenClick()
 {
-    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+    if (!ownAttachmentsRead() || dmEmpDts->qryAtt.isEmpty())
         return;
     if (!OpenAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString()))
         KESTRUM_UNITY_ID::showNumbered(29);
@@ -1727,7 +1734,7 @@ void TfrmBaseHR::spnScanClick()
 }
 void TfrmBaseHR::cmdEmailClick()
 {
-    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+    if (!ownAttachmentsRead() || dmEmpDts->qryAtt.isEmpty())
         return;
     try {
         EmailAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString());

@@ -57,6 +57,8 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <utility>
 #include <QEvent>
@@ -127,6 +129,27 @@ QString employeeListValue(const QString &field)
         return QString();
     const Field *f = list->findField(field);
     return f ? f->asString() : QString();
+}
+
+// The site's background picture (TdmEmpCom::BackgroundPicturePath), looked for again only when
+// the system folder changed: its name is matched in any case, which lists the folders on the
+// way on every screen that opens. A file added, removed or renamed there changes the folder's
+// time; a time within the last two seconds is not trusted, as a second change within one tick of
+// a coarse file system clock would keep it.
+QString backgroundPicturePath()
+{
+    static QString folder;
+    static QDateTime stamp;
+    static QString found;
+    const QString system = GetGlobalSystemDirectory();
+    const QDateTime modified = QFileInfo(system).lastModified();
+    const bool settled = modified.isValid() && modified.msecsTo(QDateTime::currentDateTime()) > 2000;
+    if (settled && system == folder && modified == stamp)
+        return found;
+    found = TdmEmpCom::BackgroundPicturePath();
+    folder = settled ? system : QString();
+    stamp = modified;
+    return found;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -247,8 +270,8 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     grdattach->setObjectName(QStringLiteral("grdattach"));
     grdattach->setReadOnly(true);
     attachLayout->addWidget(grdattach, 1);
-    if (dmEmpDts)
-        grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+    // The grid is bound to the shared attachment list when its tab first shows it
+    // (bindAttachmentGrid): until then the list's changes cost the screen nothing.
     connect(pgcDetails, &QTabWidget::currentChanged, this, [this] { RefreshShownAttachments(); });
 
     popTranslate = new QMenu(this);
@@ -348,7 +371,7 @@ void TfrmBaseHR::FormCreate()
         m_creationSecurityCode.reset();
     }
     const auto forget = qScopeGuard([this] { m_creationSecurityCode.reset(); });
-    const QString background = TdmEmpCom::BackgroundPicturePath();
+    const QString background = KESTRUM_UNITY_ID::backgroundPicturePath();
     const QPixmap picture = background.isEmpty() ? QPixmap() : QPixmap(background);
     for (QLabel *image : {imgBack1, imgBack2, imgBack3}) {
         image->setPixmap(picture);
@@ -1163,10 +1186,17 @@ void TfrmBaseHR::UpdateAttachmentButtons()
         grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
 }
 
+void TfrmBaseHR::bindAttachmentGrid()
+{
+    if (dmEmpDts && !grdattach->dataSource())
+        grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+}
+
 void TfrmBaseHR::RefreshShownAttachments()
 {
     if (!dmEmpDts || pgcDetails->currentWidget() != tbsAttach)
         return;
+    bindAttachmentGrid();
     try {
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
     } catch (const std::exception &) {
@@ -1194,6 +1224,7 @@ void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QStri
     Query &att = dmEmpDts->qryAtt;
     if (!ownAttachmentsRead())
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+    bindAttachmentGrid();
     TfrmAttach dialog(this);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);

@@ -286,6 +286,7 @@ private:
     void setEmployeeNavigationEnabled(bool enabled);
     // Whether the shared attachment list holds this screen's rows of the current employee.
     bool ownAttachmentsRead() const;
+    void bindAttachmentGrid();
     void showEmployeeName();
     void fetchAll();
     void setEmployeeParameter();

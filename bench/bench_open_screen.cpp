@@ -9,7 +9,8 @@
 // start, opens each screen through the main window's command as a user's menu choice does,
 // timed until the screen has painted, and closes it again. Its lower bound, timed the same way:
 // a bare QWidget holding as many controls of each kind as the screen (edits, memos, dates,
-// drop-downs, check boxes, grids, buttons, labels, pages), which reads the screen's data sets
+// drop-downs, check boxes, grids, buttons, labels, pages, and a menu bar with as many menus
+// and menu items), which reads the screen's data sets
 // (the statements and parameters the screen opened) with plain Qt Sql queries, fills its grid
 // with the rows, its drop-downs with the lookup rows and its edits with the first row, and shows
 // itself. Each is the median of several openings, in wall-clock time and in the processor time
@@ -47,6 +48,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -137,7 +140,13 @@ Census census(const QWidget *window)
         if (parent && (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent)
                        || qobject_cast<const QAbstractScrollArea *>(parent) || qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())))
             continue;
-        if (qobject_cast<const QDateTimeEdit *>(w))
+        if (const auto *bar = qobject_cast<const QMenuBar *>(w)) {
+            for (const QAction *entry : bar->actions()) {
+                ++counts[QStringLiteral("menu")];
+                if (const QMenu *menu = entry->menu())
+                    counts[QStringLiteral("menu item")] += int(menu->actions().size());
+            }
+        } else if (qobject_cast<const QDateTimeEdit *>(w))
             ++counts[QStringLiteral("date")];
         else if (qobject_cast<const QComboBox *>(w))
             ++counts[QStringLiteral("drop-down")];
@@ -209,6 +218,18 @@ void openBare(const Census &counts, const QList<DataSetText> &sets)
         const auto it = counts.find(QLatin1String(kind));
         return it == counts.end() ? 0 : it->second;
     };
+    // The menu bar, its menus sharing the items out.
+    const int menus = countOf("menu");
+    if (menus > 0) {
+        auto *bar = new QMenuBar(&window);
+        bar->setNativeMenuBar(false);
+        outer->setMenuBar(bar);
+        for (int m = 0; m < menus; ++m) {
+            QMenu *menu = bar->addMenu(QStringLiteral("Menu %1").arg(m + 1));
+            for (int i = m; i < countOf("menu item"); i += menus)
+                menu->addAction(QStringLiteral("Item %1").arg(i + 1));
+        }
+    }
     int cell = 0;
     const auto place = [&](QWidget *w) {
         grid->addWidget(w, cell / 4, cell % 4);

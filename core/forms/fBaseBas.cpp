@@ -465,11 +465,19 @@ void TfrmBaseBasic::LoadFieldCaptions()
     for (Query *q : std::as_const(DataSets)) {
         if (q->objectName().isEmpty())
             continue;
-        QList<DictionaryField> rows = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
-        // A dataset that TABLES knows under another name finds its table by the one it writes.
-        if (rows.isEmpty() && q->updateObject() && !q->updateObject()->tableName().isEmpty())
-            rows = DictionaryCaptions(*db, DictionaryRows::ofTable(q->updateObject()->tableName()), LanguageCode);
-        for (const DictionaryField &row : rows) {
+        // The dictionary is read once for the screen (when it is created, so that another
+        // user's change shows on the next screen); moving and saving apply the same rows again.
+        const QString table = q->updateObject() ? q->updateObject()->tableName() : QString();
+        const QString key = q->objectName() + QLatin1Char('|') + table + QLatin1Char('|') + LanguageCode;
+        auto cached = m_dictionaryCaptions.constFind(key);
+        if (cached == m_dictionaryCaptions.constEnd()) {
+            QList<DictionaryField> read = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+            // A dataset that TABLES knows under another name finds its table by the one it writes.
+            if (read.isEmpty() && !table.isEmpty())
+                read = DictionaryCaptions(*db, DictionaryRows::ofTable(table), LanguageCode);
+            cached = m_dictionaryCaptions.insert(key, read);
+        }
+        for (const DictionaryField &row : *cached) {
             // A caption doubles an ampersand for the labels; a grid's heading shows one.
             if (Field *f = q->findField(row.fieldName))
                 f->setDisplayLabel(QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&")));

@@ -3,7 +3,9 @@
 #include "DBControl.h"
 #include "DBNavigator.h"
 #include "fBaseBlk.h"
+#include "uBaseBas.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -204,6 +206,8 @@ private:
     void followNavigatorDataSet();
 
     QMetaObject::Connection m_followConnection;
+    // The data dictionary's caption rows of each dataset, read once for the screen.
+    QHash<QString, QList<DictionaryField>> m_dictionaryCaptions;
     LocateDialog *m_locateDialog = nullptr;
     FilterDialog *m_filterDialog = nullptr;
     // What the dialogs search and filter until a command gives them another source.

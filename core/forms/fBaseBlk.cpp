@@ -80,7 +80,11 @@ void TfrmBaseBlank::SetHelpHandler(std::function<void(QWidget *, int)> handler)
 
 int TfrmBaseBlank::Tag(const QObject *component)
 {
-    return component ? component->property("Tag").toInt() : 0;
+    // Most components carry no dynamic property at all: they are answered without the
+    // property look-up, which compares every property of the class's hierarchy first.
+    if (!component || component->dynamicPropertyNames().isEmpty())
+        return 0;
+    return component->property("Tag").toInt();
 }
 
 void TfrmBaseBlank::SetTag(QObject *component, int tag)

@@ -57,6 +57,8 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <utility>
 #include <QEvent>
@@ -130,6 +132,27 @@ QString employeeListValue(const QString &field)
         return QString();
     const Field *f = list->findField(field);
     return f ? f->asString() : QString();
+}
+
+// The site's background picture (TdmEmpCom::BackgroundPicturePath), looked for again only when
+// the system folder changed: its name is matched in any case, which lists the folders on the
+// way on every screen that opens. A file added, removed or renamed there changes the folder's
+// time; a time within the last two seconds is not trusted, as a second change within one tick of
+// a coarse file system clock would keep it.
+QString backgroundPicturePath()
+{
+    static QString folder;
+    static QDateTime stamp;
+    static QString found;
+    const QString system = GetGlobalSystemDirectory();
+    const QDateTime modified = QFileInfo(system).lastModified();
+    const bool settled = modified.isValid() && modified.msecsTo(QDateTime::currentDateTime()) > 2000;
+    if (settled && system == folder && modified == stamp)
+        return found;
+    found = TdmEmpCom::BackgroundPicturePath();
+    folder = settled ? system : QString();
+    stamp = modified;
+    return found;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -250,8 +273,8 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     grdattach->setObjectName(QStringLiteral("grdattach"));
     grdattach->setReadOnly(true);
     attachLayout->addWidget(grdattach, 1);
-    if (dmEmpDts)
-        grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+    // The grid is bound to the shared attachment list when its tab first shows it
+    // (bindAttachmentGrid): until then the list's changes cost the screen nothing.
     connect(pgcDetails, &QTabWidget::currentChanged, this, [this] { RefreshShownAttachments(); });
 
     popTranslate = new QMenu(this);
@@ -351,7 +374,7 @@ void TfrmBaseHR::FormCreate()
         m_creationSecurityCode.reset();
     }
     const auto forget = qScopeGuard([this] { m_creationSecurityCode.reset(); });
-    const QString background = TdmEmpCom::BackgroundPicturePath();
+    const QString background = KESTRUM_UNITY_ID::backgroundPicturePath();
     const QPixmap picture = background.isEmpty() ? QPixmap() : QPixmap(background);
     for (QLabel *image : {imgBack1, imgBack2, imgBack3}) {
         image->setPixmap(picture);
@@ -479,15 +502,9 @@ void TfrmBaseHR::FormShow()
         ShowRecordCounts();
         showEmployeeName();
         cmdGlobalUp->setEnabled(cmdAdd->isEnabled());
-        if (Query *main = MainDataSet()) {
+        // The attachment list is read when its tab is shown (RefreshShownAttachments).
+        if (Query *main = MainDataSet())
             CurrentDatasetName = main->objectName();
-            try {
-                if (dmEmpDts)
-                    dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
-            } catch (const std::exception &) {
-                // A screen without attachments still opens.
-            }
-        }
         // Pick-list buttons are titled by their label.
         for (TKOPopUpList *button : findChildren<TKOPopUpList *>()) {
             const QString suffix = button->objectName().mid(3);
@@ -1146,10 +1163,23 @@ bool TfrmBaseHR::HookOverrides(const QString &formName, const QString &buttonNam
     return ::HookOverrides(GlobalIniFileName(), formName, buttonName);
 }
 
+bool TfrmBaseHR::ownAttachmentsRead() const
+{
+    // The list is shared by the employee screens: it is this screen's when it was read for its
+    // employee and its page.
+    if (!dmEmpDts || !dmEmpDts->qryAtt.active())
+        return false;
+    const Param *staff = dmEmpDts->qryAtt.params().findParam(QStringLiteral("tsStaffNo"));
+    const Param *page = dmEmpDts->qryAtt.params().findParam(QStringLiteral("tsDataset"));
+    return staff && page && staff->asString() == KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo"))
+        && page->asString() == CurrentDatasetName;
+}
+
 void TfrmBaseHR::UpdateAttachmentButtons()
 {
-    // Edit, Delete, Open and Email need a row; Add and Scan follow the screen state (Tag 51).
-    const bool rows = dmEmpDts && dmEmpDts->qryAtt.active() && dmEmpDts->qryAtt.recordCount() > 0;
+    // Edit, Delete, Open and Email need a row of this screen's list; Add and Scan follow the
+    // screen state (Tag 51).
+    const bool rows = ownAttachmentsRead() && dmEmpDts->qryAtt.recordCount() > 0;
     for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
         b->setEnabled(rows);
     // File name, type and description at their design widths (in characters).
@@ -1159,10 +1189,17 @@ void TfrmBaseHR::UpdateAttachmentButtons()
         grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
 }
 
+void TfrmBaseHR::bindAttachmentGrid()
+{
+    if (dmEmpDts && !grdattach->dataSource())
+        grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
+}
+
 void TfrmBaseHR::RefreshShownAttachments()
 {
     if (!dmEmpDts || pgcDetails->currentWidget() != tbsAttach)
         return;
+    bindAttachmentGrid();
     try {
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
     } catch (const std::exception &) {
@@ -1188,8 +1225,9 @@ void TfrmBaseHR::editAttachment(const QString &caption, bool insert, const QStri
         return;
     WaitCursor wait;
     Query &att = dmEmpDts->qryAtt;
-    if (!att.active())
+    if (!ownAttachmentsRead())
         dmEmpDts->OpenAttachments(KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")), CurrentDatasetName);
+    bindAttachmentGrid();
     TfrmAttach dialog(this);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
@@ -1695,14 +1733,14 @@ void TfrmBaseHR::cmdAddattClick()
 }
 void TfrmBaseHR::cmdEditattClick()
 {
-    if (dmEmpDts && dmEmpDts->qryAtt.active() && !dmEmpDts->qryAtt.isEmpty())
+    if (ownAttachmentsRead() && !dmEmpDts->qryAtt.isEmpty())
         editAttachment(QString(), false);
 }
 void TfrmBaseHR::cmdDeleteattClick()
 {
     // The entry goes; the document file stays where it is.
     Query *att = dmEmpDts ? &dmEmpDts->qryAtt : nullptr;
-    if (att && att->active() && !att->isEmpty()
+    if (att && ownAttachmentsRead() && !att->isEmpty()
         && DialogService::instance().messageBox(dialogs::productCaption(), MessageText(28), DialogService::Information,
                                          DialogService::Yes | DialogService::No)
                == DialogService::Yes) {
@@ -1719,7 +1757,7 @@ void TfrmBaseHR::cmdDeleteattClick()
 }
 void TfrmBaseHR::cmdAttOpenClick()
 {
-    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+    if (!ownAttachmentsRead() || dmEmpDts->qryAtt.isEmpty())
         return;
     if (!OpenAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString()))
         KESTRUM_UNITY_ID::showNumbered(29);
@@ -1730,7 +1768,7 @@ void TfrmBaseHR::spnScanClick()
 }
 void TfrmBaseHR::cmdEmailClick()
 {
-    if (!dmEmpDts || !dmEmpDts->qryAtt.active() || dmEmpDts->qryAtt.isEmpty())
+    if (!ownAttachmentsRead() || dmEmpDts->qryAtt.isEmpty())
         return;
     try {
         EmailAttachmentFile(dmEmpDts->qryAtt.fieldByName(QStringLiteral("FileName")).asString());

@@ -286,6 +286,9 @@ private:
     bool runBeforeHook(const QString &button);
     void runAfterHook(const QString &button);
     void setEmployeeNavigationEnabled(bool enabled);
+    // Whether the shared attachment list holds this screen's rows of the current employee.
+    bool ownAttachmentsRead() const;
+    void bindAttachmentGrid();
     void showEmployeeName();
     void fetchAll();
     void setEmployeeParameter();

@@ -238,23 +238,24 @@ void TfrmEmpRecPage::showListColumns()
 {
     if (!m_query->active())
         return;
-    for (Field *f : m_query->fields())
-        f->setVisible(false);
-    QStringList shown;
+    QList<Field *> shown;
     for (const RecordColumn &c : m_page.columns) {
         if (Field *f = m_query->findField(c.field)) {
-            f->setVisible(true);
             if (!c.title.isEmpty())
                 f->setDisplayLabel(c.title);
-            shown << f->fieldName();
+            shown << f;
         }
     }
+    // Each field is set once to what it ends as: a field shown or hidden rebuilds the list's
+    // columns, so fields already right (the page shown again, the next employee) cost nothing.
+    for (Field *f : m_query->fields())
+        f->setVisible(shown.contains(f));
     // The list shows the columns in the page's order.
     QHeaderView *header = grdBrowse->horizontalHeader();
     QueryTableModel *model = grdBrowse->tableModel();
     for (int i = 0; i < shown.size() && model; ++i) {
-        const int logical = model->columnOf(m_query->findField(shown.at(i)));
-        if (logical >= 0)
+        const int logical = model->columnOf(shown.at(i));
+        if (logical >= 0 && header->visualIndex(logical) != i)
             header->moveSection(header->visualIndex(logical), i);
     }
 }

@@ -40,7 +40,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -53,6 +55,16 @@ using namespace pagescreen;
 
 class AttachTabTest : public PageScreenTest
 {
+protected:
+    // The attachments tab of a screen opened as the user opens it; answers the rows it lists.
+    static int shownAttachments(TfrmTstPage &page)
+    {
+        QTabBar *bar = page.pgcDetails->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page.pgcDetails->indexOf(page.tbsAttach)).center());
+        QApplication::processEvents();
+        EXPECT_EQ(page.pgcDetails->currentWidget(), page.tbsAttach);
+        return page.grdattach->model() ? page.grdattach->model()->rowCount() : -1;
+    }
 };
 
 TEST_P(AttachTabTest, AnAttachmentAddedOnOneScreenBelongsToItAlone)
@@ -78,12 +90,16 @@ TEST_P(AttachTabTest, AnAttachmentAddedOnOneScreenBelongsToItAlone)
     EXPECT_TRUE(edu.cmdDeleteatt->isEnabled());
     EXPECT_EQ(dmDts->qryAtt.recordCount(), 1);
 
+    // Another screen lists none of it, before and after its tab is opened.
     TfrmTstPage &abs = open(QStringLiteral("frmEmpAbs"), QStringLiteral("qryEmpAbs"));
-    EXPECT_EQ(dmDts->qryAtt.recordCount(), 0);
     EXPECT_FALSE(abs.cmdEditatt->isEnabled());
     EXPECT_FALSE(abs.cmdAttOpen->isEnabled());
-    open(QStringLiteral("frmEmpEdu"), QStringLiteral("QRYEMPEDU"));
-    EXPECT_EQ(dmDts->qryAtt.recordCount(), 1);
+    EXPECT_EQ(shownAttachments(abs), 0);
+    EXPECT_FALSE(abs.cmdEditatt->isEnabled());
+    EXPECT_FALSE(abs.cmdAttOpen->isEnabled());
+    TfrmTstPage &again = open(QStringLiteral("frmEmpEdu"), QStringLiteral("QRYEMPEDU"));
+    EXPECT_EQ(shownAttachments(again), 1);
+    EXPECT_TRUE(again.cmdEditatt->isEnabled());
 }
 
 TEST_P(AttachTabTest, EditSavesTheRowAndAnEmptyFileNameIsRefused)

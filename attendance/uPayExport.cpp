@@ -331,15 +331,23 @@ QString BuildExportHeader(int weekNo, const QString &areaCode, const ExportTotal
     return line;
 }
 
-QString BuildExportPayments(int weekNo, const QString &areaCode, const ExportEmployee &e, const QList<Allocation> &allocations)
+// The start every employee record shares: its kind, the week, the area, the staff number and
+// the known-as name.
+static QString EmployeeRecordStart(QLatin1String kind, int weekNo, const QString &areaCode, const ExportEmployee &e)
 {
     QString line;
     line.reserve(96);
-    line += QLatin1String("15");
+    line += kind;
     U::appendDigits(line, weekNo, 2);
     U::appendRightAligned(line, areaCode, 2);
     U::appendDigits(line, e.staffNo.toLongLong(), 4);
     U::appendRightAligned(line, e.knownAs, 4);
+    return line;
+}
+
+QString BuildExportPayments(int weekNo, const QString &areaCode, const ExportEmployee &e, const QList<Allocation> &allocations)
+{
+    QString line = EmployeeRecordStart(QLatin1String("15"), weekNo, areaCode, e);
     int written = 0;
     for (const Payment &p : e.payments) {
         if (!p.special || written == 2)
@@ -369,13 +377,7 @@ QString BuildExportPayments(int weekNo, const QString &areaCode, const ExportEmp
 void BuildExportEmployee(int weekNo, const QString &areaCode, const ExportEmployee &e, const QDate &doubleWeek, QString &record14,
                          QString &record15)
 {
-    QString line;
-    line.reserve(96);
-    line += QLatin1String("14");
-    U::appendDigits(line, weekNo, 2);
-    U::appendRightAligned(line, areaCode, 2);
-    U::appendDigits(line, e.staffNo.toLongLong(), 4);
-    U::appendRightAligned(line, e.knownAs, 4);
+    QString line = EmployeeRecordStart(QLatin1String("14"), weekNo, areaCode, e);
     const ExportPayCodes *scheme = e.hasScheme ? &e.scheme : nullptr;
     DayCounters week;
     int day = 0;

@@ -22,19 +22,28 @@ namespace {
 
 const QSize kSmallIconSize(16, 16);
 
-// The style's icons that have been loaded, by style: a style that goes takes its icons with it.
-QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
+// An icon of the style kept once made (by `make`), in a cache of the caller's own: a style that
+// goes takes its icons with it.
+using StyleIcons = QHash<const QStyle *, QHash<int, QIcon>>;
+template <class Make>
+QIcon keptStyleIcon(StyleIcons &loaded, QStyle *style, QStyle::StandardPixmap which, Make make)
 {
-    static QHash<const QStyle *, QHash<int, QIcon>> loaded;
     auto styleIcons = loaded.find(style);
     if (styleIcons == loaded.end()) {
         styleIcons = loaded.insert(style, {});
-        QObject::connect(style, &QObject::destroyed, [style] { loaded.remove(style); });
+        QObject::connect(style, &QObject::destroyed, [&loaded, style] { loaded.remove(style); });
     }
     auto icon = styleIcons->find(which);
     if (icon == styleIcons->end())
-        icon = styleIcons->insert(which, style->standardIcon(which));
+        icon = styleIcons->insert(which, make());
     return *icon;
+}
+
+// The style's icons that have been loaded.
+QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
+{
+    static StyleIcons loaded;
+    return keptStyleIcon(loaded, style, which, [&] { return style->standardIcon(which); });
 }
 
 // The style's icon at the small size that buttons, tabs and lists draw (16 pixels), made from
@@ -43,18 +52,11 @@ QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
 // which cost a start that draws a screen's buttons several times the drawing itself.
 QIcon loadedSmallStyleIcon(QStyle *style, QStyle::StandardPixmap which)
 {
-    static QHash<const QStyle *, QHash<int, QIcon>> loaded;
-    auto styleIcons = loaded.find(style);
-    if (styleIcons == loaded.end()) {
-        styleIcons = loaded.insert(style, {});
-        QObject::connect(style, &QObject::destroyed, [style] { loaded.remove(style); });
-    }
-    auto icon = styleIcons->find(which);
-    if (icon == styleIcons->end()) {
+    static StyleIcons loaded;
+    return keptStyleIcon(loaded, style, which, [&] {
         const QPixmap small = style->standardPixmap(which);
-        icon = styleIcons->insert(which, small.size() == kSmallIconSize ? QIcon(small) : QIcon());
-    }
-    return *icon;
+        return small.size() == kSmallIconSize ? QIcon(small) : QIcon();
+    });
 }
 
 // A style's standard icon that reads its image files when it is first drawn or measured, so

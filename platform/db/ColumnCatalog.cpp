@@ -10,6 +10,8 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <iterator>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -24,6 +26,20 @@ QSqlQuery catalogueQuery(Database &db, const QString &sql, const QVariantList &v
     if (!q.exec())
         throw db.errorFrom(q.lastError());
     return q;
+}
+
+// The table's columns as an open CatalogueScope read them; null outside a scope, where the
+// driver reads table by table, or for a table the snapshot leaves to the per-table question.
+const QList<SqlDialect::CatalogueSnapshot::Column> *scopedColumns(Database &db, const QString &table)
+{
+    const SqlDialect::CatalogueSnapshot *catalogue = db.scopedCatalogue();
+    if (!catalogue)
+        return nullptr;
+    static const QList<SqlDialect::CatalogueSnapshot::Column> none;
+    const auto found = catalogue->tables.constFind(table.trimmed().toUpper());
+    if (found != catalogue->tables.cend())
+        return &*found;
+    return catalogue->holdsEveryTable ? &none : nullptr;
 }
 
 // Firebird's RDB$FIELDS type codes.
@@ -181,17 +197,19 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
 {
     QList<ColumnInfo> result;
     const QString kind = db.kind();
+    if (const QList<SqlDialect::CatalogueSnapshot::Column> *scoped = KESTRUM_UNITY_ID::scopedColumns(db, table)) {
+        for (const SqlDialect::CatalogueSnapshot::Column &c : *scoped)
+            result.append(kind == QLatin1String("firebird")
+                              ? KESTRUM_UNITY_ID::catalogueFirebirdColumn(c.name, c.type, c.subType, c.scale, c.length)
+                              : fromDeclaration(c.name, c.declaredType));
+        return result;
+    }
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
                                      {table.trimmed()});
         while (q.next())
             result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
-        if (const SqlDialect::CatalogueSnapshot *catalogue = db.scopedCatalogue()) {
-            for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
-                result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(c.name, c.type, c.subType, c.scale, c.length));
-            return result;
-        }
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
@@ -215,6 +233,15 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
 QStringList primaryKey(Database &db, const QString &table)
 {
     QStringList result;
+    if (const QList<SqlDialect::CatalogueSnapshot::Column> *scoped = KESTRUM_UNITY_ID::scopedColumns(db, table)) {
+        QList<SqlDialect::CatalogueSnapshot::Column> key;
+        std::copy_if(scoped->begin(), scoped->end(), std::back_inserter(key),
+                     [](const SqlDialect::CatalogueSnapshot::Column &c) { return c.primaryKeyPosition > 0; });
+        std::stable_sort(key.begin(), key.end(), [](const auto &a, const auto &b) { return a.primaryKeyPosition < b.primaryKeyPosition; });
+        for (const SqlDialect::CatalogueSnapshot::Column &c : key)
+            result.append(c.name);
+        return result;
+    }
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(

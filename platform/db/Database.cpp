@@ -1109,7 +1109,8 @@ bool Database::indexExists(const QString &index)
 bool Database::fieldExists(const QString &table, const QString &field)
 {
     open();
-    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+    const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue();
+    if (catalogue && (catalogue->holdsEveryTable || catalogue->tables.contains(table.trimmed().toUpper()))) {
         const QString name = field.trimmed();
         const QList<SqlDialect::CatalogueSnapshot::Column> columns = catalogue->tables.value(table.trimmed().toUpper());
         return std::any_of(columns.begin(), columns.end(), [&name](const SqlDialect::CatalogueSnapshot::Column &c) {
@@ -1128,7 +1129,8 @@ QStringList Database::tableNames()
 QStringList Database::columnNames(const QString &table)
 {
     open();
-    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+    const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue();
+    if (catalogue && (catalogue->holdsEveryTable || catalogue->tables.contains(table.trimmed().toUpper()))) {
         QStringList names;
         for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
             names << c.name;

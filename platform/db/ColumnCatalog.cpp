@@ -103,7 +103,8 @@ ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
     ColumnInfo c;
     c.name = name;
     const QString t = declaredType.trimmed().toLower();
-    const QRegularExpressionMatch m = sizes.match(t);
+    // Most declarations have no sizes: the pattern is matched only where there can be some.
+    const QRegularExpressionMatch m = t.contains(QLatin1Char('(')) ? sizes.match(t) : QRegularExpressionMatch();
     const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
     const int second = m.hasMatch() && m.lastCapturedIndex() >= 2 ? m.captured(2).toInt() : 0;
     if (t.contains(QLatin1String("blob"))) {

@@ -203,6 +203,9 @@ struct Database::Private
     std::optional<SqlDialect::CatalogueSnapshot> catalogue;
     quint64 catalogueGeneration = 0; // the location's schema generation it was read at
     bool catalogueUnreadable = false; // the driver reads its catalogue table by table
+    // A catalogue with a schema version is kept after its scope, and taken again by the next
+    // scope when the database's version is still the one it was read at.
+    bool catalogueChecked = false;
     bool ddlInTransaction = false;    // the open transaction changed the schema
 
     void clearCaches()
@@ -237,8 +240,14 @@ struct Database::Private
         if (catalogueScopes == 0 || catalogueUnreadable)
             return nullptr;
         const quint64 generation = KESTRUM_UNITY_ID::schemaGeneration(location);
-        if (catalogue && catalogueGeneration == generation)
-            return &*catalogue;
+        if (catalogue && catalogueGeneration == generation) {
+            if (catalogueChecked)
+                return &*catalogue;
+            if (catalogue->version >= 0 && dialect->catalogueVersion(db) == catalogue->version) {
+                catalogueChecked = true;
+                return &*catalogue;
+            }
+        }
         SqlDialect::CatalogueSnapshot read;
         if (!dialect->readCatalogue(db, read)) {
             catalogueUnreadable = true;
@@ -247,6 +256,7 @@ struct Database::Private
         }
         catalogue = std::move(read);
         catalogueGeneration = generation;
+        catalogueChecked = true;
         return &*catalogue;
     }
 
@@ -1080,7 +1090,13 @@ Database::CatalogueScope::CatalogueScope(Database &db)
 
 Database::CatalogueScope::~CatalogueScope()
 {
-    if (--m_db.d->catalogueScopes == 0)
+    if (--m_db.d->catalogueScopes > 0)
+        return;
+    // Changes by other programs are seen from the next scope on: a catalogue is kept only where
+    // its version tells whether it still holds.
+    m_db.d->catalogueChecked = false;
+    m_db.d->catalogueUnreadable = false;
+    if (m_db.d->catalogue && m_db.d->catalogue->version < 0)
         m_db.d->catalogue.reset();
 }
 

@@ -114,8 +114,13 @@ public:
         // Whether a table missing here is missing for the per-table questions too. SQLite's
         // per-table questions also see the connection's temporary tables, which are left out.
         bool holdsEveryTable = true;
+        // The schema version it was read at, where the driver keeps one that every change of
+        // the schema moves (SQLite's schema_version); -1 otherwise.
+        qint64 version = -1;
     };
     virtual bool readCatalogue(QSqlDatabase &, CatalogueSnapshot &) const { return false; }
+    // The schema version a snapshot read now would carry; -1 where the driver keeps none.
+    virtual qint64 catalogueVersion(QSqlDatabase &) const { return -1; }
     // "alter table T add C type".
     QString addFieldSql(const QString &table, const QString &field, const QString &type) const;
     // Statement that widens a text column; empty when the driver needs none (SQLite does not

@@ -239,6 +239,18 @@ QStringList SqliteDialect::tableNames(QSqlDatabase &db) const
                                      "ESCAPE '!' ORDER BY name"));
 }
 
+qint64 SqliteDialect::catalogueVersion(QSqlDatabase &db) const
+{
+    qint64 version = -1;
+    try {
+        KESTRUM_UNITY_ID::eachRow(KESTRUM_UNITY_ID::sqliteHandle(db), "PRAGMA schema_version",
+                                  [&](sqlite3_stmt *s) { version = sqlite3_column_int64(s, 0); });
+    } catch (const DbError &) {
+        return -1;
+    }
+    return version;
+}
+
 bool SqliteDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const
 {
     sqlite3 *handle = nullptr;
@@ -253,6 +265,11 @@ bool SqliteDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) con
     // that fails (a view over a dropped table) leaves the questions to be asked table by table.
     CatalogueSnapshot read;
     read.holdsEveryTable = false;
+    // Read before the names: a change in between makes the version older than what was read,
+    // which only costs another reading.
+    read.version = catalogueVersion(db);
+    if (read.version < 0)
+        return false;
     const bool done = KESTRUM_UNITY_ID::eachRow(
         handle,
         "SELECT 0, m.name, p.cid, p.name, p.type, p.pk FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p "

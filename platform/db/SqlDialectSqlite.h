@@ -21,6 +21,7 @@ public:
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
     QStringList tableNames(QSqlDatabase &db) const override;
     bool readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const override;
+    qint64 catalogueVersion(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void configureConnection(QSqlDatabase &db) const override;
     void beforePrepare(QSqlDatabase &db, const QString &sql) const override;

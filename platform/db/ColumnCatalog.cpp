@@ -4,6 +4,7 @@
 #include "SqlDialectFirebird.h"
 #include "UnityId.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -99,12 +100,20 @@ namespace columncatalog {
 
 ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
 {
+    // A database declares few distinct types, asked about for every column of every dataset
+    // opened: each is worked out once per thread.
+    thread_local QHash<QString, ColumnInfo> known;
+    if (const auto found = known.constFind(declaredType); found != known.cend()) {
+        ColumnInfo c = *found;
+        c.name = name;
+        return c;
+    }
+    if (known.size() > 1000)
+        known.clear();
     static const QRegularExpression sizes(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
     ColumnInfo c;
-    c.name = name;
     const QString t = declaredType.trimmed().toLower();
-    // Most declarations have no sizes: the pattern is matched only where there can be some.
-    const QRegularExpressionMatch m = t.contains(QLatin1Char('(')) ? sizes.match(t) : QRegularExpressionMatch();
+    const QRegularExpressionMatch m = sizes.match(t);
     const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
     const int second = m.hasMatch() && m.lastCapturedIndex() >= 2 ? m.captured(2).toInt() : 0;
     if (t.contains(QLatin1String("blob"))) {
@@ -140,6 +149,8 @@ ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
     } else {
         c.type = ftUnknown;
     }
+    known.insert(declaredType, c);
+    c.name = name;
     return c;
 }
 

@@ -1,7 +1,8 @@
 // Deleting one employee from a database of 1,000 and then of 10,000: every table with a
 // StaffNo column holds a row of that employee, deleted with one change-log line per row in
 // one transaction, then the restrictions and the link row; against the same reads and writes
-// bare: per table a SELECT of the employee's rows and a DELETE, in one transaction. The ratio
+// bare: per table a SELECT of the employee's rows and a DELETE, in one transaction, then the
+// same audit bytes as the delete writes appended to a file with one write. The ratio
 // at each size and the growth from 1,000 to 10,000 are printed. Database: SQLite in a temporary
 // folder, or Firebird with KESTRUM_BENCH_DB=firebird and the test server's variables
 // (KESTRUM_TEST_FIREBIRD = host, KESTRUM_TEST_FIREBIRD_USER, KESTRUM_TEST_FIREBIRD_PASSWORD).
@@ -22,6 +23,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -35,6 +37,9 @@ const QString kVictim = QStringLiteral("DEL01");
 
 Database *g_db = nullptr;
 TLogFile *g_log = nullptr;
+// The audit entries one delete of the employee appends, and the file the bound appends them to.
+QByteArray g_auditBytes;
+QString g_boundAudit;
 // The tables with a StaffNo column and the insert of one row of the employee in each.
 std::vector<std::pair<QString, std::pair<QString, QVariantMap>>> g_rows;
 
@@ -93,6 +98,20 @@ int restoreVictim()
     return rows;
 }
 
+// The bytes one delete appends to the audit file, taken from a delete run once.
+QByteArray auditBytesOfOneDelete(const QString &auditFile)
+{
+    restoreVictim();
+    const qint64 before = QFileInfo(auditFile).size();
+    QString error;
+    if (!DeleteEmployee(*g_db, *g_log, kVictim, &error))
+        qFatal("The delete failed: %s", qPrintable(error));
+    QFile file(auditFile);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(before))
+        qFatal("Cannot read %s", qPrintable(auditFile));
+    return file.readAll();
+}
+
 void BM_DeleteBare(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -108,6 +127,11 @@ void BM_DeleteBare(benchmark::State &state)
                           {{QStringLiteral("s"), kVictim}});
         }
         guard.commit();
+        QFile audit(g_boundAudit);
+        if (!audit.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) || audit.write(g_auditBytes) != g_auditBytes.size()) {
+            state.SkipWithError("Cannot append to the bound's audit file");
+            break;
+        }
     }
 }
 
@@ -210,8 +234,10 @@ int main(int argc, char **argv)
     KESTRUM_UNITY_ID::g_log = empCom->zqLogFile;
     KESTRUM_UNITY_ID::prepareRows(db);
     const int tables = KESTRUM_UNITY_ID::restoreVictim();
-    std::printf("Database: %s, the deleted one with a row in %d of %d tables with StaffNo\n", qPrintable(kind), tables,
-                int(KESTRUM_UNITY_ID::g_rows.size()));
+    KESTRUM_UNITY_ID::g_auditBytes = KESTRUM_UNITY_ID::auditBytesOfOneDelete(empCom->zqLogFile->LogFileName());
+    KESTRUM_UNITY_ID::g_boundAudit = folder.filePath(QStringLiteral("bound.kol"));
+    std::printf("Database: %s, the deleted one with a row in %d of %d tables with StaffNo, %lld audit bytes a delete\n",
+                qPrintable(kind), tables, int(KESTRUM_UNITY_ID::g_rows.size()), qlonglong(KESTRUM_UNITY_ID::g_auditBytes.size()));
     std::map<int, std::pair<double, double>> measured; // size -> (job, bound)
     int made = 0;
     for (const int size : KESTRUM_UNITY_ID::kSizes) {
@@ -224,7 +250,8 @@ int main(int argc, char **argv)
         const auto bare = reporter.times.find("BM_DeleteBare");
         if (job != reporter.times.end() && bare != reporter.times.end() && bare->second > 0) {
             measured[size] = {job->second, bare->second};
-            std::printf("Ratio at %d (employee delete with its audit / bare reads and DELETE statements in one transaction): %.1f"
+            std::printf("Ratio at %d (employee delete with its audit / bare reads and DELETE statements in one transaction and one"
+                        " append of the same audit bytes): %.1f"
                         "  (%.2f ms / %.2f ms)\n",
                         size, job->second / bare->second, job->second, bare->second);
         }

@@ -4,12 +4,15 @@
 #include "SqlDialectFirebird.h"
 #include "UnityId.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <iterator>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -24,6 +27,20 @@ QSqlQuery catalogueQuery(Database &db, const QString &sql, const QVariantList &v
     if (!q.exec())
         throw db.errorFrom(q.lastError());
     return q;
+}
+
+// The table's columns as an open CatalogueScope read them; null outside a scope, where the
+// driver reads table by table, or for a table the snapshot leaves to the per-table question.
+const QList<SqlDialect::CatalogueSnapshot::Column> *scopedColumns(Database &db, const QString &table)
+{
+    const SqlDialect::CatalogueSnapshot *catalogue = db.scopedCatalogue();
+    if (!catalogue)
+        return nullptr;
+    static const QList<SqlDialect::CatalogueSnapshot::Column> none;
+    const auto found = catalogue->tables.constFind(table.trimmed().toUpper());
+    if (found != catalogue->tables.cend())
+        return &*found;
+    return catalogue->holdsEveryTable ? &none : nullptr;
 }
 
 // Firebird's RDB$FIELDS type codes.
@@ -83,9 +100,18 @@ namespace columncatalog {
 
 ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
 {
+    // A database declares few distinct types, asked about for every column of every dataset
+    // opened: each is worked out once per thread.
+    thread_local QHash<QString, ColumnInfo> known;
+    if (const auto found = known.constFind(declaredType); found != known.cend()) {
+        ColumnInfo c = *found;
+        c.name = name;
+        return c;
+    }
+    if (known.size() > 1000)
+        known.clear();
     static const QRegularExpression sizes(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
     ColumnInfo c;
-    c.name = name;
     const QString t = declaredType.trimmed().toLower();
     const QRegularExpressionMatch m = sizes.match(t);
     const int first = m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -123,6 +149,8 @@ ColumnInfo fromDeclaration(const QString &name, const QString &declaredType)
     } else {
         c.type = ftUnknown;
     }
+    known.insert(declaredType, c);
+    c.name = name;
     return c;
 }
 
@@ -181,17 +209,19 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
 {
     QList<ColumnInfo> result;
     const QString kind = db.kind();
+    if (const QList<SqlDialect::CatalogueSnapshot::Column> *scoped = KESTRUM_UNITY_ID::scopedColumns(db, table)) {
+        for (const SqlDialect::CatalogueSnapshot::Column &c : *scoped)
+            result.append(kind == QLatin1String("firebird")
+                              ? KESTRUM_UNITY_ID::catalogueFirebirdColumn(c.name, c.type, c.subType, c.scale, c.length)
+                              : fromDeclaration(c.name, c.declaredType));
+        return result;
+    }
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
                                      {table.trimmed()});
         while (q.next())
             result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
-        if (const SqlDialect::CatalogueSnapshot *catalogue = db.scopedCatalogue()) {
-            for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
-                result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(c.name, c.type, c.subType, c.scale, c.length));
-            return result;
-        }
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
@@ -215,6 +245,15 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
 QStringList primaryKey(Database &db, const QString &table)
 {
     QStringList result;
+    if (const QList<SqlDialect::CatalogueSnapshot::Column> *scoped = KESTRUM_UNITY_ID::scopedColumns(db, table)) {
+        QList<SqlDialect::CatalogueSnapshot::Column> key;
+        std::copy_if(scoped->begin(), scoped->end(), std::back_inserter(key),
+                     [](const SqlDialect::CatalogueSnapshot::Column &c) { return c.primaryKeyPosition > 0; });
+        std::stable_sort(key.begin(), key.end(), [](const auto &a, const auto &b) { return a.primaryKeyPosition < b.primaryKeyPosition; });
+        for (const SqlDialect::CatalogueSnapshot::Column &c : key)
+            result.append(c.name);
+        return result;
+    }
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
         QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(

@@ -229,6 +229,9 @@ struct Database::Private
     std::shared_ptr<const SqlDialect::CatalogueSnapshot> catalogue;
     quint64 catalogueGeneration = 0; // the location's schema generation it was read at
     bool catalogueUnreadable = false; // the driver reads its catalogue table by table
+    // A catalogue with a schema version is kept after its scope, and taken again by the next
+    // scope when the database's version is still the one it was read at.
+    bool catalogueChecked = false;
     bool ddlInTransaction = false;    // the open transaction changed the schema
 
     void clearCaches()
@@ -263,15 +266,23 @@ struct Database::Private
         if (catalogueScopes == 0 || catalogueUnreadable)
             return nullptr;
         const quint64 generation = KESTRUM_UNITY_ID::schemaGeneration(location);
-        if (catalogue && catalogueGeneration == generation)
-            return catalogue.get();
+        if (catalogue && catalogueGeneration == generation) {
+            if (catalogueChecked)
+                return catalogue.get();
+            if (catalogue->version >= 0 && dialect->catalogueVersion(db) == catalogue->version) {
+                catalogueChecked = true;
+                return catalogue.get();
+            }
+        }
         // Inside a transaction the catalogue may show its own uncommitted changes: such a
-        // reading is neither shared nor replaced by another's.
+        // reading is neither shared nor replaced by another's. A reading kept after its scope
+        // (one with a schema version) is shared only while the database still has that version.
         const QString key = QString::number(int(dialect->kind())) + QLatin1Char('|') + location;
         auto held = inTransaction ? nullptr : KESTRUM_UNITY_ID::heldCatalogue(key, generation);
-        if (held) {
+        if (held && (held->version < 0 || dialect->catalogueVersion(db) == held->version)) {
             catalogue = std::move(held);
             catalogueGeneration = generation;
+            catalogueChecked = true;
             return catalogue.get();
         }
         auto read = std::make_shared<SqlDialect::CatalogueSnapshot>();
@@ -282,6 +293,7 @@ struct Database::Private
         }
         catalogue = std::move(read);
         catalogueGeneration = generation;
+        catalogueChecked = true;
         if (!inTransaction)
             KESTRUM_UNITY_ID::holdCatalogue(key, generation, catalogue);
         return catalogue.get();
@@ -1117,7 +1129,13 @@ Database::CatalogueScope::CatalogueScope(Database &db)
 
 Database::CatalogueScope::~CatalogueScope()
 {
-    if (--m_db.d->catalogueScopes == 0)
+    if (--m_db.d->catalogueScopes > 0)
+        return;
+    // Changes by other programs are seen from the next scope on: a catalogue is kept only where
+    // its version tells whether it still holds.
+    m_db.d->catalogueChecked = false;
+    m_db.d->catalogueUnreadable = false;
+    if (m_db.d->catalogue && m_db.d->catalogue->version < 0)
         m_db.d->catalogue.reset();
 }
 
@@ -1146,7 +1164,8 @@ bool Database::indexExists(const QString &index)
 bool Database::fieldExists(const QString &table, const QString &field)
 {
     open();
-    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+    const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue();
+    if (catalogue && (catalogue->holdsEveryTable || catalogue->tables.contains(table.trimmed().toUpper()))) {
         const QString name = field.trimmed();
         const QList<SqlDialect::CatalogueSnapshot::Column> columns = catalogue->tables.value(table.trimmed().toUpper());
         return std::any_of(columns.begin(), columns.end(), [&name](const SqlDialect::CatalogueSnapshot::Column &c) {
@@ -1165,7 +1184,8 @@ QStringList Database::tableNames()
 QStringList Database::columnNames(const QString &table)
 {
     open();
-    if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue()) {
+    const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue();
+    if (catalogue && (catalogue->holdsEveryTable || catalogue->tables.contains(table.trimmed().toUpper()))) {
         QStringList names;
         for (const SqlDialect::CatalogueSnapshot::Column &c : catalogue->tables.value(table.trimmed().toUpper()))
             names << c.name;

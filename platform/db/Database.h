@@ -151,8 +151,9 @@ public:
     // Names are compared trimmed and without regard to case.
     //
     // While a CatalogueScope is open on a connection, its four questions below are answered
-    // from one reading of the whole catalogue, where the driver can read it in one statement
-    // (a server, which would otherwise answer each question with a round trip). A schema
+    // from one reading of the whole catalogue in one statement (a server would otherwise
+    // answer each question with a round trip, SQLite with a statement per table); so are
+    // columncatalog's column types and primary keys. A schema
     // change made through any connection of this program to the same database makes the
     // next question read it again; a change made meanwhile by another program is seen once
     // the scope has ended. Meant for a short run of questions, such as a schema upgrade's

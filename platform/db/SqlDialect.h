@@ -93,8 +93,8 @@ public:
     // The user tables of the database (no views, no system tables), as the catalogue spells them.
     virtual QStringList tableNames(QSqlDatabase &db) const = 0;
     // The whole catalogue in one reading: every table and view (system ones too) with its
-    // columns in their order, and every index. False where the driver reads it table by table
-    // anyway (SQLite keeps its own copy; see Database::CatalogueScope).
+    // columns in their order and primary key, and every index. False where the driver reads
+    // it table by table (see Database::CatalogueScope).
     struct CatalogueSnapshot
     {
         struct Column
@@ -106,11 +106,21 @@ public:
             int subType = 0;
             int scale = 0;
             int length = 0;
+            QString declaredType;       // the type as declared (SQLite)
+            int primaryKeyPosition = 0; // 1-based place in the primary key; 0 when not in it
         };
         QHash<QString, QList<Column>> tables; // by upper-case trimmed table name
         QSet<QString> indexes;                // upper-case trimmed names
+        // Whether a table missing here is missing for the per-table questions too. SQLite's
+        // per-table questions also see the connection's temporary tables, which are left out.
+        bool holdsEveryTable = true;
+        // The schema version it was read at, where the driver keeps one that every change of
+        // the schema moves (SQLite's schema_version); -1 otherwise.
+        qint64 version = -1;
     };
     virtual bool readCatalogue(QSqlDatabase &, CatalogueSnapshot &) const { return false; }
+    // The schema version a snapshot read now would carry; -1 where the driver keeps none.
+    virtual qint64 catalogueVersion(QSqlDatabase &) const { return -1; }
     // "alter table T add C type".
     QString addFieldSql(const QString &table, const QString &field, const QString &type) const;
     // Statement that widens a text column; empty when the driver needs none (SQLite does not

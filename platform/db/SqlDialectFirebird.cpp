@@ -268,15 +268,29 @@ bool FirebirdDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) c
                                           "LEFT JOIN RDB$RELATION_FIELDS f ON f.RDB$RELATION_NAME = r.RDB$RELATION_NAME "
                                           "LEFT JOIN RDB$FIELDS b ON b.RDB$FIELD_NAME = f.RDB$FIELD_SOURCE "
                                           "UNION ALL SELECT 1, TRIM(RDB$INDEX_NAME), NULL, NULL, NULL, NULL, NULL, NULL "
-                                          "FROM RDB$INDICES ORDER BY 1, 2, 4"),
+                                          "FROM RDB$INDICES "
+                                          "UNION ALL SELECT 2, TRIM(c.RDB$RELATION_NAME), TRIM(s.RDB$FIELD_NAME), s.RDB$FIELD_POSITION, "
+                                          "NULL, NULL, NULL, NULL FROM RDB$RELATION_CONSTRAINTS c "
+                                          "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                          "WHERE c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY 1, 2, 4"),
                            {});
     while (q.next()) {
         const QString name = q.value(1).toString().toUpper();
-        if (q.value(0).toInt() == 1) {
+        const int kind = q.value(0).toInt();
+        if (kind == 1) {
             into.indexes.insert(name);
             continue;
         }
         QList<CatalogueSnapshot::Column> &columns = into.tables[name];
+        if (kind == 2) {
+            // A primary-key segment, after all the columns (ordered by kind).
+            const QString field = q.value(2).toString();
+            for (CatalogueSnapshot::Column &c : columns) {
+                if (c.name == field)
+                    c.primaryKeyPosition = q.value(3).toInt() + 1;
+            }
+            continue;
+        }
         if (!q.value(2).isNull())
             columns.append({q.value(2).toString(), q.value(4).toInt(), q.value(5).toInt(), q.value(6).toInt(),
                             q.value(7).toInt()});

@@ -239,6 +239,63 @@ QStringList SqliteDialect::tableNames(QSqlDatabase &db) const
                                      "ESCAPE '!' ORDER BY name"));
 }
 
+qint64 SqliteDialect::catalogueVersion(QSqlDatabase &db) const
+{
+    qint64 version = -1;
+    try {
+        KESTRUM_UNITY_ID::eachRow(KESTRUM_UNITY_ID::sqliteHandle(db), "PRAGMA schema_version",
+                                  [&](sqlite3_stmt *s) { version = sqlite3_column_int64(s, 0); });
+    } catch (const DbError &) {
+        return -1;
+    }
+    return version;
+}
+
+bool SqliteDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const
+{
+    sqlite3 *handle = nullptr;
+    try {
+        handle = KESTRUM_UNITY_ID::sqliteHandle(db);
+    } catch (const DbError &) {
+        return false;
+    }
+    // Tables and views with their columns in order, then the indexes, in one statement. The
+    // columns come from pragma_table_info without a schema, as the per-table questions ask,
+    // so a temporary table that shadows one of the file answers the same here. A statement
+    // that fails (a view over a dropped table) leaves the questions to be asked table by table.
+    CatalogueSnapshot read;
+    read.holdsEveryTable = false;
+    // Read before the names: a change in between makes the version older than what was read,
+    // which only costs another reading.
+    read.version = catalogueVersion(db);
+    if (read.version < 0)
+        return false;
+    const bool done = KESTRUM_UNITY_ID::eachRow(
+        handle,
+        "SELECT 0, m.name, p.cid, p.name, p.type, p.pk FROM sqlite_master m LEFT JOIN pragma_table_info(m.name) p "
+        "WHERE m.type IN ('table', 'view') "
+        "UNION ALL SELECT 1, name, NULL, NULL, NULL, NULL FROM sqlite_master WHERE type = 'index' ORDER BY 1, 2, 3",
+        [&](sqlite3_stmt *s) {
+            const QString name = KESTRUM_UNITY_ID::columnText(s, 1).toUpper();
+            if (sqlite3_column_int(s, 0) == 1) {
+                read.indexes.insert(name);
+                return;
+            }
+            QList<CatalogueSnapshot::Column> &columns = read.tables[name];
+            if (sqlite3_column_type(s, 2) == SQLITE_NULL)
+                return;
+            CatalogueSnapshot::Column c;
+            c.name = KESTRUM_UNITY_ID::columnText(s, 3);
+            c.declaredType = KESTRUM_UNITY_ID::columnText(s, 4);
+            c.primaryKeyPosition = sqlite3_column_int(s, 5);
+            columns.append(std::move(c));
+        });
+    if (!done)
+        return false;
+    into = std::move(read);
+    return true;
+}
+
 QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QString &) const
 {
     return {}; // SQLite does not enforce declared widths.

@@ -20,6 +20,8 @@ public:
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;
     QStringList tableNames(QSqlDatabase &db) const override;
+    bool readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) const override;
+    qint64 catalogueVersion(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void configureConnection(QSqlDatabase &db) const override;
     void beforePrepare(QSqlDatabase &db, const QString &sql) const override;

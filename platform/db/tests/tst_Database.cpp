@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -391,6 +393,81 @@ TEST_P(DatabaseTest, ConnectionsToOneDatabaseShareACatalogueReadingAndSeeEachOth
     other->rollback();
     EXPECT_FALSE(db->tableExists(QStringLiteral("Pending")));
     EXPECT_FALSE(other->tableExists(QStringLiteral("Pending")));
+}
+
+// Every catalogue question of a few names, in one text: what the scope answers is compared
+// with what the catalogue answers table by table.
+QString catalogueAnswers(Database &db, const QStringList &tables, const QStringList &indexes)
+{
+    QStringList out;
+    for (const QString &table : tables) {
+        QStringList columns;
+        for (const columncatalog::ColumnInfo &c : columncatalog::columns(db, table))
+            columns << QStringLiteral("%1:%2:%3:%4:%5").arg(c.name).arg(int(c.type)).arg(c.size).arg(c.scale).arg(c.fixedChar);
+        QStringList fields;
+        for (const QString &field : {QStringLiteral("StaffNo"), QStringLiteral(" bstep "), QStringLiteral("Missing")})
+            fields << QString::number(db.fieldExists(table, field));
+        out << QStringLiteral("[%1] exists %2 fields %3 names %4 columns %5 key %6")
+                   .arg(table, QString::number(db.tableExists(table)), fields.join(QLatin1Char(',')),
+                        db.columnNames(table).join(QLatin1Char(',')), columns.join(QLatin1Char(',')),
+                        columncatalog::primaryKey(db, table).join(QLatin1Char(',')));
+    }
+    for (const QString &index : indexes)
+        out << QStringLiteral("index [%1] %2").arg(index, QString::number(db.indexExists(index)));
+    return out.join(QLatin1Char('\n'));
+}
+
+// A scope answers every question as the catalogue does table by table (names in any case and
+// padded, views, composite keys in key order, system tables, tables it does not hold), and
+// follows changes: through its own connection, through another one of the program, and by
+// another program once the scope has ended.
+TEST_P(DatabaseTest, CatalogueScopeAnswersAsEachTableDoes)
+{
+    const bool sqlite = db->kind() == QLatin1String("sqlite");
+    const SqlDialect::TypeNames &types = db->dialect().typeNames();
+    db->execute(QStringLiteral("CREATE TABLE \"Grade Steps\" (\"StaffNo\" VARCHAR(20) NOT NULL, BStep INTEGER NOT NULL, "
+                               "NRate %1, DFrom %2, CCode CHAR(3), MNote %3, PRIMARY KEY (BStep, \"StaffNo\"))")
+                    .arg(types.money, types.timestamp, types.textBlob));
+    db->execute(QStringLiteral("CREATE VIEW StepView AS SELECT \"StaffNo\", BStep, NRate FROM \"Grade Steps\""));
+    db->execute(QStringLiteral("CREATE INDEX \"Steps By Rate\" ON \"Grade Steps\" (NRate)"));
+    QStringList tables{QStringLiteral("Grade Steps"), QStringLiteral(" grade steps "), QStringLiteral("GRADE STEPS"),
+                       QStringLiteral("StepView"),    QStringLiteral("stepview"),      QStringLiteral("People"),
+                       QStringLiteral("Nothing")};
+    if (sqlite) {
+        db->execute(QStringLiteral("CREATE TABLE Counters (IKey INTEGER PRIMARY KEY AUTOINCREMENT, AName VARCHAR(10))"));
+        db->execute(QStringLiteral("CREATE TABLE Pairs (A VARCHAR(5), B INTEGER, StaffNo VARCHAR(10), PRIMARY KEY (B, A)) WITHOUT ROWID"));
+        db->execute(QStringLiteral("CREATE TEMP TABLE Scratch (StaffNo VARCHAR(10), BStep INTEGER PRIMARY KEY)"));
+        tables << QStringLiteral("Counters") << QStringLiteral("Pairs") << QStringLiteral("sqlite_sequence")
+               << QStringLiteral("sqlite_master") << QStringLiteral("Scratch");
+    } else {
+        tables << QStringLiteral("RDB$RELATIONS") << QStringLiteral("rdb$relation_fields");
+    }
+    const QStringList indexes{QStringLiteral("Steps By Rate"), QStringLiteral(" STEPS BY RATE"), QStringLiteral("Steps")};
+    const QString unscoped = catalogueAnswers(*db, tables, indexes);
+    EXPECT_TRUE(unscoped.contains(QLatin1String("key BStep,StaffNo"), Qt::CaseInsensitive) && unscoped.contains(QLatin1String("index [Steps By Rate] 1")))
+        << unscoped.toStdString();
+    auto other = dbtest::connect(target);
+    {
+        Database::CatalogueScope scope(*db);
+        ASSERT_NE(db->scopedCatalogue(), nullptr);
+        EXPECT_EQ(catalogueAnswers(*db, tables, indexes).toStdString(), unscoped.toStdString());
+
+        // A column added inside the scope, through this connection and through another.
+        db->execute(QStringLiteral("ALTER TABLE \"Grade Steps\" ADD AExtra VARCHAR(10)"));
+        EXPECT_TRUE(db->fieldExists(QStringLiteral("grade steps"), QStringLiteral("aextra")));
+        EXPECT_EQ(columncatalog::columns(*db, QStringLiteral("Grade Steps")).constLast().name.toUpper(), QStringLiteral("AEXTRA"));
+        EXPECT_TRUE(other->addField(QStringLiteral("People"), QStringLiteral("AOther"), QStringLiteral("Varchar(10)")));
+        EXPECT_TRUE(db->columnNames(QStringLiteral("PEOPLE")).constLast().compare(QLatin1String("AOther"), Qt::CaseInsensitive) == 0);
+    }
+    // A change the program's connections do not report (as another program's): seen by the
+    // next scope.
+    {
+        QSqlQuery raw(other->connection());
+        ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE People ADD ALater INTEGER"))) << raw.lastError().text().toStdString();
+    }
+    Database::CatalogueScope scope(*db);
+    EXPECT_TRUE(db->fieldExists(QStringLiteral("People"), QStringLiteral("ALater")));
+    EXPECT_EQ(columncatalog::columns(*db, QStringLiteral("People")).constLast().type, ftInteger);
 }
 
 // The fields of a result are the driver's description of it, kept for a result of the same

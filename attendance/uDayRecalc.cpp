@@ -171,30 +171,7 @@ QString textAt(const Layout &l, const HeldRow &r, int i)
 
 int integerAt(const Layout &l, const HeldRow &r, int i)
 {
-    const QVariant &raw = r.now.at(i);
-    if (raw.isNull())
-        return 0;
-    if (raw.typeId() == QMetaType::Int || raw.typeId() == QMetaType::LongLong)
-        return int(raw.toLongLong());
-    const QVariant v = l.plain(raw, i);
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return 0;
-        bool ok = false;
-        const qlonglong n = s.toLongLong(&ok);
-        if (!ok)
-            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-        return int(n);
-    }
-    case QMetaType::Double:
-        return int(std::llround(v.toDouble()));
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    default:
-        return int(v.toLongLong());
-    }
+    return int(fieldvalue::toLargeInt(r.now.at(i), l.types.at(i), l.scales.at(i), l.fixed.testBit(i)));
 }
 
 QDateTime dateTimeAt(const Layout &l, const HeldRow &r, int i)

@@ -221,6 +221,34 @@ bool same(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+qint64 toLargeInt(const QVariant &raw, FieldType type, int scale, bool fixedChar)
+{
+    if (raw.isNull())
+        return 0;
+    const int id = raw.typeId();
+    if (id == QMetaType::Int || id == QMetaType::LongLong)
+        return raw.toLongLong();
+    const QVariant v = normalise(raw, type, scale, fixedChar);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty())
+            return 0;
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok)
+            KESTRUM_UNITY_ID::badValue(s, "integer value");
+        return n;
+    }
+    case QMetaType::Double:
+        return std::llround(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v.toLongLong();
+    }
+}
+
 QDateTime toDateTime(const QVariant &raw, FieldType type, int scale, bool fixedChar)
 {
     if (raw.isNull())
@@ -562,31 +590,7 @@ qint64 Field::asLargeInt() const
 {
     if (m_index < 0)
         return 0;
-    const QVariant &raw = m_query->activeRaw(m_index);
-    if (raw.isNull())
-        return 0;
-    const int id = raw.typeId();
-    if (id == QMetaType::Int || id == QMetaType::LongLong)
-        return raw.toLongLong();
-    const QVariant v = fieldvalue::normalise(raw, m_type, m_scale, m_fixedChar);
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed();
-        if (s.isEmpty())
-            return 0;
-        bool ok = false;
-        const qlonglong n = s.toLongLong(&ok);
-        if (!ok)
-            KESTRUM_UNITY_ID::badValue(s, "integer value");
-        return n;
-    }
-    case QMetaType::Double:
-        return std::llround(v.toDouble());
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    default:
-        return v.toLongLong();
-    }
+    return fieldvalue::toLargeInt(m_query->activeRaw(m_index), m_type, m_scale, m_fixedChar);
 }
 
 double Field::asFloat() const

@@ -128,6 +128,9 @@ QDateTime parseDateTime(QStringView text);
 // give an invalid one, other text is parsed (DbError when it is no date), a time alone falls on
 // the engine's day zero.
 QDateTime toDateTime(const QVariant &raw, FieldType type, int scale = 0, bool fixedChar = false);
+// A stored value read as a whole number as a field of the type reads it: null and blank text
+// give 0, a fraction is rounded, other text is parsed (DbError when it is no integer).
+qint64 toLargeInt(const QVariant &raw, FieldType type, int scale = 0, bool fixedChar = false);
 // Parses a number with "." as decimal separator; raises DbError when it is not one.
 double parseNumber(const QString &text);
 // Rounds half away from zero to `scale` decimals.

@@ -165,15 +165,35 @@ inline void barItem(TfrmMainForm &form, const QString &text)
     FAIL() << text.toStdString() << " is not on the Company bar";
 }
 
+// Adds a record on a code screen, typing its code in "Choose Paycode" as the screen asks.
 inline void addCode(TfrmBaseCompany *page, const QString &code)
 {
     testsupport::whenModal([code](QWidget *w) {
         auto *name = qobject_cast<TfrmName *>(w);
         ASSERT_NE(name, nullptr) << w->metaObject()->className();
+        walk::shot(name, "choose-code");
         QTest::keyClicks(name->Edit1, code);
         name->cmdOK->click();
     });
     page->cmdAdd->click();
+}
+
+// The reporter's summary rows below its two heading rows: E1 with 3.00 days lost in one
+// absence entry, E2 listed with none.
+inline void expectSummaryOfE1AndE2(const QTableWidget *grid)
+{
+    QStringList found;
+    for (int r = 2; r < grid->rowCount(); ++r) {
+        const QString staffNo = grid->item(r, 0) ? grid->item(r, 0)->text() : QString();
+        found << staffNo;
+        if (staffNo == QLatin1String("E1")) {
+            EXPECT_EQ(grid->item(r, 5)->text(), QStringLiteral("3.00")) << "Days Lost";
+            EXPECT_EQ(grid->item(r, 6)->text(), QStringLiteral("1.00")) << "Absence Entries";
+        } else if (staffNo == QLatin1String("E2")) {
+            EXPECT_EQ(grid->item(r, 5)->text(), QStringLiteral("0.00")) << "Days Lost";
+        }
+    }
+    EXPECT_TRUE(found.contains(QStringLiteral("E1")) && found.contains(QStringLiteral("E2"))) << found.join(u' ').toStdString();
 }
 
 // The time-and-attendance items a payroll week needs: templates, week, pay codes, cost centres

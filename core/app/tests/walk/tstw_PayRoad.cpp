@@ -214,18 +214,7 @@ void reporterSummary(TfrmMainForm &, ScriptedDialogService &dialogs)
     ASSERT_GE(w.grdSumShow->columnCount(), 11) << "five fixed columns and the site's six";
     EXPECT_EQ(w.grdSumShow->item(0, 0)->text(), QStringLiteral("Absence Summary 01/01/2025 to 31/12/2025"));
     EXPECT_EQ(w.grdSumShow->item(1, 5)->text(), QStringLiteral("Days Lost"));
-    QStringList found;
-    for (int r = 2; r < w.grdSumShow->rowCount(); ++r) {
-        const QString staffNo = w.grdSumShow->item(r, 0) ? w.grdSumShow->item(r, 0)->text() : QString();
-        found << staffNo;
-        if (staffNo == QLatin1String("E1")) {
-            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("3.00")) << "Days Lost";
-            EXPECT_EQ(w.grdSumShow->item(r, 6)->text(), QStringLiteral("1.00")) << "Absence Entries";
-        } else if (staffNo == QLatin1String("E2")) {
-            EXPECT_EQ(w.grdSumShow->item(r, 5)->text(), QStringLiteral("0.00")) << "Days Lost";
-        }
-    }
-    EXPECT_TRUE(found.contains(QStringLiteral("E1")) && found.contains(QStringLiteral("E2"))) << found.join(u' ').toStdString();
+    walk::expectSummaryOfE1AndE2(w.grdSumShow);
     shot(w.grdSumShow, "reporter-summary");
     reporter.close();
 }

@@ -167,19 +167,6 @@ void workTemplatePage(TfrmMainForm &form)
     EXPECT_EQ(page->windowTitle(), QStringLiteral("Work Template"));
 }
 
-// Adds a record on a code screen, typing its code in "Choose Paycode" as the screen asks.
-void addCode(TfrmBaseCompany *page, const QString &code)
-{
-    testsupport::whenModal([code](QWidget *w) {
-        auto *name = qobject_cast<TfrmName *>(w);
-        ASSERT_NE(name, nullptr) << w->metaObject()->className();
-        shot(name, "choose-code");
-        QTest::keyClicks(name->Edit1, code);
-        name->cmdOK->click();
-    });
-    page->cmdAdd->click();
-}
-
 // The pay codes (basic, the default; overtime at time and a half), one cost code and the
 // Sales cost centre, each typed on its screen.
 void payAndCostCodes(TfrmMainForm &form)
@@ -194,7 +181,7 @@ void payAndCostCodes(TfrmMainForm &form)
         bool isDefault;
     } codes[] = {{"BAS", "Fitter", true}, {"OT1", "Time and a half", false}};
     for (const auto &c : codes) {
-        addCode(pay, QLatin1String(c.code));
+        walk::addCode(pay, QLatin1String(c.code));
         ASSERT_EQ(dmGlobal->qryPayCode.state(), dsInsert) << c.code;
         ASSERT_TRUE(pay->edtDescription->enterText(QLatin1String(c.description)));
         if (c.isDefault) {
@@ -209,7 +196,7 @@ void payAndCostCodes(TfrmMainForm &form)
     auto *costs = openedChild<TfrmCostCode>(form);
     ASSERT_NE(costs, nullptr) << "Cost Code";
     shot(costs->parentWidget(), "cost-codes");
-    addCode(costs, QStringLiteral("C1"));
+    walk::addCode(costs, QStringLiteral("C1"));
     ASSERT_TRUE(costs->edtDescription->enterText(QStringLiteral("Workshop")));
     costs->cmdSave->click();
     costs->parentWidget()->close();
@@ -218,7 +205,7 @@ void payAndCostCodes(TfrmMainForm &form)
     auto *areas = openedChild<TfrmAreaCodes>(form);
     ASSERT_NE(areas, nullptr) << "Cost Centres";
     shot(areas->parentWidget(), "cost-centres");
-    addCode(areas, QStringLiteral("3"));
+    walk::addCode(areas, QStringLiteral("3"));
     ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
     areas->cmdSave->click();
     areas->parentWidget()->close();

@@ -20,6 +20,7 @@
 #include "uPaidLeave.h"
 #include "uSchemeFigures.h"
 #include "uSettings.h"
+#include "uTaCodec.h"
 #include "uTemplates.h"
 
 #include <QDateTime>
@@ -68,6 +69,30 @@ QString leaveDateField(const Query &master)
     if (field.isEmpty() || !master.findField(field))
         field = QStringLiteral("DateOfJoin");
     return field;
+}
+
+// The hours the employee's week template expects on each date from start to end, when the
+// employee works one (the duration is then measured against it, and so are the day rows).
+std::optional<QHash<QDate, double>> templateHours(const QString &staffNo, const QDate &start, const QDate &end)
+{
+    if (!start.isValid() || !end.isValid() || end < start)
+        return std::nullopt;
+    try {
+        attendance::TemplateCalendar calendar;
+        QString templ;
+        calendar.EffectiveWeekTemplate(staffNo, templ, start);
+        if (templ.trimmed().isEmpty())
+            return std::nullopt;
+        calendar.Preload(staffNo, start, end);
+        QHash<QDate, double> hours;
+        for (QDate d = start; d <= end; d = d.addDays(1)) {
+            calendar.EffectiveWeekTemplate(staffNo, templ, d);
+            hours.insert(d, calendar.TemplateDayMinutes(templ, attendance::LongDayName(d), d) / 60.0);
+        }
+        return hours;
+    } catch (const std::exception &) {
+        return std::nullopt; // no templates to read: the scheme's working days
+    }
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -573,8 +598,9 @@ void TEmpAbsRules::EditAbsenceDays(const QString &staffNo, int absenceKey, const
     const bool hours = units.toUpper() == QLatin1String("HOURS");
     rules.hoursMode = hours;
     rules.hoursPerDay = hours ? WeeklyHours() / (includeWeekends ? 7.0 : 5.0) : 0.0;
+    rules.templateHours = KESTRUM_UNITY_ID::templateHours(staffNo, start, end);
     // The company holiday exceptions of the whole absence, read once.
-    if (!includeExceptions && start.isValid() && end.isValid()) {
+    if (!rules.templateHours && !includeExceptions && start.isValid() && end.isValid()) {
         for (const HolidayException &e : ReadHolidayExceptions(start, end))
             rules.exceptionDates.append(e.day);
     }

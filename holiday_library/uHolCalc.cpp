@@ -248,22 +248,25 @@ QList<DayRow> AbsenceDayRows(const DayRowRules &rules, const QDate &start, const
     if (!start.isValid() || !end.isValid())
         return rows;
     const QDate partDate = rules.firstDayIsPart ? start : end;
+    double total = 0.0; // the counted days' hours
     for (QDate d = start; d <= end; d = d.addDays(1)) {
-        if (!IsAbsenceWorkingDay(rules, d))
+        const double templateHours = rules.templateHours ? rules.templateHours->value(d, 0.0) : 0.0;
+        if (rules.templateHours ? templateHours <= 0.0 : !IsAbsenceWorkingDay(rules, d))
             continue;
         double duration = 1.0;
         if (rules.hoursMode)
-            duration = rules.hoursPerDay;
+            duration = rules.templateHours ? templateHours : rules.hoursPerDay;
         else if (rules.partDay && d == partDate)
             duration = PartDayValue(daysLostText);
+        if (rules.hoursMode)
+            total += duration;
         rows.append({d, duration});
     }
     if (rules.hoursMode && !rows.isEmpty() && rows.first().date == start) {
         // The start day takes what the stated hours differ from the counted days' hours.
-        const double total = rules.hoursPerDay * double(rows.size());
         const double stated = NumberFromText(daysLostText);
         if (std::abs(stated - total) > 1e-9)
-            rows.first().duration = std::max(0.0, stated - (total - rules.hoursPerDay));
+            rows.first().duration = std::max(0.0, stated - (total - rows.first().duration));
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -182,6 +183,11 @@ struct DayRowRules
     // below 0); the part-day flags do not apply.
     bool hoursMode = false;
     double hoursPerDay = 0.0;
+    // The employee's week template, when the employee works one: the hours it expects on each
+    // date (0 on its days off and on company holidays). A date then counts when the template
+    // expects hours on it, whatever the weekend and exception flags, and in hours mode gets
+    // those hours, so that the rows add up to the duration measured against the template.
+    std::optional<QHash<QDate, double>> templateHours;
 };
 
 struct DayRow

@@ -551,7 +551,8 @@ TEST_P(AbsenceEntryTest, DetailEntryMeasuresAgainstTheEmployeesWeekTemplate)
 }
 
 // The absence screen measures a typed absence against the employee's week template too: a
-// Monday-to-Friday absence of an employee who works Monday to Thursday lasts four days.
+// Monday-to-Friday absence of an employee who works Monday to Thursday lasts four days, and
+// has a day row for each of the four, so the rows add up to the duration.
 TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate)
 {
     giveWeekTemplate(4);
@@ -562,6 +563,10 @@ TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate
     f.cmdSave->click();
     ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
     EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=4")});
+    QStringList days;
+    for (const QVariantList &r : emp().select(QStringLiteral("select DDate, NDuration from tAbsDate order by DDate")).rows)
+        days << r.value(0).toDateTime().date().toString(QStringLiteral("ddd")) + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+    EXPECT_EQ(days, (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1"), QStringLiteral("Thu=1")}));
 }
 
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)

@@ -266,6 +266,41 @@ TEST(AbsenceDayRows, WeekendsExceptionsAndPartDays)
     EXPECT_EQ(durations(QStringLiteral("2,5")), (QList<double>{0.5, 1, 1}));
 }
 
+// A week template's days decide the rows: its days off have none, weekend or not, and in hours
+// mode each day gets the template's hours, the start day taking the difference.
+TEST(AbsenceDayRows, AWeekTemplateDecidesTheDaysAndTheirHours)
+{
+    // Monday 5 to Sunday 11 January 2026: eight hours Monday to Thursday, four on Saturday.
+    QHash<QDate, double> hours;
+    for (int i = 0; i < 7; ++i)
+        hours.insert(d(2026, 1, 5 + i), QList<double>{8, 8, 8, 8, 0, 4, 0}.at(i));
+    const struct
+    {
+        bool hoursMode;
+        const char *stated;
+        QList<double> expected;
+    } cases[] = {
+        {false, "5", {1, 1, 1, 1, 1}},
+        {true, "36", {8, 8, 8, 8, 4}},
+        {true, "30", {2, 8, 8, 8, 4}},
+        {true, "20", {0, 8, 8, 8, 4}},
+    };
+    for (const auto &c : cases) {
+        DayRowRules rules;
+        rules.templateHours = hours;
+        rules.hoursMode = c.hoursMode;
+        rules.hoursPerDay = 7.5; // the working-day rule, not used with a template
+        QList<double> got;
+        QList<int> weekdays;
+        for (const DayRow &r : AbsenceDayRows(rules, d(2026, 1, 5), d(2026, 1, 11), QString::fromLatin1(c.stated))) {
+            got << r.duration;
+            weekdays << r.date.dayOfWeek();
+        }
+        EXPECT_EQ(got, c.expected) << c.stated;
+        EXPECT_EQ(weekdays, (QList<int>{1, 2, 3, 4, 6})) << c.stated;
+    }
+}
+
 TEST(SplitIntoPayBands, DaysAlreadyPaidPushIntoReducedBands)
 {
     const QList<PayBand> bands = {{5, 365, 50}, {10, 365, 0}};

@@ -17,6 +17,8 @@
 #include "uSettings.h"
 #include "uShared.h"
 #include "uSysNo.h"
+#include "uTaCodec.h"
+#include "uTemplates.h"
 #include "uWizEOY.h"
 #include "Vasselin_TLB.h"
 
@@ -385,11 +387,12 @@ bool IsRecalcWorkingDay(bool includeWeekends, bool includeExceptions, const QLis
 
 QList<vasselin::DayRow> RebuildAbsenceDays(const RecalcScheme &scheme, double weeklyHours, bool absencePartDay,
                                            const QList<QDate> &exceptions, const QDate &start, const QDate &end,
-                                           const QString &daysLostText)
+                                           const QString &daysLostText, const std::optional<QHash<QDate, double>> &templateHours)
 {
     if (!start.isValid() || !end.isValid())
         return {};
     vasselin::DayRowRules rules;
+    rules.templateHours = templateHours;
     rules.includeWeekends = scheme.includeWeekends;
     rules.includeExceptions = scheme.includeExceptions;
     if (!scheme.includeExceptions)
@@ -487,6 +490,46 @@ int RecalcAbsences(RecalcContext &c)
             existingRows[key].append(d);
         }
     }
+    // The employees who work a week template (a settings row or day rows of their own): their
+    // absences' days are those the template expects hours on, as the absence screen makes them.
+    // Their template days are read once for the span of the absences read.
+    QSet<QString> templated;
+    for (const char *sql : {"SELECT DISTINCT StaffNo FROM tweektpl", "SELECT DISTINCT StaffNo FROM ttplWeek"})
+        for (const QVariantList &t : c.employeeDb.select(QLatin1String(sql)).rows)
+            templated.insert(t.value(0).toString().trimmed().toUpper());
+    std::optional<attendance::TemplateCalendar> calendar;
+    if (!templated.isEmpty()) {
+        QStringList staff;
+        QDate first, last;
+        for (const QVariantList &row : rows.rows) {
+            const QString staffNo = row.value(cStaff).toString().trimmed();
+            const QDate start = asDate(row.value(cStart)), end = asDate(row.value(cEnd));
+            if (!templated.contains(staffNo.toUpper()) || !start.isValid() || !end.isValid() || end < start)
+                continue;
+            if (staff.isEmpty() || staff.last() != staffNo)
+                staff << staffNo;
+            first = first.isValid() ? std::min(first, start) : start;
+            last = last.isValid() ? std::max(last, end) : end;
+        }
+        if (!staff.isEmpty()) {
+            calendar.emplace(attendance::TemplateDatabases{&c.employeeDb, &c.vezoza, SystemDatabase(aliases::GlobalProd())});
+            calendar->Preload(staff, first, last);
+        }
+    }
+    const auto templateHours = [&](const QString &staffNo, const QDate &start, const QDate &end) -> std::optional<QHash<QDate, double>> {
+        if (!calendar || !templated.contains(staffNo.toUpper()) || !start.isValid() || !end.isValid() || end < start)
+            return std::nullopt;
+        QString templ;
+        calendar->EffectiveWeekTemplate(staffNo, templ, start);
+        if (templ.trimmed().isEmpty())
+            return std::nullopt;
+        QHash<QDate, double> hours;
+        for (QDate d = start; d <= end; d = d.addDays(1)) {
+            calendar->EffectiveWeekTemplate(staffNo, templ, d);
+            hours.insert(d, calendar->TemplateDayMinutes(templ, attendance::LongDayName(d), d) / 60.0);
+        }
+        return hours;
+    };
     // The day names of the week in the system's locale, looked up once for every row.
     std::array<QString, 7> dayNames;
     for (int d = 0; d < 7; ++d)
@@ -523,7 +566,7 @@ int RecalcAbsences(RecalcContext &c)
             const RecalcScheme scheme = schemes.value(employee.scheme);
             const double weekly = employee.hours > 0 ? employee.hours : companyHours;
             const QList<vasselin::DayRow> days = RebuildAbsenceDays(scheme, weekly, c.absencePartDay, exceptionLists.at(employee.exceptions), start,
-                                                                    end, row.value(cDaysLost).toString());
+                                                                    end, row.value(cDaysLost).toString(), templateHours(staffNo, start, end));
             const QList<vasselin::DayRow> have = existing.isEmpty() ? QList<vasselin::DayRow>()
                                                                     : existing.value(DayKey{staffNo, row.value(cKey).toInt()});
             bool same = days.size() == have.size();

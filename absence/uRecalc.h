@@ -140,10 +140,12 @@ struct RecalcScheme
     QString type; // "Days" or "Hours"
 };
 // The day rows of an absence: the shared builder with the employee's scheme, part-day flags
-// and, for an hours scheme, the daily hours (weekly hours / 5, or / 7 with weekends).
+// and, for an hours scheme, the daily hours (weekly hours / 5, or / 7 with weekends); for an
+// employee who works a week template, the hours it expects on each date decide the days.
 QList<vasselin::DayRow> RebuildAbsenceDays(const RecalcScheme &scheme, double weeklyHours, bool absencePartDay,
                                            const QList<QDate> &exceptions, const QDate &start, const QDate &end,
-                                           const QString &daysLostText);
+                                           const QString &daysLostText,
+                                           const std::optional<QHash<QDate, double>> &templateHours = std::nullopt);
 // A time sheet's week: the seven days, each taken as a whole number.
 double RecalcWeekTotal(const QList<double> &days);
 

@@ -545,6 +545,35 @@ TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
     }
 }
 
+// An employee who works a week template keeps the day rows the absence screen gave: the days
+// the template expects hours on, with its hours, not the scheme's working days.
+TEST_P(Recalc, AWeekTemplateDecidesTheDayRowsOfItsEmployees)
+{
+    addAbsences();
+    // B works eight hours Monday to Thursday.
+    Database &prod = dm->dbsGlobalProd;
+    prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Short')"));
+    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    for (int d = 0; d < 7; ++d)
+        prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
+                                    "values ('Short', :d, :n, 'Short', :s, :e, :h)"),
+                     {{QStringLiteral("d"), QString::fromLatin1(names[d])}, {QStringLiteral("n"), d + 1},
+                      {QStringLiteral("s"), d < 4 ? QStringLiteral("09:00") : QStringLiteral("00:00")},
+                      {QStringLiteral("e"), d < 4 ? QStringLiteral("17:00") : QStringLiteral("00:00")}, {QStringLiteral("h"), d < 4 ? 480 : 0}});
+    prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Short Cycle', 7, :s)"), {{QStringLiteral("s"), day(2025, 12, 1)}});
+    prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Short Cycle', 1, 'Short')"));
+    employee().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('B', 'Short Cycle')"));
+    RecalcContext c = context();
+    RecalcAbsences(c);
+    // Monday to Friday with the company holiday on Wednesday: Monday, Tuesday and Thursday, the
+    // start day taking what the stated 37.5 hours differ from the template's 24.
+    EXPECT_EQ(rows(QStringLiteral("SELECT DDate, NDuration FROM tAbsDate WHERE IAbsNo = 2 ORDER BY DDate")),
+              QStringLiteral("2026-01-12|21.5|\n2026-01-13|8|\n2026-01-15|8|\n"));
+    // A's rows follow the scheme's working days as before.
+    EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 1")).toInt(), 3);
+    EXPECT_EQ(RecalcAbsences(c), 0);
+}
+
 TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
 {
     addAbsences();

@@ -161,7 +161,9 @@ void TfrmEmpAbs::buildEditPage()
     widgets::addGridRow(left, row, caption("lblReason", QStringLiteral("Reason"), "308"), edtReason, popReason);
     dtpSubmitted = makeDataControl<DBDateEdit>(tbsEdit, "dtpSubmitted", dsEmpAbs, "DSubmitted", 12);
     dtpSubmitted->installEventFilter(this);
-    widgets::addGridRow(left, row, caption("lblSubmitted", QStringLiteral("Date Submitted"), "331"), dtpSubmitted);
+    // The dictionary's number 331 holds the first column registered under it, "Edited by":
+    // the submitted date keeps its own caption.
+    widgets::addGridRow(left, row, caption("lblSubmitted", QStringLiteral("Date Submitted"), ""), dtpSubmitted);
 
     const auto tick = [this](const char *name, const char *field, const QString &text) {
         auto *box = makeDataControl<DBCheckBox>(tbsEdit, name, dsEmpAbs, field, 12);

@@ -690,6 +690,24 @@ TEST_P(EmpAbsTest, TheTotalCostAndTheScreensRegistration)
     EXPECT_NE(qobject_cast<TfrmEmpAbs *>(opened.get()), nullptr);
 }
 
+// The edit page's captions on a new site are its fields' own: the submitted date's is not the
+// "Edited by" that the dictionary holds under the number the upgrade gave several columns.
+TEST_P(EmpAbsTest, TheEditPageShowsEachFieldsOwnCaption)
+{
+    TfrmEmpAbs &f = open();
+    const struct
+    {
+        const char *label;
+        const char *text;
+    } cases[] = {{"lblType", "Type"}, {"lblCategory", "Category"}, {"lblStartDate", "Start Date"}, {"lblEndDate", "End Date"},
+                 {"lblReason", "Reason"}, {"lblSubmitted", "Date Submitted"}};
+    for (const auto &c : cases) {
+        const auto *label = f.findChild<QLabel *>(QLatin1String(c.label));
+        ASSERT_NE(label, nullptr) << c.label;
+        EXPECT_EQ(label->text(), QLatin1String(c.text)) << c.label;
+    }
+}
+
 TEST_P(EmpAbsTest, AnOverdrawnRollingSchemeIsNamedAfterTheSave)
 {
     Database &hr = gbl->dbsGlobalHR;

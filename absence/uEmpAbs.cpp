@@ -71,31 +71,38 @@ QString leaveDateField(const Query &master)
     return field;
 }
 
-// The hours the employee's week template expects on each date from start to end, when the
-// employee works one (the duration is then measured against it, and so are the day rows).
+// The template hours of an absence of the employee, read for it alone.
 std::optional<QHash<QDate, double>> templateHours(const QString &staffNo, const QDate &start, const QDate &end)
 {
-    if (!start.isValid() || !end.isValid() || end < start)
-        return std::nullopt;
     try {
         attendance::TemplateCalendar calendar;
-        QString templ;
-        calendar.EffectiveWeekTemplate(staffNo, templ, start);
-        if (templ.trimmed().isEmpty())
-            return std::nullopt;
-        calendar.Preload(staffNo, start, end);
-        QHash<QDate, double> hours;
-        for (QDate d = start; d <= end; d = d.addDays(1)) {
-            calendar.EffectiveWeekTemplate(staffNo, templ, d);
-            hours.insert(d, calendar.TemplateDayMinutes(templ, attendance::LongDayName(d), d) / 60.0);
-        }
-        return hours;
+        // The template's days and the company holidays of the absence in one read each.
+        if (start.isValid() && end.isValid() && start <= end)
+            calendar.Preload(staffNo, start, end);
+        return AbsenceTemplateHours(calendar, staffNo, start, end);
     } catch (const std::exception &) {
         return std::nullopt; // no templates to read: the scheme's working days
     }
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+std::optional<QHash<QDate, double>> AbsenceTemplateHours(attendance::TemplateCalendar &calendar, const QString &staffNo,
+                                                         const QDate &start, const QDate &end)
+{
+    if (!start.isValid() || !end.isValid() || end < start)
+        return std::nullopt;
+    QString templ;
+    calendar.EffectiveWeekTemplate(staffNo, templ, start);
+    if (templ.trimmed().isEmpty())
+        return std::nullopt;
+    QHash<QDate, double> hours;
+    for (QDate d = start; d <= end; d = d.addDays(1)) {
+        calendar.EffectiveWeekTemplate(staffNo, templ, d);
+        hours.insert(d, calendar.TemplateDayMinutes(templ, attendance::LongDayName(d), d) / 60.0);
+    }
+    return hours;
+}
 
 
 TEmpAbsRules::TEmpAbsRules(Query &absences, Query &days, Query &master, Database &employee, TLogFile &log)

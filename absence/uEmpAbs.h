@@ -4,14 +4,27 @@
 #include "uGlobalUp.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Database;
 class Query;
 class TLogFile;
+
+namespace attendance {
+class TemplateCalendar;
+}
+
+// The hours the employee's week template expects on each date from start to end (0 on its
+// days off and on company holidays), when a week template is in force at the start; an
+// absence's day rows then follow it, as its duration does. The calendar reads what it has not
+// read yet: Preload the span first to read it at once.
+std::optional<QHash<QDate, double>> AbsenceTemplateHours(attendance::TemplateCalendar &calendar, const QString &staffNo,
+                                                         const QDate &start, const QDate &end);
 
 // The rules of the employee absence screen over one Absence record: the duration proposed
 // from the employee's holiday scheme, the category defaults and paid-leave rules, the day

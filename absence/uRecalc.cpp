@@ -17,7 +17,7 @@
 #include "uSettings.h"
 #include "uShared.h"
 #include "uSysNo.h"
-#include "uTaCodec.h"
+#include "uEmpAbs.h"
 #include "uTemplates.h"
 #include "uWizEOY.h"
 #include "Vasselin_TLB.h"
@@ -517,18 +517,9 @@ int RecalcAbsences(RecalcContext &c)
         }
     }
     const auto templateHours = [&](const QString &staffNo, const QDate &start, const QDate &end) -> std::optional<QHash<QDate, double>> {
-        if (!calendar || !templated.contains(staffNo.toUpper()) || !start.isValid() || !end.isValid() || end < start)
+        if (!calendar || !templated.contains(staffNo.toUpper()))
             return std::nullopt;
-        QString templ;
-        calendar->EffectiveWeekTemplate(staffNo, templ, start);
-        if (templ.trimmed().isEmpty())
-            return std::nullopt;
-        QHash<QDate, double> hours;
-        for (QDate d = start; d <= end; d = d.addDays(1)) {
-            calendar->EffectiveWeekTemplate(staffNo, templ, d);
-            hours.insert(d, calendar->TemplateDayMinutes(templ, attendance::LongDayName(d), d) / 60.0);
-        }
-        return hours;
+        return AbsenceTemplateHours(*calendar, staffNo, start, end);
     };
     // The day names of the week in the system's locale, looked up once for every row.
     std::array<QString, 7> dayNames;

@@ -756,6 +756,14 @@ void TfrmAbsAnl::cmdDatabasesClick()
 {
     if (chooseTicks(databases, QStringLiteral("Database"))) {
         StoreTickedSection(larvesh(), QStringLiteral("Databases"), databases);
+        // A newly ticked database brings the categories it has booked.
+        try {
+            if (GlbAbsAnl->connected())
+                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
+                                 larvesh());
+        } catch (const DbError &e) {
+            KESTRUM_UNITY_ID::showBox(e.message());
+        }
         cboFieldChange();
     }
 }

@@ -180,6 +180,117 @@ TEST_P(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
     EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
 }
 
+// The analysis window on a new site as the office leaves it before it keeps the "Absence
+// Category" pick list: categories set up on the absence default settings or only booked, and
+// no database ticked yet in the reporter.
+class AbsAnlOnANewSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        Globals() = ReporterGlobals();
+        IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
+        ReadReporterSettings(Globals());
+        Database &emp = *modules->employee().dbsEmp;
+        emp.execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, NWTE) VALUES "
+                                   "('E1', 'Ann', 'Hara', 'Sales', 1)"));
+    }
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        FirstStartSiteTest::TearDown();
+    }
+    void book(const QString &category, int key)
+    {
+        modules->employee().dbsEmp->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                                           "VALUES ('E1', :k, :c, 'Flu', :a, :b, 3)"),
+                                            {{QStringLiteral("k"), key},
+                                             {QStringLiteral("c"), category},
+                                             {QStringLiteral("a"), QDateTime(QDate(2024, 1, 8), QTime(0, 0))},
+                                             {QStringLiteral("b"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    }
+    static QStringList texts(const QList<TickItem> &items)
+    {
+        QStringList out;
+        for (const TickItem &item : items)
+            out << item.text;
+        return out;
+    }
+};
+
+TEST_P(AbsAnlOnANewSite, OffersTheSitesCategoriesAndReportsABookedOne)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList pickList;
+        QStringList defaults; // set up on Absence Default Settings
+        QStringList booked;
+        QStringList atOpening;
+        QStringList afterTickingTheDatabase;
+    };
+    const Case cases[] = {
+        {"no pick list", {}, {QStringLiteral("Holiday")}, {QStringLiteral("Jury Service")}, {QStringLiteral("Holiday")},
+         {QStringLiteral("Holiday"), QStringLiteral("Jury Service")}},
+        {"each once", {QStringLiteral("Sick")}, {QStringLiteral("SICK"), QStringLiteral("Holiday")}, {QStringLiteral("sick")},
+         {QStringLiteral("Sick"), QStringLiteral("Holiday")}, {QStringLiteral("Sick"), QStringLiteral("Holiday")}},
+    };
+    Database &hr = modules->global().dbsGlobalHR;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hr.execute(QStringLiteral("DELETE FROM Lookup WHERE upper(AType) = 'ABSENCE CATEGORY'"));
+        hr.execute(QStringLiteral("DELETE FROM tabsSet"));
+        modules->employee().dbsEmp->execute(QStringLiteral("DELETE FROM Absence"));
+        IniFile(LarveshIniFile()).eraseSection(QStringLiteral("Databases"));
+        IniFile(LarveshIniFile()).eraseSection(QStringLiteral("AbsenceTypes"));
+        for (const QString &entry : c.pickList) {
+            dialogs->enqueue(DialogService::Yes);
+            ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), entry));
+        }
+        for (const QString &category : c.defaults)
+            testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"), {{QStringLiteral("ACategory"), category}});
+        for (int i = 0; i < c.booked.size(); ++i)
+            book(c.booked.at(i), i + 1);
+        dialogs->clear();
+
+        TfrmAbsAnl w;
+        w.FormCreate();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        EXPECT_EQ(texts(w.categories), c.atOpening);
+        ASSERT_EQ(w.databases.size(), 1);
+        EXPECT_FALSE(w.databases[0].ticked);
+
+        testsupport::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setTicked(0, true);
+            dialog->accept();
+        });
+        w.cmdDatabases->click();
+        EXPECT_EQ(texts(w.categories), c.afterTickingTheDatabase);
+
+        // Every category ticked, the booked absence is reported.
+        testsupport::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setAllTicked(true);
+            dialog->accept();
+        });
+        w.cmdAbsTypes->click();
+        w.dtpStart->setDate(QDate(2024, 1, 1));
+        w.dtpEnd->setDate(QDate(2024, 3, 31));
+        w.cmdRun->click();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+        EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
+        EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QString::number(3.0 * c.booked.size(), 'f', 2));
+    }
+}
+
 // A site whose data dictionary names no field of Master (an empty LABEL table).
 class AbsAnlWithoutDictionary : public testsupport::SiteTest
 {
@@ -287,6 +398,7 @@ TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsAnlWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsAnlOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, ReporterSecurity, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -1220,7 +1220,30 @@ void TfrmAbsAnl::cmdSaveSettingsClick()
 
 void TfrmAbsAnl::LoadReportSettings(const QString &fileName)
 {
-    ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    // The definition's databases first: when they are not those ticked now, the categories,
+    // values, reasons and groups of the databases it ticks are listed before its ticks of those
+    // lists are applied (a new site's own reports tick a database nobody has ticked yet).
+    const ReportDefinition definition = LoadReportDefinition(fileName, CurrentDefinition());
+    bool changed = false;
+    for (int i = 0; i < databases.size() && i < definition.databases.size(); ++i) {
+        changed = changed || databases[i].ticked != definition.databases.at(i).second;
+        databases[i].ticked = definition.databases.at(i).second;
+    }
+    if (changed) {
+        try {
+            if (GlbAbsAnl->connected())
+                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
+                                 larvesh());
+        } catch (const DbError &e) {
+            KESTRUM_UNITY_ID::showBox(e.message());
+        }
+        if (const int field = cboField->findText(definition.field1); field >= 0)
+            cboField->setCurrentIndex(field);
+        cboFieldChange();
+        ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    } else {
+        ApplyDefinition(definition);
+    }
     cmdRunClick();
 }
 

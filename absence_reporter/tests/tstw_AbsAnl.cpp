@@ -291,6 +291,35 @@ TEST_P(AbsAnlOnANewSite, OffersTheSitesCategoriesAndReportsABookedOne)
     }
 }
 
+// The two reports a new site starts with, chosen on the Reports page before the user has ticked
+// anything: each ticks the site's database and reports the absences booked there.
+TEST_P(AbsAnlOnANewSite, TheStarterReportsReportTheBookedAbsences)
+{
+    struct Case
+    {
+        int report;
+        QString category;
+    };
+    const Case cases[] = {{0, QStringLiteral("Sick")}, {1, QStringLiteral("Jury Service")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.report);
+        modules->employee().dbsEmp->execute(QStringLiteral("DELETE FROM Absence"));
+        book(c.category, 1);
+        TfrmAbsAnl w;
+        w.FormCreate();
+        ASSERT_EQ(w.grdReports->rowCount(), 2);
+        w.cboPeriod->setCurrentIndex(0);
+        w.dtpRepStart->setDate(QDate(2024, 1, 1));
+        w.dtpRepEnd->setDate(QDate(2024, 3, 31));
+        w.grdReports->selectRow(c.report);
+        w.cmdSelectReport->click();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+        EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("3.00"));
+        dialogs->clear();
+    }
+}
+
 // A site whose data dictionary names no field of Master (an empty LABEL table).
 class AbsAnlWithoutDictionary : public testsupport::SiteTest
 {

@@ -727,6 +727,35 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
     EXPECT_EQ(emp.scalar(QStringLiteral("select count(distinct IKey) from PayHist")).toInt(), 4);
 }
 
+// With pay grades in use on a new site: a grade chosen without a point sets the grade's weekly
+// hours as the contractual hours and leaves the typed pay; a point then takes the scale's pay.
+TEST_P(PayScreensOnANewSite, AGradeWithoutAPointKeepsThePayAndAPointTakesTheScalesPay)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values ('E1', 'Byrne', 'Mary')"));
+    dts->OpenEmployeeList(QString());
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"), true);
+    testsupport::TestSite::insertRow(modules->global().dbsGlobalHR, QStringLiteral("PayScale"),
+                                     {{QStringLiteral("Grade"), QStringLiteral("G1")}, {QStringLiteral("Point3"), 2500.0},
+                                      {QStringLiteral("BWeeklyHours"), 35.0}});
+    auto &f = open<TfrmEmpPay>();
+    Query &pay = hst->qryEmpPay;
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(pay.state(), dsInsert);
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(1000);
+    choose(f.cboGrade, QStringLiteral("G1"));
+    EXPECT_EQ(pay.fieldByName(QStringLiteral("APoint")).asString(), QString());
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 1000);
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("ContractualHours")).asFloat(), 35);
+    choose(f.cboPoint, QStringLiteral("Point 3"));
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 2500);
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(pay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_DOUBLE_EQ(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), 2500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreensOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

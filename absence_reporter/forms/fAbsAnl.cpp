@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -490,11 +491,17 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
         });
         pgcAnalysis->addTab(page, QStringLiteral("Trends"));
     }
+    const int firstSummaryPage = pgcAnalysis->count();
     buildSummaryPages();
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
     tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
     buildManagementPages();
+    // The two pages that start hidden go before the summary pages, so that the last tab is one
+    // that shows: the tab bar enables its scroll buttons by the end of its last tab, which a
+    // hidden tab does not have, and the pages beyond the bar's edge could not be reached.
+    for (QWidget *page : {tabManagement, tabGrouping})
+        pgcAnalysis->tabBar()->moveTab(pgcAnalysis->indexOf(page), firstSummaryPage);
 
     // Graph: one bar per group of the group table (or its percentages).
     {

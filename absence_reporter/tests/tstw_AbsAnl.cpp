@@ -27,7 +27,9 @@
 #include <QDir>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace absrep;
@@ -178,6 +180,49 @@ TEST_P(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
     const QRect run(analysis->cmdRun->mapTo(&main, QPoint(0, 0)), analysis->cmdRun->size());
     EXPECT_TRUE(main.rect().contains(run)) << run.x() << "," << run.y();
     EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
+}
+
+// After a run the user goes from page to page of the analysis by their tabs: every page shown
+// keeps its tab on the bar, or within reach of the bar's scroll buttons.
+TEST_P(AbsAnlWindow, EveryAnalysisPageKeepsItsTabWithinReach)
+{
+    TfrmMain main;
+    main.show();
+    QApplication::processEvents();
+    auto *w = main.findChild<TfrmAbsAnl *>();
+    ASSERT_NE(w, nullptr);
+    w->dtpStart->setDate(QDate(2024, 1, 1));
+    w->dtpEnd->setDate(QDate(2024, 3, 31));
+    w->cmdRun->click();
+    QApplication::processEvents();
+    QTabBar *bar = w->pgcAnalysis->tabBar();
+    const auto reachable = [bar](int index) {
+        // On the bar, or off it on a side whose scroll button is enabled.
+        const QRect tab = bar->tabRect(index);
+        QList<QToolButton *> arrows = bar->findChildren<QToolButton *>();
+        const auto arrowEnabled = [&](Qt::ArrowType type) {
+            for (QToolButton *b : arrows)
+                if (b->arrowType() == type && b->isVisible() && b->isEnabled())
+                    return true;
+            return false;
+        };
+        if (tab.right() < 0)
+            return arrowEnabled(Qt::LeftArrow);
+        if (tab.left() > bar->width())
+            return arrowEnabled(Qt::RightArrow);
+        return !tab.isEmpty();
+    };
+    for (int clicked = 0; clicked < w->pgcAnalysis->count(); ++clicked) {
+        if (!w->pgcAnalysis->isTabVisible(clicked))
+            continue;
+        w->pgcAnalysis->setCurrentIndex(clicked);
+        QApplication::processEvents();
+        for (int i = 0; i < w->pgcAnalysis->count(); ++i)
+            if (w->pgcAnalysis->isTabVisible(i))
+                EXPECT_TRUE(reachable(i)) << w->pgcAnalysis->tabText(i).toStdString() << " after "
+                                          << w->pgcAnalysis->tabText(clicked).toStdString() << ": " << bar->tabRect(i).x()
+                                          << "," << bar->tabRect(i).width() << " of " << bar->width();
+    }
 }
 
 // The analysis window on a new site as the office leaves it before it keeps the "Absence

@@ -59,22 +59,34 @@ void FillCategoryList(QList<TickItem> &categories, bool usedOnly, const QString 
             return;
         categories << TickItem{text, QString(), ini.readBool(QStringLiteral("AbsenceTypes"), text, false)};
     };
-    if (usedOnly) {
+    const auto addUsed = [&] {
         for (const TickItem &db : databases) {
             if (!db.ticked)
                 continue;
             auto conn = connect(db.location);
-            for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT ACategory FROM absence")).rows)
+            for (const QVariantList &row : conn->select(QStringLiteral("SELECT DISTINCT ACategory FROM absence ORDER BY 1")).rows)
                 add(row.value(0).toString());
         }
-    } else {
+    };
+    if (usedOnly) {
+        addUsed();
+    } else if (!lookupSql.trimmed().isEmpty()) {
         // The site's own lookup statement is its configured SQL, run as it stands.
-        const QString sql = lookupSql.trimmed().isEmpty()
-                                ? QStringLiteral("SELECT DISTINCT AEntry FROM Lookup WHERE upper(AType) = 'ABSENCE CATEGORY' "
-                                                 "ORDER BY AEntry")
-                                : lookupSql;
-        for (const QVariantList &row : global.select(sql).rows)
+        for (const QVariantList &row : global.select(lookupSql).rows)
             add(row.value(0).toString());
+    } else {
+        // The site's categories as the main program offers them: the pick list, then those set
+        // up on the absence default settings; then those the ticked databases have booked, so
+        // that every absence can be reported also before the pick list has entries.
+        for (const QVariantList &row : global.select(QStringLiteral("SELECT DISTINCT AEntry FROM Lookup WHERE upper(AType) = 'ABSENCE CATEGORY' "
+                                                                    "ORDER BY AEntry"))
+                                           .rows)
+            add(row.value(0).toString());
+        // A set-up database of another product may lack the default settings' table.
+        if (global.tableExists(QStringLiteral("tabsSet")))
+            for (const QVariantList &row : global.select(QStringLiteral("SELECT DISTINCT ACategory FROM tabsSet ORDER BY 1")).rows)
+                add(row.value(0).toString());
+        addUsed();
     }
     for (const QString &name : ini.readSection(QStringLiteral("Extra")))
         add(name);

@@ -19,8 +19,9 @@ QList<TickItem> ReadDatabaseList(Database &dbList, const QString &larveshIni);
 QStringList MasterFieldCaptions(Database &global);
 
 // Adds the categories not yet listed (compared without case): with usedOnly the distinct
-// categories of every ticked database, else the lookup entries of type "Absence Category"
-// (or the rows of lookupSql when set); then the names of Larvesh.ini [Extra]. Ticks from
+// categories of every ticked database; else the rows of lookupSql when set; else the lookup
+// entries of type "Absence Category", the categories of the absence default settings (tabsSet)
+// and those of every ticked database. Then the names of Larvesh.ini [Extra]. Ticks from
 // [AbsenceTypes].
 void FillCategoryList(QList<TickItem> &categories, bool usedOnly, const QString &lookupSql, Database &global,
                       const QList<TickItem> &databases, const DatabaseConnector &connect, const QString &larveshIni);

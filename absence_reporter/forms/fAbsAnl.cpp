@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -490,11 +491,17 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
         });
         pgcAnalysis->addTab(page, QStringLiteral("Trends"));
     }
+    const int firstSummaryPage = pgcAnalysis->count();
     buildSummaryPages();
     pgcMain->addTab(tabAnalysis, QStringLiteral("Analysis"));
     tabReports = buildReportsPage();
     pgcMain->addTab(tabReports, QStringLiteral("Reports"));
     buildManagementPages();
+    // The two pages that start hidden go before the summary pages, so that the last tab is one
+    // that shows: the tab bar enables its scroll buttons by the end of its last tab, which a
+    // hidden tab does not have, and the pages beyond the bar's edge could not be reached.
+    for (QWidget *page : {tabManagement, tabGrouping})
+        pgcAnalysis->tabBar()->moveTab(pgcAnalysis->indexOf(page), firstSummaryPage);
 
     // Graph: one bar per group of the group table (or its percentages).
     {
@@ -756,6 +763,14 @@ void TfrmAbsAnl::cmdDatabasesClick()
 {
     if (chooseTicks(databases, QStringLiteral("Database"))) {
         StoreTickedSection(larvesh(), QStringLiteral("Databases"), databases);
+        // A newly ticked database brings the categories it has booked.
+        try {
+            if (GlbAbsAnl->connected())
+                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
+                                 larvesh());
+        } catch (const DbError &e) {
+            KESTRUM_UNITY_ID::showBox(e.message());
+        }
         cboFieldChange();
     }
 }
@@ -1212,7 +1227,30 @@ void TfrmAbsAnl::cmdSaveSettingsClick()
 
 void TfrmAbsAnl::LoadReportSettings(const QString &fileName)
 {
-    ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    // The definition's databases first: when they are not those ticked now, the categories,
+    // values, reasons and groups of the databases it ticks are listed before its ticks of those
+    // lists are applied (a new site's own reports tick a database nobody has ticked yet).
+    const ReportDefinition definition = LoadReportDefinition(fileName, CurrentDefinition());
+    bool changed = false;
+    for (int i = 0; i < databases.size() && i < definition.databases.size(); ++i) {
+        changed = changed || databases[i].ticked != definition.databases.at(i).second;
+        databases[i].ticked = definition.databases.at(i).second;
+    }
+    if (changed) {
+        try {
+            if (GlbAbsAnl->connected())
+                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
+                                 larvesh());
+        } catch (const DbError &e) {
+            KESTRUM_UNITY_ID::showBox(e.message());
+        }
+        if (const int field = cboField->findText(definition.field1); field >= 0)
+            cboField->setCurrentIndex(field);
+        cboFieldChange();
+        ApplyDefinition(LoadReportDefinition(fileName, CurrentDefinition()));
+    } else {
+        ApplyDefinition(definition);
+    }
     cmdRunClick();
 }
 

@@ -27,7 +27,9 @@
 #include <QDir>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace absrep;
@@ -180,6 +182,189 @@ TEST_P(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
     EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
 }
 
+// After a run the user goes from page to page of the analysis by their tabs: every page shown
+// keeps its tab on the bar, or within reach of the bar's scroll buttons.
+TEST_P(AbsAnlWindow, EveryAnalysisPageKeepsItsTabWithinReach)
+{
+    TfrmMain main;
+    main.show();
+    QApplication::processEvents();
+    auto *w = main.findChild<TfrmAbsAnl *>();
+    ASSERT_NE(w, nullptr);
+    w->dtpStart->setDate(QDate(2024, 1, 1));
+    w->dtpEnd->setDate(QDate(2024, 3, 31));
+    w->cmdRun->click();
+    QApplication::processEvents();
+    QTabBar *bar = w->pgcAnalysis->tabBar();
+    const auto reachable = [bar](int index) {
+        // On the bar, or off it on a side whose scroll button is enabled.
+        const QRect tab = bar->tabRect(index);
+        QList<QToolButton *> arrows = bar->findChildren<QToolButton *>();
+        const auto arrowEnabled = [&](Qt::ArrowType type) {
+            for (QToolButton *b : arrows)
+                if (b->arrowType() == type && b->isVisible() && b->isEnabled())
+                    return true;
+            return false;
+        };
+        if (tab.right() < 0)
+            return arrowEnabled(Qt::LeftArrow);
+        if (tab.left() > bar->width())
+            return arrowEnabled(Qt::RightArrow);
+        return !tab.isEmpty();
+    };
+    for (int clicked = 0; clicked < w->pgcAnalysis->count(); ++clicked) {
+        if (!w->pgcAnalysis->isTabVisible(clicked))
+            continue;
+        w->pgcAnalysis->setCurrentIndex(clicked);
+        QApplication::processEvents();
+        for (int i = 0; i < w->pgcAnalysis->count(); ++i)
+            if (w->pgcAnalysis->isTabVisible(i))
+                EXPECT_TRUE(reachable(i)) << w->pgcAnalysis->tabText(i).toStdString() << " after "
+                                          << w->pgcAnalysis->tabText(clicked).toStdString() << ": " << bar->tabRect(i).x()
+                                          << "," << bar->tabRect(i).width() << " of " << bar->width();
+    }
+}
+
+// The analysis window on a new site as the office leaves it before it keeps the "Absence
+// Category" pick list: categories set up on the absence default settings or only booked, and
+// no database ticked yet in the reporter.
+class AbsAnlOnANewSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
+        Globals() = ReporterGlobals();
+        IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
+        ReadReporterSettings(Globals());
+        Database &emp = *modules->employee().dbsEmp;
+        emp.execute(QStringLiteral("INSERT INTO Master (StaffNo, Forenames, Surname, Department, NWTE) VALUES "
+                                   "('E1', 'Ann', 'Hara', 'Sales', 1)"));
+    }
+    void TearDown() override
+    {
+        paths::setProgramDir(QString());
+        FirstStartSiteTest::TearDown();
+    }
+    void book(const QString &category, int key)
+    {
+        modules->employee().dbsEmp->execute(QStringLiteral("INSERT INTO Absence (StaffNo, IKey, ACategory, AReason, StartDate, EndDate, DaysLost) "
+                                                           "VALUES ('E1', :k, :c, 'Flu', :a, :b, 3)"),
+                                            {{QStringLiteral("k"), key},
+                                             {QStringLiteral("c"), category},
+                                             {QStringLiteral("a"), QDateTime(QDate(2024, 1, 8), QTime(0, 0))},
+                                             {QStringLiteral("b"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    }
+    static QStringList texts(const QList<TickItem> &items)
+    {
+        QStringList out;
+        for (const TickItem &item : items)
+            out << item.text;
+        return out;
+    }
+};
+
+TEST_P(AbsAnlOnANewSite, OffersTheSitesCategoriesAndReportsABookedOne)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList pickList;
+        QStringList defaults; // set up on Absence Default Settings
+        QStringList booked;
+        QStringList atOpening;
+        QStringList afterTickingTheDatabase;
+    };
+    const Case cases[] = {
+        {"no pick list", {}, {QStringLiteral("Holiday")}, {QStringLiteral("Jury Service")}, {QStringLiteral("Holiday")},
+         {QStringLiteral("Holiday"), QStringLiteral("Jury Service")}},
+        {"each once", {QStringLiteral("Sick")}, {QStringLiteral("SICK"), QStringLiteral("Holiday")}, {QStringLiteral("sick")},
+         {QStringLiteral("Sick"), QStringLiteral("Holiday")}, {QStringLiteral("Sick"), QStringLiteral("Holiday")}},
+    };
+    Database &hr = modules->global().dbsGlobalHR;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        hr.execute(QStringLiteral("DELETE FROM Lookup WHERE upper(AType) = 'ABSENCE CATEGORY'"));
+        hr.execute(QStringLiteral("DELETE FROM tabsSet"));
+        modules->employee().dbsEmp->execute(QStringLiteral("DELETE FROM Absence"));
+        IniFile(LarveshIniFile()).eraseSection(QStringLiteral("Databases"));
+        IniFile(LarveshIniFile()).eraseSection(QStringLiteral("AbsenceTypes"));
+        for (const QString &entry : c.pickList) {
+            dialogs->enqueue(DialogService::Yes);
+            ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), entry));
+        }
+        for (const QString &category : c.defaults)
+            testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"), {{QStringLiteral("ACategory"), category}});
+        for (int i = 0; i < c.booked.size(); ++i)
+            book(c.booked.at(i), i + 1);
+        dialogs->clear();
+
+        TfrmAbsAnl w;
+        w.FormCreate();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        EXPECT_EQ(texts(w.categories), c.atOpening);
+        ASSERT_EQ(w.databases.size(), 1);
+        EXPECT_FALSE(w.databases[0].ticked);
+
+        testsupport::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setTicked(0, true);
+            dialog->accept();
+        });
+        w.cmdDatabases->click();
+        EXPECT_EQ(texts(w.categories), c.afterTickingTheDatabase);
+
+        // Every category ticked, the booked absence is reported.
+        testsupport::whenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TfrmChaGrid *>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setAllTicked(true);
+            dialog->accept();
+        });
+        w.cmdAbsTypes->click();
+        w.dtpStart->setDate(QDate(2024, 1, 1));
+        w.dtpEnd->setDate(QDate(2024, 3, 31));
+        w.cmdRun->click();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+        EXPECT_EQ(w.grdEmp->item(1, 0)->text(), QStringLiteral("Total"));
+        EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QString::number(3.0 * c.booked.size(), 'f', 2));
+    }
+}
+
+// The two reports a new site starts with, chosen on the Reports page before the user has ticked
+// anything: each ticks the site's database and reports the absences booked there.
+TEST_P(AbsAnlOnANewSite, TheStarterReportsReportTheBookedAbsences)
+{
+    struct Case
+    {
+        int report;
+        QString category;
+    };
+    const Case cases[] = {{0, QStringLiteral("Sick")}, {1, QStringLiteral("Jury Service")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.report);
+        modules->employee().dbsEmp->execute(QStringLiteral("DELETE FROM Absence"));
+        book(c.category, 1);
+        TfrmAbsAnl w;
+        w.FormCreate();
+        ASSERT_EQ(w.grdReports->rowCount(), 2);
+        w.cboPeriod->setCurrentIndex(0);
+        w.dtpRepStart->setDate(QDate(2024, 1, 1));
+        w.dtpRepEnd->setDate(QDate(2024, 3, 31));
+        w.grdReports->selectRow(c.report);
+        w.cmdSelectReport->click();
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2); // E1 and the total row
+        EXPECT_EQ(w.grdEmp->item(0, 18)->text(), QStringLiteral("3.00"));
+        dialogs->clear();
+    }
+}
+
 // A site whose data dictionary names no field of Master (an empty LABEL table).
 class AbsAnlWithoutDictionary : public testsupport::SiteTest
 {
@@ -287,6 +472,7 @@ TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AbsAnlWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, AbsAnlOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, ReporterSecurity, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -335,6 +335,12 @@ const QHash<QString, int> &stateCodes()
         {QStringLiteral("mnuExchangeRates"), withoutEmployees},
         {QStringLiteral("AttachedDocuments1"), withoutEmployees},
         {QStringLiteral("mnuCompanyPayPeriods"), withoutEmployees},
+        // The pay scales, allowance and expense codes that employees are given, and the fields
+        // every employee record must fill, come before the first employee.
+        {QStringLiteral("mnuCompanyScales"), withoutEmployees},
+        {QStringLiteral("mnuCmpAll"), withoutEmployees},
+        {QStringLiteral("mnuCmpExp"), withoutEmployees},
+        {QStringLiteral("mnuMandatory"), withoutEmployees},
         // The leave year, public holidays, absence categories and schemes come before the
         // first employee, who is given a holiday scheme.
         {QStringLiteral("mnuCompanyHolidaySettings"), withoutEmployees},

@@ -93,6 +93,10 @@ TEST_P(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"mnuExchangeRates", true, false, false},
         {"AttachedDocuments1", true, false, false},
         {"mnuCompanyPayPeriods", true, false, false},
+        {"mnuCompanyScales", true, false, false}, // grades before the employees placed on them
+        {"mnuCmpAll", true, false, false},
+        {"mnuCmpExp", true, false, false},
+        {"mnuMandatory", true, false, false}, // before the first record is saved
         {"mnuCompanyHolidaySettings", true, false, false}, // the holiday set-up comes first
         {"HolidayExceptions1", true, false, false},
         {"mnuHolSet", true, false, false},

@@ -666,6 +666,96 @@ TEST_P(PayScreensOnANewSite, AnAdministratorAllowsPayFormulasFromThePayPeriodsDi
     EXPECT_FALSE(open<TfrmEmpPay>().btnAssignFormula->isHidden());
 }
 
+// On a new site the office keys one pay record through the page and raises it with each kind of
+// the global update: the new record builds on the newest one, the master follows, the reason is
+// the one typed and no lock is left.
+TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values ('E1', 'Byrne', 'Mary')"));
+    dts->OpenEmployeeList(QString());
+    auto &f = open<TfrmEmpPay>();
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsInsert);
+    hst->qryEmpPay.fieldByName(QStringLiteral("FromDate")).setAsDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    f.edtPay->selectAll();
+    QTest::keyClicks(f.edtPay, QStringLiteral("1070"));
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+
+    struct Case
+    {
+        const char *kind, *amount, *reason;
+        QDate from;
+        double pay;
+    };
+    const Case cases[] = {
+        {"% Increase of Pay with Rounding", "3.5", "Review", QDate(2025, 1, 1), 1107},
+        {"% Increase of Pay", "10", "Uplift", QDate(2025, 6, 1), 1217.7},
+        {"Fixed Increase of Pay", "2.3", "Bonus", QDate(2026, 1, 1), 1220},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        dialogs->clear();
+        dialogs->enqueue(DialogService::Yes); // 770
+        whenShown<TfrmGlobUp>([c](TfrmGlobUp &range) {
+            whenShown<TfrmGlobPay>([c](TfrmGlobPay &d) {
+                choose(d.cboType, QLatin1String(c.kind));
+                QTest::keyClicks(d.edtAmount, QLatin1String(c.amount));
+                QTest::keyClicks(d.edtReason, QLatin1String(c.reason));
+                d.dtpFromDate->setDate(c.from);
+                QTest::mouseClick(d.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(range.cmdok, Qt::LeftButton);
+        });
+        f.cmdGlobalUp->click();
+        const QVariantList added = emp.select(QStringLiteral("select NPay, MonthlyPay, FromDate, LActive, PayPeriod from PayHist "
+                                                             "where AReason = :r"),
+                                              {{QStringLiteral("r"), QLatin1String(c.reason)}})
+                                       .rows.value(0);
+        ASSERT_FALSE(added.isEmpty()) << dialogs->boxes().value(1).text.toStdString();
+        EXPECT_NEAR(added.value(0).toDouble(), c.pay, 1e-9);
+        EXPECT_NEAR(added.value(1).toDouble(), c.pay / 12, 0.01); // to the cent the driver keeps
+        EXPECT_EQ(added.value(2).toDateTime().date(), c.from);
+        EXPECT_EQ(added.value(3).toString(), QStringLiteral("True"));
+        EXPECT_EQ(added.value(4).toString(), QStringLiteral("Monthly"));
+        EXPECT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), c.pay, 1e-9);
+        EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    }
+    EXPECT_EQ(emp.scalar(QStringLiteral("select count(distinct IKey) from PayHist")).toInt(), 4);
+}
+
+// With pay grades in use on a new site: a grade chosen without a point sets the grade's weekly
+// hours as the contractual hours and leaves the typed pay; a point then takes the scale's pay.
+TEST_P(PayScreensOnANewSite, AGradeWithoutAPointKeepsThePayAndAPointTakesTheScalesPay)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values ('E1', 'Byrne', 'Mary')"));
+    dts->OpenEmployeeList(QString());
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("UsePayGrades"), true);
+    testsupport::TestSite::insertRow(modules->global().dbsGlobalHR, QStringLiteral("PayScale"),
+                                     {{QStringLiteral("Grade"), QStringLiteral("G1")}, {QStringLiteral("Point3"), 2500.0},
+                                      {QStringLiteral("BWeeklyHours"), 35.0}});
+    auto &f = open<TfrmEmpPay>();
+    Query &pay = hst->qryEmpPay;
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(pay.state(), dsInsert);
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("Monthly"));
+    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(1000);
+    choose(f.cboGrade, QStringLiteral("G1"));
+    EXPECT_EQ(pay.fieldByName(QStringLiteral("APoint")).asString(), QString());
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 1000);
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("ContractualHours")).asFloat(), 35);
+    choose(f.cboPoint, QStringLiteral("Point 3"));
+    EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 2500);
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(pay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_DOUBLE_EQ(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), 2500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreensOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

@@ -193,12 +193,12 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     wire(sbnRefresh, &TfrmEmpDts::sbnRefreshClick);
     wire(SpnTelUp, &TfrmEmpDts::SpnTelUpClick);
     wire(SpnTelDown, &TfrmEmpDts::SpnTelDownClick);
-    wire(cmdNewDetailList, &TfrmEmpDts::cmdNewDetailListClick);
-    wire(cmdAbsSch, &TfrmEmpDts::cmdAbsSchClick);
     connect(cmdManager, &QPushButton::clicked, this, [this] { runCommand([this] { cmdManagerClick(); }); });
     connect(pgcDetails, &QTabWidget::currentChanged, this, [this] {
-        if (pgcDetails->currentWidget() == tbsAllow)
+        if (pgcDetails->currentWidget() == tbsAllow) {
+            ensureAllowancesPage();
             runCommand([this] { tbsAllowShow(); });
+        }
         // The list's headings are the captions the pages' labels give their columns.
         if (pgcDetails->currentWidget() == tbsBrowse)
             ensureAllPages();
@@ -694,6 +694,13 @@ void TfrmEmpDts::buildAllowancesPage()
     tbsAllow = new QWidget;
     tbsAllow->setObjectName(QStringLiteral("tbsAllow"));
     pgcDetails->addTab(tbsAllow, QStringLiteral("Allowances"));
+}
+
+void TfrmEmpDts::ensureAllowancesPage()
+{
+    if (m_allowancesBuilt)
+        return;
+    m_allowancesBuilt = true;
     auto *layout = new QVBoxLayout(tbsAllow);
     lblemp = widgets::label(tbsAllow, "lblemp", QString());
     layout->addWidget(lblemp);
@@ -762,6 +769,15 @@ void TfrmEmpDts::buildAllowancesPage()
                     });
     connect(cmdNewDetailList, &QToolButton::clicked, this, [this] { runCommand([this] { cmdNewDetailListClick(); }); });
     connect(cmdAbsSch, &QToolButton::clicked, this, [this] { runCommand([this] { cmdAbsSchClick(); }); });
+    // A page built while it shows shows its controls, as one built hidden does when shown.
+    if (tbsAllow->isVisible()) {
+        for (QWidget *child : tbsAllow->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+        }
+    }
+    if (m_shown)
+        prepareLateControls(tbsAllow);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -787,8 +803,10 @@ void TfrmEmpDts::FormCreate()
     m_settingsRead = true;
     // The pages a site changes are built before the changes reach the controls; on a site
     // that keeps the design, a page is built when it is first needed.
-    if (siteChangesControls())
+    if (siteChangesControls()) {
         ensureAllPages();
+        ensureAllowancesPage();
+    }
     for (int page = 0; page < PageCount; ++page) {
         if (m_pageBuilt[page])
             applyPageSettings(page);
@@ -946,20 +964,13 @@ void TfrmEmpDts::applyPageSettings(int page)
     }
 }
 
-void TfrmEmpDts::preparePage(int page)
+void TfrmEmpDts::prepareLateControls(QWidget *container)
 {
-    QWidget *pageWidget = pageOf(page);
-    if (m_created) {
-        for (QLabel *label : pageWidget->findChildren<QLabel *>())
-            label->setAutoFillBackground(false);
-    }
-    if (!m_shown)
-        return; // the screen's show prepares it with the others
     // What the show of the bases does to the controls.
     PrepareFormControls();
     if (const int state = FormState(); state != 0) {
         // The screen's state, as the bases give it to every control by its tag.
-        for (QWidget *w : pageWidget->findChildren<QWidget *>()) {
+        for (QWidget *w : container->findChildren<QWidget *>()) {
             if (auto *date = qobject_cast<DBDateEdit *>(w))
                 date->setTwoDigitYearEpoch(1951);
             const int tag = Tag(w);
@@ -974,6 +985,18 @@ void TfrmEmpDts::preparePage(int page)
                 w->setEnabled(usable);
         }
     }
+}
+
+void TfrmEmpDts::preparePage(int page)
+{
+    QWidget *pageWidget = pageOf(page);
+    if (m_created) {
+        for (QLabel *label : pageWidget->findChildren<QLabel *>())
+            label->setAutoFillBackground(false);
+    }
+    if (!m_shown)
+        return; // the screen's show prepares it with the others
+    prepareLateControls(pageWidget);
     const int firstYear = wallclock::now().addSecs(-qint64(6209.25 * 86400)).date().year();
     for (DBDateEdit *picker : pageWidget->findChildren<DBDateEdit *>())
         picker->setYearPopupStart(firstYear);
@@ -1084,8 +1107,11 @@ void TfrmEmpDts::FormShow()
         // Without the users table nobody is taken for an administrator.
     }
     // A site changed after the screen was made (components removed since) has every page built.
-    if (!std::all_of(std::begin(m_pageBuilt), std::end(m_pageBuilt), [](bool built) { return built; }) && siteChangesControls())
+    if ((!m_allowancesBuilt || !std::all_of(std::begin(m_pageBuilt), std::end(m_pageBuilt), [](bool built) { return built; }))
+        && siteChangesControls()) {
         ensureAllPages();
+        ensureAllowancesPage();
+    }
     // 2
     TfrmBaseHR::FormShow();
     m_shown = true;
@@ -1621,11 +1647,13 @@ void TfrmEmpDts::notAvailableHere(const QString &caption)
 
 void TfrmEmpDts::cmdNewDetailListClick()
 {
+    ensureAllowancesPage();
     popHist->popup(cmdNewDetailList->mapToGlobal(QPoint(cmdNewDetailList->width(), 0)));
 }
 
 void TfrmEmpDts::cmdAbsSchClick()
 {
+    ensureAllowancesPage();
     popAllow->popup(cmdAbsSch->mapToGlobal(QPoint(cmdAbsSch->width(), 0)));
 }
 
@@ -1634,6 +1662,7 @@ void TfrmEmpDts::cmdManagerClick() { ManagerClicked(*this); }
 
 void TfrmEmpDts::tbsAllowShow()
 {
+    ensureAllowancesPage();
     FillAllowancesTab();
     const Query &q = list();
     const bool employee = q.active() && !q.isEmpty();
@@ -1642,6 +1671,7 @@ void TfrmEmpDts::tbsAllowShow()
 
 void TfrmEmpDts::FillAllowancesTab()
 {
+    ensureAllowancesPage();
     const auto fill = [](QTableWidget *grid, const QList<QStringList> &rows) {
         grid->setRowCount(0);
         grid->setRowCount(int(rows.size()));

@@ -215,14 +215,15 @@ public:
     // Extra1, Extra2
     EmpDtsPageList<DBEdit> edtExtraLines{this, pgExtra};     // edtExtra1 .. edtExtra9, edtExtraLine10 .. edtExtraLine15
     EmpDtsPageList<DBDateEdit> dtpExtraDates{this, pgExtra}; // dtpExtra1 .. dtpExtra9
-    // Allowances page: the archived allowances and the absence schemes of the employee
-    QLabel *lblemp;
-    QTableWidget *grdHist;
-    QTableWidget *grdAllow;
-    QToolButton *cmdNewDetailList; // ">>": the history grid's menu (popHist)
-    QToolButton *cmdAbsSch;        // ">>": the scheme grid's menu (popAllow)
-    QMenu *popHist;
-    QMenu *popAllow;
+    // Allowances page: the archived allowances and the absence schemes of the employee (null
+    // until the page is built, ensureAllowancesPage)
+    QLabel *lblemp = nullptr;
+    QTableWidget *grdHist = nullptr;
+    QTableWidget *grdAllow = nullptr;
+    QToolButton *cmdNewDetailList = nullptr; // ">>": the history grid's menu (popHist)
+    QToolButton *cmdAbsSch = nullptr;        // ">>": the scheme grid's menu (popAllow)
+    QMenu *popHist = nullptr;
+    QMenu *popAllow = nullptr;
 
     // --- Handlers ----------------------------------------------------------------------------
     void FormCreate() override;
@@ -299,6 +300,9 @@ public:
     // current employee.
     void ensurePage(int page);
     void ensureAllPages();
+    // Builds the contents of the Allowances page (its tab is there from the start) when they
+    // are first needed: the tab shown, or a site that changes the screen's controls.
+    void ensureAllowancesPage();
     bool pageBuilt(int page) const { return m_pageBuilt[page]; }
     // The columns of the employee list that a page's controls show.
     static QStringList PageColumns(int page);
@@ -335,6 +339,8 @@ private:
     void applyPageSettings(int page);
     void showPageRecord(int page);
     void setLeaveAllowanceWritable();
+    // What the bases' show did to the controls (captions, state by tag), for controls built later.
+    void prepareLateControls(QWidget *container);
     // The tabs and labels that follow whether their controls show, for one page (all: -1).
     void showPageControls(int page);
     void showServiceDays();
@@ -357,6 +363,7 @@ private:
 
     QList<QPair<QWidget *, QList<QWidget *>>> m_pageControls;
     bool m_pageBuilt[PageCount] = {};
+    bool m_allowancesBuilt = false;
     bool m_created = false; // the screen's creation (FormCreate) has run
     bool m_shown = false;   // the screen's show (FormShow) has run
     bool m_activated = false;

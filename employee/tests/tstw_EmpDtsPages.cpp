@@ -275,6 +275,35 @@ TEST_P(EmpDtsPagesTest, PagesBuiltLaterMakeTheScreenBuiltAtOnce)
     testsupport::click(later.cmdCancel);
 }
 
+TEST_P(EmpDtsPagesTest, TheAllowancesPageBuiltWhenFirstShownIsThePageBuiltWithTheScreen)
+{
+    // Built with the screen (a site that may change its controls), shown while browsing, then
+    // while editing.
+    setUserScreens(true);
+    TfrmEmpDts &eager = open();
+    ASSERT_TRUE(eager.findChild<QWidget *>(QStringLiteral("grdAllow")));
+    testsupport::showTab(eager.pgcDetails, eager.tbsAllow);
+    const std::map<QString, QString> browsing = controlsUnder(*eager.tbsAllow);
+    testsupport::click(eager.cmdEdit);
+    ASSERT_EQ(list().state(), dsEdit);
+    const std::map<QString, QString> editing = controlsUnder(*eager.tbsAllow);
+    ASSERT_TRUE(editing.count(QStringLiteral("cmdAbsSch")) && editing.count(QStringLiteral("grdHist")));
+    EXPECT_NE(editing, browsing); // the page's buttons follow the screen's state
+    testsupport::click(eager.cmdCancel);
+    closeScreen();
+
+    // Built the first time its tab shows, here while the employee is being edited.
+    setUserScreens(false);
+    TfrmEmpDts &later = open();
+    EXPECT_FALSE(later.findChild<QWidget *>(QStringLiteral("grdAllow")));
+    testsupport::click(later.cmdEdit);
+    ASSERT_EQ(list().state(), dsEdit);
+    testsupport::showTab(later.pgcDetails, later.tbsAllow);
+    EXPECT_EQ(controlsUnder(*later.tbsAllow), editing);
+    testsupport::click(later.cmdCancel);
+    EXPECT_EQ(controlsUnder(*later.tbsAllow), browsing);
+}
+
 TEST_P(EmpDtsPagesTest, EveryColumnAPageShowsIsNamedForIt)
 {
     TfrmEmpDts &f = open();

@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
@@ -268,6 +269,25 @@ TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(openScreens().isEmpty());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// The set-up screens of the time-and-attendance menu open within the main window at its first
+// size: every control of each reachable, none beyond the window's right edge.
+TEST_P(AttendanceCommands, TheSetUpScreensFitTheMainWindowAtItsFirstSize)
+{
+    form->show();
+    QApplication::processEvents();
+    for (const char *item : {"mnuWork", "mnuOvertime", "mnuPayCode", "mnuCostCodes", "mnuAreaCode"}) {
+        SCOPED_TRACE(item);
+        run(item);
+        QApplication::processEvents();
+        QMdiSubWindow *frame = form->MDIArea()->activeSubWindow();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(frame->widget()->minimumSizeHint().width(), form->MDIArea()->viewport()->width());
+        EXPECT_EQ(testsupport::unusableControls(form->MDIArea()), QStringList());
+        form->CloseAllChildren();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_P(AttendanceCommands, CommandsWithoutScreensSayNotAvailableWithoutTheHourglass)

@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -272,7 +274,8 @@ TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
 }
 
 // The set-up screens of the time-and-attendance menu open within the main window at its first
-// size: every control of each reachable, none beyond the window's right edge.
+// size: every control of each reachable, none beyond the window's right edge, none only by
+// scrolling sideways.
 TEST_P(AttendanceCommands, TheSetUpScreensFitTheMainWindowAtItsFirstSize)
 {
     form->show();
@@ -285,6 +288,9 @@ TEST_P(AttendanceCommands, TheSetUpScreensFitTheMainWindowAtItsFirstSize)
         ASSERT_NE(frame, nullptr);
         EXPECT_LE(frame->widget()->minimumSizeHint().width(), form->MDIArea()->viewport()->width());
         EXPECT_EQ(testsupport::unusableControls(form->MDIArea()), QStringList());
+        // Nor does the user scroll sideways to reach a field.
+        if (auto *client = frame->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
         form->CloseAllChildren();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -326,7 +326,8 @@ QString BuildExportHeader(int weekNo, const QString &areaCode, const ExportTotal
     line += U::digits(HundredthsOf(payments.taxable), 6) + U::digits(HundredthsOf(payments.nonTaxable), 6) +
             U::digits(HundredthsOf(payments.special), 7);
     if (!doubleWeek.isValid())
-        throw ExportError(QStringLiteral("Global.ini [Dravolt] DoubleWeek is not a date (dd/mm/yyyy)."));
+        throw ExportError(QStringLiteral("The payroll week has no two-week pay date. An administrator sets it with "
+                                         "\"Payroll Week\" on the Cost Centres screen."));
     line += U::digits(doubleWeek != date ? w(t.advanceWks) : headCount, 3);
     return line;
 }

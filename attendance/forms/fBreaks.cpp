@@ -124,7 +124,9 @@ TfrmBreaksCombined::TfrmBreaksCombined(QWidget *parent)
     grdBreaks->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdBreaks->verticalHeader()->hide();
     grdBreaks->horizontalHeader()->setStretchLastSection(true);
-    grdBreaks->setWordWrap(false);
+    // A rule's sentence and name wrap onto further lines of their row rather than being cut.
+    grdBreaks->setWordWrap(true);
+    grdBreaks->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdBreaks->setColumnWidth(0, 70);
     grdBreaks->setColumnWidth(1, 120);
     grdBreaks->setColumnWidth(2, 80);

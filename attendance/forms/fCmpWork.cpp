@@ -125,32 +125,40 @@ TfrmCmpWork::TfrmCmpWork(QWidget *parent)
     pages->addTab(time, QStringLiteral("Time"));
     layout->addWidget(pages, 1);
 
-    // The page's own tool buttons, before Help.
-    auto *bar = findChild<QWidget *>(QStringLiteral("pnlButtons"));
-    auto *barLayout = bar ? qobject_cast<QHBoxLayout *>(bar->layout()) : nullptr;
+    // The page's own tool buttons, on a row of their own under the common ones: on one row
+    // they made the screen wider than the main window at its first size on a 1024x768 screen.
+    auto *ownBar = new QWidget(this);
+    ownBar->setObjectName(QStringLiteral("pnlTemplateButtons"));
+    auto *ownLayout = new QHBoxLayout(ownBar);
+    ownLayout->setContentsMargins(0, 0, 0, 0);
+    ownLayout->setSpacing(2);
+    if (auto *screenLayout = qobject_cast<QBoxLayout *>(QWidget::layout())) {
+        auto *bar = findChild<QWidget *>(QStringLiteral("pnlButtons"));
+        screenLayout->insertWidget(bar ? screenLayout->indexOf(bar) + 1 : 0, ownBar);
+    }
     const auto tool = [&](const char *name, const QString &text, const QString &hint, int tag, void (TfrmCmpWork::*handler)()) {
-        auto *b = new QToolButton(bar ? bar : this);
+        auto *b = new QToolButton(ownBar);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(text);
         b->setToolTip(hint);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setAutoRaise(true);
         SetTag(b, tag);
-        if (barLayout)
-            barLayout->insertWidget(barLayout->indexOf(cmdHelp), b);
+        ownLayout->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, handler] { runCommand([this, handler] { (this->*handler)(); }); });
         return b;
     };
     cmdCopy = tool("cmdCopy", QStringLiteral("Copy"), QStringLiteral("Copy template"), 50, &TfrmCmpWork::cmdCopyClick);
-    cmdAutoBreak = tool("cmdAutoBreak", QStringLiteral("Auto\nBreaks"), QStringLiteral("Automatic Break Insertion"), 50,
+    cmdAutoBreak = tool("cmdAutoBreak", QStringLiteral("Auto Breaks"), QStringLiteral("Automatic Break Insertion"), 50,
                         &TfrmCmpWork::cmdAutoBreakClick);
     cmdWizard = tool("cmdWizard", QStringLiteral("Wizard"), QStringLiteral("Template Wizard"), 0, &TfrmCmpWork::cmdWizardClick);
-    cmdCrtCycle = tool("cmdCrtCycle", QStringLiteral("Crt\nCycle"), QStringLiteral("Create Work Cycle for this Work Template"), 50,
+    cmdCrtCycle = tool("cmdCrtCycle", QStringLiteral("Crt Cycle"), QStringLiteral("Create Work Cycle for this Work Template"), 50,
                        &TfrmCmpWork::cmdCrtCycleClick);
-    cmdOvertime = tool("cmdOvertime", QStringLiteral("Overtime\nSchemes"), QStringLiteral("The overtime schemes of the templates"), 0,
+    cmdOvertime = tool("cmdOvertime", QStringLiteral("Overtime Schemes"), QStringLiteral("The overtime schemes of the templates"), 0,
                        &TfrmCmpWork::cmdOvertimeClick);
-    cmdAddAllowance = tool("cmdAddAllowance", QStringLiteral("Add New\nAllowance"), QStringLiteral("Add New Allowance"), 50,
+    cmdAddAllowance = tool("cmdAddAllowance", QStringLiteral("Add New Allowance"), QStringLiteral("Add New Allowance"), 50,
                            &TfrmCmpWork::cmdAddAllowanceClick);
+    ownLayout->addStretch();
 
     DBNavigator->setDataSource(ds);
     if (dmEmpCom && dmEmpCom->zqLogFile) {

@@ -247,7 +247,7 @@ TfrmAreaCodes::TfrmAreaCodes(QWidget *parent)
     auto *barLayout = bar ? qobject_cast<QHBoxLayout *>(bar->layout()) : nullptr;
     cmdPayrollWeek = new QToolButton(bar ? bar : this);
     cmdPayrollWeek->setObjectName(QStringLiteral("cmdPayrollWeek"));
-    cmdPayrollWeek->setText(QStringLiteral("Payroll\nWeek"));
+    cmdPayrollWeek->setText(QStringLiteral("Payroll Week"));
     cmdPayrollWeek->setToolTip(QStringLiteral("The area, week and sign-off of the payroll export"));
     cmdPayrollWeek->setToolButtonStyle(Qt::ToolButtonTextOnly);
     cmdPayrollWeek->setAutoRaise(true);

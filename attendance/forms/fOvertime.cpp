@@ -93,7 +93,9 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
                 b->setValueChecked(QStringLiteral("TRUE"));
                 b->setValueUnchecked(QStringLiteral("FALSE"));
                 this->*(*box) = b;
-                grid->addWidget(b, row, column + 1);
+                // A tick box carries its own caption: it takes the caption's column too, so
+                // that both halves of the page fit the screen beside each other.
+                grid->addWidget(b, row, column, 1, 2);
             } else if (const auto *list = std::get_if<List>(&item.control)) {
                 auto *c = makeDataControl<DBComboBox>(tbsEdit, item.name, ds, item.field, 12);
                 this->*(*list) = c;

@@ -29,6 +29,7 @@
 #include "d_GblHR.h"
 #include "Field.h"
 #include "uShared.h"
+#include "uSiteSwitches.h"
 
 #include <QAction>
 #include <QDialog>
@@ -252,6 +253,12 @@ void mnuPaySheetsClick(TfrmMainForm &form)
 
 void RegisterAttendanceScreens()
 {
+    // Time and attendance is off on a new site; an administrator turns its menu on for the site.
+    siteswitches::Register({QStringLiteral("TimeAndAttendance"), QStringLiteral("Time and attendance"),
+                            QStringLiteral("Shows the \"Dravolt\" menu: employee templates and weeks, supervisor sheets, "
+                                           "clock access, the work templates, overtime schemes and codes, the payroll export "
+                                           "and pay sheets. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("On"), {}});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

@@ -2,9 +2,12 @@
 #include "uDayRecalc.h"
 
 #include "AttendanceSite.h"
+#include "FirstStartSite.h"
 #include "IniFile.h"
 #include "logfile.h"
 #include "uSettings.h"
+#include "uBreaks.h"
+#include "uTemplateWizard.h"
 #include "uWeekRebuild.h"
 
 #include <gtest/gtest.h>
@@ -627,5 +630,53 @@ TEST_P(DayRecalcStore, AWeekSchemesDayLosesItsRoundingEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// On the site the program's first start makes: a night template made with the template wizard
+// (22:00 for 8 hours with half an hour's break at 02:00, Monday to Friday nights), an employee's
+// week rebuilt from its cycle, and the planned week recalculated day by day. Each night counts
+// for the day it started on, its tail after midnight included.
+class DayRecalcOnANewSite : public testsupport::FirstStartSiteTest
+{
+};
+
+TEST_P(DayRecalcOnANewSite, AWizardsNightShiftCountsForTheDayItStarted)
+{
+    Database &employee = *modules->employee().dbsEmp;
+    TLogFile &log = *modules->employee().zqLogFile;
+    const QDate monday(2026, 11, 30);
+    WizardAnswers a;
+    a.name = QStringLiteral("Nights");
+    a.startDate = monday;
+    a.startMinutes = 22 * 60;
+    const QList<WizardDayRow> rows = BuildWizardDays(a);
+    const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
+    ASSERT_EQ(WriteWizard(modules->global().dbsGlobalProd, log, a, BuildWizardStaging(a, rows, breaks), breaks, false,
+                          AutoBreakFileName()),
+              QStringLiteral("Nights"));
+    testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")}});
+    testsupport::TestSite::insertRow(employee, QStringLiteral("tweektpl"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("ATemplate"), QStringLiteral("Nights")},
+                                      {QStringLiteral("LLastWeek"), QStringLiteral("FALSE")}, {QStringLiteral("LClock"), QStringLiteral("FALSE")}});
+    RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), QStringLiteral("Nights"), monday});
+    for (int d = 0; d < 7; ++d)
+        RecalcEmployeeDay(log, employee, QStringLiteral("1001"), monday.addDays(d));
+
+    const ResultSet days = employee.select(QStringLiteral("select DDayOfWeek, AStart, AEnd, IActualHours from ttplWeek "
+                                                         "where StaffNo = '1001' order by DDayOfWeek"));
+    QStringList figures;
+    for (int r = 0; r < days.rows.size(); ++r)
+        figures << QStringLiteral("%1 %2-%3 %4")
+                       .arg(days.value(r, QStringLiteral("DDayOfWeek")).toDateTime().date().toString(QStringLiteral("ddd")),
+                            days.value(r, QStringLiteral("AStart")).toString(), days.value(r, QStringLiteral("AEnd")).toString())
+                       .arg(days.value(r, QStringLiteral("IActualHours")).toInt());
+    EXPECT_EQ(figures, (QStringList{QStringLiteral("Mon 22:00-06:30 480"), QStringLiteral("Tue 22:00-06:30 480"),
+                                    QStringLiteral("Wed 22:00-06:30 480"), QStringLiteral("Thu 22:00-06:30 480"),
+                                    QStringLiteral("Fri 22:00-06:30 480"), QStringLiteral("Sat 00:00-00:00 0"),
+                                    QStringLiteral("Sun 00:00-00:00 0")}));
+    EXPECT_EQ(employee.scalar(QStringLiteral("select IActualHours from tempWork where StaffNo = '1001'")).toInt(), 2400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -349,7 +349,13 @@ TEST_P(PayExportRun, AFailedRunKeepsTheEarlierFile)
     EXPECT_EQ(fileBytes(), expected());
     employeeDb().execute(QStringLiteral("update Master set KnownAs = 'BOB' where StaffNo = '0002'"));
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QString());
-    EXPECT_THROW(run(), ExportError);
+    try {
+        run();
+        ADD_FAILURE() << "a week without its two-week pay date was exported";
+    } catch (const ExportError &e) { // the user is told where the date is set, not which file holds it
+        EXPECT_EQ(e.message(), QStringLiteral("The payroll week has no two-week pay date. An administrator sets it with "
+                                              "\"Payroll Week\" on the Cost Centres screen."));
+    }
     EXPECT_EQ(fileBytes(), expected());
 }
 

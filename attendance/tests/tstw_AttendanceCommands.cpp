@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
@@ -24,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -268,6 +271,29 @@ TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(openScreens().isEmpty());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// The set-up screens of the time-and-attendance menu open within the main window at its first
+// size: every control of each reachable, none beyond the window's right edge, none only by
+// scrolling sideways.
+TEST_P(AttendanceCommands, TheSetUpScreensFitTheMainWindowAtItsFirstSize)
+{
+    form->show();
+    QApplication::processEvents();
+    for (const char *item : {"mnuWork", "mnuOvertime", "mnuPayCode", "mnuCostCodes", "mnuAreaCode"}) {
+        SCOPED_TRACE(item);
+        run(item);
+        QApplication::processEvents();
+        QMdiSubWindow *frame = form->MDIArea()->activeSubWindow();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_LE(frame->widget()->minimumSizeHint().width(), form->MDIArea()->viewport()->width());
+        EXPECT_EQ(testsupport::unusableControls(form->MDIArea()), QStringList());
+        // Nor does the user scroll sideways to reach a field.
+        if (auto *client = frame->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+        form->CloseAllChildren();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_P(AttendanceCommands, CommandsWithoutScreensSayNotAvailableWithoutTheHourglass)

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimeEdit>
+#include <QApplication>
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -70,6 +72,30 @@ protected:
         return item ? item->text() : QString();
     }
 };
+
+// A stretched rule's sentence and a long rule name read whole at the window's opening size:
+// their row grows to the lines the text wraps onto.
+TEST_P(BreakScreens, ARulesSentenceAndNameReadWhole)
+{
+    prod().execute(QStringLiteral("insert into Breaks (ANAME, ATEMPLATE, MINSTART, MAXSTART, MINEND, MAXEND, IPAID, IDEDUCT, "
+                                  "LSTRETCH, IKEY) values ('37.5 hour week Monday 1', '37.5 hour week', :a, :b, :a, :b, 15, 15, "
+                                  "'Both', 1)"),
+                   {{QStringLiteral("a"), QDateTime(QDate(1899, 12, 30), QTime(11, 30))},
+                    {QStringLiteral("b"), QDateTime(QDate(1899, 12, 30), QTime(15, 0))}});
+    TfrmBreaksCombined form;
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.grdBreaks->rowCount(), 1);
+    for (const int column : {3, 4}) {
+        const QTableWidgetItem *item = form.grdBreaks->item(0, column);
+        ASSERT_NE(item, nullptr);
+        const QRect cell = form.grdBreaks->visualItemRect(item);
+        const QRect needed = form.grdBreaks->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 8, 10000),
+                                                                        Qt::TextWordWrap, item->text());
+        EXPECT_LE(needed.height(), cell.height()) << item->text().toStdString();
+        EXPECT_LE(needed.width(), cell.width()) << item->text().toStdString();
+    }
+}
 
 TEST_P(BreakScreens, AutomaticRuleRefusedOnConflictKeepsItsEntries)
 {

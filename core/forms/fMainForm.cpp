@@ -351,6 +351,12 @@ const QHash<QString, int> &stateCodes()
         // The training courses and the job titles that require them come before the first
         // employee, whose job title then offers them.
         {QStringLiteral("TrainingCourses1"), withoutEmployees},
+        // Likewise the time-and-attendance set-up: work templates, overtime schemes and codes.
+        {QStringLiteral("mnuWork"), withoutEmployees},
+        {QStringLiteral("mnuOvertime"), withoutEmployees},
+        {QStringLiteral("mnuPayCode"), withoutEmployees},
+        {QStringLiteral("mnuCostCodes"), withoutEmployees},
+        {QStringLiteral("mnuAreaCode"), withoutEmployees},
         {QStringLiteral("Preferences1"), withoutDatabase},
         {QStringLiteral("SystemNumbers1"), withoutDatabase},
         {QStringLiteral("SystemPreferences1"), withoutDatabase},
@@ -402,6 +408,16 @@ const QList<ToolDef> &toolDefs();
 QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
 {
     QList<SecurityMenuItem> items = SecurityMenuOf(menu);
+    // The time-and-attendance menu is hidden until the site turns it on in Site Switches; it has
+    // its row from the start, so that it is usable once shown.
+    for (const QAction *action : menu->actions()) {
+        if (action->menu() && action->menu()->objectName() == QLatin1String("mnuDravolt")) {
+            const int tag = action->menu()->property("Tag").toInt();
+            for (SecurityMenuItem &item : items)
+                if (item.tag == tag)
+                    item.visible = true;
+        }
+    }
     QSet<int> tags;
     collectMenuTags(items, tags);
     for (const NavFixedGroup &group : NavigationFixedGroups()) {
@@ -1001,6 +1017,8 @@ void TfrmMainForm::ApplySiteSwitches()
         MenuItemByName(QLatin1String(name))->setVisible(hay);
     MenuItemByName(QStringLiteral("mnuNewAbsences"))
         ->setVisible(global.readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
+    // The time-and-attendance menu, hidden on a new site, shows once the site turns it on.
+    MenuItemByName(QStringLiteral("mnuDravolt"))->setVisible(global.readBool(QStringLiteral("Dravolt"), QStringLiteral("On"), false));
 }
 
 void TfrmMainForm::AfterSystemPreferences()

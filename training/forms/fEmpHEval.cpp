@@ -42,6 +42,9 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
     setObjectName(QStringLiteral("frmEmpHEval"));
     setWindowTitle(QStringLiteral("Hay Employee Evaluation"));
     Label2->setText(QStringLiteral("Hay Employee Evaluation"));
+    // The long heading takes a second line rather than widening the page past the main
+    // window at its first size.
+    Label2->setWordWrap(true);
     SetTag(this, 8102);
     Query &evaluations = dmEmpTrk->qryEmpHEval;
     dsEmpHEval = new DataSource(&evaluations, this);
@@ -102,8 +105,8 @@ TfrmEmpHEval::TfrmEmpHEval(QWidget *parent)
     columns->addWidget(group("grpCapabilities", QStringLiteral("SLF Capabilities"),
                              {{"edtCapabilities", "ACAPABILITIES", "Total Capabilities Rating", "haytcr", "62208"},
                               {"edtDrive", "ADRIVE", "Drive with energy", "HAYDWE", "62209"},
-                              {"edtFocus", "AFOCUS", "Focus & Execute", "hayFE", "62210"},
-                              {"edtImpact", "AIMPACT", "Impact & Energise", "hayIE", "62211"},
+                              {"edtFocus", "AFOCUS", "Focus && Execute", "hayFE", "62210"},
+                              {"edtImpact", "AIMPACT", "Impact && Energise", "hayIE", "62211"},
                               {"edtGuide", "AGUIDE", "Guide with Passion", "hayGP", "62212"}}));
     page->addLayout(columns);
     auto *overall = new QHBoxLayout;

@@ -98,6 +98,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -903,6 +905,8 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
         frames.first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -1699,6 +1703,18 @@ TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
+        // A caption reads as written: its "&" is not taken for a shortcut's mark.
+        const auto shown = [&frames](const char *label) {
+            const auto *l = frames.first()->widget()->findChild<QLabel *>(QLatin1String(label));
+            QString text = l ? l->text() : QString();
+            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        };
+        if (QLatin1String(name) == QLatin1String("frmEmpHEval")) {
+            EXPECT_EQ(shown("lblFocus"), QStringLiteral("Focus & Execute"));
+            EXPECT_EQ(shown("lblImpact"), QStringLiteral("Impact & Energise"));
+        }
         if (const char *shot = std::getenv("HAY_SHOT")) {
             form.resize(1024, 768);
             QApplication::processEvents();

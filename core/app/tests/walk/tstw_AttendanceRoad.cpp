@@ -91,6 +91,22 @@ void companyAndEmployee(TfrmMainForm &form)
                            {"DateofJoin", QDate(2020, 1, 6)}});
 }
 
+// Time and attendance turned on in Site Switches on the empty new site: its menu shows at once,
+// and its "Week Templates" opens the Work Template screen before the first employee is added.
+void attendanceSwitch(TfrmMainForm &form)
+{
+    QAction *menu = form.MenuItemByName(QStringLiteral("mnuDravolt"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    walk::holiday::tickSiteSwitches(form, {"chkTimeAndAttendance"});
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(menu->isEnabled());
+    form.RunMenuItem(menuItem(form, "mnuWork"));
+    auto *page = openedChild<TfrmCmpWork>(form);
+    ASSERT_NE(page, nullptr) << "Work Template";
+    page->parentWidget()->close();
+}
+
 // Monday on "Employee Week": Day Details adds the two hours worked after the planned day's end
 // at 17:30; the day is recalculated, and its row carries them as band 1 overtime.
 void overtimeFigure(TfrmMainForm &form)
@@ -219,6 +235,7 @@ TEST_P(AttendanceRoad, OvertimeThePayrollExportAndAHayDownloadOnANewSite)
 {
     run([this](TfrmMainForm &form) {
         runSteps(form, {
+                           {"time and attendance switch", attendanceSwitch},
                            {"company and employee", companyAndEmployee},
                            {"items on the bar", [this](TfrmMainForm &f) { itemsOnTheBar(f, *dialogs, walk::PayrollWeekItems); }},
                            {"codes and payroll week", codesAndPayrollWeek},

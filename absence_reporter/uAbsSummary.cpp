@@ -432,13 +432,24 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
             index = &(*indexes)[name];
         }
         if (!made) {
+            // A run's rows come by staff number: a row of the same key as the row before joins
+            // its list without a search.
+            QString lastKey;
+            QList<int> *lastRows = nullptr;
+            const auto add = [&](const QString &key, int i) {
+                if (!lastRows || key != lastKey) {
+                    lastRows = &(*index)[key];
+                    lastKey = key;
+                }
+                lastRows->append(i);
+            };
             for (int i = 0; i < source->rowCount(); ++i) {
                 if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
                     continue;
                 if (pairKey)
-                    (*index)[keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))})].append(i);
+                    add(keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))}), i);
                 else
-                    withCellText(cellOf(*source, i, d.empnoCol), [&](const QString &key) { (*index)[key].append(i); });
+                    withCellText(cellOf(*source, i, d.empnoCol), [&](const QString &key) { add(key, i); });
             }
         }
         found = index;

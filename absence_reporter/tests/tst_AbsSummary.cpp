@@ -159,14 +159,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The columns of one summary read the same table under different restrictions: each column
-// counts the rows its own restriction accepts.
+// counts the rows its own restriction accepts (the rows of one employee need not be together,
+// as after a sort of the grid).
 TEST(AbsSummaryEngineRules, ColumnsOfOneSummaryKeepTheirOwnRestrictions)
 {
     ResultTables tables;
     tables.insert(QStringLiteral("grdAbsReport"),
                   absenceRows({{QStringLiteral("E1"), QDate(2009, 3, 20), QDate(2009, 3, 31), 8, QStringLiteral("SICK")},
-                               {QStringLiteral("E1"), QDate(2009, 3, 3), QDate(2009, 3, 16), 10, QStringLiteral("SICK LEAVE")},
-                               {QStringLiteral("E2"), QDate(2009, 3, 27), QDate(2009, 3, 31), 3, QStringLiteral("SICK")}}));
+                               {QStringLiteral("E2"), QDate(2009, 3, 27), QDate(2009, 3, 31), 3, QStringLiteral("SICK")},
+                               {QStringLiteral("E1"), QDate(2009, 3, 3), QDate(2009, 3, 16), 10, QStringLiteral("SICK LEAVE")}}));
     tables.insert(QStringLiteral("grdEmp"), summaryOf({QStringLiteral("E1"), QStringLiteral("E2")}));
     const struct
     {

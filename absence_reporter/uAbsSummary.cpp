@@ -34,10 +34,30 @@ QString cellName(const SourceRows &source, int row, int column)
     return QStringLiteral("row %1, column %2").arg(row + 1).arg(column);
 }
 
+// A cell of a table read in place: a copy of a text cell would write to the text's shared
+// count, and the texts of a large table lie far apart in memory.
+const QVariant &cellOf(const ResultTable &table, int row, int column)
+{
+    static const QVariant none;
+    if (row < 0 || row >= table.rows.size())
+        return none;
+    const QVariantList &cells = table.rows.at(row);
+    return column >= 0 && column < cells.size() ? cells.at(column) : none;
+}
+
+// Runs `use` on the cell's CellText, a text cell as it stands.
+template <typename Use>
+auto withCellText(const QVariant &value, Use use)
+{
+    if (value.typeId() == QMetaType::QString)
+        return use(*static_cast<const QString *>(value.constData()));
+    return use(CellText(value));
+}
+
 // A source value: a number, empty or "-" (0); anything else is refused.
 double numberCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
 {
-    const QVariant v = source.table->cell(row, column);
+    const QVariant &v = cellOf(*source.table, row, column);
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
         return std::isnan(v.toDouble()) ? 0.0 : v.toDouble();
     const QString text = v.toString().trimmed();
@@ -53,7 +73,7 @@ double numberCell(const SourceRows &source, const SummaryDefinition &d, int row,
 
 QDate dateCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
 {
-    const QVariant v = source.table->cell(row, column);
+    const QVariant &v = cellOf(*source.table, row, column);
     if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
@@ -91,6 +111,8 @@ bool passes(const SourceRows &source, const SummaryDefinition &d, int row)
 {
     if (d.restrictCol == -1 || d.restrictList.isEmpty())
         return true;
+    if (source.accepted)
+        return source.accepted->at(row);
     // A column holds few distinct values (categories, reasons): each one's answer is kept
     // while the same list is asked about.
     thread_local QString list;
@@ -99,17 +121,25 @@ bool passes(const SourceRows &source, const SummaryDefinition &d, int row)
         list = d.restrictList;
         answers.clear();
     }
-    const QString cell = CellText(source.table->cell(row, d.restrictCol));
-    auto it = answers.constFind(cell);
-    if (it == answers.constEnd())
-        it = answers.insert(cell, RestrictionAccepts(d.restrictList, cell));
-    return it.value();
+    return withCellText(cellOf(*source.table, row, d.restrictCol), [&d](const QString &cell) {
+        auto it = answers.constFind(cell);
+        if (it == answers.constEnd())
+            it = answers.insert(cell, RestrictionAccepts(d.restrictList, cell));
+        return it.value();
+    });
 }
 
 // The source rows of every key of a table, by table, key columns and kind of key: a summary
 // whose columns read the same table finds its rows once.
 using RowIndex = QHash<QString, QList<int>>;
 using RowIndexes = QHash<QString, RowIndex>;
+// What the columns of one summary share: the row indexes, and per table, restriction column
+// and list the answer of every row (a large table's cells are read once, not once a column).
+struct SummaryShared
+{
+    RowIndexes indexes;
+    QHash<QString, QList<bool>> accepted;
+};
 
 double truncatePlaces(double value, int places)
 {
@@ -367,7 +397,7 @@ double EvaluateMath(const SummaryDefinition &d, int row, const ResultTable &tabl
 
 namespace { namespace KESTRUM_UNITY_ID {
 void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
-                          int keyOffset, RowIndexes *indexes);
+                          int keyOffset, SummaryShared *shared);
 } } // namespace KESTRUM_UNITY_ID
 
 void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
@@ -378,8 +408,9 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
 
 namespace { namespace KESTRUM_UNITY_ID {
 void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
-                          int keyOffset, RowIndexes *indexes)
+                          int keyOffset, SummaryShared *shared)
 {
+    RowIndexes *indexes = shared ? &shared->indexes : nullptr;
     // The source rows of every summary key, found once.
     SourceRows none;
     RowIndex own;
@@ -401,21 +432,47 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
             index = &(*indexes)[name];
         }
         if (!made) {
+            // A run's rows come by staff number: a row of the same key as the row before joins
+            // its list without a search.
+            QString lastKey;
+            QList<int> *lastRows = nullptr;
+            const auto add = [&](const QString &key, int i) {
+                if (!lastRows || key != lastKey) {
+                    lastRows = &(*index)[key];
+                    lastKey = key;
+                }
+                lastRows->append(i);
+            };
             for (int i = 0; i < source->rowCount(); ++i) {
                 if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
                     continue;
-                const QString key = pairKey ? keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))})
-                                            : CellText(source->cell(i, d.empnoCol));
-                (*index)[key].append(i);
+                if (pairKey)
+                    add(keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))}), i);
+                else
+                    withCellText(cellOf(*source, i, d.empnoCol), [&](const QString &key) { add(key, i); });
             }
         }
         found = index;
+    }
+    const QList<bool> *accepted = nullptr;
+    if (source && shared && d.column != -1 && d.restrictCol != -1 && !d.restrictList.isEmpty()) {
+        const QString name = d.grid + QChar(0x1f) + QString::number(d.restrictCol) + QChar(0x1f) + d.restrictList;
+        auto it = shared->accepted.find(name);
+        if (it == shared->accepted.end()) {
+            QList<bool> answers(source->rowCount());
+            const SourceRows all{source, {}, nullptr};
+            for (int i = 0; i < source->rowCount(); ++i)
+                answers[i] = passes(all, d, i);
+            it = shared->accepted.insert(name, answers);
+        }
+        accepted = &it.value();
     }
     for (int r = 0; r < summary.rowCount(); ++r) {
         const QString key = pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))})
                                     : CellText(summary.cell(r, 0));
         SourceRows rows;
         rows.table = source;
+        rows.accepted = accepted;
         if (source)
             rows.rows = found->value(key);
         double value = 0;
@@ -474,7 +531,7 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
         }
     }
     const int count = int(definitions.definitions.size());
-    KESTRUM_UNITY_ID::RowIndexes indexes;
+    KESTRUM_UNITY_ID::SummaryShared shared;
     for (int n = 0; n < count; ++n) {
         const SummaryDefinition &d = definitions.definitions.at(n);
         if (progress && !progress(n, count, d.title))
@@ -484,7 +541,7 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
         if (d.type == SummaryType::Field)
             FillFieldColumn(summary, column, readField ? readField(d.fieldName) : QHash<QString, QString>());
         else
-            KESTRUM_UNITY_ID::computeSummaryColumn(summary, column, d, context, 5, &indexes);
+            KESTRUM_UNITY_ID::computeSummaryColumn(summary, column, d, context, 5, &shared);
     }
 }
 

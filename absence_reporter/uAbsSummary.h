@@ -137,6 +137,9 @@ struct SourceRows
 {
     const ResultTable *table = nullptr;
     QList<int> rows;
+    // Per row of the table, whether it passes the definition's restriction, worked out once for
+    // all the columns that ask the same (null: each row is asked when summed).
+    const QList<bool> *accepted = nullptr;
 };
 
 // TOTAL (total on) and COUNT over the rows.

@@ -655,6 +655,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
     const QString owner = dataSet.parent() ? dataSet.parent()->objectName() : QString();
     QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
+    line.reserve(line.size() + 32 * dataSet.fieldCount());
     const UpdateSql *update = dataSet.updateObject();
     const TableDef *table = update ? KESTRUM_UNITY_ID::declaredTable(update->tableName()) : nullptr;
     // Every column has its field object here, so the fields in column order are the map of

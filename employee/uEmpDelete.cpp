@@ -2,7 +2,6 @@
 
 #include "Aliases.h"
 #include "Clock.h"
-#include "ColumnCatalog.h"
 #include "Database.h"
 #include "IniReadScope.h"
 #include "Query.h"
@@ -15,32 +14,8 @@
 #include "uShared.h"
 
 #include <QDateTime>
-#include <QSet>
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The tables (upper case) with a StaffNo column, read in one statement where the driver
-// allows it; empty otherwise (each table is then looked up on its own).
-QSet<QString> tablesWithStaffNo(Database &db)
-{
-    QSet<QString> tables;
-    if (db.kind() != QLatin1String("sqlite"))
-        return tables;
-    for (const QVariantList &row : db.select(QStringLiteral("SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) p"
-                                                            " WHERE m.type = 'table' AND upper(p.name) = 'STAFFNO'"))
-                                       .rows)
-        tables.insert(row.value(0).toString().toUpper());
-    return tables;
-}
-
-bool hasStaffNo(Database &db, const QString &table)
-{
-    for (const columncatalog::ColumnInfo &c : columncatalog::columns(db, table)) {
-        if (c.name.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 // Buffers an "RD" line for every row of the employee in `table`, named `logName`, and deletes
 // the rows.
@@ -73,7 +48,6 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
     Database::CatalogueScope catalogue(employee);
     const QString user = CurrentUserName();
     const QString database = GetCurrentDatabaseName();
-    const QSet<QString> withStaffNo = KESTRUM_UNITY_ID::tablesWithStaffNo(employee);
     QStringList tables = employee.tableNames();
     tables.removeIf([](const QString &t) { return t.compare(QLatin1String("MASTER"), Qt::CaseInsensitive) == 0; });
     int position = 0;
@@ -83,7 +57,7 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
             progress(table, position, int(tables.size()));
         try {
             // A table without staff numbers holds nothing of the employee.
-            if (withStaffNo.isEmpty() ? !KESTRUM_UNITY_ID::hasStaffNo(employee, table) : !withStaffNo.contains(table.toUpper()))
+            if (!employee.fieldExists(table, QStringLiteral("StaffNo")))
                 continue;
             KESTRUM_UNITY_ID::deleteFrom(employee, log, table, table, staffNo, user, database);
         } catch (const std::exception &e) {

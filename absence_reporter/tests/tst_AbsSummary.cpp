@@ -158,6 +158,49 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// The columns of one summary read the same table under different restrictions: each column
+// counts the rows its own restriction accepts (the rows of one employee need not be together,
+// as after a sort of the grid).
+TEST(AbsSummaryEngineRules, ColumnsOfOneSummaryKeepTheirOwnRestrictions)
+{
+    ResultTables tables;
+    tables.insert(QStringLiteral("grdAbsReport"),
+                  absenceRows({{QStringLiteral("E1"), QDate(2009, 3, 20), QDate(2009, 3, 31), 8, QStringLiteral("SICK")},
+                               {QStringLiteral("E2"), QDate(2009, 3, 27), QDate(2009, 3, 31), 3, QStringLiteral("SICK")},
+                               {QStringLiteral("E1"), QDate(2009, 3, 3), QDate(2009, 3, 16), 10, QStringLiteral("SICK LEAVE")}}));
+    tables.insert(QStringLiteral("grdEmp"), summaryOf({QStringLiteral("E1"), QStringLiteral("E2")}));
+    const struct
+    {
+        SummaryType type;
+        QString restrictList;
+        int restrictCol;
+        QStringList expected; // E1, E2
+    } columns[] = {
+        {SummaryType::Total, QStringLiteral("%SICK LEAVE%"), 4, {QStringLiteral("10.00"), QStringLiteral("0.00")}},
+        {SummaryType::Total, QStringLiteral("%SICK%"), 4, {QStringLiteral("8.00"), QStringLiteral("3.00")}},
+        {SummaryType::Count, QStringLiteral("%SICK%"), 4, {QStringLiteral("1.00"), QStringLiteral("1.00")}},
+        {SummaryType::Total, QString(), 4, {QStringLiteral("18.00"), QStringLiteral("3.00")}},
+        {SummaryType::Count, QStringLiteral("%E1%"), 0, {QStringLiteral("2.00"), QStringLiteral("0.00")}},
+        {SummaryType::Total, QStringLiteral("%SICK LEAVE%"), 4, {QStringLiteral("10.00"), QStringLiteral("0.00")}},
+    };
+    SummaryDefinitions definitions;
+    for (const auto &c : columns) {
+        SummaryDefinition d = sourceDefinition(c.type);
+        d.title = QStringLiteral("C%1").arg(definitions.definitions.size());
+        d.restrictList = c.restrictList;
+        d.restrictCol = c.restrictCol;
+        definitions.definitions << d;
+    }
+    const SummaryContext context{&tables, QDate(2009, 1, 1), QDate(2009, 3, 31), false, 60};
+    ResultTable summary;
+    BuildSummary(summary, definitions, context, QStringLiteral("Dept"), QString(), {});
+    ASSERT_EQ(summary.rowCount(), 2);
+    for (int n = 0; n < int(std::size(columns)); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ((QStringList{summary.cell(0, 5 + n).toString(), summary.cell(1, 5 + n).toString()}), columns[n].expected);
+    }
+}
+
 TEST(AbsSummaryEngineRules, LastXTotalSpreadsOverWorkingDays)
 {
     ResultTables tables;

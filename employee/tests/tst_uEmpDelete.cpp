@@ -143,6 +143,25 @@ RE,*,*,anne,Default,Master Record Deleted,E1
     EXPECT_EQ(text.join(QLatin1Char('\n')).toStdString(), expected.trimmed().toStdString());
 }
 
+// A column that another connection adds between two deletes is in the next delete's lines.
+TEST_P(EmpDeleteDb, AColumnAddedBetweenTwoDeletesIsLogged)
+{
+    QString error;
+    ASSERT_TRUE(DeleteEmployee(employee(), *common->zqLogFile, QStringLiteral("E1"), &error)) << error.toStdString();
+    std::unique_ptr<Database> other = employee().openReader();
+    ASSERT_TRUE(other->addField(QStringLiteral("Bank"), QStringLiteral("ARoute"), QStringLiteral("VARCHAR(10)")));
+    other->execute(QStringLiteral("UPDATE Bank SET ARoute = 'North' WHERE StaffNo = 'E2'"));
+    other.reset();
+    const qsizetype before = audit().size();
+    ASSERT_TRUE(DeleteEmployee(employee(), *common->zqLogFile, QStringLiteral("E2"), &error)) << error.toStdString();
+    const QStringList bank = audit().mid(before).filter(QRegularExpression(QStringLiteral("^RD,[^,]+,[^,]+,anne,Default,,Bank,"),
+                                                                           QRegularExpression::CaseInsensitiveOption));
+    ASSERT_EQ(bank.size(), 2) << audit().join(QLatin1Char('\n')).toStdString();
+    for (const QString &line : bank)
+        EXPECT_TRUE(line.endsWith(QStringLiteral(",ARoute,North"), Qt::CaseInsensitive)) << line.toStdString();
+    EXPECT_EQ(counts(QStringLiteral("E2")), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+}
+
 TEST_P(EmpDeleteDb, AFailingTableRollsEverythingBackAndLogsNothing)
 {
     // A table whose name the program refuses to put into SQL fails its clean-up.

@@ -29,6 +29,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 DbError::DbError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -189,6 +190,10 @@ QDateTime parseStoredDateTime(const QString &text)
     return dt;
 }
 
+// How many statement texts and result layouts a connection keeps; past that it starts again.
+constexpr size_t kKeptStatements = 400;
+constexpr qsizetype kKeptLayouts = 400;
+
 } } // namespace KESTRUM_UNITY_ID
 
 struct Database::Private
@@ -233,6 +238,21 @@ struct Database::Private
     // scope when the database's version is still the one it was read at.
     bool catalogueChecked = false;
     bool ddlInTransaction = false;    // the open transaction changed the schema
+    quint64 catalogueSerial = 0;      // counts the catalogue readings this connection took
+
+    // Statements kept prepared (takePrepared), by their text; one with "*" with the schema
+    // version it was kept at.
+    struct KeptStatement
+    {
+        std::unique_ptr<QSqlQuery> query;
+        qint64 version = -1;
+    };
+    std::unordered_map<QString, KeptStatement> kept;
+    // Result layouts (keepResultLayout) by statement text, with the schema mark they hold for.
+    QHash<QString, std::pair<qint64, std::shared_ptr<const ResultLayout>>> layouts;
+    // SQLite's schema version as read inside the open transaction: while this connection holds
+    // its write transaction no other connection can change the schema.
+    qint64 transactionVersion = -1;
 
     void clearCaches()
     {
@@ -240,6 +260,30 @@ struct Database::Private
         timestampColumns.clear();
         catalogue.reset();
         catalogueUnreadable = false;
+        kept.clear();
+        layouts.clear();
+        transactionVersion = -1;
+    }
+
+    // A mark that stays the same while the tables and columns this connection sees stay the
+    // same; -1 where that cannot be told. SQLite: its schema version (read once per transaction,
+    // at every question outside one). A server: the open CatalogueScope's reading, which
+    // answers every question about the schema while the scope lasts.
+    qint64 schemaMark()
+    {
+        if (!connected())
+            return -1;
+        if (dialect->kind() == SqlDialect::Kind::Sqlite) {
+            if (inTransaction && transactionVersion >= 0)
+                return transactionVersion;
+            const qint64 version = dialect->catalogueVersion(db);
+            if (inTransaction)
+                transactionVersion = version;
+            return version;
+        }
+        if (catalogueScopes == 0 || !scopedCatalogue())
+            return -1;
+        return qint64(catalogueSerial);
     }
 
     // A schema change of this connection: every connection of the program to the same
@@ -255,6 +299,7 @@ struct Database::Private
 
     void transactionEnded()
     {
+        transactionVersion = -1;
         if (ddlInTransaction) {
             ddlInTransaction = false;
             schemaChanged();
@@ -281,6 +326,7 @@ struct Database::Private
         auto held = inTransaction ? nullptr : KESTRUM_UNITY_ID::heldCatalogue(key, generation);
         if (held && (held->version < 0 || dialect->catalogueVersion(db) == held->version)) {
             catalogue = std::move(held);
+            ++catalogueSerial;
             catalogueGeneration = generation;
             catalogueChecked = true;
             return catalogue.get();
@@ -292,6 +338,7 @@ struct Database::Private
             return nullptr;
         }
         catalogue = std::move(read);
+        ++catalogueSerial;
         catalogueGeneration = generation;
         catalogueChecked = true;
         if (!inTransaction)
@@ -382,6 +429,7 @@ struct Database::Private
     // prepared again (prepared statements are kept by connection name).
     void dropConnection()
     {
+        kept.clear();
         if (db.isValid() && db.isOpen())
             db.close();
         db = QSqlDatabase();
@@ -469,6 +517,7 @@ void Database::open()
 {
     if (connected())
         return;
+    d->kept.clear();
     if (d->transactionLost)
         throw d->transactionLostError();
     if (d->broken)
@@ -594,6 +643,7 @@ void Database::close()
     }
     d->inTransaction = false;
     d->transactionEnded();
+    d->kept.clear();
     if (d->db.isValid() && d->db.isOpen())
         d->db.close();
 }
@@ -627,6 +677,7 @@ void Database::startTransaction()
     d->inTransaction = true;
     d->rollbackOnly = false;
     d->transactionUsed = false;
+    d->transactionVersion = -1;
 }
 
 void Database::commit()
@@ -929,28 +980,135 @@ QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
     return q;
 }
 
+std::unique_ptr<QSqlQuery> Database::execKept(const QString &sql, const QVariantMap &params, QString &positional)
+{
+    // As exec(): a statement that finds the connection broken runs once more on a new one
+    // when nothing can be lost by that.
+    open();
+    const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
+    const ParsedSql parsed = parseParameters(sql);
+    positional = parsed.sql;
+    try {
+        std::unique_ptr<QSqlQuery> q = takePrepared(parsed.sql, d->dialect->precisionPolicy());
+        bindValues(*q, parsed.names, params);
+        if (!q->exec())
+            throw errorFrom(q->lastError());
+        return q;
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
+            throw;
+    }
+    if (d->inTransaction) {
+        d->inTransaction = false;
+        d->transactionLost = false;
+        open();
+        d->dialect->beginTransaction(d->db);
+        d->inTransaction = true;
+        d->transactionUsed = false;
+    }
+    std::unique_ptr<QSqlQuery> q = takePrepared(parsed.sql, d->dialect->precisionPolicy());
+    bindValues(*q, parsed.names, params);
+    if (!q->exec())
+        throw errorFrom(q->lastError());
+    return q;
+}
+
 int Database::execute(const QString &sql, const QVariantMap &params)
 {
-    QSqlQuery q = exec(sql, params);
     if (KESTRUM_UNITY_ID::isDdl(sql)) {
+        QSqlQuery q = exec(sql, params);
         d->schemaChanged();
         return 0;
     }
-    return q.numRowsAffected();
+    QString positional;
+    std::unique_ptr<QSqlQuery> q = execKept(sql, params, positional);
+    const int affected = q->numRowsAffected();
+    keepPrepared(positional, std::move(q));
+    return affected;
 }
 
 void Database::executeEach(const QString &sql, const QList<QVariantMap> &valueSets)
 {
     if (valueSets.isEmpty())
         return;
-    QSqlQuery query = newQuery();
-    const QStringList names = prepare(query, sql);
+    open();
+    const ParsedSql parsed = parseParameters(sql);
+    std::unique_ptr<QSqlQuery> query = takePrepared(parsed.sql, d->dialect->precisionPolicy());
     for (const QVariantMap &values : valueSets) {
-        bindValues(query, names, values);
-        if (!query.exec())
-            throw errorFrom(query.lastError());
+        bindValues(*query, parsed.names, values);
+        if (!query->exec())
+            throw errorFrom(query->lastError());
     }
-    query.finish();
+    keepPrepared(parsed.sql, std::move(query));
+}
+
+std::unique_ptr<QSqlQuery> Database::takePrepared(const QString &positionalSql, QSql::NumericalPrecisionPolicy policy)
+{
+    open();
+    if (d->inTransaction)
+        d->transactionUsed = true;
+    std::unique_ptr<QSqlQuery> q;
+    if (const auto found = d->kept.find(positionalSql); found != d->kept.end()) {
+        Private::KeptStatement kept = std::move(found->second);
+        d->kept.erase(found);
+        // Without "*" a statement prepared again by SQLite reads the same columns; with one,
+        // only while the schema it was kept at holds.
+        if (kept.version < 0 || (d->inTransaction && kept.version == d->schemaMark()))
+            q = std::move(kept.query);
+    }
+    if (q) {
+        q->setNumericalPrecisionPolicy(policy);
+        return q;
+    }
+    q = std::make_unique<QSqlQuery>(d->db);
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(policy);
+    d->dialect->beforePrepare(d->db, positionalSql);
+    if (!q->prepare(positionalSql))
+        throw errorFrom(q->lastError());
+    return q;
+}
+
+void Database::keepPrepared(const QString &positionalSql, std::unique_ptr<QSqlQuery> query)
+{
+    if (!query || d->dialect->kind() != SqlDialect::Kind::Sqlite || !d->connected())
+        return;
+    query->finish();
+    Private::KeptStatement kept;
+    if (positionalSql.contains(QLatin1Char('*'))) {
+        if (!d->inTransaction)
+            return;
+        kept.version = d->schemaMark();
+        if (kept.version < 0)
+            return;
+    }
+    if (d->kept.size() >= KESTRUM_UNITY_ID::kKeptStatements)
+        d->kept.clear();
+    kept.query = std::move(query);
+    d->kept.insert_or_assign(positionalSql, std::move(kept));
+}
+
+std::shared_ptr<const Database::ResultLayout> Database::resultLayout(const QString &sqlText)
+{
+    const auto found = d->layouts.constFind(sqlText);
+    if (found == d->layouts.cend())
+        return {};
+    const qint64 mark = d->schemaMark();
+    if (mark < 0 || found->first != mark) {
+        d->layouts.erase(found);
+        return {};
+    }
+    return found->second;
+}
+
+void Database::keepResultLayout(const QString &sqlText, std::shared_ptr<const ResultLayout> layout)
+{
+    const qint64 mark = d->schemaMark();
+    if (mark < 0)
+        return;
+    if (d->layouts.size() >= KESTRUM_UNITY_ID::kKeptLayouts)
+        d->layouts.clear();
+    d->layouts.insert(sqlText, {mark, std::move(layout)});
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -1068,21 +1226,28 @@ ResultSet Database::fetchAll(QSqlQuery &query)
 
 ResultSet Database::select(const QString &sql, const QVariantMap &params)
 {
-    QSqlQuery q = exec(sql, params);
-    return fetchAll(q);
+    QString positional;
+    std::unique_ptr<QSqlQuery> q = execKept(sql, params, positional);
+    ResultSet rows = fetchAll(*q);
+    keepPrepared(positional, std::move(q));
+    return rows;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantMap &params)
 {
-    QSqlQuery q = exec(sql, params);
-    QSqlRecord record = d->dialect->resultRecord(d->db, q);
-    KESTRUM_UNITY_ID::KestrumValueReader reader(*this, &q, record, d->textBlobColumns);
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            throw errorFrom(q.lastError());
+    QString positional;
+    std::unique_ptr<QSqlQuery> q = execKept(sql, params, positional);
+    QSqlRecord record = d->dialect->resultRecord(d->db, *q);
+    KESTRUM_UNITY_ID::KestrumValueReader reader(*this, q.get(), record, d->textBlobColumns);
+    if (!q->next()) {
+        if (q->lastError().isValid())
+            throw errorFrom(q->lastError());
+        keepPrepared(positional, std::move(q));
         return {};
     }
-    return reader.read(q.value(0), 0);
+    const QVariant value = reader.read(q->value(0), 0);
+    keepPrepared(positional, std::move(q));
+    return value;
 }
 
 QVariant Database::fromDriver(const QSqlField &field, const QVariant &value)

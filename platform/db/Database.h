@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnCatalog.h"
 #include "SqlDialect.h"
 
 #include <QList>
@@ -147,6 +148,39 @@ public:
     // A raw value of a result column in its plain form (see ResultSet).
     QVariant fromDriver(const QSqlField &field, const QVariant &value);
 
+    // Statements that a job runs again and again (the same text with other values) are kept
+    // prepared by the connection, where it can tell that a kept statement still reads the
+    // columns it was prepared for: on SQLite, which prepares a statement again by itself when
+    // the schema has changed; a statement whose "*" may stand for other columns after a
+    // change is used again only inside a transaction (no other connection can change the
+    // schema then) while the schema version it was kept at holds. Elsewhere (a server keeps
+    // no version to ask cheaply) nothing is kept. The most recent few hundred texts are kept.
+    //
+    // A statement of `positionalSql` (parameters as "?"), forward only, with `policy`: the one
+    // kept for that text when it may be used again, else prepared now. Throws DbError.
+    std::unique_ptr<QSqlQuery> takePrepared(const QString &positionalSql, QSql::NumericalPrecisionPolicy policy);
+    // Hands back a statement taken with takePrepared once its rows are read: kept for the next
+    // use of the same text where it may be (see above), else dropped.
+    void keepPrepared(const QString &positionalSql, std::unique_ptr<QSqlQuery> query);
+
+    // The fields a dataset laid out for the result of a statement (its column names as the
+    // driver gave them, the field names, their types from the catalogue and the table each
+    // comes from), kept by the connection so that the next dataset opening the same statement
+    // takes them as they are while the schema is the same: on SQLite while its schema version
+    // holds, on a server while one reading of an open CatalogueScope answers (see there).
+    struct ResultLayout
+    {
+        QStringList columns;                     // as the driver names the result's columns
+        QStringList names;                       // the fields: a repeated name gets _1, _2, ...
+        QStringList upperNames;                  // the same in upper case
+        QList<columncatalog::ColumnInfo> infos;  // per column
+        QStringList origins;                     // the table of each column, empty when unknown
+    };
+    // The layout kept for `sqlText`; null when none is kept or the schema may have changed since.
+    std::shared_ptr<const ResultLayout> resultLayout(const QString &sqlText);
+    // Keeps a layout worked out now for `sqlText`, where the schema can be told the same later.
+    void keepResultLayout(const QString &sqlText, std::shared_ptr<const ResultLayout> layout);
+
     // --- Catalogue and schema --------------------------------------------------------
     // Names are compared trimmed and without regard to case.
     //
@@ -255,6 +289,9 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     void resolve();
+    // Runs one statement through a kept statement (takePrepared), as exec() does; `positional`
+    // receives its text for keepPrepared.
+    std::unique_ptr<QSqlQuery> execKept(const QString &sql, const QVariantMap &params, QString &positional);
     // "Cannot open the database <alias> (<file>): <cause>".
     DbError openError(const QString &cause, const QString &nativeCode = {}, bool lockConflict = false) const;
 };

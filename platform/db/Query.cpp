@@ -52,12 +52,13 @@ struct Query::Private
     QList<Field *> fields;
     int dataCount = 0;
     int calcCount = 0;
+    // Fields by name, made when a name is first asked for after the layout changed.
     QHash<QString, Field *> byUpper;
     QHash<QString, Field *> byExact; // spellings already asked for
-    QStringList layoutNames;
+    bool fieldIndexValid = false;
+    // The layout of the open result (shared with other datasets of the same statement).
+    std::shared_ptr<const Database::ResultLayout> layout;
     QString layoutSql;
-    QList<columncatalog::ColumnInfo> layoutInfos;
-    QStringList layoutOrigins;
 
     // Rows: `store` owns them; `all` is the dataset order including cached deletions;
     // `view` is what the cursor walks (no deletions, filtered).
@@ -276,7 +277,7 @@ void Query::setDatabase(Database *database)
         return;
     close();
     d->db = database;
-    d->layoutNames.clear();
+    d->layout.reset();
     d->kept.reset();
 }
 
@@ -520,11 +521,18 @@ void Query::openCursor()
     std::unique_ptr<QSqlQuery> q;
     if (keep && d->kept && d->keptSql == parsed.sql) {
         q = std::move(d->kept);
+    } else if (!reader) {
+        d->kept.reset();
+        // Money columns keep their decimals on Firebird only as text.
+        try {
+            q = db.takePrepared(parsed.sql, QSql::HighPrecision);
+        } catch (const DbError &e) {
+            throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+        }
     } else {
         d->kept.reset();
         q = std::make_unique<QSqlQuery>(source.connection());
         q->setForwardOnly(true);
-        // Money columns keep their decimals on Firebird only as text.
         q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         source.dialect().beforePrepare(source.connection(), parsed.sql);
         if (!q->prepare(parsed.sql))
@@ -539,10 +547,12 @@ void Query::openCursor()
     setupFields(source.dialect().resultRecord(source.connection(), *q), text);
     if (!reader) {
         readRows(*q);
-        q->finish();
         if (keep) {
+            q->finish();
             d->kept = std::move(q);
             d->keptSql = parsed.sql;
+        } else {
+            db.keepPrepared(parsed.sql, std::move(q));
         }
         rebuildView();
         return;
@@ -714,116 +724,148 @@ int Query::totalRecordCount() const
     return d->countedRows;
 }
 
-void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
-{
-    QStringList names;
-    names.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        names.append(record.fieldName(i));
+namespace { namespace KESTRUM_UNITY_ID {
 
-    if (names != d->layoutNames || sqlText != d->layoutSql || d->layoutInfos.size() != names.size()) {
-        // Types come from the declared columns of the tables read; expressions fall back to
-        // what the driver reports.
-        Database &db = requireDatabase();
-        QHash<QString, QList<columncatalog::ColumnInfo>> catalogue;
-        auto columnsOf = [&](const QString &table) -> const QList<columncatalog::ColumnInfo> & {
-            const QString key = table.toUpper();
-            auto it = catalogue.find(key);
-            if (it == catalogue.end()) {
-                QList<columncatalog::ColumnInfo> cols;
-                try {
-                    cols = columncatalog::columns(db, table);
-                } catch (const DbError &) {
-                    // A name that is no table (a view of another schema, a procedure): the
-                    // driver's types serve.
-                }
-                it = catalogue.insert(key, cols);
+// The layout of a result: field names (a second column of the same name, as in a join, is
+// called NAME_1, NAME_2, ...) and types from the declared columns of the tables read;
+// expressions fall back to what the driver reports.
+std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QStringList &columns,
+                                                         const QString &sqlText)
+{
+    QHash<QString, QList<columncatalog::ColumnInfo>> catalogue;
+    auto columnsOf = [&](const QString &table) -> const QList<columncatalog::ColumnInfo> & {
+        const QString key = table.toUpper();
+        auto it = catalogue.find(key);
+        if (it == catalogue.end()) {
+            QList<columncatalog::ColumnInfo> cols;
+            try {
+                cols = columncatalog::columns(db, table);
+            } catch (const DbError &) {
+                // A name that is no table (a view of another schema, a procedure): the
+                // driver's types serve.
             }
-            return it.value();
-        };
-        const QStringList fromTables = sqltext::fromTables(sqlText);
-        QList<columncatalog::ColumnInfo> infos;
-        QStringList origins;
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            QStringList candidates;
-            if (!f.tableName().isEmpty())
-                candidates.append(f.tableName());
-            for (const QString &t : fromTables) {
-                if (!candidates.contains(t, Qt::CaseInsensitive))
-                    candidates.append(t);
-            }
-            columncatalog::ColumnInfo info;
-            QString origin = f.tableName();
-            bool found = false;
-            for (const QString &table : std::as_const(candidates)) {
-                for (const columncatalog::ColumnInfo &c : columnsOf(table)) {
-                    if (c.name.compare(f.name(), Qt::CaseInsensitive) == 0) {
-                        info = c;
-                        found = true;
-                        break;
-                    }
-                }
-                if (found) {
-                    if (origin.isEmpty())
-                        origin = table;
+            it = catalogue.insert(key, cols);
+        }
+        return it.value();
+    };
+    auto layout = std::make_shared<Database::ResultLayout>();
+    layout->columns = columns;
+    const QStringList fromTables = sqltext::fromTables(sqlText);
+    QSet<QString> used;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        QStringList candidates;
+        if (!f.tableName().isEmpty())
+            candidates.append(f.tableName());
+        for (const QString &t : fromTables) {
+            if (!candidates.contains(t, Qt::CaseInsensitive))
+                candidates.append(t);
+        }
+        columncatalog::ColumnInfo info;
+        QString origin = f.tableName();
+        bool found = false;
+        for (const QString &table : std::as_const(candidates)) {
+            for (const columncatalog::ColumnInfo &c : columnsOf(table)) {
+                if (c.name.compare(f.name(), Qt::CaseInsensitive) == 0) {
+                    info = c;
+                    found = true;
                     break;
                 }
             }
-            if (!found || info.type == ftUnknown)
-                info = columncatalog::fromResultField(f);
-            info.name = f.name();
-            infos.append(info);
-            origins.append(origin);
+            if (found) {
+                if (origin.isEmpty())
+                    origin = table;
+                break;
+            }
         }
-        d->layoutNames = names;
-        d->layoutSql = sqlText;
-        d->layoutInfos = infos;
-        d->layoutOrigins = origins;
-    }
-
-    for (Field *f : std::as_const(d->fields)) {
-        if (!f->m_calculated)
-            f->m_index = -1;
-    }
-    QList<Field *> dataFields;
-    QSet<QString> used;
-    // The pool's data fields by upper-case name, the first of a name winning: a wide table
-    // would otherwise compare every column with every field.
-    QHash<QString, Field *> pooled;
-    pooled.reserve(qsizetype(d->pool.size()));
-    for (const auto &p : d->pool) {
-        const QString upper = p->m_name.toUpper();
-        if (!p->m_calculated && !pooled.contains(upper))
-            pooled.insert(upper, p.get());
-    }
-    for (int i = 0; i < names.size(); ++i) {
-        // A second column of the same name (a join) is called NAME_1, NAME_2, ...
-        QString name = names.at(i);
+        if (!found || info.type == ftUnknown)
+            info = columncatalog::fromResultField(f);
+        info.name = f.name();
+        layout->infos.append(info);
+        layout->origins.append(origin);
+        QString name = columns.at(i);
         for (int k = 1; used.contains(name.toUpper()); ++k)
-            name = names.at(i) + QLatin1Char('_') + QString::number(k);
+            name = columns.at(i) + QLatin1Char('_') + QString::number(k);
         const QString upper = name.toUpper();
         used.insert(upper);
-        Field *field = pooled.value(upper);
-        const columncatalog::ColumnInfo &info = d->layoutInfos.at(i);
-        if (!field) {
-            d->pool.push_back(std::unique_ptr<Field>(new Field(this, name, info.type, false)));
-            field = d->pool.back().get();
+        layout->names.append(name);
+        layout->upperNames.append(upper);
+    }
+    return layout;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
+{
+    QStringList columns;
+    columns.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        columns.append(record.fieldName(i));
+
+    if (!d->layout || columns != d->layout->columns || sqlText != d->layoutSql) {
+        // Another dataset of this connection may have laid out the same statement already.
+        Database &db = requireDatabase();
+        std::shared_ptr<const Database::ResultLayout> layout = db.resultLayout(sqlText);
+        if (!layout || layout->columns != columns) {
+            layout = KESTRUM_UNITY_ID::makeLayout(db, record, columns, sqlText);
+            db.keepResultLayout(sqlText, layout);
         }
-        field->m_name = name;
+        d->layout = std::move(layout);
+        d->layoutSql = sqlText;
+    }
+    const Database::ResultLayout &layout = *d->layout;
+    const int count = int(columns.size());
+
+    QList<Field *> dataFields;
+    dataFields.reserve(count);
+    // The same fields as the last open, in the same order: kept as they are.
+    bool same = d->dataCount == count;
+    for (int i = 0; same && i < count; ++i)
+        same = d->fields.at(i)->m_name == layout.names.at(i);
+    if (same) {
+        dataFields = d->fields.mid(0, count);
+    } else {
+        for (Field *f : std::as_const(d->fields)) {
+            if (!f->m_calculated)
+                f->m_index = -1;
+        }
+        // The pool's data fields by upper-case name, the first of a name winning: a wide table
+        // would otherwise compare every column with every field.
+        QHash<QString, Field *> pooled;
+        pooled.reserve(qsizetype(d->pool.size()));
+        for (const auto &p : d->pool) {
+            if (p->m_calculated)
+                continue;
+            const QString upper = p->m_name.toUpper();
+            if (!pooled.contains(upper))
+                pooled.insert(upper, p.get());
+        }
+        for (int i = 0; i < count; ++i) {
+            Field *field = pooled.isEmpty() ? nullptr : pooled.value(layout.upperNames.at(i));
+            if (!field) {
+                d->pool.push_back(std::unique_ptr<Field>(new Field(this, layout.names.at(i), layout.infos.at(i).type, false)));
+                field = d->pool.back().get();
+            }
+            dataFields.append(field);
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        Field *field = dataFields.at(i);
+        const columncatalog::ColumnInfo &info = layout.infos.at(i);
+        field->m_name = layout.names.at(i);
         field->m_type = info.type;
         field->m_size = info.size;
         field->m_scale = info.scale;
         field->m_fixedChar = info.fixedChar;
-        field->m_origin = d->layoutOrigins.at(i);
+        field->m_origin = layout.origins.at(i);
         field->m_index = i;
-        dataFields.append(field);
     }
     QList<Field *> calcFields;
     for (const auto &p : d->pool) {
         if (!p->m_calculated)
             continue;
-        if (used.contains(p->m_name.toUpper()))
+        if (layout.upperNames.contains(p->m_name.toUpper()))
             throw DbError(prefix() + QStringLiteral("Duplicate field name '%1'").arg(p->m_name));
         p->m_index = int(dataFields.size() + calcFields.size());
         calcFields.append(p.get());
@@ -836,13 +878,10 @@ void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
 
 void Query::rebuildFieldIndex()
 {
+    // Made again when a field is next looked up by name: many datasets never are.
     d->byUpper.clear();
     d->byExact.clear();
-    for (Field *f : std::as_const(d->fields)) {
-        const QString key = f->m_name.toUpper();
-        if (!d->byUpper.contains(key))
-            d->byUpper.insert(key, f);
-    }
+    d->fieldIndexValid = false;
 }
 
 void Query::close()
@@ -956,6 +995,15 @@ Field *Query::findField(const QString &name) const
     const auto it = d->byExact.constFind(name);
     if (it != d->byExact.constEnd())
         return it.value();
+    if (!d->fieldIndexValid) {
+        d->byUpper.reserve(d->fields.size());
+        for (Field *f : std::as_const(d->fields)) {
+            const QString key = f->m_name.toUpper();
+            if (!d->byUpper.contains(key))
+                d->byUpper.insert(key, f);
+        }
+        d->fieldIndexValid = true;
+    }
     Field *f = d->byUpper.value(name.trimmed().toUpper());
     if (f)
         d->byExact.insert(name, f);
@@ -2097,8 +2145,9 @@ UpdateSql *Query::effectiveUpdateObject()
     if (!d->autoUpdate) {
         // A live query writes the one table its columns come from.
         QString table;
-        for (int i = 0; i < d->dataCount && i < d->layoutOrigins.size(); ++i) {
-            const QString origin = d->layoutOrigins.at(i);
+        const QStringList origins = d->layout ? d->layout->origins : QStringList();
+        for (int i = 0; i < d->dataCount && i < origins.size(); ++i) {
+            const QString origin = origins.at(i);
             if (origin.isEmpty())
                 continue;
             if (table.isEmpty())

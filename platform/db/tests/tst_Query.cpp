@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace datasettest;
 
@@ -639,6 +640,44 @@ TEST_P(QueryTest, FieldsAndLabelsOutliveReopening)
     EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).displayLabel().toUpper(), QStringLiteral("AREG"));
     q->close();
     EXPECT_TRUE(make.isNull()) << "a closed dataset reads as null";
+}
+
+// Statements and field layouts are kept between opens of the same text while the schema is the
+// same: a dataset and a select opened again, inside a transaction and outside one, show a
+// column that another connection added in between, with its value.
+TEST_P(QueryTest, OpeningAgainShowsAColumnAnotherConnectionAdded)
+{
+    for (const bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction ? "inside transactions" : "outside transactions");
+        const QString column = inTransaction ? QStringLiteral("AColour") : QStringLiteral("ASeats");
+        // The column's value in the first record as a dataset and a select read it; "missing"
+        // when the result has no such column.
+        const auto read = [&] {
+            std::optional<TransactionGuard> guard;
+            if (inTransaction)
+                guard.emplace(*db);
+            Query cars(db.get());
+            cars.setSql(q->sql());
+            cars.open();
+            const Field *field = cars.findField(column);
+            const ResultSet rows = db->select(q->sql());
+            const std::pair<QString, QString> seen{field ? field->asString() : QStringLiteral("missing"),
+                                                   rows.columnIndex(column) >= 0 ? rows.value(0, column).toString()
+                                                                                 : QStringLiteral("missing")};
+            if (guard)
+                guard->commit();
+            return seen;
+        };
+        const std::pair<QString, QString> missing{QStringLiteral("missing"), QStringLiteral("missing")};
+        EXPECT_EQ(read(), missing);
+        EXPECT_EQ(read(), missing);
+        std::unique_ptr<Database> other = db->openReader();
+        ASSERT_TRUE(other->addField(QStringLiteral("Cars"), column, QStringLiteral("VARCHAR(10)")));
+        other->execute(QStringLiteral("UPDATE Cars SET ") + column + QStringLiteral(" = 'Blue'"));
+        const std::pair<QString, QString> blue{QStringLiteral("Blue"), QStringLiteral("Blue")};
+        EXPECT_EQ(read(), blue);
+        EXPECT_EQ(read(), blue);
+    }
 }
 
 TEST_P(QueryTest, OnNewRecordDefaultsDoNotCountAsChanges)

@@ -24,6 +24,8 @@ struct Library
     const char *soname;  // "libxlsxwriter.so.4"
     const char *package; // the Debian package that installs it: "libxlsxwriter4"
     const char *purpose; // what cannot be done without it, completing "... cannot ": "write workbooks"
+    // RTLD_LOCAL, or RTLD_GLOBAL for a library whose own plug-ins find it by its symbols
+    int scope = RTLD_LOCAL;
 };
 
 // The library or one of its functions is missing; what() is a text for the user.
@@ -42,7 +44,7 @@ inline std::string missingText(const Library &library, const std::string &what)
 // The library's handle; loads it on the first call. Throws Missing when it cannot be loaded.
 inline void *open(const Library &library)
 {
-    if (void *handle = dlopen(library.soname, RTLD_NOW | RTLD_LOCAL))
+    if (void *handle = dlopen(library.soname, RTLD_NOW | library.scope))
         return handle;
     const char *cause = dlerror();
     throw Missing(missingText(library, std::string("the library ") + library.soname + " could not be loaded ("

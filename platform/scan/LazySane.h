@@ -10,7 +10,11 @@
 
 namespace lazysane {
 
-inline constexpr lazylib::Library kLibrary{"libsane.so.1", "libsane1", "scan"};
+// Global, as a linked library would be: SANE's backends are plug-ins that SANE loads and
+// unloads again at sane_exit, and in the global scope they stay as they did when SANE was
+// linked (unloaded, a backend leaves blocks behind that only its own data pointed to).
+
+inline constexpr lazylib::Library kLibrary{"libsane.so.1", "libsane1", "scan", RTLD_GLOBAL};
 
 struct Api
 {

@@ -14,13 +14,13 @@
 TEST(StartLibraries, TheStartLoadsNoLibraryOfOccasionalWorkAndAWorkbookExportLoadsTheWriter)
 {
     // Each library with those it alone brings (the workbook writer's minizip and libcrypto,
-    // the Firebird client's libtommath, SANE's libusb, libtiff's codecs).
+    // the Firebird client's libtommath, SANE's libusb, libtiff's codecs, libcurl's TLS).
     const QStringList occasional{
         QStringLiteral("libxlsxwriter.so.4"), QStringLiteral("libminizip.so.1"), QStringLiteral("libcrypto.so.3"),
         QStringLiteral("libfbclient.so.2"),   QStringLiteral("libtommath.so.1"), QStringLiteral("libsane.so.1"),
         QStringLiteral("libusb-1.0.so.0"),    QStringLiteral("libtiff.so.6"),    QStringLiteral("libwebp.so.7"),
         QStringLiteral("libjbig.so.0"),       QStringLiteral("libLerc.so.4"),    QStringLiteral("libdeflate.so.0"),
-        QStringLiteral("libsodium.so.23"),
+        QStringLiteral("libsodium.so.23"),    QStringLiteral("libcurl.so.4"),    QStringLiteral("libssl.so.3"),
     };
     testsupport::FirstStartSite site(QStringLiteral("sqlite"));
     const QString workbook = testenv::newDir(QStringLiteral("export")) + QStringLiteral("/grid.xlsx");

@@ -1,7 +1,9 @@
 // The program's start on the site its first start makes loads none of the shared libraries
-// that only some of the work needs; the first workbook exported loads the writer. The start
+// that only some of the work needs (on a Firebird site, Qt's driver needs the Firebird client);
+// the first workbook exported loads the writer. The start
 // runs in a process of its own (start_libraries_child), as the program's does: this process
 // may have loaded them for other work (making the site, for one).
+#include "DbTestEnv.h"
 #include "FirstStartSite.h"
 #include "Paths.h"
 #include "TestEnv.h"
@@ -11,7 +13,11 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-TEST(StartLibraries, TheStartLoadsNoLibraryOfOccasionalWorkAndAWorkbookExportLoadsTheWriter)
+class StartLibraries : public ::testing::TestWithParam<QString>
+{
+};
+
+TEST_P(StartLibraries, TheStartLoadsNoLibraryOfOccasionalWorkAndAWorkbookExportLoadsTheWriter)
 {
     // Each library with those it alone brings (the workbook writer's minizip and libcrypto,
     // the Firebird client's libtommath, SANE's libusb, libtiff's codecs, libcurl's TLS).
@@ -22,7 +28,7 @@ TEST(StartLibraries, TheStartLoadsNoLibraryOfOccasionalWorkAndAWorkbookExportLoa
         QStringLiteral("libjbig.so.0"),       QStringLiteral("libLerc.so.4"),    QStringLiteral("libdeflate.so.0"),
         QStringLiteral("libsodium.so.23"),    QStringLiteral("libcurl.so.4"),    QStringLiteral("libssl.so.3"),
     };
-    testsupport::FirstStartSite site(QStringLiteral("sqlite"));
+    testsupport::FirstStartSite site(GetParam());
     const QString workbook = testenv::newDir(QStringLiteral("export")) + QStringLiteral("/grid.xlsx");
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -38,9 +44,14 @@ TEST(StartLibraries, TheStartLoadsNoLibraryOfOccasionalWorkAndAWorkbookExportLoa
                                               .match(output);
         return m.hasMatch() ? m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{QStringLiteral("(no line)")};
     };
-    EXPECT_EQ(line("start"), QStringList());
+    const QStringList driverNeeds = GetParam() == QLatin1String("firebird")
+        ? QStringList{QStringLiteral("libfbclient.so.2"), QStringLiteral("libtommath.so.1")}
+        : QStringList();
+    EXPECT_EQ(line("start"), driverNeeds);
     const QStringList afterExport = line("export");
     EXPECT_TRUE(afterExport.contains(QStringLiteral("libxlsxwriter.so.4"))) << output.toStdString();
     EXPECT_FALSE(afterExport.contains(QStringLiteral("libsane.so.1"))) << output.toStdString();
     EXPECT_TRUE(QFileInfo::exists(workbook));
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StartLibraries, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -9,6 +9,9 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc tdsodbc
   libsqlite3-dev sqlite3 firebird-dev
   libcurl4-openssl-dev libsodium-dev libsane-dev sane-utils libtiff-dev libxlsxwriter-dev libminizip-dev
+  # Loaded by their sonames at first use rather than linked (platform/lazy/LazyLibrary.h): named
+  # here so that they stay installed whatever the -dev packages above come to depend on.
+  libcurl4 libsodium23 libsane1 libtiff6 libxlsxwriter4 libminizip1 libfbclient2
   fonts-dejavu-core xvfb xauth
 )
 if [ "${1:-}" = "--test" ]; then

@@ -1,6 +1,7 @@
 #include "SqlDialectFirebird.h"
 
 #include "Database.h"
+#include "LazyFbClient.h"
 #include "UnityId.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
-#include <ibase.h>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -24,7 +24,7 @@ QString errorText(const ISC_STATUS *status)
     QString text;
     char buffer[512];
     const ISC_STATUS *cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
+    while (lazyfbclient::api().fb_interpret(buffer, sizeof buffer, &cursor)) {
         if (!text.isEmpty())
             text += QLatin1String(" - ");
         text += QString::fromUtf8(buffer);
@@ -48,7 +48,7 @@ bool lockConflict(const QString &text, long sqlcode)
 [[noreturn]] void throwFirebird(const ISC_STATUS *status)
 {
     const QString text = errorText(status);
-    const long sqlcode = isc_sqlcode(status);
+    const long sqlcode = lazyfbclient::api().isc_sqlcode(status);
     throw DbError(text.isEmpty() ? QStringLiteral("Firebird error") : text, QString::number(sqlcode),
                   lockConflict(text, sqlcode));
 }
@@ -82,7 +82,7 @@ public:
     OwnTransaction(isc_db_handle *db, const QByteArray &tpb)
     {
         ISC_STATUS status[kStatusSize];
-        isc_start_transaction(status, &m_handle, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
+        lazyfbclient::api().isc_start_transaction(status, &m_handle, 1, db, static_cast<unsigned short>(tpb.size()), tpb.constData());
         if (failed(status))
             throwFirebird(status);
     }
@@ -90,13 +90,13 @@ public:
     {
         if (m_handle) {
             ISC_STATUS status[kStatusSize];
-            isc_rollback_transaction(status, &m_handle);
+            lazyfbclient::api().isc_rollback_transaction(status, &m_handle);
         }
     }
     void commit()
     {
         ISC_STATUS status[kStatusSize];
-        isc_commit_transaction(status, &m_handle);
+        lazyfbclient::api().isc_commit_transaction(status, &m_handle);
         if (failed(status))
             throwFirebird(status);
         m_handle = 0;
@@ -129,7 +129,7 @@ QByteArray resultShape(const QSqlQuery &query)
         descriptors->version = SQLDA_VERSION1;
         descriptors->sqln = columns;
         ISC_STATUS status[kStatusSize];
-        if (isc_dsql_describe(status, &statement, SQL_DIALECT_V6, descriptors) != 0 || failed(status))
+        if (lazyfbclient::api().isc_dsql_describe(status, &statement, SQL_DIALECT_V6, descriptors) != 0 || failed(status))
             return {};
         if (descriptors->sqld > descriptors->sqln) {
             columns = descriptors->sqld;
@@ -379,7 +379,7 @@ qint64 FirebirdDialect::incrementCounter(QSqlDatabase &db, const QString &table,
     var.sqlind = &nullIndicator;
 
     ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
-    isc_dsql_exec_immed2(status, &attachment, tr.handle(), 0, sql.constData(), SQL_DIALECT_V6, nullptr, out);
+    lazyfbclient::api().isc_dsql_exec_immed2(status, &attachment, tr.handle(), 0, sql.constData(), SQL_DIALECT_V6, nullptr, out);
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
     if (nullIndicator < 0)
@@ -452,10 +452,10 @@ void FirebirdDialect::createDatabase(const QString &location, const QString &use
     ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
+    lazyfbclient::api().isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr);
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
-    isc_detach_database(status, &db);
+    lazyfbclient::api().isc_detach_database(status, &db);
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
 }
@@ -472,10 +472,10 @@ void FirebirdDialect::setForcedWrites(const QString &location, const QString &us
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
-    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    lazyfbclient::api().isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
-    isc_detach_database(status, &db);
+    lazyfbclient::api().isc_detach_database(status, &db);
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
 }
@@ -489,7 +489,7 @@ void FirebirdDialect::runAsServerAdministrator(const QString &location, const QS
     ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
     isc_tr_handle none = 0;
-    isc_dsql_execute_immediate(status, &db, &none, 0, create.constData(), SQL_DIALECT_V6, nullptr);
+    lazyfbclient::api().isc_dsql_execute_immediate(status, &db, &none, 0, create.constData(), SQL_DIALECT_V6, nullptr);
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
     QString error;
@@ -497,7 +497,7 @@ void FirebirdDialect::runAsServerAdministrator(const QString &location, const QS
         KESTRUM_UNITY_ID::OwnTransaction tr(&db, QByteArray(1, char(isc_tpb_version3)));
         for (const QString &sql : statements) {
             const QByteArray text = sql.toUtf8();
-            isc_dsql_execute_immediate(status, &db, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr);
+            lazyfbclient::api().isc_dsql_execute_immediate(status, &db, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr);
             if (KESTRUM_UNITY_ID::failed(status))
                 KESTRUM_UNITY_ID::throwFirebird(status);
         }
@@ -506,10 +506,10 @@ void FirebirdDialect::runAsServerAdministrator(const QString &location, const QS
         error = e.message();
     }
     ISC_STATUS dropped[KESTRUM_UNITY_ID::kStatusSize];
-    isc_drop_database(dropped, &db);
+    lazyfbclient::api().isc_drop_database(dropped, &db);
     if (KESTRUM_UNITY_ID::failed(dropped)) {
         ISC_STATUS ignored[KESTRUM_UNITY_ID::kStatusSize];
-        isc_detach_database(ignored, &db);
+        lazyfbclient::api().isc_detach_database(ignored, &db);
     }
     if (!error.isEmpty())
         throw DbError(error);
@@ -524,14 +524,14 @@ void FirebirdDialect::dropDatabase(const QString &location, const QString &user,
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[KESTRUM_UNITY_ID::kStatusSize];
     isc_db_handle db = 0;
-    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    lazyfbclient::api().isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     if (KESTRUM_UNITY_ID::failed(status))
         KESTRUM_UNITY_ID::throwFirebird(status);
-    isc_drop_database(status, &db);
+    lazyfbclient::api().isc_drop_database(status, &db);
     if (KESTRUM_UNITY_ID::failed(status)) {
         ISC_STATUS ignored[KESTRUM_UNITY_ID::kStatusSize];
         const QString text = KESTRUM_UNITY_ID::errorText(status);
-        isc_detach_database(ignored, &db);
+        lazyfbclient::api().isc_detach_database(ignored, &db);
         throw DbError(text);
     }
 }

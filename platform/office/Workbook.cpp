@@ -12,9 +12,8 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
-#include <unzip.h>
-#include <zip.h>
-#include <xlsxwriter.h>
+#include "LazyMinizip.h"
+#include "LazyXlsxWriter.h"
 
 #include <cerrno>
 #include <cmath>
@@ -149,7 +148,7 @@ QByteArray utf8(const QString &text)
 
 QString lxwText(lxw_error error)
 {
-    return QString::fromUtf8(lxw_strerror(error));
+    return QString::fromUtf8(lazyxlsx::api().lxw_strerror(error));
 }
 
 // Formats are shared by every cell with the same attributes, as the file stores them.
@@ -169,22 +168,22 @@ public:
             + QString::number(f.underline) + QChar(1) + QString::number(f.fontSize) + QChar(1) + f.fontName;
         if (lxw_format *known = m_formats.value(key))
             return known;
-        lxw_format *format = workbook_add_format(m_book);
+        lxw_format *format = lazyxlsx::api().workbook_add_format(m_book);
         if (!f.numberFormat.isEmpty()) {
             m_texts.push_back(utf8(f.numberFormat));
-            format_set_num_format(format, m_texts.back().constData());
+            lazyxlsx::api().format_set_num_format(format, m_texts.back().constData());
         }
         if (f.bold)
-            format_set_bold(format);
+            lazyxlsx::api().format_set_bold(format);
         if (f.italic)
-            format_set_italic(format);
+            lazyxlsx::api().format_set_italic(format);
         if (f.underline)
-            format_set_underline(format, LXW_UNDERLINE_SINGLE);
+            lazyxlsx::api().format_set_underline(format, LXW_UNDERLINE_SINGLE);
         if (f.fontSize > 0)
-            format_set_font_size(format, f.fontSize);
+            lazyxlsx::api().format_set_font_size(format, f.fontSize);
         if (!f.fontName.isEmpty()) {
             m_texts.push_back(utf8(f.fontName));
-            format_set_font_name(format, m_texts.back().constData());
+            lazyxlsx::api().format_set_font_name(format, m_texts.back().constData());
         }
         m_formats.insert(key, format);
         return format;
@@ -210,18 +209,18 @@ void writeCell(lxw_worksheet *sheet, int row, int column, const Cell &cell, lxw_
     if (!cell.formula.isEmpty()) {
         const QByteArray f = utf8(cell.formula);
         const double result = cell.value.typeId() == QMetaType::Double ? cell.value.toDouble() : 0;
-        check(worksheet_write_formula_num(sheet, r, c, f.constData(), format, result), path, where);
+        check(lazyxlsx::api().worksheet_write_formula_num(sheet, r, c, f.constData(), format, result), path, where);
         return;
     }
     const QVariant &v = cell.value;
     if (!v.isValid() || v.isNull()) {
         if (format)
-            check(worksheet_write_blank(sheet, r, c, format), path, where);
+            check(lazyxlsx::api().worksheet_write_blank(sheet, r, c, format), path, where);
         return;
     }
     switch (v.typeId()) {
     case QMetaType::Bool:
-        check(worksheet_write_boolean(sheet, r, c, v.toBool() ? 1 : 0, format), path, where);
+        check(lazyxlsx::api().worksheet_write_boolean(sheet, r, c, v.toBool() ? 1 : 0, format), path, where);
         return;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -229,7 +228,7 @@ void writeCell(lxw_worksheet *sheet, int row, int column, const Cell &cell, lxw_
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        check(worksheet_write_number(sheet, r, c, v.toDouble(), format), path, where);
+        check(lazyxlsx::api().worksheet_write_number(sheet, r, c, v.toDouble(), format), path, where);
         return;
     default:
         break;
@@ -237,11 +236,11 @@ void writeCell(lxw_worksheet *sheet, int row, int column, const Cell &cell, lxw_
     const QString text = v.toString();
     if (text.isEmpty()) {
         if (format)
-            check(worksheet_write_blank(sheet, r, c, format), path, where);
+            check(lazyxlsx::api().worksheet_write_blank(sheet, r, c, format), path, where);
         return;
     }
     const QByteArray bytes = utf8(text);
-    check(worksheet_write_string(sheet, r, c, bytes.constData(), format), path, where);
+    check(lazyxlsx::api().worksheet_write_string(sheet, r, c, bytes.constData(), format), path, where);
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -257,7 +256,7 @@ void writeWorkbook(const WorkbookData &workbook, const QString &path)
     const QByteArray temporaryName = QFile::encodeName(temporary);
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
-    lxw_workbook *book = workbook_new_opt(temporaryName.constData(), &options);
+    lxw_workbook *book = lazyxlsx::api().workbook_new_opt(temporaryName.constData(), &options);
     if (!book)
         throw OfficeError(QStringLiteral("%1: the workbook cannot be created").arg(path));
     try {
@@ -268,24 +267,24 @@ void writeWorkbook(const WorkbookData &workbook, const QString &path)
         for (int s = 0; s < sheets.size(); ++s) {
             const Sheet &data = sheets.at(s);
             const QByteArray name = KESTRUM_UNITY_ID::utf8(data.name);
-            lxw_worksheet *sheet = workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
+            lxw_worksheet *sheet = lazyxlsx::api().workbook_add_worksheet(book, name.isEmpty() ? nullptr : name.constData());
             if (!sheet)
                 throw OfficeError(QStringLiteral("%1: the sheet \"%2\" cannot be added").arg(path, data.name));
             for (auto it = data.columnWidths.constBegin(); it != data.columnWidths.constEnd(); ++it) {
                 const lxw_col_t c = lxw_col_t(it.key() - 1);
-                KESTRUM_UNITY_ID::check(worksheet_set_column(sheet, c, c, it.value(), nullptr), path, columnName(it.key()));
+                KESTRUM_UNITY_ID::check(lazyxlsx::api().worksheet_set_column(sheet, c, c, it.value(), nullptr), path, columnName(it.key()));
             }
             for (auto it = data.cells.constBegin(); it != data.cells.constEnd(); ++it)
                 KESTRUM_UNITY_ID::writeCell(sheet, it.key().first, it.key().second, it.value(), formats.get(it.value().format), path);
             if (s == workbook.activeSheet)
-                worksheet_activate(sheet);
+                lazyxlsx::api().worksheet_activate(sheet);
         }
     } catch (...) {
-        workbook_close(book);
+        lazyxlsx::api().workbook_close(book);
         QFile::remove(temporary);
         throw;
     }
-    const lxw_error closed = workbook_close(book);
+    const lxw_error closed = lazyxlsx::api().workbook_close(book);
     if (closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
         throw OfficeError(QStringLiteral("%1: the workbook cannot be written (%2)").arg(path, KESTRUM_UNITY_ID::lxwText(closed)));
@@ -308,7 +307,7 @@ struct UnzipCloser
     void operator()(void *file) const
     {
         if (file)
-            unzClose(file);
+            lazyminizip::api().unzClose(file);
     }
 };
 using UnzipFile = std::unique_ptr<void, UnzipCloser>;
@@ -317,7 +316,7 @@ UnzipFile openZip(const QString &zipPath)
 {
     if (!QFileInfo::exists(zipPath))
         throw OfficeError(QStringLiteral("%1: the file does not exist").arg(zipPath));
-    UnzipFile zip(unzOpen(QFile::encodeName(zipPath).constData()));
+    UnzipFile zip(lazyminizip::api().unzOpen(QFile::encodeName(zipPath).constData()));
     if (!zip)
         throw OfficeError(QStringLiteral("%1: not a workbook (no zip file)").arg(zipPath));
     return zip;
@@ -329,10 +328,10 @@ QStringList zipEntries(const QString &zipPath)
 {
     KESTRUM_UNITY_ID::UnzipFile zip = KESTRUM_UNITY_ID::openZip(zipPath);
     QStringList names;
-    for (int rc = unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = unzGoToNextFile(zip.get())) {
+    for (int rc = lazyminizip::api().unzGoToFirstFile(zip.get()); rc == UNZ_OK; rc = lazyminizip::api().unzGoToNextFile(zip.get())) {
         char name[1024];
         unz_file_info info;
-        if (unzGetCurrentFileInfo(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
+        if (lazyminizip::api().unzGetCurrentFileInfo(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
             names << QString::fromUtf8(name);
     }
     return names;
@@ -345,9 +344,9 @@ QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
     if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     // Entry names are compared without case, as the package format asks.
-    if (unzLocateFile(zip.get(), name.toUtf8().constData(), 2) != UNZ_OK)
+    if (lazyminizip::api().unzLocateFile(zip.get(), name.toUtf8().constData(), 2) != UNZ_OK)
         throw OfficeError(QStringLiteral("%1: the entry %2 is missing").arg(zipPath, name));
-    if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
+    if (lazyminizip::api().unzOpenCurrentFile(zip.get()) != UNZ_OK)
         throw OfficeError(QStringLiteral("%1: the entry %2 cannot be read").arg(zipPath, name));
     // A part bigger than any workbook of ours holds is refused before it is read (by the size
     // its header gives) or as soon as it grows past the bound (a header can lie): a small
@@ -359,22 +358,22 @@ QByteArray readZipEntry(const QString &zipPath, const QString &entryName)
                                .arg(kMaxWorkbookPartBytes / (1024 * 1024)));
     };
     unz_file_info info;
-    if (unzGetCurrentFileInfo(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK
+    if (lazyminizip::api().unzGetCurrentFileInfo(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK
         && qint64(info.uncompressed_size) > kMaxWorkbookPartBytes) {
-        unzCloseCurrentFile(zip.get());
+        lazyminizip::api().unzCloseCurrentFile(zip.get());
         throw tooBig();
     }
     QByteArray content;
     char buffer[65536];
     int n = 0;
-    while ((n = unzReadCurrentFile(zip.get(), buffer, sizeof buffer)) > 0) {
+    while ((n = lazyminizip::api().unzReadCurrentFile(zip.get(), buffer, sizeof buffer)) > 0) {
         if (content.size() + n > kMaxWorkbookPartBytes) {
-            unzCloseCurrentFile(zip.get());
+            lazyminizip::api().unzCloseCurrentFile(zip.get());
             throw tooBig();
         }
         content.append(buffer, n);
     }
-    const int closed = unzCloseCurrentFile(zip.get());
+    const int closed = lazyminizip::api().unzCloseCurrentFile(zip.get());
     if (n < 0 || closed == UNZ_CRCERROR)
         throw OfficeError(QStringLiteral("%1: the entry %2 is damaged").arg(zipPath, name));
     return content;
@@ -860,7 +859,7 @@ void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, con
         throw OfficeError(QStringLiteral("%1: the folder does not exist").arg(path));
     const QString temporary = folder + QStringLiteral("/.~") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".xlsx");
     const QByteArray temporaryName = QFile::encodeName(temporary);
-    zipFile zip = zipOpen64(temporaryName.constData(), APPEND_STATUS_CREATE);
+    zipFile zip = lazyminizip::api().zipOpen64(temporaryName.constData(), APPEND_STATUS_CREATE);
     if (!zip)
         throw OfficeError(QStringLiteral("%1: the workbook cannot be created").arg(path));
     static const QRegularExpression calcChainOverride(QStringLiteral("<Override[^>]*calcChain[^>]*/>"));
@@ -892,18 +891,18 @@ void patchWorkbook(const Package &package, const QList<SheetPatch> &patches, con
             info.tmz_date.tm_min = uInt(now.time().minute());
             info.tmz_date.tm_sec = uInt(now.time().second());
             const QByteArray entryName = name.toUtf8();
-            if (zipOpenNewFileInZip64(zip, entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+            if (lazyminizip::api().zipOpenNewFileInZip64(zip, entryName.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                       Z_DEFAULT_COMPRESSION, 0) != ZIP_OK
-                || zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
-                || zipCloseFileInZip(zip) != ZIP_OK)
+                || lazyminizip::api().zipWriteInFileInZip(zip, bytes.constData(), unsigned(bytes.size())) != ZIP_OK
+                || lazyminizip::api().zipCloseFileInZip(zip) != ZIP_OK)
                 throw OfficeError(QStringLiteral("%1: the entry %2 cannot be written").arg(path, name));
         }
     } catch (...) {
-        zipClose(zip, nullptr);
+        lazyminizip::api().zipClose(zip, nullptr);
         QFile::remove(temporary);
         throw;
     }
-    if (zipClose(zip, nullptr) != ZIP_OK) {
+    if (lazyminizip::api().zipClose(zip, nullptr) != ZIP_OK) {
         QFile::remove(temporary);
         throw OfficeError(QStringLiteral("%1: the workbook cannot be written").arg(path));
     }

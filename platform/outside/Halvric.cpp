@@ -1,6 +1,7 @@
 #include "Halvric.h"
 
 #include "Database.h"
+#include "LazySodium.h"
 #include "UnityId.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QThread>
 #include <QTimer>
 #include <climits>
-#include <sodium.h>
 #include <stdexcept>
 #include <thread>
 
@@ -35,13 +35,6 @@ QHash<QString, Session> &halvricSessions()
 QString lockRecord(const QString &product)
 {
     return QStringLiteral("App_") + product;
-}
-
-void sodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("The password library (libsodium) could not start.");
 }
 
 PasswordHashCost &hashCost()
@@ -126,11 +119,10 @@ QString LegacyPasswordHash(const QString &password, const QString &salt)
 
 QString HashPassword(const QString &password)
 {
-    KESTRUM_UNITY_ID::sodium();
     const QByteArray secret = password.toUtf8();
     const PasswordHashCost cost = KESTRUM_UNITY_ID::hashCost();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, secret.constData(), static_cast<unsigned long long>(secret.size()), cost.opsLimit, cost.memLimit) != 0)
+    if (lazysodium::api().crypto_pwhash_str(out, secret.constData(), static_cast<unsigned long long>(secret.size()), cost.opsLimit, cost.memLimit) != 0)
         throw std::runtime_error("The password could not be hashed (out of memory).");
     return QString::fromLatin1(out);
 }
@@ -139,10 +131,9 @@ bool VerifyPassword(const QString &stored, const QString &password)
 {
     const QString value = stored.trimmed();
     if (KESTRUM_UNITY_ID::isArgon2(value)) {
-        KESTRUM_UNITY_ID::sodium();
-        const QByteArray hash = value.toLatin1();
+            const QByteArray hash = value.toLatin1();
         const QByteArray secret = password.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
+        return lazysodium::api().crypto_pwhash_str_verify(hash.constData(), secret.constData(), static_cast<unsigned long long>(secret.size())) == 0;
     }
     const int sep = value.indexOf(QLatin1Char('$'));
     if (sep <= 0 || sep == value.size() - 1)
@@ -152,7 +143,7 @@ bool VerifyPassword(const QString &stored, const QString &password)
     if (expected.size() != actual.size())
         return false;
     // Compares every byte, so the time taken does not tell how much of a guess was right.
-    return sodium_memcmp(expected.constData(), actual.constData(), size_t(expected.size())) == 0;
+    return lazysodium::api().sodium_memcmp(expected.constData(), actual.constData(), size_t(expected.size())) == 0;
 }
 
 bool PasswordNeedsRehash(const QString &stored)
@@ -160,9 +151,8 @@ bool PasswordNeedsRehash(const QString &stored)
     const QString value = stored.trimmed();
     if (!KESTRUM_UNITY_ID::isArgon2(value))
         return true;
-    KESTRUM_UNITY_ID::sodium();
     const PasswordHashCost cost = KESTRUM_UNITY_ID::hashCost();
-    return crypto_pwhash_str_needs_rehash(value.toLatin1().constData(), cost.opsLimit, cost.memLimit) != 0;
+    return lazysodium::api().crypto_pwhash_str_needs_rehash(value.toLatin1().constData(), cost.opsLimit, cost.memLimit) != 0;
 }
 
 std::chrono::milliseconds LoginDelay(int failures)

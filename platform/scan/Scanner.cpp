@@ -1,10 +1,11 @@
 #include "Scanner.h"
 
+#include "LazySane.h"
+#include "LazyTiff.h"
+
 #include <QFileInfo>
 
-#include <sane/sane.h>
 #include <sane/saneopts.h>
-#include <tiffio.h>
 
 #include <cstring>
 #include <vector>
@@ -17,7 +18,7 @@ QString g_selectedSource;
 
 QString statusText(SANE_Status status)
 {
-    return QString::fromLocal8Bit(sane_strstatus(status));
+    return QString::fromLocal8Bit(lazysane::api().sane_strstatus(status));
 }
 
 // One use of SANE: initialised for the call and left again, so that each scan reads the
@@ -28,11 +29,11 @@ public:
     SaneSession()
     {
         SANE_Int version = 0;
-        const SANE_Status status = sane_init(&version, nullptr);
+        const SANE_Status status = lazysane::api().sane_init(&version, nullptr);
         if (status != SANE_STATUS_GOOD)
             throw ScanError(QStringLiteral("The scanner interface could not be started: %1").arg(statusText(status)).toStdString());
     }
-    ~SaneSession() { sane_exit(); }
+    ~SaneSession() { lazysane::api().sane_exit(); }
     SaneSession(const SaneSession &) = delete;
     SaneSession &operator=(const SaneSession &) = delete;
 
@@ -40,7 +41,7 @@ public:
     {
         const SANE_Device **list = nullptr;
         QList<Source> result;
-        if (sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
+        if (lazysane::api().sane_get_devices(&list, SANE_TRUE) != SANE_STATUS_GOOD || !list)
             return result;
         for (int i = 0; list[i]; ++i) {
             const SANE_Device *d = list[i];
@@ -57,14 +58,14 @@ class SaneDevice
 public:
     explicit SaneDevice(const QString &name)
     {
-        const SANE_Status status = sane_open(name.toLocal8Bit().constData(), &m_handle);
+        const SANE_Status status = lazysane::api().sane_open(name.toLocal8Bit().constData(), &m_handle);
         if (status != SANE_STATUS_GOOD)
             throw ScanError(QStringLiteral("The scanner \"%1\" could not be opened: %2").arg(name, statusText(status)).toStdString());
     }
     ~SaneDevice()
     {
-        sane_cancel(m_handle);
-        sane_close(m_handle);
+        lazysane::api().sane_cancel(m_handle);
+        lazysane::api().sane_close(m_handle);
     }
     SaneDevice(const SaneDevice &) = delete;
     SaneDevice &operator=(const SaneDevice &) = delete;
@@ -84,16 +85,16 @@ struct Frame
 Frame readFrame(SANE_Handle handle)
 {
     Frame frame;
-    SANE_Status status = sane_start(handle);
+    SANE_Status status = lazysane::api().sane_start(handle);
     if (status != SANE_STATUS_GOOD)
         throw ScanError(QStringLiteral("The scan could not be started: %1").arg(statusText(status)).toStdString());
-    status = sane_get_parameters(handle, &frame.parameters);
+    status = lazysane::api().sane_get_parameters(handle, &frame.parameters);
     if (status != SANE_STATUS_GOOD)
         throw ScanError(QStringLiteral("The scanner's page size could not be read: %1").arg(statusText(status)).toStdString());
     unsigned char buffer[32768];
     for (;;) {
         SANE_Int length = 0;
-        status = sane_read(handle, buffer, sizeof buffer, &length);
+        status = lazysane::api().sane_read(handle, buffer, sizeof buffer, &length);
         if (status == SANE_STATUS_EOF)
             break;
         if (status != SANE_STATUS_GOOD)
@@ -199,34 +200,35 @@ int appendTiffPage(const QString &fileName, const QImage &page, int compression,
 {
     static const uint16_t schemes[] = {COMPRESSION_NONE, COMPRESSION_PACKBITS, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE,
                                        COMPRESSION_JPEG};
-    if (compression < 0 || compression > 4 || page.isNull() || !TIFFIsCODECConfigured(schemes[compression]))
+    const lazytiff::Api &tiff = lazytiff::api();
+    if (compression < 0 || compression > 4 || page.isNull() || !tiff.TIFFIsCODECConfigured(schemes[compression]))
         return TiffBadLevel;
     const bool grey = page.format() == QImage::Format_Grayscale8;
     const QImage image = grey ? page : page.convertToFormat(QImage::Format_RGB888);
-    TIFF *tif = TIFFOpen(QFileInfo(fileName).absoluteFilePath().toLocal8Bit().constData(), QFileInfo::exists(fileName) ? "a" : "w");
+    TIFF *tif = tiff.TIFFOpen(QFileInfo(fileName).absoluteFilePath().toLocal8Bit().constData(), QFileInfo::exists(fileName) ? "a" : "w");
     if (!tif)
         return TiffOpenFailed;
     struct Close
     {
         TIFF *tif;
-        ~Close() { TIFFClose(tif); }
+        ~Close() { lazytiff::api().TIFFClose(tif); }
     } close{tif};
     const uint16_t samples = grey ? 1 : 3;
-    const bool fieldsSet = TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()))
-                           && TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()))
-                           && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) && TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8))
-                           && TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG))
-                           && TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB))
-                           && TIFFSetField(tif, TIFFTAG_COMPRESSION, schemes[compression])
-                           && TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE))
-                           && TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(qMax(pageNumber - 1, 0)), uint16_t(0))
-                           && TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, uint32_t(-1)));
+    const bool fieldsSet = tiff.TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()))
+                           && tiff.TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()))
+                           && tiff.TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples) && tiff.TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8))
+                           && tiff.TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG))
+                           && tiff.TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB))
+                           && tiff.TIFFSetField(tif, TIFFTAG_COMPRESSION, schemes[compression])
+                           && tiff.TIFFSetField(tif, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE))
+                           && tiff.TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(qMax(pageNumber - 1, 0)), uint16_t(0))
+                           && tiff.TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, tiff.TIFFDefaultStripSize(tif, uint32_t(-1)));
     if (!fieldsSet)
         return TiffFieldFailed;
     for (int y = 0; y < image.height(); ++y)
-        if (TIFFWriteScanline(tif, const_cast<uchar *>(image.constScanLine(y)), uint32_t(y), 0) < 0)
+        if (tiff.TIFFWriteScanline(tif, const_cast<uchar *>(image.constScanLine(y)), uint32_t(y), 0) < 0)
             return TiffWriteFailed;
-    return TIFFWriteDirectory(tif) ? TiffOk : TiffDirectoryFailed;
+    return tiff.TIFFWriteDirectory(tif) ? TiffOk : TiffDirectoryFailed;
 }
 
 int tiffPageCount(const QString &fileName)
@@ -237,15 +239,16 @@ int tiffPageCount(const QString &fileName)
 QList<int> tiffPageCompressions(const QString &fileName)
 {
     QList<int> result;
-    TIFF *tif = TIFFOpen(QFileInfo(fileName).absoluteFilePath().toLocal8Bit().constData(), "r");
+    const lazytiff::Api &tiff = lazytiff::api();
+    TIFF *tif = tiff.TIFFOpen(QFileInfo(fileName).absoluteFilePath().toLocal8Bit().constData(), "r");
     if (!tif)
         return result;
     do {
         uint16_t compression = COMPRESSION_NONE;
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        tiff.TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
         result << compression;
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
+    } while (tiff.TIFFReadDirectory(tif));
+    tiff.TIFFClose(tif);
     return result;
 }
 

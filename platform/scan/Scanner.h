@@ -48,6 +48,7 @@ enum TiffError { TiffOk = 0, TiffOpenFailed = 1, TiffBadLevel = 2, TiffFieldFail
 // Appends the page as the next page of a TIFF file (created when it does not exist) with the
 // compression level 0-4 and the page number (from 1) recorded in the page. Returns 0 on
 // success, otherwise one of TiffError; a failed page leaves the pages before it readable.
+// Raises ScanError when libtiff cannot be loaded (as do the two functions below).
 int appendTiffPage(const QString &fileName, const QImage &page, int compression, int pageNumber);
 
 // The number of pages (directories) of a TIFF file and the compression tag of each page.

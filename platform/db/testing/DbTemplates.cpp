@@ -1,6 +1,7 @@
 #include "DbTemplates.h"
 
 #include "Database.h"
+#include "LazyFbClient.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
@@ -17,7 +18,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <ibase.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +105,7 @@ QString firebirdErrorText(const ISC_STATUS *status)
     QString text;
     char buffer[512];
     const ISC_STATUS *cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
+    while (lazyfbclient::api().fb_interpret(buffer, sizeof buffer, &cursor)) {
         if (!text.isEmpty())
             text += QLatin1String(" - ");
         text += QString::fromUtf8(buffer);
@@ -382,10 +382,10 @@ void createFirebirdDatabase(const QString &location, const QString &user, const 
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[20];
     isc_db_handle db = 0;
-    isc_create_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData(), 0);
+    lazyfbclient::api().isc_create_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData(), 0);
     if (KESTRUM_UNITY_ID::failed(status))
         throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
-    isc_detach_database(status, &db);
+    lazyfbclient::api().isc_detach_database(status, &db);
     if (KESTRUM_UNITY_ID::failed(status))
         throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
 }
@@ -401,10 +401,10 @@ void setTestDatabaseOptions(const QString &location, const QString &user, const 
     const QByteArray path = location.toUtf8();
     ISC_STATUS status[20];
     isc_db_handle db = 0;
-    isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    lazyfbclient::api().isc_attach_database(status, 0, path.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     if (KESTRUM_UNITY_ID::failed(status))
         throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
-    isc_detach_database(status, &db);
+    lazyfbclient::api().isc_detach_database(status, &db);
     if (KESTRUM_UNITY_ID::failed(status))
         throw DbError(KESTRUM_UNITY_ID::firebirdErrorText(status));
 }

@@ -1,5 +1,7 @@
 #include "Automation.h"
 #include "ExcelApplication.h"
+#include "LazyMinizip.h"
+#include "LazyXlsxWriter.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 #include "Workbook.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -380,3 +383,36 @@ TEST(Workbook, APartThatUnpacksBeyondTheBoundIsRefusedUnread)
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+// A library the workbooks need that this computer lacks (here a soname no package installs)
+// gives the caller an error whose text tells the user what cannot be done and what to install;
+// the escaped-error box shows that text as it is.
+TEST(Workbook, AMissingLibraryIsAnErrorThatTellsTheUserWhatToInstall)
+{
+    const struct
+    {
+        const char *library;
+        std::function<void()> load;
+        const char *cannot;
+        const char *package;
+    } cases[] = {
+        {"writer", [] { lazyxlsx::load({"libxlsxwriter.so.999", "libxlsxwriter4", "write workbooks"}); }, "write workbooks",
+         "libxlsxwriter4"},
+        {"zip", [] { lazyminizip::load({"libminizip.so.999", "libminizip1", "read or fill workbooks"}); },
+         "read or fill workbooks", "libminizip1"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.load();
+            ADD_FAILURE() << c.library << ": loaded";
+        } catch (const office::OfficeError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The program cannot %1 on this computer").arg(QLatin1String(c.cannot))))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("install the package %1").arg(QLatin1String(c.package))))
+                << e.message().toStdString();
+        }
+    }
+    // The program's own libraries are where the packages put them.
+    EXPECT_NO_THROW(lazyxlsx::load(lazyxlsx::kLibrary));
+    EXPECT_NO_THROW(lazyminizip::load(lazyminizip::kLibrary));
+}

@@ -35,26 +35,23 @@ struct Api
 // loaded.
 inline Api load(const lazylib::Library &library)
 {
-    try {
-        void *handle = lazylib::open(library);
-        Api a;
-        auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-        resolve(a.fb_interpret, "fb_interpret");
-        resolve(a.isc_sqlcode, "isc_sqlcode");
-        resolve(a.isc_attach_database, "isc_attach_database");
-        resolve(a.isc_detach_database, "isc_detach_database");
-        resolve(a.isc_drop_database, "isc_drop_database");
-        resolve(a.isc_create_database, "isc_create_database");
-        resolve(a.isc_start_transaction, "isc_start_transaction");
-        resolve(a.isc_commit_transaction, "isc_commit_transaction");
-        resolve(a.isc_rollback_transaction, "isc_rollback_transaction");
-        resolve(a.isc_dsql_describe, "isc_dsql_describe");
-        resolve(a.isc_dsql_exec_immed2, "isc_dsql_exec_immed2");
-        resolve(a.isc_dsql_execute_immediate, "isc_dsql_execute_immediate");
-        return a;
-    } catch (const lazylib::Missing &e) {
-        throw DbError(QString::fromStdString(e.what()));
-    }
+    return lazylib::load<Api>(
+        library,
+        [](Api &fns, auto resolve) {
+            resolve(fns.fb_interpret, "fb_interpret");
+            resolve(fns.isc_sqlcode, "isc_sqlcode");
+            resolve(fns.isc_attach_database, "isc_attach_database");
+            resolve(fns.isc_detach_database, "isc_detach_database");
+            resolve(fns.isc_drop_database, "isc_drop_database");
+            resolve(fns.isc_create_database, "isc_create_database");
+            resolve(fns.isc_start_transaction, "isc_start_transaction");
+            resolve(fns.isc_commit_transaction, "isc_commit_transaction");
+            resolve(fns.isc_rollback_transaction, "isc_rollback_transaction");
+            resolve(fns.isc_dsql_describe, "isc_dsql_describe");
+            resolve(fns.isc_dsql_exec_immed2, "isc_dsql_exec_immed2");
+            resolve(fns.isc_dsql_execute_immediate, "isc_dsql_execute_immediate");
+        },
+        [](const lazylib::Missing &e) { throw DbError(QString::fromStdString(e.what())); });
 }
 
 // Loaded once; a failed load is tried again by the next call.

@@ -60,6 +60,29 @@ void resolve(void *handle, const Library &library, Function &entry, const char *
         throw Missing(missingText(library, std::string("the library ") + library.soname + " lacks " + name));
 }
 
+// The library's table of entry points: fill(api, resolve) names each entry, resolve(entry, name)
+// setting it; a library or entry that is missing goes to onMissing, which throws the area's own
+// error with the Missing's text for the user (the Missing itself goes on when none is given).
+template <class Api, class Fill, class OnMissing>
+Api load(const Library &library, Fill fill, OnMissing onMissing)
+{
+    try {
+        void *handle = open(library);
+        Api api;
+        fill(api, [&](auto &entry, const char *name) { resolve(handle, library, entry, name); });
+        return api;
+    } catch (const Missing &e) {
+        onMissing(e);
+        throw;
+    }
+}
+
+template <class Api, class Fill>
+Api load(const Library &library, Fill fill)
+{
+    return load<Api>(library, fill, [](const Missing &) {});
+}
+
 // Whether a library of that soname is mapped into this process now (loads nothing).
 inline bool isLoaded(const char *soname)
 {

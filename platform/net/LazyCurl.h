@@ -31,18 +31,17 @@ struct Api
 // for the user when it cannot be loaded.
 inline Api load(const lazylib::Library &library)
 {
-    void *handle = lazylib::open(library);
-    Api a;
-    auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-    resolve(a.global_init, "curl_global_init");
-    resolve(a.easy_init, "curl_easy_init");
-    resolve(a.easy_cleanup, "curl_easy_cleanup");
-    resolve(a.easy_perform, "curl_easy_perform");
-    resolve(a.easy_setopt, "curl_easy_setopt");
-    resolve(a.easy_getinfo, "curl_easy_getinfo");
-    resolve(a.easy_strerror, "curl_easy_strerror");
-    resolve(a.slist_append, "curl_slist_append");
-    resolve(a.slist_free_all, "curl_slist_free_all");
+    Api a = lazylib::load<Api>(library, [](Api &fns, auto resolve) {
+        resolve(fns.global_init, "curl_global_init");
+        resolve(fns.easy_init, "curl_easy_init");
+        resolve(fns.easy_cleanup, "curl_easy_cleanup");
+        resolve(fns.easy_perform, "curl_easy_perform");
+        resolve(fns.easy_setopt, "curl_easy_setopt");
+        resolve(fns.easy_getinfo, "curl_easy_getinfo");
+        resolve(fns.easy_strerror, "curl_easy_strerror");
+        resolve(fns.slist_append, "curl_slist_append");
+        resolve(fns.slist_free_all, "curl_slist_free_all");
+    });
     return a;
 }
 

@@ -35,28 +35,25 @@ struct Api
 // it cannot be loaded.
 inline Api load(const lazylib::Library &library)
 {
-    try {
-        void *handle = lazylib::open(library);
-        Api a;
-        auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-        resolve(a.unzOpen, "unzOpen");
-        resolve(a.unzClose, "unzClose");
-        resolve(a.unzGoToFirstFile, "unzGoToFirstFile");
-        resolve(a.unzGoToNextFile, "unzGoToNextFile");
-        resolve(a.unzGetCurrentFileInfo, "unzGetCurrentFileInfo");
-        resolve(a.unzLocateFile, "unzLocateFile");
-        resolve(a.unzOpenCurrentFile, "unzOpenCurrentFile");
-        resolve(a.unzReadCurrentFile, "unzReadCurrentFile");
-        resolve(a.unzCloseCurrentFile, "unzCloseCurrentFile");
-        resolve(a.zipOpen64, "zipOpen64");
-        resolve(a.zipOpenNewFileInZip64, "zipOpenNewFileInZip64");
-        resolve(a.zipWriteInFileInZip, "zipWriteInFileInZip");
-        resolve(a.zipCloseFileInZip, "zipCloseFileInZip");
-        resolve(a.zipClose, "zipClose");
-        return a;
-    } catch (const lazylib::Missing &e) {
-        throw office::OfficeError(QString::fromStdString(e.what()));
-    }
+    return lazylib::load<Api>(
+        library,
+        [](Api &fns, auto resolve) {
+            resolve(fns.unzOpen, "unzOpen");
+            resolve(fns.unzClose, "unzClose");
+            resolve(fns.unzGoToFirstFile, "unzGoToFirstFile");
+            resolve(fns.unzGoToNextFile, "unzGoToNextFile");
+            resolve(fns.unzGetCurrentFileInfo, "unzGetCurrentFileInfo");
+            resolve(fns.unzLocateFile, "unzLocateFile");
+            resolve(fns.unzOpenCurrentFile, "unzOpenCurrentFile");
+            resolve(fns.unzReadCurrentFile, "unzReadCurrentFile");
+            resolve(fns.unzCloseCurrentFile, "unzCloseCurrentFile");
+            resolve(fns.zipOpen64, "zipOpen64");
+            resolve(fns.zipOpenNewFileInZip64, "zipOpenNewFileInZip64");
+            resolve(fns.zipWriteInFileInZip, "zipWriteInFileInZip");
+            resolve(fns.zipCloseFileInZip, "zipCloseFileInZip");
+            resolve(fns.zipClose, "zipClose");
+        },
+        [](const lazylib::Missing &e) { throw office::OfficeError(QString::fromStdString(e.what())); });
 }
 
 // Loaded once; a failed load is tried again by the next call.

@@ -38,32 +38,29 @@ struct Api
 // it cannot be loaded.
 inline Api load(const lazylib::Library &library)
 {
-    try {
-        void *handle = lazylib::open(library);
-        Api a;
-        auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-        resolve(a.workbook_new_opt, "workbook_new_opt");
-        resolve(a.workbook_add_worksheet, "workbook_add_worksheet");
-        resolve(a.workbook_add_format, "workbook_add_format");
-        resolve(a.workbook_close, "workbook_close");
-        resolve(a.worksheet_activate, "worksheet_activate");
-        resolve(a.worksheet_set_column, "worksheet_set_column");
-        resolve(a.worksheet_write_blank, "worksheet_write_blank");
-        resolve(a.worksheet_write_boolean, "worksheet_write_boolean");
-        resolve(a.worksheet_write_formula_num, "worksheet_write_formula_num");
-        resolve(a.worksheet_write_number, "worksheet_write_number");
-        resolve(a.worksheet_write_string, "worksheet_write_string");
-        resolve(a.format_set_bold, "format_set_bold");
-        resolve(a.format_set_italic, "format_set_italic");
-        resolve(a.format_set_underline, "format_set_underline");
-        resolve(a.format_set_font_size, "format_set_font_size");
-        resolve(a.format_set_font_name, "format_set_font_name");
-        resolve(a.format_set_num_format, "format_set_num_format");
-        resolve(a.lxw_strerror, "lxw_strerror");
-        return a;
-    } catch (const lazylib::Missing &e) {
-        throw office::OfficeError(QString::fromStdString(e.what()));
-    }
+    return lazylib::load<Api>(
+        library,
+        [](Api &fns, auto resolve) {
+            resolve(fns.workbook_new_opt, "workbook_new_opt");
+            resolve(fns.workbook_add_worksheet, "workbook_add_worksheet");
+            resolve(fns.workbook_add_format, "workbook_add_format");
+            resolve(fns.workbook_close, "workbook_close");
+            resolve(fns.worksheet_activate, "worksheet_activate");
+            resolve(fns.worksheet_set_column, "worksheet_set_column");
+            resolve(fns.worksheet_write_blank, "worksheet_write_blank");
+            resolve(fns.worksheet_write_boolean, "worksheet_write_boolean");
+            resolve(fns.worksheet_write_formula_num, "worksheet_write_formula_num");
+            resolve(fns.worksheet_write_number, "worksheet_write_number");
+            resolve(fns.worksheet_write_string, "worksheet_write_string");
+            resolve(fns.format_set_bold, "format_set_bold");
+            resolve(fns.format_set_italic, "format_set_italic");
+            resolve(fns.format_set_underline, "format_set_underline");
+            resolve(fns.format_set_font_size, "format_set_font_size");
+            resolve(fns.format_set_font_name, "format_set_font_name");
+            resolve(fns.format_set_num_format, "format_set_num_format");
+            resolve(fns.lxw_strerror, "lxw_strerror");
+        },
+        [](const lazylib::Missing &e) { throw office::OfficeError(QString::fromStdString(e.what())); });
 }
 
 // Loaded once; a failed load is tried again by the next call.

@@ -27,14 +27,13 @@ struct Api
 // text for the user when it cannot be loaded or started.
 inline Api load(const lazylib::Library &library)
 {
-    void *handle = lazylib::open(library);
-    Api a;
-    auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-    resolve(a.sodium_init, "sodium_init");
-    resolve(a.sodium_memcmp, "sodium_memcmp");
-    resolve(a.crypto_pwhash_str, "crypto_pwhash_str");
-    resolve(a.crypto_pwhash_str_verify, "crypto_pwhash_str_verify");
-    resolve(a.crypto_pwhash_str_needs_rehash, "crypto_pwhash_str_needs_rehash");
+    Api a = lazylib::load<Api>(library, [](Api &fns, auto resolve) {
+        resolve(fns.sodium_init, "sodium_init");
+        resolve(fns.sodium_memcmp, "sodium_memcmp");
+        resolve(fns.crypto_pwhash_str, "crypto_pwhash_str");
+        resolve(fns.crypto_pwhash_str_verify, "crypto_pwhash_str_verify");
+        resolve(fns.crypto_pwhash_str_needs_rehash, "crypto_pwhash_str_needs_rehash");
+    });
     if (a.sodium_init() < 0)
         throw std::runtime_error("The password library (libsodium) could not start.");
     return a;

@@ -34,24 +34,21 @@ struct Api
 // cannot be loaded.
 inline Api load(const lazylib::Library &library)
 {
-    try {
-        void *handle = lazylib::open(library);
-        Api a;
-        auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-        resolve(a.sane_init, "sane_init");
-        resolve(a.sane_exit, "sane_exit");
-        resolve(a.sane_get_devices, "sane_get_devices");
-        resolve(a.sane_open, "sane_open");
-        resolve(a.sane_close, "sane_close");
-        resolve(a.sane_start, "sane_start");
-        resolve(a.sane_get_parameters, "sane_get_parameters");
-        resolve(a.sane_read, "sane_read");
-        resolve(a.sane_cancel, "sane_cancel");
-        resolve(a.sane_strstatus, "sane_strstatus");
-        return a;
-    } catch (const lazylib::Missing &e) {
-        throw scan::ScanError(e.what());
-    }
+    return lazylib::load<Api>(
+        library,
+        [](Api &fns, auto resolve) {
+            resolve(fns.sane_init, "sane_init");
+            resolve(fns.sane_exit, "sane_exit");
+            resolve(fns.sane_get_devices, "sane_get_devices");
+            resolve(fns.sane_open, "sane_open");
+            resolve(fns.sane_close, "sane_close");
+            resolve(fns.sane_start, "sane_start");
+            resolve(fns.sane_get_parameters, "sane_get_parameters");
+            resolve(fns.sane_read, "sane_read");
+            resolve(fns.sane_cancel, "sane_cancel");
+            resolve(fns.sane_strstatus, "sane_strstatus");
+        },
+        [](const lazylib::Missing &e) { throw scan::ScanError(e.what()); });
 }
 
 // Loaded once; a failed load is tried again by the next call.

@@ -29,23 +29,20 @@ struct Api
 // cannot be loaded.
 inline Api load(const lazylib::Library &library)
 {
-    try {
-        void *handle = lazylib::open(library);
-        Api a;
-        auto resolve = [&](auto &entry, const char *name) { lazylib::resolve(handle, library, entry, name); };
-        resolve(a.TIFFOpen, "TIFFOpen");
-        resolve(a.TIFFClose, "TIFFClose");
-        resolve(a.TIFFIsCODECConfigured, "TIFFIsCODECConfigured");
-        resolve(a.TIFFSetField, "TIFFSetField");
-        resolve(a.TIFFGetField, "TIFFGetField");
-        resolve(a.TIFFDefaultStripSize, "TIFFDefaultStripSize");
-        resolve(a.TIFFWriteScanline, "TIFFWriteScanline");
-        resolve(a.TIFFWriteDirectory, "TIFFWriteDirectory");
-        resolve(a.TIFFReadDirectory, "TIFFReadDirectory");
-        return a;
-    } catch (const lazylib::Missing &e) {
-        throw scan::ScanError(e.what());
-    }
+    return lazylib::load<Api>(
+        library,
+        [](Api &fns, auto resolve) {
+            resolve(fns.TIFFOpen, "TIFFOpen");
+            resolve(fns.TIFFClose, "TIFFClose");
+            resolve(fns.TIFFIsCODECConfigured, "TIFFIsCODECConfigured");
+            resolve(fns.TIFFSetField, "TIFFSetField");
+            resolve(fns.TIFFGetField, "TIFFGetField");
+            resolve(fns.TIFFDefaultStripSize, "TIFFDefaultStripSize");
+            resolve(fns.TIFFWriteScanline, "TIFFWriteScanline");
+            resolve(fns.TIFFWriteDirectory, "TIFFWriteDirectory");
+            resolve(fns.TIFFReadDirectory, "TIFFReadDirectory");
+        },
+        [](const lazylib::Missing &e) { throw scan::ScanError(e.what()); });
 }
 
 // Loaded once; a failed load is tried again by the next call.

@@ -946,7 +946,8 @@ void Database::bindValues(QSqlQuery &query, const QStringList &names, const QVar
     }
 }
 
-QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
+template <class Run>
+auto Database::runAgainOnNewConnection(Run run) -> decltype(run())
 {
     // A statement that finds the connection broken runs once more on a new one when nothing
     // can be lost by that: outside a transaction, or as the first statement of one (which
@@ -954,63 +955,45 @@ QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
     open();
     const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
     try {
+        return run();
+    } catch (const DbError &e) {
+        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
+            throw;
+    }
+    if (d->inTransaction) {
+        d->inTransaction = false;
+        d->transactionLost = false;
+        open();
+        d->dialect->beginTransaction(d->db);
+        d->inTransaction = true;
+        d->transactionUsed = false;
+    }
+    return run();
+}
+
+QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
+{
+    return runAgainOnNewConnection([&] {
         QSqlQuery q = newQuery();
         const QStringList names = prepare(q, sql);
         bindValues(q, names, params);
         if (!q.exec())
             throw errorFrom(q.lastError());
         return q;
-    } catch (const DbError &e) {
-        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
-            throw;
-    }
-    if (d->inTransaction) {
-        d->inTransaction = false;
-        d->transactionLost = false;
-        open();
-        d->dialect->beginTransaction(d->db);
-        d->inTransaction = true;
-        d->transactionUsed = false;
-    }
-    QSqlQuery q = newQuery();
-    const QStringList names = prepare(q, sql);
-    bindValues(q, names, params);
-    if (!q.exec())
-        throw errorFrom(q.lastError());
-    return q;
+    });
 }
 
 std::unique_ptr<QSqlQuery> Database::execKept(const QString &sql, const QVariantMap &params, QString &positional)
 {
-    // As exec(): a statement that finds the connection broken runs once more on a new one
-    // when nothing can be lost by that.
-    open();
-    const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
     const ParsedSql parsed = parseParameters(sql);
     positional = parsed.sql;
-    try {
+    return runAgainOnNewConnection([&] {
         std::unique_ptr<QSqlQuery> q = takePrepared(parsed.sql, d->dialect->precisionPolicy());
         bindValues(*q, parsed.names, params);
         if (!q->exec())
             throw errorFrom(q->lastError());
         return q;
-    } catch (const DbError &e) {
-        if (!e.isConnectionLost() || (d->inTransaction && !firstOfTransaction))
-            throw;
-    }
-    if (d->inTransaction) {
-        d->inTransaction = false;
-        d->transactionLost = false;
-        open();
-        d->dialect->beginTransaction(d->db);
-        d->inTransaction = true;
-        d->transactionUsed = false;
-    }
-    std::unique_ptr<QSqlQuery> q = takePrepared(parsed.sql, d->dialect->precisionPolicy());
-    bindValues(*q, parsed.names, params);
-    if (!q->exec())
-        throw errorFrom(q->lastError());
-    return q;
+    });
 }
 
 int Database::execute(const QString &sql, const QVariantMap &params)

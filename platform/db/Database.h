@@ -289,6 +289,10 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
     void resolve();
+    // Runs run() (which prepares and executes one statement), and once more on a new connection
+    // when the first try found the connection lost and nothing can be lost by trying again.
+    template <class Run>
+    auto runAgainOnNewConnection(Run run) -> decltype(run());
     // Runs one statement through a kept statement (takePrepared), as exec() does; `positional`
     // receives its text for keepPrepared.
     std::unique_ptr<QSqlQuery> execKept(const QString &sql, const QVariantMap &params, QString &positional);

@@ -1910,7 +1910,9 @@ void TfrmEmpDts::CopyEmployeeFields()
         if (Field *absClass = q.findField(QStringLiteral("absClass")))
             absClass->setAsString(chosen);
     }
-    q.fieldByName(QStringLiteral("dateofjoin")).setAsDateTime(Now());
+    // Today without the time of day, as a typed date is stored: a time would count the copy's
+    // first day short in its service days and keep it out of reports that end today.
+    q.fieldByName(QStringLiteral("dateofjoin")).setAsDateTime(wallclock::today().startOfDay());
     q.fieldByName(QStringLiteral("dateofleaving")).clear();
 }
 

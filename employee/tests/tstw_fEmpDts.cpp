@@ -787,11 +787,13 @@ TEST_P(EmpDtsSaveTest, ACopyTakesANewNumberTodayTheChosenClassAndChildRowsWithNe
     EXPECT_EQ(field("Surname").asString(), QStringLiteral("Adams"));
     EXPECT_EQ(field("JobTitle").asString(), QStringLiteral("Clerk"));
     EXPECT_EQ(field("ABSClass").asString(), QStringLiteral("B"));
-    EXPECT_EQ(field("DateofJoin").asDateTime().date(), wallclock::today());
+    EXPECT_EQ(field("DateofJoin").asDateTime(), wallclock::today().startOfDay()) << "today, as a typed date: no time of day";
     EXPECT_TRUE(field("DateofLeaving").isNull());
     f.cmdSave->click();
     ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
     EXPECT_EQ(masterRows(copy), 1);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select DateofJoin from Master where StaffNo = :s"), {{QStringLiteral("s"), copy}}).toDateTime(),
+              wallclock::today().startOfDay());
     EXPECT_TRUE(f.CopySourceStaffNo.isEmpty());
     for (int i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE(tables[i].toStdString());

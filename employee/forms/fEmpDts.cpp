@@ -491,7 +491,7 @@ void TfrmEmpDts::buildPayPage()
         lblAdjPayUnit = widgets::label(tbsPay, "lblAdjPayUnit", MessageText(547));
         place(g, 0, 0, caption(tbsPay, "lblPayCurr", QStringLiteral("Currency")), edtPayCurr);
         place(g, 1, 0, caption(tbsPay, "lblPay", QStringLiteral("Pay")), edtPay, lblPayUnit);
-        place(g, 2, 0, lblAdjPayUnit, edtAdjPay);
+        place(g, 2, 0, caption(tbsPay, "lblAdjPay", QStringLiteral("Adjusted Pay")), edtAdjPay, lblAdjPayUnit);
         place(g, 3, 0, caption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours")), edtContractual, lblPerWeek);
         place(g, 4, 0, lblPayCalc, edtPayCalc);
         edtPension = editControl(tbsPay, "edtPension", "Spare4", 760);

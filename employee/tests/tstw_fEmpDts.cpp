@@ -215,6 +215,14 @@ TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
              EXPECT_EQ(f.edtPayCalc->text(), QStringLiteral("2500.00"));
              EXPECT_EQ(f.lblPayCalc->text(), QStringLiteral("Monthly") + MessageText(548));
              EXPECT_EQ(f.lblPayUnit->text(), MessageText(547));
+             // A salary reads as a year's pay beside weekly hours, and the adjusted pay has
+             // its own caption with its unit beside it.
+             EXPECT_EQ(f.lblPayUnit->text(), QStringLiteral("Per Annum"));
+             EXPECT_EQ(f.lblAdjPayUnit->text(), QStringLiteral("Per Annum"));
+             EXPECT_EQ(f.lblPerWeek->text(), QStringLiteral("Per Week"));
+             const QLabel *adjusted = f.findChild<QLabel *>(QStringLiteral("lblAdjPay"));
+             ASSERT_NE(adjusted, nullptr);
+             EXPECT_EQ(adjusted->text(), QStringLiteral("Adjusted Pay"));
          }},
     };
     for (int i = 0; i < steps.size(); ++i) {

@@ -21,6 +21,20 @@ QString dmy(const QDate &date)
     return date.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+// A dataset whose change-log lines name the data module and query that keep its rows, as the
+// audit file names every other dataset: reminders in the history data module, definitions in
+// the global one.
+struct NamedQuery
+{
+    NamedQuery(const char *owner, const char *name)
+    {
+        holder.setObjectName(QLatin1String(owner));
+        query.setObjectName(QLatin1String(name));
+    }
+    QObject holder;
+    Query query{&holder};
+};
+
 // A dataset over AnnRem that writes its cached rows with one change-log line each.
 void prepareAnnRem(Query &q, Database &employee, const QString &sql, const QVariantMap &params, TLogFile &log)
 {
@@ -152,7 +166,8 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
     for (const QVariantList &row : have.rows)
         existing.insert(seenKey(row.value(1).toInt(), row.value(0).toString(), row.value(2).toDate()));
 
-    Query rows;
+    KESTRUM_UNITY_ID::NamedQuery named("dmEmpHst", "qryEmpRem");
+    Query &rows = named.query;
     KESTRUM_UNITY_ID::prepareAnnRem(rows, employee, QStringLiteral("SELECT * FROM AnnRem WHERE 1 = 0"), {}, log);
     const int span = int(from.daysTo(to));
     for (const AnnDefinition &def : definitions) {
@@ -241,7 +256,8 @@ QList<ReminderDetail> ReadReminderDetails(Database &employee, int definitionKey,
 void UpdateReminderRow(Database &employee, const QString &staffNo, int key, const QString &column, const QString &value,
                        TLogFile &log)
 {
-    Query q;
+    KESTRUM_UNITY_ID::NamedQuery named("dmEmpHst", "qryEmpRem");
+    Query &q = named.query;
     KESTRUM_UNITY_ID::prepareAnnRem(q, employee, QStringLiteral("SELECT * FROM AnnRem WHERE StaffNo = :s AND IKey = :k"),
                                     {{QStringLiteral("s"), staffNo}, {QStringLiteral("k"), key}}, log);
     if (q.isEmpty())
@@ -276,7 +292,8 @@ QString AnnDefinitionProblem(const AnnDefinition &definition)
 
 int SaveAnnDefinition(Database &vezoza, const AnnDefinition &definition, const QString &dateCaption, TLogFile &log)
 {
-    Query q;
+    KESTRUM_UNITY_ID::NamedQuery named("dmGlobal", "qryAnnRem");
+    Query &q = named.query;
     q.setDatabase(&vezoza);
     q.setSql(QStringLiteral("SELECT * FROM AnnReminders WHERE IKey = :k"));
     q.paramByName(QStringLiteral("k")).setValue(definition.key);
@@ -307,7 +324,8 @@ int SaveAnnDefinition(Database &vezoza, const AnnDefinition &definition, const Q
 
 void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log)
 {
-    Query q;
+    KESTRUM_UNITY_ID::NamedQuery named("dmGlobal", "qryAnnRem");
+    Query &q = named.query;
     q.setDatabase(&vezoza);
     q.setSql(QStringLiteral("SELECT * FROM AnnReminders WHERE IKey = :k"));
     q.paramByName(QStringLiteral("k")).setValue(key);

@@ -223,7 +223,11 @@ void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const Q
     // Only this column is written, checked against the value this screen shows: a number
     // another user stored since is never overwritten.
     UpdateSql update = UpdateSql::forTable(QStringLiteral("master"), {QStringLiteral("StaffNo")});
-    Query row;
+    // The change-log line names the employee list and its data module, as the save's own do.
+    QObject owner;
+    owner.setObjectName(master.parent() ? master.parent()->objectName() : QString());
+    Query row(&owner);
+    row.setObjectName(master.objectName());
     row.setDatabase(db);
     row.setCachedUpdates(true);
     row.setSql(QStringLiteral("select StaffNo, %1 from master where StaffNo = :StaffNo").arg(name));

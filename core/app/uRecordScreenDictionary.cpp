@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "SiteSchemas.h"
 #include "UnityId.h"
+#include "uEmpDtsCalc.h"
 #include "uEmpRecPages.h"
 
 #include <QHash>
@@ -200,6 +201,9 @@ QList<LabelRegistration> RecordScreenLabels()
             const ColumnDef &column = def->columns[c];
             const QString key = column.name.toUpper();
             QString caption = pageCaptions.value(key);
+            // The employee record's fields read as the Employee Details screen names them.
+            if (caption.isEmpty() && table.table.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
+                caption = MasterColumnCaption(column.name);
             if (caption.isEmpty())
                 caption = KESTRUM_UNITY_ID::screenCaptions().value(key);
             if (caption.isEmpty())

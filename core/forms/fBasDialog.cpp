@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -119,6 +120,26 @@ void TfrmBasDialog::placeTitleButtons()
     cmdClose->move(width() - cmdClose->width() - 12, 0);
     cmdMax->move(cmdClose->x() - cmdMax->width(), 0);
     cmdMin->move(cmdMax->x() - cmdMin->width(), 0);
+}
+
+void TfrmBasDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that no control took presses the focused button, else OK; Escape presses Cancel,
+    // as in a dialog of the desktop's own.
+    QPushButton *target = nullptr;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        target = qobject_cast<QPushButton *>(focusWidget());
+        if (!target)
+            target = cmdok;
+    } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        target = cmdCancel;
+    }
+    if (target && target->isVisible() && target->isEnabled()) {
+        event->accept();
+        target->click();
+        return;
+    }
+    TfrmBaseBlank::keyPressEvent(event);
 }
 
 void TfrmBasDialog::resizeEvent(QResizeEvent *event)

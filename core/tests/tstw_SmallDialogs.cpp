@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -132,6 +133,20 @@ TEST_P(SmallDialogsTest, BaseDialogAnswersOkCancelAndAbort)
     } cases[] = {
         {"ok with a name", [](TfrmAskName &d) { d.edtName->setText(QStringLiteral("Jones")); d.cmdok->click(); }, TfrmBasDialog::mrOk},
         {"cancel", [](TfrmAskName &d) { d.cmdCancel->click(); }, TfrmBasDialog::mrCancel},
+        {"Enter in the edit is OK",
+         [](TfrmAskName &d) {
+             d.edtName->setFocus();
+             QTest::keyClicks(d.edtName, QStringLiteral("Jones"));
+             QTest::keyClick(d.edtName, Qt::Key_Return);
+         },
+         TfrmBasDialog::mrOk},
+        {"Enter on Cancel is Cancel",
+         [](TfrmAskName &d) {
+             d.cmdCancel->setFocus();
+             QTest::keyClick(d.cmdCancel, Qt::Key_Enter);
+         },
+         TfrmBasDialog::mrCancel},
+        {"Escape is Cancel", [](TfrmAskName &d) { QTest::keyClick(d.edtName, Qt::Key_Escape); }, TfrmBasDialog::mrCancel},
         {"X is abort, not cancel", [](TfrmAskName &d) { d.cmdClose->click(); }, TfrmBasDialog::mrAbort},
         {"ok refused, then X",
          [](TfrmAskName &d) {
@@ -144,7 +159,12 @@ TEST_P(SmallDialogsTest, BaseDialogAnswersOkCancelAndAbort)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TfrmAskName dialog(TfrmBasDialog::biSystemMenu);
-        whenShown(&dialog, [&] { c.act(dialog); });
+        whenShown(&dialog, [&] {
+            c.act(dialog);
+            // A key the dialog did not answer leaves it open: X ends the case as Abort.
+            if (dialog.isVisible())
+                dialog.cmdClose->click();
+        });
         EXPECT_EQ(dialog.showModal(), c.result);
         EXPECT_FALSE(dialog.isVisible());
     }

@@ -491,7 +491,7 @@ void TfrmEmpDts::buildPayPage()
         lblAdjPayUnit = widgets::label(tbsPay, "lblAdjPayUnit", MessageText(547));
         place(g, 0, 0, caption(tbsPay, "lblPayCurr", QStringLiteral("Currency")), edtPayCurr);
         place(g, 1, 0, caption(tbsPay, "lblPay", QStringLiteral("Pay")), edtPay, lblPayUnit);
-        place(g, 2, 0, lblAdjPayUnit, edtAdjPay);
+        place(g, 2, 0, caption(tbsPay, "lblAdjPay", QStringLiteral("Adjusted Pay")), edtAdjPay, lblAdjPayUnit);
         place(g, 3, 0, caption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours")), edtContractual, lblPerWeek);
         place(g, 4, 0, lblPayCalc, edtPayCalc);
         edtPension = editControl(tbsPay, "edtPension", "Spare4", 760);
@@ -1940,7 +1940,9 @@ void TfrmEmpDts::CopyEmployeeFields()
         if (Field *absClass = q.findField(QStringLiteral("absClass")))
             absClass->setAsString(chosen);
     }
-    q.fieldByName(QStringLiteral("dateofjoin")).setAsDateTime(Now());
+    // Today without the time of day, as a typed date is stored: a time would count the copy's
+    // first day short in its service days and keep it out of reports that end today.
+    q.fieldByName(QStringLiteral("dateofjoin")).setAsDateTime(wallclock::today().startOfDay());
     q.fieldByName(QStringLiteral("dateofleaving")).clear();
 }
 

@@ -125,6 +125,12 @@ TEST_P(AnnRemScan, CreatesEachReminderOnceWithItsNotes)
     // One change-log line per row created, after those of the two definitions.
     const QStringList lines = ReadAuditFile(common->zqLogFile->LogFileName());
     EXPECT_EQ(lines.filter(QStringLiteral("RI,")).size(), 2 + 3);
+    // Each line names the data module and the query that keep its rows.
+    QStringList datasets;
+    for (const QString &line : lines.filter(QStringLiteral("RI,")))
+        datasets << line.section(QLatin1Char(','), 5, 6);
+    EXPECT_EQ(datasets, (QStringList{QStringLiteral("dmGlobal,qryAnnRem"), QStringLiteral("dmGlobal,qryAnnRem"), QStringLiteral("dmEmpHst,qryEmpRem"),
+                                     QStringLiteral("dmEmpHst,qryEmpRem"), QStringLiteral("dmEmpHst,qryEmpRem")}));
     // Distinct keys from the system numbers.
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(distinct IKey) from AnnRem")).toInt(), 3);
 }

@@ -19,6 +19,7 @@
 #include "TestSite.h"
 #include "uLinkTable.h"
 #include "d_EmpCom.h"
+#include "logfile.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "dCensus.h"
@@ -143,6 +144,10 @@ TEST_P(EmpDtsCensus, TheJobCodeDerivesTitleAndDepartmentAndTheSaveRecordsThePost
     // The post number reaches the employee's job-number column.
     EXPECT_EQ(modules->employee().dbsEmp->scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("1"));
     EXPECT_EQ(master.fieldByName(QStringLiteral("APostNo")).asString(), QStringLiteral("1"));
+    // Its change-log line names the employee list like the save's own line.
+    const QStringList posted = ReadAuditFile(modules->employee().zqLogFile->LogFileName()).filter(QStringLiteral(",APostNo,"));
+    ASSERT_FALSE(posted.isEmpty());
+    EXPECT_EQ(posted.last().section(QLatin1Char(','), 5, 6), QStringLiteral("dmEmpDts,qryEmpDts")) << posted.last().toStdString();
 }
 
 TEST_P(EmpDtsCensus, APostNumberAnotherUserStoredMeanwhileIsNeverOverwritten)

@@ -215,6 +215,14 @@ TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
              EXPECT_EQ(f.edtPayCalc->text(), QStringLiteral("2500.00"));
              EXPECT_EQ(f.lblPayCalc->text(), QStringLiteral("Monthly") + MessageText(548));
              EXPECT_EQ(f.lblPayUnit->text(), MessageText(547));
+             // A salary reads as a year's pay beside weekly hours, and the adjusted pay has
+             // its own caption with its unit beside it.
+             EXPECT_EQ(f.lblPayUnit->text(), QStringLiteral("Per Annum"));
+             EXPECT_EQ(f.lblAdjPayUnit->text(), QStringLiteral("Per Annum"));
+             EXPECT_EQ(f.lblPerWeek->text(), QStringLiteral("Per Week"));
+             const QLabel *adjusted = f.findChild<QLabel *>(QStringLiteral("lblAdjPay"));
+             ASSERT_NE(adjusted, nullptr);
+             EXPECT_EQ(adjusted->text(), QStringLiteral("Adjusted Pay"));
          }},
     };
     for (int i = 0; i < steps.size(); ++i) {
@@ -787,11 +795,13 @@ TEST_P(EmpDtsSaveTest, ACopyTakesANewNumberTodayTheChosenClassAndChildRowsWithNe
     EXPECT_EQ(field("Surname").asString(), QStringLiteral("Adams"));
     EXPECT_EQ(field("JobTitle").asString(), QStringLiteral("Clerk"));
     EXPECT_EQ(field("ABSClass").asString(), QStringLiteral("B"));
-    EXPECT_EQ(field("DateofJoin").asDateTime().date(), wallclock::today());
+    EXPECT_EQ(field("DateofJoin").asDateTime(), wallclock::today().startOfDay()) << "today, as a typed date: no time of day";
     EXPECT_TRUE(field("DateofLeaving").isNull());
     f.cmdSave->click();
     ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
     EXPECT_EQ(masterRows(copy), 1);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select DateofJoin from Master where StaffNo = :s"), {{QStringLiteral("s"), copy}}).toDateTime(),
+              wallclock::today().startOfDay());
     EXPECT_TRUE(f.CopySourceStaffNo.isEmpty());
     for (int i = 0; i < tables.size(); ++i) {
         SCOPED_TRACE(tables[i].toStdString());

@@ -3,6 +3,8 @@
 #include "UnityId.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -39,6 +41,19 @@ QWidget *parentWidget() { return QApplication::activeWindow(); }
 
 } } // namespace KESTRUM_UNITY_ID
 
+int QtDialogService::titleWidth(const QWidget &window)
+{
+    // The window manager draws the title in a bold face beside the window's icon and its
+    // three buttons, with room around each.
+    QFont bold = window.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 7 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+} } // namespace KESTRUM_UNITY_ID
+
 int QtDialogService::messageBox(const QString &caption, const QString &text, Icon icon, int buttons, int defaultButton)
 {
     QMessageBox box(KESTRUM_UNITY_ID::qtIcon(icon), caption, text, QMessageBox::NoButton, KESTRUM_UNITY_ID::parentWidget());
@@ -61,11 +76,17 @@ int QtDialogService::messageBox(const QString &caption, const QString &text, Ico
 
 bool QtDialogService::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(KESTRUM_UNITY_ID::parentWidget(), caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    QInputDialog dialog(KESTRUM_UNITY_ID::parentWidget());
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    // Wide enough that the title is not cut short.
+    dialog.adjustSize();
+    dialog.resize(qMax(dialog.width(), titleWidth(dialog)), dialog.height());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 QString QtDialogService::getOpenFileName(const QString &caption, const QString &dir, const QString &filter)

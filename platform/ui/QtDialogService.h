@@ -2,6 +2,8 @@
 
 #include "DialogService.h"
 
+class QWidget;
+
 // The widget implementation of the dialog service, installed by the programs.
 class QtDialogService : public DialogService
 {
@@ -12,4 +14,7 @@ public:
     QStringList getOpenFileNames(const QString &caption, const QString &dir, const QString &filter) override;
     QString getSaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString getExistingDirectory(const QString &caption, const QString &dir) override;
+
+    // The width a window needs for its whole title in the title bar.
+    static int titleWidth(const QWidget &window);
 };

@@ -532,8 +532,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SysUpgradeTest, ::testing::ValuesIn(dbtest::ki
 } } // namespace KESTRUM_UNITY_ID
 
 // Columns named by abbreviations get captions that read as words in the report and query
-// field lists, not the column names.
-TEST(NewSiteDictionary, AbbreviatedTrainingColumnsReadAsWords)
+// field lists, not the column names; the employee record's as its screen names them.
+TEST(NewSiteDictionary, AbbreviatedColumnsReadAsWords)
 {
     const struct
     {
@@ -545,6 +545,9 @@ TEST(NewSiteDictionary, AbbreviatedTrainingColumnsReadAsWords)
         {"Training", "Gemp", "Employee Signature"},
         {"Training", "Gman", "Manager Signature"},
         {"TEmpTpl", "BCost", "Cost"},
+        {"master", "LManHol", "Override Hol Allowance"},
+        {"master", "NINumber", "RSI Number"},
+        {"master", "NServDaysToDeduct", "Service Days to Deduct"},
     };
     const QList<LabelRegistration> labels = RecordScreenLabels();
     for (const auto &c : cases) {

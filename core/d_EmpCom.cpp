@@ -138,6 +138,9 @@ bool TdmEmpCom::OpenEmployeeDatabase()
     // they are answered from one reading of it, shared by every step (a step that changes
     // the schema makes the next question read it again).
     std::optional<Database::CatalogueScope> catalogue;
+    bool checked = false;
+    bool connectedStepsRan = false; // every step of the connected part ran without an error
+    quint64 schemaChangesBefore = 0;
     const QString location = ReadCurrentDatabaseLocation();
     // The box names the database the user chose: its name in the list, else its location.
     const auto showOpenError = [this, &location](const QString &error) {
@@ -158,17 +161,27 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 corrupt = RunFileSync();
             if (!corrupt) {
                 dbsEmp->open();
-                catalogue.emplace(*dbsEmp);
+                Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
+                // A database that the last opening found up to date, unchanged since, is not
+                // checked again: only the steps on rows run (below).
+                checked = EmployeeSchemaChecked(*dbsEmp, dictionary, SystemDatabase(aliases::GlobalProd()));
+                schemaChangesBefore = Database::schemaChangesMade();
+                if (!checked)
+                    catalogue.emplace(*dbsEmp);
                 try {
                     DeliverPendingAuditLines(*dbsEmp);
                 } catch (const DbError &) {
                     // The lines stay in the journal for the next save; opening goes on.
                 }
-                Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
-                RunAbsenceTypeUpgrade(*dbsEmp, dictionary);
-                result = true;
-                RunClockTableUpgrade(*dbsEmp, dictionary);
-                RunTrainingPayrollCostStep(*dbsEmp, dictionary);
+                if (checked) {
+                    result = true;
+                } else {
+                    RunAbsenceTypeUpgrade(*dbsEmp, dictionary);
+                    result = true;
+                    RunClockTableUpgrade(*dbsEmp, dictionary);
+                    RunTrainingPayrollCostStep(*dbsEmp, dictionary);
+                    connectedStepsRan = true;
+                }
             }
         } catch (const DbError &e) {
             showOpenError(e.message());
@@ -188,7 +201,16 @@ bool TdmEmpCom::OpenEmployeeDatabase()
     // rather than one whose first screen fails.
     if (location != KESTRUM_UNITY_ID::kNoDatabase && dbsEmp->connected()) {
         try {
-            RunEmployeeSchemaUpgrade(*dbsEmp, RequireSystemDatabase(aliases::VezozaVU()));
+            Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
+            if (checked) {
+                RunEmployeeRowSteps(*dbsEmp, dictionary);
+            } else {
+                RunEmployeeSchemaUpgrade(*dbsEmp, dictionary);
+                if (connectedStepsRan && Database::schemaChangesMade() == schemaChangesBefore) {
+                    catalogue.reset();
+                    MarkEmployeeSchemaChecked(*dbsEmp, dictionary, SystemDatabase(aliases::GlobalProd()));
+                }
+            }
         } catch (const std::exception &e) {
             showOpenError(QString::fromUtf8(e.what()));
             dbsEmp->close();

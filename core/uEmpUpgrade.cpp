@@ -7,6 +7,7 @@
 #include "UnityId.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "uSysUpgrade.h"
 
 #include <QHash>
 #include <QSet>
@@ -1007,6 +1008,80 @@ void trainingPayrollCost(Database &employee, Database *dictionary)
         ignoring([&] { insertPlainLabel(*dictionary, payrollCostLabel()); });
 }
 
+// Step 4's rows: the employee's absence-scheme class, "Current" where none is set, and the
+// class's caption row. The class is set only where the index finds a row without one: opening
+// a database whose employees all have a class reads none of them and writes nothing.
+void defaultAbsenceClass(Database &employee, Database &dictionary)
+{
+    bool classMissing = false;
+    ignoring([&] { classMissing = anyRow(employee, QStringLiteral("absClass = '' OR absClass IS NULL")); });
+    if (classMissing) {
+        ignoring([&] {
+            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
+                             {{QStringLiteral("c"), QStringLiteral("Current")}});
+        });
+        ignoring([&] {
+            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass IS NULL"),
+                             {{QStringLiteral("c"), QStringLiteral("Current")}});
+        });
+    }
+    ignoring([&] { insertPlainLabel(dictionary, bsClassLabel()); });
+}
+
+// Step 6: a master row without a staff number cannot be reached by any screen. The rows are
+// looked for through the staff-number key first, so that a database without any reads none;
+// a key declared NOT NULL holds no nulls (and SQLite would scan the table for them).
+void deleteRowsWithoutStaffNo(Database &employee)
+{
+    QString noStaffNo = QStringLiteral("staffno = ''");
+    if (!notNull(employee, QStringLiteral("master"), QStringLiteral("staffno")))
+        noStaffNo += QStringLiteral(" OR staffno IS NULL");
+    if (anyRow(employee, noStaffNo))
+        employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));
+}
+
+// Raised whenever a step of the opening's upgrade changes what it checks or makes, so that
+// databases marked by the former steps are checked again.
+constexpr quint32 kUpgradeRevision = 1;
+
+// The number naming the opening's upgrade: the program's version, the revision of its steps,
+// the columns its steps test and make, and the tables declared for employee databases.
+quint32 employeeUpgradeIdentity()
+{
+    size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision);
+    for (const UpgradeColumn &c : EmployeeUpgradeColumns())
+        seed = qHashMulti(seed, c.database.toUpper(), c.table.toUpper(), c.column.toUpper(), c.type.toUpper(), int(c.change));
+    for (const TableDef &t : Schema::instance().tables(aliases::Employee())) {
+        seed = qHashMulti(seed, t.name.toUpper());
+        for (const ColumnDef &c : t.columns)
+            seed = qHashMulti(seed, c.name.toUpper(), c.type.toUpper(), c.width);
+    }
+    return quint32(seed ^ (quint64(seed) >> 32));
+}
+
+// The mark of an employee database whose opening found everything in place: bound to the
+// schema versions of the dictionary database and of Global-Prod too, whose tables the opening
+// also makes, so that a change there ends it. Nothing (never marked) where the databases keep
+// no schema version (only SQLite does).
+std::optional<quint32> employeeMark(Database &dictionary, Database *globalProd)
+{
+    const QString sqlite = QStringLiteral("sqlite");
+    if (dictionary.kind() != sqlite || (globalProd && globalProd->kind() != sqlite))
+        return std::nullopt;
+    size_t seed = qHashMulti(0, employeeUpgradeIdentity(), dictionary.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong());
+    if (globalProd)
+        seed = qHashMulti(seed, globalProd->scalar(QStringLiteral("PRAGMA schema_version")).toLongLong());
+    return quint32(seed ^ (quint64(seed) >> 32));
+}
+
+// A one-shot step of the opening still waits for its run.
+bool oneShotPending()
+{
+    IniFile global(GlobalIniFileName());
+    return global.readBool(QStringLiteral("UpdateEmp"), QStringLiteral("GLOBALUp"), true)
+           || global.readBool(QStringLiteral("Updates"), QStringLiteral("alter events"), true);
+}
+
 void createEoy(Database &employee, Database *dictionary)
 {
     const Step step = eoyStep();
@@ -1075,21 +1150,7 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
         if (!employee.indexExists(QStringLiteral("idx_master_absclass")))
             employee.execute(QStringLiteral("CREATE INDEX idx_master_absclass ON master (aBSClass)"));
     });
-    // The class is set only where the index finds a row without one: opening a database whose
-    // employees all have a class reads none of them and writes nothing.
-    bool classMissing = false;
-    KESTRUM_UNITY_ID::ignoring([&] { classMissing = KESTRUM_UNITY_ID::anyRow(employee, QStringLiteral("absClass = '' OR absClass IS NULL")); });
-    if (classMissing) {
-        KESTRUM_UNITY_ID::ignoring([&] {
-            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass = ''"),
-                             {{QStringLiteral("c"), QStringLiteral("Current")}});
-        });
-        KESTRUM_UNITY_ID::ignoring([&] {
-            employee.execute(QStringLiteral("UPDATE master SET aBSClass = :c WHERE absClass IS NULL"),
-                             {{QStringLiteral("c"), QStringLiteral("Current")}});
-        });
-    }
-    KESTRUM_UNITY_ID::ignoring([&] { KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::bsClassLabel()); });
+    KESTRUM_UNITY_ID::defaultAbsenceClass(employee, dictionary);
 
     // Step 5: job codes.
     KESTRUM_UNITY_ID::ignoring([&] {
@@ -1103,14 +1164,8 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
         addWhenMissing(*globalProd, QStringLiteral("TTplDay"), QStringLiteral("IJobCode"),
                        QStringLiteral("Varchar(55)"));
 
-    // Step 6: a master row without a staff number cannot be reached by any screen. The rows are
-    // looked for through the staff-number key first, so that a database without any reads
-    // none; a key declared NOT NULL holds no nulls (and SQLite would scan the table for them).
-    QString noStaffNo = QStringLiteral("staffno = ''");
-    if (!KESTRUM_UNITY_ID::notNull(employee, QStringLiteral("master"), QStringLiteral("staffno")))
-        noStaffNo += QStringLiteral(" OR staffno IS NULL");
-    if (KESTRUM_UNITY_ID::anyRow(employee, noStaffNo))
-        employee.execute(QStringLiteral("DELETE FROM master WHERE staffno IS NULL OR staffno = ''"));
+    // Step 6.
+    KESTRUM_UNITY_ID::deleteRowsWithoutStaffNo(employee);
 
     // Step 7: once per installation.
     IniFile global(GlobalIniFileName());
@@ -1214,4 +1269,39 @@ QList<UpgradeColumn> EmployeeUpgradeColumns()
         result.append({employee, table, QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"), Change::WidensColumn});
     result.append({employee, QStringLiteral("AnnRem"), QStringLiteral("atype"), QStringLiteral("varchar(20)"), Change::WidensColumn});
     return result;
+}
+
+bool EmployeeSchemaChecked(Database &employee, Database &dictionary, Database *globalProd)
+{
+    try {
+        if (KESTRUM_UNITY_ID::oneShotPending())
+            return false;
+        const std::optional<quint32> mark = KESTRUM_UNITY_ID::employeeMark(dictionary, globalProd);
+        return mark && employee.schemaMarkHolds(*mark);
+    } catch (const DbError &) {
+        return false; // the checks then run, and report what fails
+    } catch (const IniFileError &) {
+        return false;
+    }
+}
+
+void MarkEmployeeSchemaChecked(Database &employee, Database &dictionary, Database *globalProd)
+{
+    try {
+        if (const std::optional<quint32> mark = KESTRUM_UNITY_ID::employeeMark(dictionary, globalProd))
+            employee.setSchemaMark(*mark);
+    } catch (const DbError &) {
+        // Without the mark the next opening checks again; nothing else depends on it.
+    }
+}
+
+void RunEmployeeRowSteps(Database &employee, Database &dictionary)
+{
+    IniFile global(GlobalIniFileName());
+    const QString databaseName = GetCurrentDatabaseName();
+    if (!databaseName.isEmpty())
+        global.writeBool(QStringLiteral("UpdateEmp"), databaseName, false);
+    KESTRUM_UNITY_ID::ignoring([&] { KESTRUM_UNITY_ID::insertPlainLabel(dictionary, KESTRUM_UNITY_ID::payrollCostLabel()); });
+    KESTRUM_UNITY_ID::defaultAbsenceClass(employee, dictionary);
+    KESTRUM_UNITY_ID::deleteRowsWithoutStaffNo(employee);
 }

@@ -47,6 +47,20 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary);
 // globalProd: the connection of "Global-Prod" tables (nullptr: those statements are skipped).
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd);
 
+// An opening that found every table and column in place (the connected part and the general
+// part changed no schema) marks the employee database (Database::setSchemaMark), bound to the
+// schema versions of the dictionary database and Global-Prod, whose tables it also makes.
+// While the mark holds and no one-shot step of the opening waits, the next opening checks
+// nothing and runs only RunEmployeeRowSteps. A schema change of any of the three by anyone
+// ends the mark. Only SQLite keeps marks: elsewhere the checks always run.
+bool EmployeeSchemaChecked(Database &employee, Database &dictionary, Database *globalProd);
+void MarkEmployeeSchemaChecked(Database &employee, Database &dictionary, Database *globalProd);
+// The steps of the opening that work on rows, not on the schema, in their order: Global.ini
+// [UpdateEmp] <current database name> = 0, the "Payroll Cost" caption row, the absence-scheme
+// class "Current" where none is set with its caption row, and the deletion of master rows
+// without a staff number (which raises DbError when it fails).
+void RunEmployeeRowSteps(Database &employee, Database &dictionary);
+
 // Creates EmpEOY in the given employee database and registers it (TABLES row and LABEL
 // rows 182200 to 182218) in the dictionary; every failure is ignored. Also used by the
 // holiday year-end wizard for the database it works on.

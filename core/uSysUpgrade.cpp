@@ -703,6 +703,47 @@ void ConvertPayCodeTable(Database &hr)
     }
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Raised whenever a step of the upgrade changes what it checks or makes, so that databases
+// marked by the former steps are checked again.
+constexpr quint32 kUpgradeRevision = 1;
+
+} } // namespace KESTRUM_UNITY_ID
+
+quint32 SystemUpgradeIdentity()
+{
+    using namespace KESTRUM_UNITY_ID;
+    size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision);
+    for (const QString &database : {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()}) {
+        for (const TableDef &t : Schema::instance().tables(database)) {
+            seed = qHashMulti(seed, t.database.toUpper(), t.name.toUpper(), t.primaryKey.join(QLatin1Char(',')).toUpper());
+            for (const ColumnDef &c : t.columns)
+                seed = qHashMulti(seed, c.name.toUpper(), c.type.toUpper(), c.width);
+            for (const IndexDef &i : t.indexes)
+                seed = qHashMulti(seed, i.name.toUpper(), i.columns.join(QLatin1Char(',')).toUpper(), i.unique);
+        }
+    }
+    return quint32(seed ^ (quint64(seed) >> 32));
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+void runUpgradeSteps(Database &hr, Database &prod, Database &central);
+
+// A one-shot step still waits for its run (its Global.ini flag is true or absent).
+bool oneShotPending()
+{
+    IniFile ini(GlobalIniFileName());
+    for (const char *flag : {"CmpCarUpd1", "RunUsersUpd", "ot1", "updManClk1", "Update1"}) {
+        if (ini.readBool(QStringLiteral("update"), QString::fromLatin1(flag), true))
+            return true;
+    }
+    return false;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
 {
     try {
@@ -711,6 +752,42 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         hr.open();
         prod.open();
         central.open();
+        // A run that found every table and column in place marks the databases; while the
+        // mark holds (nobody has changed their schema since, and this is the same upgrade)
+        // the checks would find the same, and only the steps on rows run. A run that changed
+        // the schema leaves no mark: the next start checks again, and so retries a guarded
+        // statement that failed.
+        const quint32 upgrade = SystemUpgradeIdentity();
+        if (!KESTRUM_UNITY_ID::oneShotPending() && hr.schemaMarkHolds(upgrade) && prod.schemaMarkHolds(upgrade)
+            && central.schemaMarkHolds(upgrade)) {
+            AddRetaggedAttendanceCommands(prod, central);
+            return true;
+        }
+        const quint64 schemaChangesBefore = Database::schemaChangesMade();
+        KESTRUM_UNITY_ID::runUpgradeSteps(hr, prod, central);
+        if (Database::schemaChangesMade() == schemaChangesBefore) {
+            try {
+                for (Database *db : {&hr, &prod, &central})
+                    db->setSchemaMark(upgrade);
+            } catch (const DbError &) {
+                // Without the mark the next start checks again; nothing else depends on it.
+            }
+        }
+    } catch (const DbError &e) {
+        dialogs::showError(e.message());
+        return false;
+    } catch (const IniFileError &e) {
+        dialogs::showError(e.message());
+        return false;
+    }
+    return true;
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+void runUpgradeSteps(Database &hr, Database &prod, Database &central)
+{
+    {
         // Hundreds of table and column checks follow, each a round trip to a server.
         Database::CatalogueScope hrCatalogue(hr);
         Database::CatalogueScope prodCatalogue(prod);
@@ -736,15 +813,10 @@ bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central)
         KESTRUM_UNITY_ID::readerSideColumns(prod);
         ConvertPayCodeTable(hr);
         AddRetaggedAttendanceCommands(prod, central);
-    } catch (const DbError &e) {
-        dialogs::showError(e.message());
-        return false;
-    } catch (const IniFileError &e) {
-        dialogs::showError(e.message());
-        return false;
     }
-    return true;
 }
+
+} } // namespace KESTRUM_UNITY_ID
 
 QList<SystemUpgradeLabel> SystemUpgradeLabels()
 {

@@ -54,7 +54,16 @@ void AddPaidBreakColumn(Database &prod);
 // remaining steps of this start, the pay-code conversion included: the error text is shown
 // in an error box (caption "Kestrum") and false is returned; start-up goes on, and the next
 // start tries again from the beginning. True when every step ran.
+//
+// A run that changed no schema (every table and column was there) marks the three databases
+// with SystemUpgradeIdentity (Database::setSchemaMark). The next run, while all three still
+// hold that mark and no one-shot step waits, checks nothing and runs only the steps on rows
+// (AddRetaggedAttendanceCommands): a schema change by anyone, another version of the upgrade
+// or a flag set back to true makes it check everything again.
 bool RunSystemSchemaUpgrade(Database &hr, Database &prod, Database &central);
+// The number naming this upgrade for the mark: the program's version, the revision of the
+// upgrade's steps and the tables declared for the three system databases.
+quint32 SystemUpgradeIdentity();
 
 // Converts a pay-code table of the older layout (ICategory, ADescription) in Vezoza-VU to
 // the current one (APayCode, ADesc, LFixed, IRate, LDefault): the old rows are copied to the

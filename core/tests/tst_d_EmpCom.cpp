@@ -12,11 +12,13 @@
 #include "Vontrel.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uEmpUpgrade.h"
 #include "uMessages.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -277,6 +279,51 @@ TEST_P(EmpComTest, ADatabaseTheUpgradeCannotBringUpToDateIsReportedAndLeftUnconn
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QStringLiteral("\rLocks Only: ")))
         << dialogs->boxes().first().text.toStdString();
+}
+
+// An opening that found everything in place marks the database; the next one checks nothing
+// and changes no schema but still runs the steps on rows. A schema change of the employee
+// database or of the dictionary database ends the mark, and the checks repair what is missing.
+// Only SQLite keeps the mark.
+TEST_P(EmpComTest, AnOpeningAfterOneThatFoundEverythingChecksOnlyAfterAChange)
+{
+    const bool kept = GetParam() == QLatin1String("sqlite");
+    Database &dictionary = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
+    Database *prod = SystemDatabase(QStringLiteral("Global-Prod"));
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        std::function<bool()> repaired;
+    } cases[] = {
+        {"a table of the employee database dropped",
+         [this] { module->dbsEmp->execute(QStringLiteral("DROP TABLE Visitors")); },
+         [this] { return module->dbsEmp->tableExists(QStringLiteral("Visitors")); }},
+        {"a table of the dictionary database dropped",
+         [&] { dictionary.execute(QStringLiteral("DROP TABLE TJobCode")); },
+         [&] { return dictionary.tableExists(QStringLiteral("TJobCode")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        useNewDatabase();
+        ASSERT_TRUE(module->OpenEmployeeDatabase()); // makes what is missing: no mark
+        EXPECT_FALSE(EmployeeSchemaChecked(*module->dbsEmp, dictionary, prod));
+        ASSERT_TRUE(module->OpenEmployeeDatabase()); // finds everything
+        EXPECT_EQ(EmployeeSchemaChecked(*module->dbsEmp, dictionary, prod), kept);
+
+        module->dbsEmp->execute(QStringLiteral("INSERT INTO master (StaffNo) VALUES ('900')"));
+        const quint64 changes = Database::schemaChangesMade();
+        ASSERT_TRUE(module->OpenEmployeeDatabase());
+        EXPECT_EQ(Database::schemaChangesMade(), changes);
+        EXPECT_EQ(module->dbsEmp->scalar(QStringLiteral("SELECT ABSClass FROM master WHERE StaffNo = '900'")).toString(),
+                  QStringLiteral("Current"));
+
+        c.make();
+        EXPECT_FALSE(c.repaired());
+        ASSERT_TRUE(module->OpenEmployeeDatabase());
+        EXPECT_TRUE(c.repaired());
+        EXPECT_TRUE(dialogs->boxes().isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpComTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

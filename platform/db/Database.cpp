@@ -30,6 +30,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 DbError::DbError(const QString &message)
     : std::runtime_error(message.toStdString())
@@ -145,10 +146,21 @@ quint64 schemaGeneration(const QString &location)
     return generations.value(location);
 }
 
+quint64 schemaChangeCount = 0; // guarded by generationLock
+
 void schemaChanged(const QString &location)
 {
     QMutexLocker lock(&generationLock);
     ++generations[location];
+}
+
+// Connections opened, by location.
+QHash<QString, int> openedConnections; // guarded by generationLock
+
+void connectionOpened(const QString &location)
+{
+    QMutexLocker lock(&generationLock);
+    ++openedConnections[location];
 }
 
 // The catalogue readings that open scopes hold, by database location, with the schema
@@ -580,6 +592,24 @@ void Database::open()
     d->inTransaction = false;
     d->transactionLost = false;
     d->clearCaches();
+    KESTRUM_UNITY_ID::connectionOpened(d->location);
+}
+
+int Database::connectionsOpened(const QString &location)
+{
+    QMutexLocker lock(&KESTRUM_UNITY_ID::generationLock);
+    if (!location.isEmpty())
+        return KESTRUM_UNITY_ID::openedConnections.value(location);
+    int total = 0;
+    for (const int n : std::as_const(KESTRUM_UNITY_ID::openedConnections))
+        total += n;
+    return total;
+}
+
+quint64 Database::schemaChangesMade()
+{
+    QMutexLocker lock(&KESTRUM_UNITY_ID::generationLock);
+    return KESTRUM_UNITY_ID::schemaChangeCount;
 }
 
 std::unique_ptr<Database> Database::openReader() const
@@ -1000,6 +1030,10 @@ int Database::execute(const QString &sql, const QVariantMap &params)
 {
     if (KESTRUM_UNITY_ID::isDdl(sql)) {
         QSqlQuery q = exec(sql, params);
+        {
+            QMutexLocker lock(&KESTRUM_UNITY_ID::generationLock);
+            ++KESTRUM_UNITY_ID::schemaChangeCount;
+        }
         d->schemaChanged();
         return 0;
     }
@@ -1340,6 +1374,42 @@ QStringList Database::columnNames(const QString &table)
         return names;
     }
     return d->guarded([&] { return d->dialect->columnNames(d->db, table); });
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The file header's user version that marks an upgrade at a schema version: never 0 (a file
+// that was never marked) and positive (the header keeps a signed number).
+qint64 schemaMarkValue(quint32 upgrade, qint64 schemaVersion)
+{
+    const quint32 mixed = quint32(qHashMulti(0x6b657374u, upgrade, schemaVersion)) & 0x7fffffffu;
+    return mixed == 0 ? 1 : mixed;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+bool Database::schemaMarkHolds(quint32 upgrade)
+{
+    open();
+    if (d->dialect->kind() != SqlDialect::Kind::Sqlite)
+        return false;
+    const qint64 version = d->dialect->catalogueVersion(d->db);
+    if (version < 0)
+        return false;
+    return scalar(QStringLiteral("PRAGMA user_version")).toLongLong() == KESTRUM_UNITY_ID::schemaMarkValue(upgrade, version);
+}
+
+void Database::setSchemaMark(quint32 upgrade)
+{
+    open();
+    if (d->dialect->kind() != SqlDialect::Kind::Sqlite)
+        return;
+    const qint64 version = d->dialect->catalogueVersion(d->db);
+    if (version < 0)
+        return;
+    // The user version is a header field: setting it leaves the schema version as it is.
+    QSqlQuery q = exec(QStringLiteral("PRAGMA user_version = %1").arg(KESTRUM_UNITY_ID::schemaMarkValue(upgrade, version)));
+    q.finish();
 }
 
 bool Database::addField(const QString &table, const QString &field, const QString &type)

@@ -217,11 +217,27 @@ public:
     // Widens a text column; a no-op where the driver does not enforce widths. Throws DbError.
     void widenColumn(const QString &table, const QString &column, const QString &type);
 
+    // The mark a schema upgrade leaves in a database it has brought up to date: the number
+    // naming the upgrade (its steps and declarations), bound to the schema version the
+    // database had then, so that any later change of its schema, through any connection or
+    // program, ends the mark. Kept only where the database has a version number of its own
+    // for that (SQLite's file header): elsewhere the mark never holds and setting it does
+    // nothing. Setting writes the header alone, no table; throws DbError.
+    bool schemaMarkHolds(quint32 upgrade);
+    void setSchemaMark(quint32 upgrade);
+
     // Adds 1 to an integer column of a one-row table and returns the new value, atomically
     // with respect to all other connections (see SqlDialect::incrementCounter). Throws DbError
     // (isLockConflict() when another writer held the table longer than lockWaitMs).
     // A step above 1 reserves a block of numbers and returns the last one.
     qint64 incrementCounter(const QString &table, const QString &column, int lockWaitMs, qint64 step = 1);
+
+    // Connections this process has opened to a database location (the SQLite file, the
+    // Firebird "host:path"), counted since the program started; an empty location counts
+    // them all. A connection taken over (takeOverConnection) is not a new one.
+    static int connectionsOpened(const QString &location = {});
+    // Schema changes (CREATE, ALTER, DROP) this process has made through its connections.
+    static quint64 schemaChangesMade();
 
     // How long statements wait for another connection's lock (default 10 s).
     void setLockTimeout(int milliseconds);

@@ -17,6 +17,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -69,9 +70,9 @@ protected:
     void connectSystemDatabases(bool shared)
     {
         if (shared) {
-            const dbtest::Target target = dbtest::newTarget(GetParam());
-            hr = dbtest::connect(target, QStringLiteral("Vezoza-VU"));
-            prod = dbtest::connect(target, QStringLiteral("Global-Prod"));
+            sharedTarget = dbtest::newTarget(GetParam());
+            hr = dbtest::connect(sharedTarget, QStringLiteral("Vezoza-VU"));
+            prod = dbtest::connect(sharedTarget, QStringLiteral("Global-Prod"));
         } else {
             hr = dbtest::newDatabase(GetParam());
             prod = dbtest::newDatabase(GetParam());
@@ -93,6 +94,7 @@ protected:
 
     QString globalDir;
     ScriptedDialogService *boxes = nullptr;
+    dbtest::Target sharedTarget; // of Vezoza-VU and Global-Prod when they share a database
     std::unique_ptr<Database> hr, prod, central;
 };
 
@@ -113,6 +115,60 @@ TEST_P(SysUpgradeTest, NewSiteIsLeftAsItIs)
         EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
 
         EXPECT_EQ(catalogue(*hr) + catalogue(*prod) + catalogue(*central), before);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// A run that found everything in place marks the databases, and the next one changes nothing;
+// a run that had to change the schema leaves no mark, so the start after an upgrade checks
+// again. The mark ends when anyone changes a schema or a one-shot step waits again, and the
+// checks then run and repair as before. Only SQLite keeps the mark.
+TEST_P(SysUpgradeTest, CheckedSchemaIsCheckedAgainOnlyAfterAChange)
+{
+    const bool kept = GetParam() == QLatin1String("sqlite");
+    const quint32 upgrade = SystemUpgradeIdentity();
+    const auto marked = [&] {
+        return hr->schemaMarkHolds(upgrade) && prod->schemaMarkHolds(upgrade) && central->schemaMarkHolds(upgrade);
+    };
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        std::function<bool()> repaired;
+    } cases[] = {
+        {"a table dropped by another connection",
+         [this] { dbtest::connect(sharedTarget, QStringLiteral("Global-Prod"))->execute(QStringLiteral("DROP TABLE ComHol")); },
+         [this] { return prod->tableExists(QStringLiteral("ComHol")); }},
+        {"a one-shot flag set back to true",
+         [this] { globalIni().writeBool(QStringLiteral("update"), QStringLiteral("Update1"), true); },
+         [this] { return !globalIni().readBool(QStringLiteral("update"), QStringLiteral("Update1"), true); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        connectSystemDatabases(true);
+        globalIni().eraseSection(QStringLiteral("update"));
+        createMissingTables(*hr, QStringLiteral("Vezoza-VU"));
+        createMissingTables(*prod, QStringLiteral("Global-Prod"));
+        createMissingTables(*central, QStringLiteral("CentralGlobal"));
+        prod->execute(QStringLiteral("DROP TABLE AllowRules")); // an old site: the first run makes it
+
+        EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+        EXPECT_TRUE(prod->tableExists(QStringLiteral("AllowRules")));
+        EXPECT_FALSE(marked()); // it changed the schema: the next start checks again
+        const QStringList upgraded = catalogue(*hr) + catalogue(*central);
+        EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+        EXPECT_EQ(marked(), kept);
+
+        const quint64 changes = Database::schemaChangesMade();
+        EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+        EXPECT_EQ(Database::schemaChangesMade(), changes);
+        EXPECT_EQ(catalogue(*hr) + catalogue(*central), upgraded);
+        EXPECT_EQ(marked(), kept);
+
+        c.make();
+        EXPECT_FALSE(c.repaired());
+        EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+        EXPECT_TRUE(c.repaired());
         EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
     }
 }

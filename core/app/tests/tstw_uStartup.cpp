@@ -163,6 +163,52 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     EXPECT_TRUE(QFileInfo(paths::besideProgram(QStringLiteral("main"))).isDir());
 }
 
+// A start opens each database once for each alias that names it (Vezoza-VU and Global-Prod
+// name one file), and the employee database once more for the employee list, which reads its
+// rows on a connection of its own; nothing else. The first start on a fresh site also makes
+// each database, through one connection of its own. A second start, on the site the first
+// left current, changes no schema.
+TEST_F(StartupRun, AStartOpensEachDatabaseOnceAndASecondStartChangesNoSchema)
+{
+    const auto locationOf = [](const QString &alias) {
+        Database db;
+        db.setDatabaseName(alias);
+        return db.location();
+    };
+    const struct
+    {
+        QString alias;
+        int connections;
+    } databases[] = {{aliases::VezozaVU(), 2},      {aliases::CentralGlobal(), 1}, {aliases::TavrenLocaldat(), 1},
+                     {aliases::TavrenDBlist(), 1}, {aliases::Employee(), 2}};
+
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second start" : "first start");
+        const int setUp = second ? 0 : 1; // the connection that makes the database
+        const int totalBefore = Database::connectionsOpened();
+        const quint64 schemaChangesBefore = Database::schemaChangesMade();
+        QHash<QString, int> before;
+        if (second) {
+            for (const auto &d : databases)
+                before[d.alias] = Database::connectionsOpened(locationOf(d.alias));
+        }
+        {
+            KESTRUM_UNITY_ID::StartupWatcher watcher;
+            ASSERT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+            ASSERT_TRUE(watcher.mainWindowSeen);
+        }
+        int expectedTotal = 0;
+        for (const auto &d : databases) {
+            expectedTotal += d.connections + setUp;
+            EXPECT_EQ(Database::connectionsOpened(locationOf(d.alias)) - before.value(d.alias), d.connections + setUp)
+                << qPrintable(d.alias);
+        }
+        EXPECT_EQ(Database::connectionsOpened() - totalBefore, expectedTotal);
+        if (second)
+            EXPECT_EQ(Database::schemaChangesMade(), schemaChangesBefore);
+    }
+}
+
 // The user the automatic log-in accepted is "IN" on the user status report while the program
 // runs, and "OUT" once it has ended.
 TEST_F(StartupRun, AutomaticLogInShowsTheUserLoggedInWhileTheProgramRuns)

@@ -277,6 +277,32 @@ TEST_P(DatabaseTest, CatalogueFollowsChangesMadeByAnotherConnection)
     EXPECT_FALSE(db->fieldExists(QStringLiteral("Grades"), QStringLiteral("AGrade")));
 }
 
+// A schema mark holds for the upgrade that set it while nobody changes the schema: a change
+// through another connection, or another upgrade asking, finds it ended. A database without a
+// version number of its own for that (a server) never holds one.
+TEST_P(DatabaseTest, SchemaMarkHoldsUntilTheSchemaChanges)
+{
+    constexpr quint32 upgrade = 4711;
+    EXPECT_FALSE(db->schemaMarkHolds(upgrade)); // never marked
+    const int opened = Database::connectionsOpened(db->location());
+    const quint64 changes = Database::schemaChangesMade();
+    db->setSchemaMark(upgrade);
+    EXPECT_EQ(Database::schemaChangesMade(), changes); // the mark is no schema change
+    const bool kept = GetParam() == QLatin1String("sqlite");
+    auto other = dbtest::connect(target);
+    EXPECT_EQ(Database::connectionsOpened(db->location()), opened + 1);
+    EXPECT_EQ(other->schemaMarkHolds(upgrade), kept);
+    EXPECT_EQ(db->schemaMarkHolds(upgrade), kept);
+    EXPECT_FALSE(db->schemaMarkHolds(upgrade + 1));
+
+    EXPECT_TRUE(other->addField(QStringLiteral("People"), QStringLiteral("AGrade"), QStringLiteral("Varchar(10)")));
+    EXPECT_GT(Database::schemaChangesMade(), changes);
+    EXPECT_FALSE(db->schemaMarkHolds(upgrade));
+    EXPECT_FALSE(other->schemaMarkHolds(upgrade));
+    db->setSchemaMark(upgrade);
+    EXPECT_EQ(other->schemaMarkHolds(upgrade), kept);
+}
+
 // A connection opened after others have read the catalogue answers as the file stands: a
 // change made through another connection is seen, and one rolled back leaves no trace (also
 // where the catalogue is kept for all connections of the program to one file).

@@ -3,6 +3,7 @@
 // The program's start run in a benchmark's child process, as Kestrum's main runs it.
 
 #include "ScriptedDialogService.h"
+#include "WidgetFactory.h"
 #include "forms/fMainForm.h"
 #include "uConnect.h"
 #include "uProgramComponents.h"
@@ -58,6 +59,7 @@ inline int RunProgramStartChild(int argc, char **argv, std::function<void(TfrmMa
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    widgets::UseBuiltInIcons();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
     ScriptedDialogService &boxes = ScriptedDialogService::installNew();
     InstallProgramComponents();

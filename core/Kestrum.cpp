@@ -16,6 +16,7 @@
 #include "QtDialogService.h"
 #include "Schema.h"
 #include "UnityId.h"
+#include "WidgetFactory.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uProgramComponents.h"
@@ -96,6 +97,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
     // The icon of every window, and the desktop entry the desktop matches the windows to.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    widgets::UseBuiltInIcons();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
     DialogService::install(std::make_unique<QtDialogService>());
     InstallProgramComponents();

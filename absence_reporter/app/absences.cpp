@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "QtDialogService.h"
+#include "WidgetFactory.h"
 #include "forms/fRepMain.h"
 #include "uOutsideComponents.h"
 #include "uReporter.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("absences"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0.6"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum-absences.png")));
+    widgets::UseBuiltInIcons();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum-absences"));
     DialogService::install(std::make_unique<QtDialogService>());
     RegisterOutsideComponents();

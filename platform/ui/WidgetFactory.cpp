@@ -136,6 +136,16 @@ QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
     return QIcon(new StyleIconEngine(widget->style(), which));
 }
 
+void UseBuiltInIcons()
+{
+    // A theme of the program's own name, searched only in the program's resources (an empty
+    // list would stand for the machine's folders), where there is none: every theme lookup the
+    // style makes finds nothing at once, and the style draws its built-in image.
+    QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("kestrum-built-in"));
+}
+
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)
 {
     return make<QPushButton>(parent, name, caption);

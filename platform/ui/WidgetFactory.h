@@ -48,6 +48,13 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 // would otherwise do for every bar, and for buttons that are never shown.
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
+// Makes the style's standard icons the style's own built-in images, the same on every machine:
+// the desktop's icon theme and its folders are never searched. Looking an icon up in a
+// desktop theme reads and parses the theme's index and probes its folders, a cost at the
+// first paint of any screen that depends on what the machine has installed. The programs
+// call it once, before their first window.
+void UseBuiltInIcons();
+
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);
 // A push button that Enter presses only when it is made the default (autoDefault off): for
 // dialogs with many commands, where Enter belongs to one of them.

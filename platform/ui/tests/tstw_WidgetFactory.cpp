@@ -4,10 +4,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QImage>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +24,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -94,6 +100,55 @@ TEST(WidgetFactory, StandardIconsDrawAsTheStylesOwn)
         }
         EXPECT_EQ(icon.availableSizes(), own.availableSizes()) << which;
     }
+}
+
+// With the programs' choice of icons the standard icons are the style's own images whatever
+// icon theme the desktop has, and the icon search reaches no folder of the machine.
+TEST(WidgetFactory, BuiltInIconsIgnoreTheDesktopTheme)
+{
+    // A desktop theme whose save and wastebasket icons are plain red squares.
+    QTemporaryDir desktop;
+    ASSERT_TRUE(desktop.isValid());
+    const QString folder = desktop.filePath(QStringLiteral("desk/16x16/actions"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile index(desktop.filePath(QStringLiteral("desk/index.theme")));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=desk\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+    index.close();
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    for (const char *name : {"document-save", "user-trash"})
+        ASSERT_TRUE(red.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    const QString themeName = QIcon::themeName();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QIcon::setThemeName(themeName);
+    });
+    QIcon::setThemeSearchPaths({desktop.path()});
+    QIcon::setThemeName(QStringLiteral("desk"));
+    const auto isRed = [](const QImage &image) { return !image.isNull() && image.pixelColor(8, 8) == QColor(Qt::red); };
+
+    // A style of the test's own, so that no icon another test loaded is kept.
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QDialog dialog;
+    dialog.setStyle(style.get());
+    ASSERT_TRUE(isRed(style->standardIcon(QStyle::SP_DialogSaveButton).pixmap(16, 16).toImage()))
+        << "without the programs' choice the style draws the desktop's icon";
+
+    widgets::UseBuiltInIcons();
+    for (const QStyle::StandardPixmap which : {QStyle::SP_DialogSaveButton, QStyle::SP_TrashIcon}) {
+        for (const int size : {16, 32}) {
+            const QImage drawn = widgets::standardIcon(&dialog, which).pixmap(size, size).toImage();
+            EXPECT_FALSE(drawn.isNull()) << which << " " << size;
+            EXPECT_FALSE(isRed(drawn)) << which << " " << size;
+            EXPECT_EQ(drawn, style->standardIcon(which).pixmap(size, size).toImage()) << which << " " << size;
+        }
+    }
+    for (const QString &path : QIcon::themeSearchPaths() + QIcon::fallbackSearchPaths())
+        EXPECT_TRUE(path.startsWith(QLatin1Char(':'))) << qPrintable(path);
 }
 
 TEST(WidgetFactory, CommandButtonsLeaveEnterToTheDefaultButton)

@@ -218,10 +218,11 @@ TEST_P(AbsAnlWindow, EveryAnalysisPageKeepsItsTabWithinReach)
         w->pgcAnalysis->setCurrentIndex(clicked);
         QApplication::processEvents();
         for (int i = 0; i < w->pgcAnalysis->count(); ++i)
-            if (w->pgcAnalysis->isTabVisible(i))
+            if (w->pgcAnalysis->isTabVisible(i)) {
                 EXPECT_TRUE(reachable(i)) << w->pgcAnalysis->tabText(i).toStdString() << " after "
                                           << w->pgcAnalysis->tabText(clicked).toStdString() << ": " << bar->tabRect(i).x()
                                           << "," << bar->tabRect(i).width() << " of " << bar->width();
+            }
     }
 }
 

@@ -289,8 +289,9 @@ TEST_P(AttendanceCommands, TheSetUpScreensFitTheMainWindowAtItsFirstSize)
         EXPECT_LE(frame->widget()->minimumSizeHint().width(), form->MDIArea()->viewport()->width());
         EXPECT_EQ(testsupport::unusableControls(form->MDIArea()), QStringList());
         // Nor does the user scroll sideways to reach a field.
-        if (auto *client = frame->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+        if (auto *client = frame->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
             EXPECT_FALSE(client->horizontalScrollBar()->isVisible());
+        }
         form->CloseAllChildren();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

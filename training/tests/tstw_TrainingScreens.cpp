@@ -905,8 +905,9 @@ TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSi
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
             EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
+        }
         frames.first()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -1703,8 +1704,9 @@ TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
         ASSERT_EQ(frames.size(), 1);
         ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
         EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea")))
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
             EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
+        }
         // A caption reads as written: its "&" is not taken for a shortcut's mark.
         const auto shown = [&frames](const char *label) {
             const auto *l = frames.first()->widget()->findChild<QLabel *>(QLatin1String(label));

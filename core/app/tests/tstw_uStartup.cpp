@@ -204,8 +204,9 @@ TEST_F(StartupRun, AStartOpensEachDatabaseOnceAndASecondStartChangesNoSchema)
                 << qPrintable(d.alias);
         }
         EXPECT_EQ(Database::connectionsOpened() - totalBefore, expectedTotal);
-        if (second)
+        if (second) {
             EXPECT_EQ(Database::schemaChangesMade(), schemaChangesBefore);
+        }
     }
 }
 

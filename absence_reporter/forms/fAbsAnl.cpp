@@ -759,18 +759,22 @@ bool TfrmAbsAnl::chooseTicks(QList<TickItem> &items, const QString &header)
     return true;
 }
 
+void TfrmAbsAnl::RefillCategories()
+{
+    try {
+        if (GlbAbsAnl->connected())
+            FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect, larvesh());
+    } catch (const DbError &e) {
+        KESTRUM_UNITY_ID::showBox(e.message());
+    }
+}
+
 void TfrmAbsAnl::cmdDatabasesClick()
 {
     if (chooseTicks(databases, QStringLiteral("Database"))) {
         StoreTickedSection(larvesh(), QStringLiteral("Databases"), databases);
         // A newly ticked database brings the categories it has booked.
-        try {
-            if (GlbAbsAnl->connected())
-                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
-                                 larvesh());
-        } catch (const DbError &e) {
-            KESTRUM_UNITY_ID::showBox(e.message());
-        }
+        RefillCategories();
         cboFieldChange();
     }
 }
@@ -1237,13 +1241,7 @@ void TfrmAbsAnl::LoadReportSettings(const QString &fileName)
         databases[i].ticked = definition.databases.at(i).second;
     }
     if (changed) {
-        try {
-            if (GlbAbsAnl->connected())
-                FillCategoryList(categories, Globals().usedAbsTypesOnly, Globals().categoryLookupSql, *GlbAbsAnl, databases, m_connect,
-                                 larvesh());
-        } catch (const DbError &e) {
-            KESTRUM_UNITY_ID::showBox(e.message());
-        }
+        RefillCategories();
         if (const int field = cboField->findText(definition.field1); field >= 0)
             cboField->setCurrentIndex(field);
         cboFieldChange();

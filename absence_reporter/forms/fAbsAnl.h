@@ -44,6 +44,9 @@ public:
     absrep::RunSelection Selection() const;
     // Opens the selection dialog of a list ("Select Database(s)" and the others).
     void cmdDatabasesClick();
+    // The category list again, after the ticked databases changed (they bring the categories
+    // they have booked); an error is shown.
+    void RefillCategories();
     void cmdAbsTypesClick();
     void cmdReasonsClick();
     void cmdFieldsClick();

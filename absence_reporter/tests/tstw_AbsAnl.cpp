@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "ReporterSiteTest.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uUserAdmin.h"
@@ -51,16 +52,14 @@ std::unique_ptr<Database> folderDatabase(const QString &folder)
 // reads as it is: the site's data dictionary names the report fields. The fixture adds what users
 // add: two absence categories through the pick list, and employees, an absence and a group in
 // the site's first employee database.
-class AbsAnlWindow : public testsupport::FirstStartSiteTest
+class AbsAnlWindow : public ReporterSiteTest
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        ReporterSiteTest::SetUp();
         if (IsSkipped())
             return;
-        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        Globals() = ReporterGlobals();
         employees = IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"));
         ASSERT_FALSE(employees.isEmpty());
         for (const char *category : {"Sick", "Holiday"}) {
@@ -91,8 +90,7 @@ protected:
 
     void TearDown() override
     {
-        paths::setProgramDir(QString());
-        FirstStartSiteTest::TearDown();
+        ReporterSiteTest::TearDown();
     }
 
     // The text captions of Master that the site's dictionary holds: the report fields.
@@ -229,16 +227,14 @@ TEST_P(AbsAnlWindow, EveryAnalysisPageKeepsItsTabWithinReach)
 // The analysis window on a new site as the office leaves it before it keeps the "Absence
 // Category" pick list: categories set up on the absence default settings or only booked, and
 // no database ticked yet in the reporter.
-class AbsAnlOnANewSite : public testsupport::FirstStartSiteTest
+class AbsAnlOnANewSite : public ReporterSiteTest
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        ReporterSiteTest::SetUp();
         if (IsSkipped())
             return;
-        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        Globals() = ReporterGlobals();
         IniFile(ReporterSettingsFile()).writeString(QStringLiteral("Settings"), QStringLiteral("OnlyAsDays"), QStringLiteral("1"));
         ReadReporterSettings(Globals());
         Database &emp = *modules->employee().dbsEmp;
@@ -247,8 +243,7 @@ protected:
     }
     void TearDown() override
     {
-        paths::setProgramDir(QString());
-        FirstStartSiteTest::TearDown();
+        ReporterSiteTest::TearDown();
     }
     void book(const QString &category, int key)
     {
@@ -437,22 +432,8 @@ TEST_F(AbsAnlWithoutDictionary, AsksForAReportField)
 // File > Security: the site's own administrator (the user the main program's first start makes
 // an administrator) reaches the security component; a user the administrator adds as an
 // ordinary user is refused.
-class ReporterSecurity : public testsupport::FirstStartSiteTest
+class ReporterSecurity : public ReporterSiteTest
 {
-protected:
-    void SetUp() override
-    {
-        FirstStartSiteTest::SetUp();
-        if (IsSkipped())
-            return;
-        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        Globals() = ReporterGlobals();
-    }
-    void TearDown() override
-    {
-        paths::setProgramDir(QString());
-        FirstStartSiteTest::TearDown();
-    }
 };
 
 TEST_P(ReporterSecurity, TheSitesAdministratorIsNotRefused)

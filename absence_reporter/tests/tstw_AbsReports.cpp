@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
+#include "ReporterSiteTest.h"
 #include "d_GblHR.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
@@ -70,16 +71,14 @@ std::unique_ptr<Database> employeeDatabase(const QString &location)
 // The analysis window over the site the main program's first start makes, whose data dictionary
 // names the report fields, with what users add: the category through the pick list, a second
 // employee database through the database browser's New Database, employees and absences.
-class AbsReports : public testsupport::FirstStartSiteTest
+class AbsReports : public ReporterSiteTest
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        ReporterSiteTest::SetUp();
         if (IsSkipped())
             return;
-        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        Globals() = ReporterGlobals();
         dialogs->enqueue(DialogService::Yes);
         ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Self Certified")));
 
@@ -124,8 +123,7 @@ protected:
         automation::unregisterFactory(QStringLiteral("Excel.Application"));
         automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
         SetEmployeeDatabaseMaker({});
-        paths::setProgramDir(QString());
-        FirstStartSiteTest::TearDown();
+        ReporterSiteTest::TearDown();
     }
 
     Database &hr() const { return modules->global().dbsGlobalHR; }

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
+#include "ReporterSiteTest.h"
 #include "d_GblHR.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
@@ -68,16 +69,14 @@ QDateTime day(int y, int m, int d)
 // The pages over the site the main program's first start makes, with what users add: the
 // category through the pick list, a second employee database through the database browser's New
 // Database, employees and absences in both, and a grade's pay scale.
-class AbsSummaryPage : public testsupport::FirstStartSiteTest
+class AbsSummaryPage : public ReporterSiteTest
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        ReporterSiteTest::SetUp();
         if (IsSkipped())
             return;
-        paths::setProgramDir(testenv::newDir(QStringLiteral("bin")));
-        Globals() = ReporterGlobals();
         dialogs->enqueue(DialogService::Yes);
         ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Self Certified")));
         hr().execute(QStringLiteral("INSERT INTO PayScale (GRADE, BWEEKLYHOURS) VALUES ('G1', 40)"));
@@ -127,8 +126,7 @@ protected:
     {
         automation::unregisterFactory(QStringLiteral("Quenmar.DBBrowser"));
         SetEmployeeDatabaseMaker({});
-        paths::setProgramDir(QString());
-        FirstStartSiteTest::TearDown();
+        ReporterSiteTest::TearDown();
     }
 
     Database &hr() const { return modules->global().dbsGlobalHR; }

@@ -831,21 +831,8 @@ void TfrmBaseHR::cmdEditClick()
 void TfrmBaseHR::cmdSaveClick()
 {
     Query *main = MainDataSet();
-    if (BatchEntryMode && main) {
-        // The current employee's number typed in another case is stored as the list spells
-        // it, so the row never names a number that is not there.
-        const QString staffNo = BatchEntryStaffNo(edtCurSel->text(), KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
-                                                  [](const QString &typed) {
-                                                      Query *list = KESTRUM_UNITY_ID::employeeList();
-                                                      return list && list->locate(QStringLiteral("StaffNo"), typed);
-                                                  });
-        if (staffNo.isEmpty()) {
-            KESTRUM_UNITY_ID::showNumbered(27);
-            edtCurSel->setFocus();
-            return;
-        }
-        main->fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
-    }
+    if (!TakeBatchEntryStaffNo())
+        return;
     if (!runBeforeHook(QStringLiteral("cmdSave")))
         return;
     // Leaving a pick-list edit runs its check; a refused entry stops the save.
@@ -1907,6 +1894,27 @@ void TfrmBaseHR::cmdBatchEntryClick()
     for (QWidget *w : std::initializer_list<QWidget *>{edtCurSel, edtCurPostName, lblselected, spdSelect})
         w->show();
     edtCurSel->setFocus();
+}
+
+bool TfrmBaseHR::TakeBatchEntryStaffNo()
+{
+    Query *main = MainDataSet();
+    if (!BatchEntryMode || !main)
+        return true;
+    // The current employee's number typed in another case is stored as the list spells
+    // it, so the row never names a number that is not there.
+    const QString staffNo = BatchEntryStaffNo(edtCurSel->text(), KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
+                                              [](const QString &typed) {
+                                                  Query *list = KESTRUM_UNITY_ID::employeeList();
+                                                  return list && list->locate(QStringLiteral("StaffNo"), typed);
+                                              });
+    if (staffNo.isEmpty()) {
+        KESTRUM_UNITY_ID::showNumbered(27);
+        edtCurSel->setFocus();
+        return false;
+    }
+    main->fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
+    return true;
 }
 
 void TfrmBaseHR::edtCurSelExit()

@@ -138,6 +138,9 @@ public:
     virtual void spdSelectClick();
     // Fills edtCurPostName with the post name of the staff number typed in edtCurSel.
     virtual void edtCurSelExit();
+    // In batch entry, gives the new row the employee typed in edtCurSel, before anything checks
+    // the row; a number not in the employee list shows message 27 and gives false.
+    bool TakeBatchEntryStaffNo();
     virtual void spnArchiveClick();
     virtual void navEmpDetailsClick();
     virtual void sbnPostNameClick();

@@ -320,7 +320,13 @@ void TfrmEmpRecPage::cmdSaveClick()
         focused->clearFocus();
     const bool bank = m_page.formName == QLatin1String("frmEmpBnk");
     if (m_query->state() == dsInsert || m_query->state() == dsEdit) {
-        if (const auto failure = CheckRecordRow(m_page.formName, *m_query, KESTRUM_UNITY_ID::currentStaffNo())) {
+        // The row is checked for its own employee: in batch entry the one typed.
+        if (!TakeBatchEntryStaffNo())
+            return;
+        const Field *rowStaff = m_query->findField(QStringLiteral("StaffNo"));
+        const QString rowStaffNo = rowStaff ? rowStaff->asString() : QString();
+        if (const auto failure = CheckRecordRow(m_page.formName, *m_query,
+                                                rowStaffNo.isEmpty() ? KESTRUM_UNITY_ID::currentStaffNo() : rowStaffNo)) {
             if (failure->message > 0)
                 dialogs::showMessage(failure->textOnly ? MessageText(failure->message)
                                                        : MessageHeading(failure->message) + MessageText(failure->message));

@@ -409,6 +409,37 @@ TEST_P(RecordPages, CareerNeedsAnEventAndAnEmployeeIsNotHisOwnSubordinate)
     EXPECT_EQ(sub.window()->focusWidget(), sub.FieldControl(QStringLiteral("MComments")));
 }
 
+// In batch entry a row belongs to the employee typed, not to the one the screen shows (E1).
+TEST_P(RecordPages, BatchEntryChecksTheSubordinateAgainstTheEmployeeTyped)
+{
+    const struct
+    {
+        const char *typed;
+        const char *subordinate;
+        bool refused;
+    } cases[] = {{"E2", "E2", true}, {"E2", "E1", false}, {"E1", "E2", false}, {"E1", "E1", true}};
+    TfrmEmpRecPage &sub = open(QStringLiteral("frmEmpSub"));
+    ASSERT_FALSE(sub.cmdBatchEntry->isHidden());
+    testsupport::click(sub.cmdBatchEntry);
+    ASSERT_TRUE(sub.BatchEntryMode);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + c.subordinate);
+        dialogs->clear();
+        const QVariantMap row{{QStringLiteral("s"), QLatin1String(c.typed)}, {QStringLiteral("b"), QLatin1String(c.subordinate)}};
+        testsupport::typeAndLeave(sub.edtCurSel, QLatin1String(c.typed));
+        testsupport::typeAndLeave(qobject_cast<QLineEdit *>(sub.FieldControl(QStringLiteral("ASubStaffNo"))), QLatin1String(c.subordinate));
+        testsupport::click(sub.cmdSave);
+        EXPECT_EQ(lastBox(), c.refused ? QStringLiteral("An employee cannot be assigned as his own subordinate") : QString());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tEmpSub WHERE StaffNo = :s AND ASubStaffNo = :b"), row), c.refused ? 0 : 1);
+        EXPECT_EQ(sub.RecordQuery()->state(), dsInsert);
+        if (c.refused) { // a fresh row for the next case
+            testsupport::click(sub.cmdCancel);
+            testsupport::click(sub.cmdBatchEntry);
+        }
+    }
+    testsupport::click(sub.cmdCancel);
+}
+
 TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirmed)
 {
     TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));

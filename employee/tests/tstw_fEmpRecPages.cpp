@@ -465,6 +465,54 @@ TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirme
     EXPECT_EQ(bank.state(), dsInsert);
 }
 
+// Each account saved as the pay path, new or edited, leaves it the only one in the database.
+TEST_P(RecordPages, TheAccountSavedAsThePayPathIsTheOnlyOne)
+{
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
+    Query &bank = *page.RecordQuery();
+    auto *payPath = qobject_cast<QAbstractButton *>(page.FieldControl(QStringLiteral("LEMTS")));
+    ASSERT_NE(payPath, nullptr);
+    auto payPaths = [this] {
+        QStringList out;
+        const ResultSet rows = emp().select(QStringLiteral("SELECT ANAME, LEMTS FROM Bank WHERE StaffNo = 'E1' ORDER BY ANAME"));
+        for (int i = 0; i < rows.rows.size(); ++i)
+            out << rows.value(i, QStringLiteral("ANAME")).toString() + "=" + rows.value(i, QStringLiteral("LEMTS")).toString();
+        return out;
+    };
+    const struct
+    {
+        const char *name; // a new account, or null: tick the pay path of account "A" again
+        bool ticked;
+        QStringList stored;
+    } steps[] = {
+        {"A", true, {"A=True"}},
+        {"B", true, {"A=False", "B=True"}},
+        {"C", false, {"A=False", "B=True", "C=False"}},
+        {nullptr, true, {"A=True", "B=False", "C=False"}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name ? s.name : "A again");
+        dialogs->clear();
+        if (s.name) {
+            testsupport::click(page.cmdAdd);
+            testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("ANAME"))), QLatin1String(s.name));
+            testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("AIBAN"))),
+                                      QStringLiteral("IE29AIBK93115212345678"));
+        } else {
+            ASSERT_TRUE(bank.locate(QStringLiteral("ANAME"), QStringLiteral("A")));
+            testsupport::click(page.cmdEdit);
+        }
+        if (payPath->isChecked() != s.ticked) {
+            testsupport::focusIn(payPath);
+            QTest::keyClick(payPath, Qt::Key_Space);
+        }
+        ASSERT_EQ(bank.fieldByName(QStringLiteral("LEMTS")).asString(), s.ticked ? QStringLiteral("True") : QStringLiteral("False"));
+        testsupport::click(page.cmdSave);
+        EXPECT_EQ(bank.state(), dsBrowse) << lastBox().toStdString();
+        EXPECT_EQ(payPaths(), s.stored);
+    }
+}
+
 TEST_P(RecordPages, ManagersAreListedOnly)
 {
     testsupport::TestSite::insertRow(emp(), QStringLiteral("tEmpSub"),

@@ -273,8 +273,12 @@ QStringList FilterValues(Database &employee, const QString &table, const QString
     QStringList values;
     for (const QVariantList &row : employee.select(QStringLiteral("select distinct upper(") + dialect.quoteIdentifier(field)
                                                    + QStringLiteral(") from ") + dialect.quoteIdentifier(table))
-                                       .rows)
-        values << row.value(0).toString();
+                                       .rows) {
+        // A field never set and one stored empty are both offered as the one empty value.
+        const QString value = row.value(0).toString();
+        if (!values.contains(value))
+            values << value;
+    }
     return values;
 }
 

@@ -201,6 +201,15 @@ TEST_P(Groups, TheFilterFindsEveryCaptionAndFiltersTheSelectionRows)
     EXPECT_TRUE(groups::FieldNameForCaption(lookup, QStringLiteral("Category")).isEmpty()); // the absence table's
     EXPECT_EQ(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("FORENAMES")).size(), 3);
     EXPECT_TRUE(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("Surname) from Master; --")).isEmpty());
+    // A field left empty, stored empty or never set, offers one empty value; values differing
+    // only in case are one value.
+    emp().execute(QStringLiteral("update Master set Division = '' where StaffNo = 'E1'"));
+    emp().execute(QStringLiteral("update Master set Department = 'Sales' where StaffNo = 'E1'"));
+    emp().execute(QStringLiteral("update Master set Department = 'sales' where StaffNo = 'E2'"));
+    EXPECT_EQ(groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("DIVISION")), QStringList{QString()});
+    QStringList departments = groups::FilterValues(emp(), QStringLiteral("Master"), QStringLiteral("Department"));
+    departments.sort();
+    EXPECT_EQ(departments, (QStringList{QString(), QStringLiteral("SALES")}));
 
     const auto staffOf = [](const QList<QStringList> &rows) {
         QStringList staff;

@@ -264,6 +264,21 @@ void TfrmEmpEdu::cmdSaveClick()
     }
     if (Query &quals = dmEmpDts->qryEmpQal; quals.active() && inEdit(quals))
         quals.post();
+    if (BatchEntryMode) {
+        // The establishment goes to the employee typed; its qualifications, started for the
+        // employee the list showed, go with it.
+        if (!TakeBatchEntryStaffNo())
+            return;
+        const QString staffNo = dmEmpDts->qryEmpEdu.fieldByName(QStringLiteral("StaffNo")).asString();
+        Query &quals = dmEmpDts->qryEmpQal;
+        for (quals.first(); quals.active() && !quals.eof(); quals.next()) {
+            if (quals.fieldByName(QStringLiteral("StaffNo")).asString() != staffNo) {
+                quals.edit();
+                quals.fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
+                quals.post();
+            }
+        }
+    }
     TfrmBaseHR::cmdSaveClick();
     UpdateQualButtons();
 }

@@ -14,6 +14,7 @@
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
@@ -176,6 +177,30 @@ TEST_P(EducationPage, DatesAndNameAreCheckedAndQualificationsKeepTheirEstablishm
     EXPECT_EQ(count("edestab"), 0);
     EXPECT_EQ(count("Quals"), 0);
     EXPECT_EQ(count("TLock"), 0);
+}
+
+// In batch entry an establishment and the qualifications added with it belong to the employee
+// typed, whoever the screen showed before.
+TEST_P(EducationPage, BatchEntryStoresTheQualificationsWithTheEmployeeTyped)
+{
+    open();
+    testsupport::click(page->cmdBatchEntry);
+    ASSERT_TRUE(page->BatchEntryMode);
+    for (const char *staffNo : {"E2", "E1"}) {
+        SCOPED_TRACE(staffNo);
+        testsupport::typeAndLeave(page->edtCurSel, QLatin1String(staffNo));
+        addQualification(QStringLiteral("Maths ") + QLatin1String(staffNo), true);
+        page->edtName->enterText(QStringLiteral("Trinity"));
+        testsupport::click(page->cmdSave);
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+        const ResultSet rows = emp().select(QStringLiteral("select e.StaffNo from Quals q, edestab e where q.ASubject = :s "
+                                                           "and e.StaffNo = q.StaffNo and e.IEstabNo = q.IEstabNo"),
+                                            {{QStringLiteral("s"), QStringLiteral("Maths ") + QLatin1String(staffNo)}});
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_EQ(rows.value(0, QStringLiteral("StaffNo")).toString(), QLatin1String(staffNo));
+    }
+    testsupport::click(page->cmdCancel);
+    EXPECT_EQ(count("Quals"), 2);
 }
 
 TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)

@@ -216,9 +216,12 @@ void TfrmEmpEdu::UpdateQualButtons()
     showOnlyColumns(quals, {{"ASubject", "Subject"}, {"AGrade", "Grade"}, {"ALevel", "Level"}});
     const QList<appraisal::DetailButtons> states =
         appraisal::DetailButtonStates(inEdit(dmEmpDts->qryEmpEdu), {quals.active() ? quals.recordCount() : 0});
-    btnAdd->setEnabled(states.first().add && m_qualAdd);
-    btnEdit->setEnabled(states.first().edit && m_qualEdit);
-    btnDelete->setEnabled(states.first().remove && m_qualDelete);
+    // A global insert stores copies of the establishment alone: qualifications started with it
+    // would be lost.
+    const bool details = !GlobalInsertPending();
+    btnAdd->setEnabled(states.first().add && m_qualAdd && details);
+    btnEdit->setEnabled(states.first().edit && m_qualEdit && details);
+    btnDelete->setEnabled(states.first().remove && m_qualDelete && details);
 }
 
 int TfrmEmpEdu::wfGetEstabNo(const QString &column)

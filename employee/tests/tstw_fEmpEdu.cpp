@@ -22,6 +22,7 @@
 #include "forms/uEmployeeTools.h"
 #include "uConnections.h"
 #include "uEducation.h"
+#include "forms/uGlobalUpChoice.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "SecurityRights.h"
@@ -201,6 +202,30 @@ TEST_P(EducationPage, BatchEntryStoresTheQualificationsWithTheEmployeeTyped)
     }
     testsupport::click(page->cmdCancel);
     EXPECT_EQ(count("Quals"), 2);
+}
+
+// A global insert copies the establishment alone: no qualification can be started with it,
+// where it would be lost.
+TEST_P(EducationPage, AGlobalInsertCopiesTheEstablishmentAndTakesNoQualifications)
+{
+    ScopedGlobalUpChooser chooser([](QWidget *, GlobalUpChoice &choice) {
+        choice.staffNos = {QStringLiteral("E1"), QStringLiteral("E2")};
+        return true;
+    });
+    open();
+    testsupport::click(page->cmdGlobalUp);
+    ASSERT_TRUE(page->GlobalInsertPending());
+    EXPECT_FALSE(page->btnAdd->isEnabled());
+    page->edtName->enterText(QStringLiteral("Trinity"));
+    testsupport::click(page->cmdSave);
+    EXPECT_FALSE(page->GlobalInsertPending());
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from edestab where AName = 'Trinity'")).toInt(), 2);
+    // Back on the employee's own establishment, its qualifications can be entered again.
+    testsupport::click(page->cmdEdit);
+    EXPECT_TRUE(page->btnAdd->isEnabled());
+    addQualification(QStringLiteral("Maths"), true);
+    testsupport::click(page->cmdSave);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select StaffNo from Quals where ASubject = 'Maths'")).toString(), QStringLiteral("E1"));
 }
 
 TEST_P(EducationPage, UpdateOnlyRightsNeverAllowAddingAlsoAfterMovingOn)

@@ -316,6 +316,25 @@ void SetRecordDateParts(const QString &formName, Query &row)
     }
 }
 
+void ClearStoredPayPaths(Database &employee, TLogFile &log, const QString &staffNo, int savedKey)
+{
+    const QString where = QStringLiteral(" WHERE StaffNo = :staff AND IKey <> :ikey AND UPPER(LEMTS) = 'TRUE'");
+    const QVariantMap params{{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}};
+    log.WriteLogged(employee, [&] {
+        const ResultSet cleared = employee.select(QStringLiteral("SELECT StaffNo, IKey, LEMTS FROM Bank") + where, params);
+        employee.execute(QStringLiteral("UPDATE Bank SET LEMTS = 'False'") + where, params);
+        const QString user = CurrentUserName();
+        const QString database = GetCurrentDatabaseName();
+        const QDateTime moment = wallclock::now();
+        for (const QVariantList &row : cleared.rows)
+            log.LogRow(ltModified, user, database, QStringLiteral("frmEmpBnk"), QStringLiteral("Bank"),
+                       {{QStringLiteral("StaffNo"), row.value(0), row.value(0)},
+                        {QStringLiteral("IKey"), row.value(1), row.value(1)},
+                        {QStringLiteral("LEMTS"), row.value(2), QStringLiteral("False")}},
+                       moment);
+    });
+}
+
 void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority)
 {
     const QString where = QStringLiteral(" WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey AND IPRIORITY >= :priority");

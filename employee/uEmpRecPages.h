@@ -95,3 +95,6 @@ QString ShortDayName(const QDate &date);
 // down, after a contact was saved with `priority`, each moved row leaving its "RM" line in
 // `log` (committed with the rows). Errors are ignored.
 void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority);
+// Clears the pay-path flag of the employee's stored bank rows other than savedKey, with one
+// change-log line per row; for a row saved for an employee the screen does not show.
+void ClearStoredPayPaths(Database &employee, TLogFile &log, const QString &staffNo, int savedKey);

@@ -363,7 +363,20 @@ void TfrmEmpRecPage::applyUpdates()
     if (saving && m_query->active() && !m_query->isEmpty() && m_query->updatesPending()) {
         if (m_page.formName == QLatin1String("frmEmpBnk")) {
             // One bank row only is the pay path: the saved one clears the others in its write.
-            sepa::clearOtherPayPaths(*m_query, m_query->fieldByName(QStringLiteral("IKey")).asInteger());
+            const QString staffNo = m_query->fieldByName(QStringLiteral("StaffNo")).asString();
+            const int key = m_query->fieldByName(QStringLiteral("IKey")).asInteger();
+            const bool payPath = m_query->fieldByName(QStringLiteral("LEMTS")).asString().trimmed().toUpper() == QLatin1String("TRUE");
+            // The rows shown are those of the query's employee.
+            const Param *shown = m_query->params().findParam(QStringLiteral("EmpNo"));
+            if (!shown || staffNo == shown->value().toString()) {
+                sepa::clearOtherPayPaths(*m_query, key);
+            } else if (payPath && dmEmpCom && dmEmpCom->dbsEmp && ChangeLog()) {
+                // A row of batch entry for another employee: the rows shown are not that
+                // employee's, so the stored ones are cleared.
+                Database *employeeDb = dmEmpCom->dbsEmp;
+                TLogFile *log = ChangeLog();
+                session().addStep([employeeDb, log, staffNo, key] { ClearStoredPayPaths(*employeeDb, *log, staffNo, key); });
+            }
         } else if (m_page.formName == QLatin1String("frmEmpEct") && dmEmpCom && dmEmpCom->dbsEmp && ChangeLog()) {
             const QVariant priority = m_query->fieldByName(QStringLiteral("IPRIORITY")).value();
             if (!priority.isNull()) {

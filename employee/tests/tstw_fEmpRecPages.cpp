@@ -513,6 +513,34 @@ TEST_P(RecordPages, TheAccountSavedAsThePayPathIsTheOnlyOne)
     }
 }
 
+// In batch entry a pay path saved for the employee typed clears that employee's other pay path
+// and no one else's.
+TEST_P(RecordPages, ABatchEntryPayPathClearsOnlyTheTypedEmployeesOtherPayPath)
+{
+    for (const auto &[staff, key] : {std::pair{"E1", 801}, std::pair{"E2", 802}})
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Bank"),
+                                         {{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ANAME"), QStringLiteral("Old")}, {QStringLiteral("LEMTS"), QStringLiteral("True")}});
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
+    testsupport::click(page.cmdBatchEntry);
+    ASSERT_TRUE(page.BatchEntryMode);
+    testsupport::typeAndLeave(page.edtCurSel, QStringLiteral("E2"));
+    testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("ANAME"))), QStringLiteral("New"));
+    testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("AIBAN"))), QStringLiteral("IE29AIBK93115212345678"));
+    auto *payPath = qobject_cast<QAbstractButton *>(page.FieldControl(QStringLiteral("LEMTS")));
+    testsupport::focusIn(payPath);
+    QTest::keyClick(payPath, Qt::Key_Space);
+    testsupport::click(page.cmdSave);
+    EXPECT_TRUE(lastBox().isEmpty()) << lastBox().toStdString();
+    const ResultSet rows = emp().select(QStringLiteral("SELECT StaffNo, ANAME, LEMTS FROM Bank ORDER BY StaffNo, ANAME"));
+    QStringList got;
+    for (int i = 0; i < rows.rows.size(); ++i)
+        got << rows.value(i, QStringLiteral("StaffNo")).toString() + "/" + rows.value(i, QStringLiteral("ANAME")).toString() + "="
+                   + rows.value(i, QStringLiteral("LEMTS")).toString();
+    EXPECT_EQ(got, (QStringList{"E1/Old=True", "E2/New=True", "E2/Old=False"}));
+    testsupport::click(page.cmdCancel);
+}
+
 TEST_P(RecordPages, ManagersAreListedOnly)
 {
     testsupport::TestSite::insertRow(emp(), QStringLiteral("tEmpSub"),

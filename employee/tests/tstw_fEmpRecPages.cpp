@@ -26,6 +26,7 @@
 #include "d_EmpHst.h"
 #include "d_EmpTrk.h"
 #include "d_GblHR.h"
+#include "logfile.h"
 #include "uChangeEmail.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -538,6 +539,11 @@ TEST_P(RecordPages, ABatchEntryPayPathClearsOnlyTheTypedEmployeesOtherPayPath)
         got << rows.value(i, QStringLiteral("StaffNo")).toString() + "/" + rows.value(i, QStringLiteral("ANAME")).toString() + "="
                    + rows.value(i, QStringLiteral("LEMTS")).toString();
     EXPECT_EQ(got, (QStringList{"E1/Old=True", "E2/New=True", "E2/Old=False"}));
+    // The cleared row has its line in the audit file, after the new row's.
+    const QStringList audit = ReadAuditFile(modules->employee().zqLogFile->LogFileName());
+    ASSERT_GE(audit.size(), 2);
+    EXPECT_TRUE(audit.last().startsWith(QStringLiteral("RM"))) << audit.last().toStdString();
+    EXPECT_TRUE(audit.last().contains(QStringLiteral("802"))) << audit.last().toStdString();
     testsupport::click(page.cmdCancel);
 }
 

@@ -82,7 +82,10 @@ QString PreviousFieldValue(Query &dataSet, const QString &fieldName, const QStri
         Query previous(db);
         previous.setSql(head + QStringLiteral(" and ") + db->dialect().quoteIdentifier(dateField) + QStringLiteral(" < :kPreviousDate ")
                         + tail);
-        previous.paramByName(QStringLiteral("EmpNo")).setValue(dataSet.paramByName(QStringLiteral("EmpNo")).value());
+        // The row's own employee: in batch entry not the one the screen shows.
+        const Field *staff = dataSet.findField(QStringLiteral("StaffNo"));
+        previous.paramByName(QStringLiteral("EmpNo"))
+            .setValue(staff && !staff->asString().isEmpty() ? QVariant(staff->asString()) : dataSet.paramByName(QStringLiteral("EmpNo")).value());
         previous.paramByName(QStringLiteral("kPreviousDate")).setValue(QDateTime(date, QTime(0, 0)));
         previous.open();
         if (previous.isEmpty())

@@ -134,6 +134,23 @@ QString employeeListValue(const QString &field)
     return f ? f->asString() : QString();
 }
 
+// The employee a row belongs to: its own staff number (in batch entry the one typed), else
+// the employee list's current one.
+QString rowStaffNo(const Query *row)
+{
+    const Field *f = row ? row->findField(QStringLiteral("StaffNo")) : nullptr;
+    const QString staffNo = f ? f->asString() : QString();
+    return staffNo.isEmpty() ? employeeListValue(QStringLiteral("StaffNo")) : staffNo;
+}
+
+QString postNameOf(const QString &staffNo)
+{
+    if (staffNo == employeeListValue(QStringLiteral("StaffNo")))
+        return employeeListValue(QStringLiteral("PostName"));
+    Query *list = employeeList();
+    return list ? list->lookup(QStringLiteral("StaffNo"), staffNo, QStringLiteral("PostName")).toString() : QString();
+}
+
 // The site's background picture (TdmEmpCom::BackgroundPicturePath), looked for again only when
 // the system folder changed: its name is matched in any case, which lists the folders on the
 // way on every screen that opens. A file added, removed or renamed there changes the folder's
@@ -1240,9 +1257,9 @@ void TfrmBaseHR::RunDiaryReminders(Query *dataSet)
     Database *vezoza = SystemDatabase(aliases::VezozaVU());
     if (!vezoza || !dataSet)
         return;
+    const QString staffNo = KESTRUM_UNITY_ID::rowStaffNo(dataSet);
     for (const DiaryReminder &reminder : DiaryRemindersForSave(*vezoza, *dataSet))
-        SendDiaryReminder(reminder, KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("StaffNo")),
-                          KESTRUM_UNITY_ID::employeeListValue(QStringLiteral("PostName")), CurrentUserName());
+        SendDiaryReminder(reminder, staffNo, KESTRUM_UNITY_ID::postNameOf(staffNo), CurrentUserName());
 }
 
 bool TfrmBaseHR::AskCareerEvent(const QString &description, const QDate &date, const QString &explanation, CareerEvent &event)
@@ -1277,6 +1294,7 @@ void TfrmBaseHR::RunCareerEventPrompts(Query *dataSet)
         const QString explanation = MessageText(22) + QStringLiteral(":\n") + prompt.description + QStringLiteral(".\n") + MessageText(23);
         if (!AskCareerEvent(prompt.description, prompt.date, explanation, event))
             continue;
+        event.staffNo = KESTRUM_UNITY_ID::rowStaffNo(dataSet); // the saved row's employee
         event.withValues = prompt.withValues;
         event.newValue = prompt.newValue;
         event.oldValue = prompt.oldValue;

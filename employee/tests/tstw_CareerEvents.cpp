@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "UnityId.h"
 #include "PageScreenSite.h"
+#include "UserInput.h"
 
 #include "Automation.h"
 #include "AutomationObject.h"
@@ -140,6 +141,39 @@ TEST_P(CareerEventsTest, ANewRecordComparesWithTheEmployeesPreviousRecord)
     add(f, QStringLiteral("G3"), may1);
     ASSERT_EQ(f.proposals.size(), 1);
     EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E1|2024-05-01|Grade|G3|G1")});
+}
+
+// In batch entry a new record is compared with the previous record of the employee typed.
+TEST_P(CareerEventsTest, ABatchEntryRecordComparesWithTheTypedEmployeesPreviousRecord)
+{
+    emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E2', 'Brown')"));
+    dmDts->OpenEmployeeList(QString());
+    trigger(QStringLiteral("qryTstNot"), OnNewRecordMarker(), QStringLiteral("ANote"), QStringLiteral("DDate"), QStringLiteral("Grade"));
+    note(1, QStringLiteral("G1"), QDate(2020, 1, 1));
+    testsupport::TestSite::insertRow(emp(), QStringLiteral("TstNotes"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("IKey"), 2},
+                                      {QStringLiteral("ANote"), QStringLiteral("G2")},
+                                      {QStringLiteral("DDate"), QDateTime(QDate(2020, 1, 1), QTime(0, 0))}});
+    TfrmTstPage &f = notes();
+    f.cmdBatchEntry->show(); // as a site's screen customisation shows it
+    testsupport::click(f.cmdBatchEntry);
+    ASSERT_TRUE(f.BatchEntryMode);
+    f.answers << true << true;
+    const struct
+    {
+        const char *note;
+        int prompts;
+    } entries[] = {{"G2", 0}, {"G1", 1}}; // E2's previous grade is G2
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.note);
+        testsupport::typeAndLeave(f.edtCurSel, QStringLiteral("E2"));
+        f.qryPage->fieldByName(QStringLiteral("ANote")).setAsString(QLatin1String(e.note));
+        f.qryPage->fieldByName(QStringLiteral("DDate")).setValue(QDateTime(may1, QTime(0, 0)));
+        testsupport::click(f.cmdSave);
+        EXPECT_EQ(f.proposals.size(), e.prompts);
+    }
+    EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E2|2024-05-01|Grade|G1|G2")});
+    testsupport::click(f.cmdCancel);
 }
 
 TEST_P(CareerEventsTest, AFailedSaveStoresNoCareerRowAndTheCareerScreenRaisesNone)

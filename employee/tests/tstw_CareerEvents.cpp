@@ -146,9 +146,14 @@ TEST_P(CareerEventsTest, ANewRecordComparesWithTheEmployeesPreviousRecord)
 // In batch entry a new record is compared with the previous record of the employee typed.
 TEST_P(CareerEventsTest, ABatchEntryRecordComparesWithTheTypedEmployeesPreviousRecord)
 {
-    emp().execute(QStringLiteral("insert into Master (StaffNo, Surname) values ('E2', 'Brown')"));
+    emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName) values ('E2', 'Brown', 'Ms Brown')"));
     dmDts->OpenEmployeeList(QString());
     trigger(QStringLiteral("qryTstNot"), OnNewRecordMarker(), QStringLiteral("ANote"), QStringLiteral("DDate"), QStringLiteral("Grade"));
+    testsupport::TestSite::insertRow(vezoza(), QStringLiteral("t_EvtDry"),
+                                     {{QStringLiteral("ADataset"), QStringLiteral("qryTstNot")}, {QStringLiteral("AFieldName"), QStringLiteral("DDate")},
+                                      {QStringLiteral("ADetails"), QStringLiteral("Review due")}, {QStringLiteral("LTrigger"), QStringLiteral("TRUE")}});
+    QStringList diaryLog;
+    automation::ScopedFactory diary(QStringLiteral("Jastrell.JastrellObject"), [&diaryLog] { return std::make_shared<RecordingDiary>(diaryLog); });
     note(1, QStringLiteral("G1"), QDate(2020, 1, 1));
     testsupport::TestSite::insertRow(emp(), QStringLiteral("TstNotes"),
                                      {{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("IKey"), 2},
@@ -173,6 +178,9 @@ TEST_P(CareerEventsTest, ABatchEntryRecordComparesWithTheTypedEmployeesPreviousR
         EXPECT_EQ(f.proposals.size(), e.prompts);
     }
     EXPECT_EQ(careerRows(), QStringList{QStringLiteral("E2|2024-05-01|Grade|G1|G2")});
+    // Each row's diary reminder names the employee typed.
+    EXPECT_EQ(diaryLog.filter(QStringLiteral("Contact=")),
+              (QStringList{QStringLiteral("Contact=E2 - Ms Brown"), QStringLiteral("Contact=E2 - Ms Brown")}));
     testsupport::click(f.cmdCancel);
 }
 

@@ -61,6 +61,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -422,6 +424,36 @@ TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
     EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
+}
+
+// A screen with one list: no slave to assign; a value that differs from an entry only in case is
+// refused; deleting the last entry selects the new last one.
+TEST_P(CustomiseOnANewSite, PickListOfAScreenWithOneList)
+{
+    RegisterPickButtons(setup(), QStringLiteral("Colours"), QStringLiteral("frmColours"),
+                        {{QStringLiteral("popColour"), QStringLiteral("120"), QStringLiteral("Colour")}});
+    for (const char *colour : {"Blue", "Green", "Red"})
+        AddPickEntry(setup(), QStringLiteral("Colour"), QString::fromLatin1(colour));
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        const auto close = qScopeGuard([&w] { w.cmdClose->click(); }); // also after a failed check
+        testsupport::chooseByKeys(w.cmbForms, QStringLiteral("Colours"));
+        ASSERT_EQ(w.cmbMaster->count(), 1);
+        EXPECT_FALSE(w.cmdAssign->isVisibleTo(&w));
+        ASSERT_EQ(w.lstMaster->count(), 3);
+        dialogs->enqueue(QStringLiteral("red"));
+        w.cmdAddMaster->click();
+        EXPECT_EQ(w.lstMaster->count(), 3);
+        ASSERT_FALSE(dialogs->boxes().isEmpty());
+        EXPECT_TRUE(dialogs->boxes().last().text.endsWith(MessageText(735)));
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(2, 0));
+        dialogs->enqueue(int(DialogService::Ok));
+        w.cmdDelMaster->click();
+        ASSERT_EQ(w.lstMaster->count(), 2);
+        ASSERT_NE(w.lstMaster->currentItem(), nullptr);
+        EXPECT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Green"));
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where upper(AType) = 'COLOUR'")).toInt(), 2);
 }
 
 // The employee tables of the site are offered (never the company or system ones); the fields of

@@ -692,6 +692,38 @@ TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
     EXPECT_FALSE(rows[0].outlookBar);
 }
 
+// Up on the first place of a submenu and Down on its last leave the new entry where it is.
+TEST_P(MenuWizardWindows, UpAndDownStopAtTheEndsOfTheSubMenu)
+{
+    whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
+        const auto cancel = qScopeGuard([this, &w] {
+            dialogs->enqueue(DialogService::Yes);
+            w.cmdFinish->click();
+        });
+        w.cmdNext->click();
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 2);
+        QTreeWidgetItem *postName = nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname"));
+        ASSERT_NE(postName, nullptr);
+        QTreeWidgetItem *menu = postName->parent();
+        testsupport::clickItem(w.tvwMenu, menu->child(0));
+        w.mnuInsert->trigger();
+        QTreeWidgetItem *added = menu->child(0);
+        const int last = menu->childCount() - 1;
+        w.cmdUp->click();
+        EXPECT_EQ(menu->indexOfChild(added), 0);
+        EXPECT_EQ(w.spMenuPos->value(), 0);
+        for (int i = 0; i < last; ++i)
+            w.cmdDown->click();
+        EXPECT_EQ(menu->indexOfChild(added), last);
+        w.cmdDown->click();
+        EXPECT_EQ(menu->indexOfChild(added), last);
+        EXPECT_EQ(w.spMenuPos->value(), last);
+    });
+    run("MnuItems");
+    EXPECT_TRUE(ReadCustomMenuRows(local()).isEmpty());
+}
+
 TEST_P(MenuWizardWindows, CancelAsksAndStoresNothing)
 {
     whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {

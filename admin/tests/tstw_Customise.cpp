@@ -281,6 +281,9 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
                                      {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("edtMake")},
                                       {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TDbEdit")}, {QStringLiteral("NPROPINDEX"), 3},
                                       {QStringLiteral("APROPVALUE"), QStringLiteral("AMake")}});
+    emp.execute(QStringLiteral("create table TstVans (StaffNo varchar(20), IKey integer)"));
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvscrn"),
+                                     {{QStringLiteral("ASCREENCAPTION"), QStringLiteral("Vans")}, {QStringLiteral("ATABLENAME"), QStringLiteral("TstVans")}});
     const auto hst = std::make_unique<TdmEmpHst>();
     form = std::make_unique<TfrmMainForm>();
     form->show();
@@ -326,6 +329,36 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     EXPECT_EQ(edit->text(), QStringLiteral("Volvo"));
     EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TstCars where AMake = 'Volvo'")).toInt(), 1);
     EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), query.paramByName(QStringLiteral("EMPNO")).asString());
+
+    // The same item again keeps the one screen; another item's screen takes its place.
+    const auto userScreens = [this] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<TfrmEmpDv *> found;
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmEmpDv *>(w->widget()))
+                found << s;
+        return found;
+    };
+    const QPointer<TfrmEmpDv> cars = screen;
+    for (const char *caption : {"Cars", "Vans"}) {
+        SCOPED_TRACE(caption);
+        TNavItemList *in = nullptr;
+        int at = -1;
+        for (int g = 0; g < nav->groupCount() && !in; ++g) {
+            for (int i = 0; i < nav->groupList(g)->navigationItemCount(); ++i) {
+                if (nav->groupList(g)->navigationItemText(i) == QLatin1String(caption)) {
+                    in = nav->groupList(g);
+                    at = i;
+                }
+            }
+        }
+        ASSERT_NE(in, nullptr);
+        in->clickItem(at);
+        const QList<TfrmEmpDv *> open = userScreens();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0]->windowTitle(), QLatin1String(caption));
+    }
+    EXPECT_TRUE(cars.isNull() || !cars->isVisible());
 }
 
 // The customisation windows on the site the program's first start makes, whose data dictionary

@@ -632,6 +632,8 @@ TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    // BOB's row as an older version stored it: Close writes it too, unchanged in meaning.
+    central().execute(QStringLiteral("update USERS set LALLOWLOGIN = 'TRUE' where cUserCode = 'BOB'"));
     whenShown<TfrmUsrStat>([this](TfrmUsrStat &w) {
         ASSERT_EQ(w.grdUsers->rowCount(), 3); // and the first start's administrator
         const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN")), self = userRowOf(w.grdUsers, admin);

@@ -632,6 +632,8 @@ TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    // BOB's row as an older version stored it: Close writes it too, unchanged in meaning.
+    central().execute(QStringLiteral("update USERS set LALLOWLOGIN = 'TRUE' where cUserCode = 'BOB'"));
     whenShown<TfrmUsrStat>([this](TfrmUsrStat &w) {
         ASSERT_EQ(w.grdUsers->rowCount(), 3); // and the first start's administrator
         const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN")), self = userRowOf(w.grdUsers, admin);
@@ -740,8 +742,32 @@ TEST_P(AdminWindows, FileSyncOptionsSaveAndRunNow)
     global.writeString(QStringLiteral("FileSyncOptions"), QStringLiteral("Option3"), QStringLiteral("Ages"));
     QStringList calls;
     bool failRun = true;
-    automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"),
-                                   [&] { return AutomationHandle(std::make_shared<RecordingSync>(calls, failRun)); });
+    int made = 0;
+    automation::ScopedFactory sync(QStringLiteral("Vontrel.Vontrel"), [&] {
+        ++made;
+        return AutomationHandle(std::make_shared<RecordingSync>(calls, failRun));
+    });
+    // Ticks left by Cancel, then saved by OK without "Run Now": the section as it was, then the
+    // ticks; the component is not made either time.
+    const QString before = QString::fromUtf8(testenv::readFile(GlobalIniFileName()));
+    for (QPushButton *TfrmStartUpOptions::*button : {&TfrmStartUpOptions::cmdCancel, &TfrmStartUpOptions::cmdOK}) {
+        whenShown<TfrmStartUpOptions>([button](TfrmStartUpOptions &w) {
+            QCheckBox *third = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption3"));
+            ASSERT_NE(third, nullptr);
+            // On the box itself: the option's check box is wider than its caption.
+            QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(6, third->height() / 2));
+            testsupport::click(w.chkRunAtStart);
+            testsupport::click(w.*button);
+        });
+        run("mnuStartUpOptions");
+        if (button == &TfrmStartUpOptions::cmdCancel) {
+            EXPECT_EQ(QString::fromUtf8(testenv::readFile(GlobalIniFileName())), before);
+        }
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(globalIni().readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption3")), QStringLiteral("1"));
+    EXPECT_EQ(globalIni().readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunAtStart")), QStringLiteral("1"));
+    EXPECT_EQ(globalIni().readString(QStringLiteral("FileSyncOptions"), QStringLiteral("RunOption2")), QStringLiteral("1"));
     whenShown<TfrmStartUpOptions>([&](TfrmStartUpOptions &w) {
         auto *first = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption1"));
         auto *third = w.pnlStartUp->findChild<QCheckBox *>(QStringLiteral("chkOption3"));

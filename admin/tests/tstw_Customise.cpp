@@ -61,6 +61,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -279,6 +281,9 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
                                      {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("edtMake")},
                                       {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TDbEdit")}, {QStringLiteral("NPROPINDEX"), 3},
                                       {QStringLiteral("APROPVALUE"), QStringLiteral("AMake")}});
+    emp.execute(QStringLiteral("create table TstVans (StaffNo varchar(20), IKey integer)"));
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvscrn"),
+                                     {{QStringLiteral("ASCREENCAPTION"), QStringLiteral("Vans")}, {QStringLiteral("ATABLENAME"), QStringLiteral("TstVans")}});
     const auto hst = std::make_unique<TdmEmpHst>();
     form = std::make_unique<TfrmMainForm>();
     form->show();
@@ -324,6 +329,36 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     EXPECT_EQ(edit->text(), QStringLiteral("Volvo"));
     EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TstCars where AMake = 'Volvo'")).toInt(), 1);
     EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), query.paramByName(QStringLiteral("EMPNO")).asString());
+
+    // The same item again keeps the one screen; another item's screen takes its place.
+    const auto userScreens = [this] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<TfrmEmpDv *> found;
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmEmpDv *>(w->widget()))
+                found << s;
+        return found;
+    };
+    const QPointer<TfrmEmpDv> cars = screen;
+    for (const char *caption : {"Cars", "Vans"}) {
+        SCOPED_TRACE(caption);
+        TNavItemList *in = nullptr;
+        int at = -1;
+        for (int g = 0; g < nav->groupCount() && !in; ++g) {
+            for (int i = 0; i < nav->groupList(g)->navigationItemCount(); ++i) {
+                if (nav->groupList(g)->navigationItemText(i) == QLatin1String(caption)) {
+                    in = nav->groupList(g);
+                    at = i;
+                }
+            }
+        }
+        ASSERT_NE(in, nullptr);
+        in->clickItem(at);
+        const QList<TfrmEmpDv *> open = userScreens();
+        ASSERT_EQ(open.size(), 1);
+        EXPECT_EQ(open[0]->windowTitle(), QLatin1String(caption));
+    }
+    EXPECT_TRUE(cars.isNull() || !cars->isVisible());
 }
 
 // The customisation windows on the site the program's first start makes, whose data dictionary
@@ -422,6 +457,36 @@ TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
     EXPECT_EQ(setup().scalar(QStringLiteral("select ASlave from TCmpPick where AType = 'City'")).toString(), QStringLiteral("popArea"));
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
+}
+
+// A screen with one list: no slave to assign; a value that differs from an entry only in case is
+// refused; deleting the last entry selects the new last one.
+TEST_P(CustomiseOnANewSite, PickListOfAScreenWithOneList)
+{
+    RegisterPickButtons(setup(), QStringLiteral("Colours"), QStringLiteral("frmColours"),
+                        {{QStringLiteral("popColour"), QStringLiteral("120"), QStringLiteral("Colour")}});
+    for (const char *colour : {"Blue", "Green", "Red"})
+        AddPickEntry(setup(), QStringLiteral("Colour"), QString::fromLatin1(colour));
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        const auto close = qScopeGuard([&w] { w.cmdClose->click(); }); // also after a failed check
+        testsupport::chooseByKeys(w.cmbForms, QStringLiteral("Colours"));
+        ASSERT_EQ(w.cmbMaster->count(), 1);
+        EXPECT_FALSE(w.cmdAssign->isVisibleTo(&w));
+        ASSERT_EQ(w.lstMaster->count(), 3);
+        dialogs->enqueue(QStringLiteral("red"));
+        w.cmdAddMaster->click();
+        EXPECT_EQ(w.lstMaster->count(), 3);
+        ASSERT_FALSE(dialogs->boxes().isEmpty());
+        EXPECT_TRUE(dialogs->boxes().last().text.endsWith(MessageText(735)));
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(2, 0));
+        dialogs->enqueue(int(DialogService::Ok));
+        w.cmdDelMaster->click();
+        ASSERT_EQ(w.lstMaster->count(), 2);
+        ASSERT_NE(w.lstMaster->currentItem(), nullptr);
+        EXPECT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Green"));
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where upper(AType) = 'COLOUR'")).toInt(), 2);
 }
 
 // The employee tables of the site are offered (never the company or system ones); the fields of
@@ -658,6 +723,38 @@ TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
     EXPECT_EQ(rows[0].menu, QStringLiteral("mnuPostname"));
     EXPECT_TRUE(rows[0].exeName.isEmpty());
     EXPECT_FALSE(rows[0].outlookBar);
+}
+
+// Up on the first place of a submenu and Down on its last leave the new entry where it is.
+TEST_P(MenuWizardWindows, UpAndDownStopAtTheEndsOfTheSubMenu)
+{
+    whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
+        const auto cancel = qScopeGuard([this, &w] {
+            dialogs->enqueue(DialogService::Yes);
+            w.cmdFinish->click();
+        });
+        w.cmdNext->click();
+        w.cmdNext->click();
+        ASSERT_EQ(w.CurrentPage(), 2);
+        QTreeWidgetItem *postName = nodeNamed(w.tvwMenu, QStringLiteral("mnuPostname"));
+        ASSERT_NE(postName, nullptr);
+        QTreeWidgetItem *menu = postName->parent();
+        testsupport::clickItem(w.tvwMenu, menu->child(0));
+        w.mnuInsert->trigger();
+        QTreeWidgetItem *added = menu->child(0);
+        const int last = menu->childCount() - 1;
+        w.cmdUp->click();
+        EXPECT_EQ(menu->indexOfChild(added), 0);
+        EXPECT_EQ(w.spMenuPos->value(), 0);
+        for (int i = 0; i < last; ++i)
+            w.cmdDown->click();
+        EXPECT_EQ(menu->indexOfChild(added), last);
+        w.cmdDown->click();
+        EXPECT_EQ(menu->indexOfChild(added), last);
+        EXPECT_EQ(w.spMenuPos->value(), last);
+    });
+    run("MnuItems");
+    EXPECT_TRUE(ReadCustomMenuRows(local()).isEmpty());
 }
 
 TEST_P(MenuWizardWindows, CancelAsksAndStoresNothing)

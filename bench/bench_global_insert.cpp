@@ -50,6 +50,7 @@ void BM_SaveEmployee(benchmark::State &state)
     master.setSql(QStringLiteral("select * from Master where StaffNo = 'S00000'"));
     master.setCachedUpdates(true);
     master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(master, *g_log);
     master.open();
     int n = 0;
     for (auto _ : state) {
@@ -80,6 +81,7 @@ void BM_GlobalInsert(benchmark::State &state)
     bank.setCachedUpdates(true);
     bank.setUpdateTable(QStringLiteral("Bank"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     bank.onNewRecord = [](Query &q) { q.fieldByName(QStringLiteral("IKey")).setAsInteger(g_nextKey++); };
+    AttachChangeLog(bank, *g_log);
     bank.open();
     GlobalInsertEnv env;
     env.log = g_log;

@@ -19,6 +19,14 @@ inline void UseProgramTimeZone()
 #include <cstdio>
 #include <utility>
 
+// A benchmark child's arguments without its own child switch (the first after the program's
+// name), for the program's start it runs.
+inline QStringList WithoutChildSwitch(QStringList arguments)
+{
+    arguments.removeAt(1);
+    return arguments;
+}
+
 // The sizes a benchmark of one site size runs at when KESTRUM_BENCH_EMPLOYEES does not name
 // one: 1,000 and 10,000 employees, and 100,000 with KESTRUM_BENCH_LARGE=1.
 inline QList<int> BenchSizes()

@@ -389,7 +389,7 @@ void measure(TfrmMainForm &main)
 
 int runOpenScreens(int argc, char **argv)
 {
-    return bench::RunProgramStartChild(argc, argv, [](TfrmMainForm &window) {
+    return programstart::RunProgramStartChild(argc, argv, WithoutChildSwitch, [](TfrmMainForm &window) {
         QTimer::singleShot(0, &window, [&window] {
             measure(window);
             QCoreApplication::exit(0);

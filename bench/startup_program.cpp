@@ -35,7 +35,7 @@ int main(int argc, char **argv)
 {
     UseProgramTimeZone();
     // Exit, not quit: quit would ask the closing question.
-    return bench::RunProgramStartChild(argc, argv, [](TfrmMainForm &) {
+    return programstart::RunProgramStartChild(argc, argv, WithoutChildSwitch, [](TfrmMainForm &) {
         std::printf("ready\npeak-kib %lld\n", peakMemoryKib());
         std::fflush(stdout);
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });

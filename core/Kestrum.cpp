@@ -16,7 +16,6 @@
 #include "QtDialogService.h"
 #include "Schema.h"
 #include "UnityId.h"
-#include "WidgetFactory.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uProgramComponents.h"
@@ -26,7 +25,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QTextStream>
 #include <cstdio>
 #include <iostream>
@@ -93,12 +91,7 @@ int main(int argc, char **argv)
     // An error a command, timer or event handler lets escape is shown in the error box and
     // the program goes on; only the start itself ends with "cannot start" (RunStartup).
     GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
-    // The icon of every window, and the desktop entry the desktop matches the windows to.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
-    widgets::UseBuiltInIcons();
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
+    ConfigureKestrumApplication();
     DialogService::install(std::make_unique<QtDialogService>());
     InstallProgramComponents();
     return RunStartup(QCoreApplication::arguments());

@@ -28,6 +28,21 @@
 #include "uFirstStart.h"
 #include "uServerSite.h"
 #include "uSqlPass.h"
+#include "WidgetFactory.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+
+void ConfigureKestrumApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Kestrum"));
+    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
+    // The icon of every window, and the desktop entry the desktop matches the windows to.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    widgets::UseBuiltInIcons();
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
+}
 
 void InstallProgramComponents()
 {

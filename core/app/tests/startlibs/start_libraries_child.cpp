@@ -7,15 +7,9 @@
 
 #include "LazyLibrary.h"
 #include "Paths.h"
-#include "ScriptedDialogService.h"
-#include "forms/fMainForm.h"
-#include "uConnect.h"
+#include "ProgramStartChild.h"
 #include "uExcelExport.h"
-#include "uProgramComponents.h"
-#include "uStartup.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -34,65 +28,38 @@ QString mapped()
     return loaded.join(QLatin1Char(' '));
 }
 
-class AtStartCompletion : public QObject
+// Once the main window has completed its start: the libraries mapped, then again after a
+// workbook written as a user's export writes it.
+void atCompletion(const QString &workbook)
 {
-public:
-    explicit AtStartCompletion(QString workbook)
-        : m_workbook(std::move(workbook))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && !m_watching) {
-            if (auto *window = qobject_cast<TfrmMainForm *>(watched)) {
-                m_watching = true;
-                connect(window, &TfrmMainForm::startCompletion, window, [this] { completed(); });
-            }
-        }
-        return false;
-    }
-
-private:
-    void completed()
-    {
-        std::printf("start: %s\n", qPrintable(mapped()));
-        ExcelExportGrid grid;
-        grid.rowCount = 2;
-        grid.columnCount = 2;
-        grid.columnSkipped = {false, false};
-        grid.cell = [](int row, int column) { return ExcelExportGrid::Cell{QStringLiteral("r%1c%2").arg(row).arg(column)}; };
-        SaveGridAsWorkbook(grid, m_workbook);
-        std::printf("export: %s\n", qPrintable(mapped()));
-        std::fflush(stdout);
-        // Exit, not quit: quit would ask the closing question.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    }
-
-    QString m_workbook;
-    bool m_watching = false;
-};
+    std::printf("start: %s\n", qPrintable(mapped()));
+    ExcelExportGrid grid;
+    grid.rowCount = 2;
+    grid.columnCount = 2;
+    grid.columnSkipped = {false, false};
+    grid.cell = [](int row, int column) { return ExcelExportGrid::Cell{QStringLiteral("r%1c%2").arg(row).arg(column)}; };
+    SaveGridAsWorkbook(grid, workbook);
+    std::printf("export: %s\n", qPrintable(mapped()));
+    std::fflush(stdout);
+    // Exit, not quit: quit would ask the closing question.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    InstallSiteServerLogin();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 5)
+    if (argc < 5)
         return 2;
-    paths::setDataDir(arguments.at(1));
-    paths::setProgramDir(arguments.at(2));
-    g_sonames = arguments.mid(4);
-    ScriptedDialogService &boxes = ScriptedDialogService::installNew();
-    InstallProgramComponents();
-    AtStartCompletion watch(arguments.at(3));
-    app.installEventFilter(&watch);
-    const int code = RunStartup({QStringLiteral("Kestrum")});
-    for (const ScriptedDialogService::Box &box : boxes.boxes())
-        std::fprintf(stderr, "Box: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
-    return boxes.boxes().isEmpty() ? code : 3;
+    QString workbook;
+    return programstart::RunProgramStartChild(
+        argc, argv,
+        [&workbook](const QStringList &arguments) {
+            paths::setDataDir(arguments.at(1));
+            paths::setProgramDir(arguments.at(2));
+            workbook = arguments.at(3);
+            g_sonames = arguments.mid(4);
+            return QStringList{QStringLiteral("Kestrum")};
+        },
+        [&workbook](TfrmMainForm &) { atCompletion(workbook); });
 }

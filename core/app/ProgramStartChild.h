@@ -1,9 +1,9 @@
 #pragma once
 
-// The program's start run in a benchmark's child process, as Kestrum's main runs it.
+// The program's start run in a child process, as Kestrum's main runs it, for a benchmark or a
+// test that watches the started program.
 
 #include "ScriptedDialogService.h"
-#include "WidgetFactory.h"
 #include "forms/fMainForm.h"
 #include "uConnect.h"
 #include "uProgramComponents.h"
@@ -12,15 +12,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QObject>
 #include <QStringList>
 #include <cstdio>
 #include <functional>
 #include <utility>
 
-namespace bench {
+namespace programstart {
 
 // Calls `atCompletion` with the main window when its start has completed (the window's
 // startCompletion signal); the callback ends the child's event loop when it is done.
@@ -49,28 +47,24 @@ private:
     bool m_watching = false;
 };
 
-// Runs the program's start as Kestrum's main does, in its order, on the child's arguments (the
-// first after the program's name is the benchmark's own child switch, left out). A box shown
-// during the start is printed and fails the run (exit code 3).
-inline int RunProgramStartChild(int argc, char **argv, std::function<void(TfrmMainForm &)> atCompletion)
+// Runs the program's start as Kestrum's main does, in its order, with the arguments that
+// `startArguments` makes of the child's own once the application object exists; calls
+// `atCompletion` as StartCompletionWatch does. A box shown during the start is printed and fails
+// the run (exit code 3).
+inline int RunProgramStartChild(int argc, char **argv, const std::function<QStringList(const QStringList &)> &startArguments,
+                                std::function<void(TfrmMainForm &)> atCompletion)
 {
     InstallSiteServerLogin();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
-    widgets::UseBuiltInIcons();
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
+    ConfigureKestrumApplication();
     ScriptedDialogService &boxes = ScriptedDialogService::installNew();
     InstallProgramComponents();
     StartCompletionWatch watch(std::move(atCompletion));
     app.installEventFilter(&watch);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeAt(1);
-    const int code = RunStartup(arguments);
+    const int code = RunStartup(startArguments(QCoreApplication::arguments()));
     for (const ScriptedDialogService::Box &box : boxes.boxes())
         std::fprintf(stderr, "Box during the start: %s: %s\n", qPrintable(box.caption), qPrintable(box.text));
     return boxes.boxes().isEmpty() ? code : 3;
 }
 
-} // namespace bench
+} // namespace programstart

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <functional>
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 using C = RecordControl;
@@ -316,43 +318,49 @@ void SetRecordDateParts(const QString &formName, Query &row)
     }
 }
 
-void ClearStoredPayPaths(Database &employee, TLogFile &log, const QString &staffNo, int savedKey)
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Sets `column` of the rows of `table` that `where` finds to `setExpression`, in the log's write,
+// each changed row leaving a modify line (screen `screen`) with its StaffNo, its key and the
+// column's stored value and what `after` makes of it.
+void UpdateRowsLogged(Database &employee, TLogFile &log, const QString &screen, const QString &table, const QString &keyColumn,
+                      const QString &column, const QString &setExpression, const QString &where, const QVariantMap &params,
+                      const std::function<QVariant(const QVariant &)> &after)
 {
-    const QString where = QStringLiteral(" WHERE StaffNo = :staff AND IKey <> :ikey AND UPPER(LEMTS) = 'TRUE'");
-    const QVariantMap params{{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}};
     log.WriteLogged(employee, [&] {
-        const ResultSet cleared = employee.select(QStringLiteral("SELECT StaffNo, IKey, LEMTS FROM Bank") + where, params);
-        employee.execute(QStringLiteral("UPDATE Bank SET LEMTS = 'False'") + where, params);
+        const ResultSet changed = employee.select(QStringLiteral("SELECT StaffNo, %1, %2 FROM %3").arg(keyColumn, column, table) + where, params);
+        employee.execute(QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, setExpression) + where, params);
         const QString user = CurrentUserName();
         const QString database = GetCurrentDatabaseName();
         const QDateTime moment = wallclock::now();
-        for (const QVariantList &row : cleared.rows)
-            log.LogRow(ltModified, user, database, QStringLiteral("frmEmpBnk"), QStringLiteral("Bank"),
+        for (const QVariantList &row : changed.rows)
+            log.LogRow(ltModified, user, database, screen, table,
                        {{QStringLiteral("StaffNo"), row.value(0), row.value(0)},
-                        {QStringLiteral("IKey"), row.value(1), row.value(1)},
-                        {QStringLiteral("LEMTS"), row.value(2), QStringLiteral("False")}},
+                        {keyColumn, row.value(1), row.value(1)},
+                        {column, row.value(2), after(row.value(2))}},
                        moment);
     });
 }
 
+} } // namespace KESTRUM_UNITY_ID
+
+void ClearStoredPayPaths(Database &employee, TLogFile &log, const QString &staffNo, int savedKey)
+{
+    KESTRUM_UNITY_ID::UpdateRowsLogged(employee, log, QStringLiteral("frmEmpBnk"), QStringLiteral("Bank"), QStringLiteral("IKey"),
+                                       QStringLiteral("LEMTS"), QStringLiteral("'False'"),
+                                       QStringLiteral(" WHERE StaffNo = :staff AND IKey <> :ikey AND UPPER(LEMTS) = 'TRUE'"),
+                                       {{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}},
+                                       [](const QVariant &) { return QVariant(QStringLiteral("False")); });
+}
+
 void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority)
 {
-    const QString where = QStringLiteral(" WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey AND IPRIORITY >= :priority");
-    const QVariantMap params{{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}, {QStringLiteral("priority"), priority}};
     try {
-        log.WriteLogged(employee, [&] {
-            const ResultSet moved = employee.select(QStringLiteral("SELECT StaffNo, IKEY, IPRIORITY FROM Emergenc") + where, params);
-            employee.execute(QStringLiteral("UPDATE Emergenc SET IPRIORITY = IPRIORITY + 1") + where, params);
-            const QString user = CurrentUserName();
-            const QString database = GetCurrentDatabaseName();
-            const QDateTime moment = wallclock::now();
-            for (const QVariantList &row : moved.rows)
-                log.LogRow(ltModified, user, database, QStringLiteral("frmEmpEct"), QStringLiteral("Emergenc"),
-                           {{QStringLiteral("StaffNo"), row.value(0), row.value(0)},
-                            {QStringLiteral("IKEY"), row.value(1), row.value(1)},
-                            {QStringLiteral("IPRIORITY"), row.value(2), row.value(2).toInt() + 1}},
-                           moment);
-        });
+        KESTRUM_UNITY_ID::UpdateRowsLogged(
+            employee, log, QStringLiteral("frmEmpEct"), QStringLiteral("Emergenc"), QStringLiteral("IKEY"), QStringLiteral("IPRIORITY"),
+            QStringLiteral("IPRIORITY + 1"), QStringLiteral(" WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey AND IPRIORITY >= :priority"),
+            {{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}, {QStringLiteral("priority"), priority}},
+            [](const QVariant &stored) { return QVariant(stored.toInt() + 1); });
     } catch (const std::exception &) {
         // The contact itself is saved; the order of the others is a convenience.
     }

@@ -127,9 +127,10 @@ QList<QPair<QString, QString>> FilterFields(Database &vezoza)
     return fields.isEmpty() ? DefaultFilterFields() : fields;
 }
 
-Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted)
+Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted, const Statement &base)
 {
-    Statement s{QStringLiteral("select * from Master"), {}};
+    Statement s = base.sql.trimmed().isEmpty() ? Statement{QStringLiteral("select * from Master"), {}} : base;
+    const bool conditioned = s.sql.contains(QStringLiteral(" where "), Qt::CaseInsensitive);
     bool ok = false;
     if (!field.isEmpty() && !value.isEmpty()) {
         // Only a checked name of a column of Master goes into the statement.
@@ -138,7 +139,7 @@ Statement EmployeesStatement(Database &employee, const QString &field, const QSt
             column = employee.select(QStringLiteral("select * from Master where 1 = 0")).columnIndex(field);
         ok = column >= 0;
         if (ok) {
-            s.sql += QStringLiteral(" where upper(") + field + QStringLiteral(") = :FilterValue");
+            s.sql += (conditioned ? QStringLiteral(" and upper(") : QStringLiteral(" where upper(")) + field + QStringLiteral(") = :FilterValue");
             s.values.insert(QStringLiteral("FilterValue"), value.toUpper());
         }
     }

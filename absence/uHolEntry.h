@@ -57,10 +57,12 @@ struct Statement
     QString sql;
     QVariantMap values;
 };
-// The employees of the grid in staff-number order; with a filter, those whose field equals
-// the value ignoring case. Only a column of Master is accepted as the field (else the
-// filter is left out and `accepted` is false).
-Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted = nullptr);
+// The employees of the grid in staff-number order: those of `base` (the employee list's own
+// statement with its group and the user's restrictions; every employee when empty) and,
+// with a filter, those whose field equals the value ignoring case. Only a column of Master
+// is accepted as the field (else the filter is left out and `accepted` is false).
+Statement EmployeesStatement(Database &employee, const QString &field, const QString &value, bool *accepted = nullptr,
+                             const Statement &base = {});
 // The text fields of the employee records the planner's own filter offers, as (caption,
 // field name) in caption order (LABEL of Vezoza-VU, rows without either left out); the
 // planner's five standing fields when there are none. DefaultFilterFields: those five.

@@ -495,7 +495,14 @@ void TfrmHolEntry::BuildGrid()
     bool accepted = true;
     bool filtered = false;
     if (Database *db = KESTRUM_UNITY_ID::employeeDb()) {
-        const holentry::Statement s = holentry::EmployeesStatement(*db, Filter.field, Filter.value, &accepted);
+        // The employees of the employee list: its group and the user's restrictions apply.
+        holentry::Statement list;
+        if (dmEmpDts) {
+            const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(QStringLiteral("select * from Master"), GetUserSecurityCode());
+            if (filter.ok)
+                list = {filter.sql, filter.values};
+        }
+        const holentry::Statement s = holentry::EmployeesStatement(*db, Filter.field, Filter.value, &accepted, list);
         filtered = !Filter.field.isEmpty() && !Filter.value.isEmpty() && accepted;
         const ResultSet rs = db->select(s.sql, s.values);
         const int staff = rs.columnIndex(QStringLiteral("StaffNo"));

@@ -11,6 +11,10 @@
 #include "forms/fNewAbsDay.h"
 #include "ModalWindows.h"
 #include "uHolEntry.h"
+#include "uGroups.h"
+#include "uRestrict.h"
+#include "uUserAdmin.h"
+#include "d_EmpHst.h"
 
 #include "Common.h"
 #include "Database.h"
@@ -366,6 +370,67 @@ TEST_P(HolEntryTest, TheFilterMatchesWholeValuesAndIsKept)
     testsupport::click(f.cmdView);
     EXPECT_EQ(f.dtpEnd->date(), QDate(2027, 3, 1));
     EXPECT_EQ(f.model->columnCount(), 366);
+}
+
+// The grid lists the employees of the employee list: an employee hidden from the user's
+// security code is not shown, the group chosen in the main window narrows the grid as it
+// narrows the list, the planner's own filter applies within them, and a day of every
+// employee shown can be booked.
+TEST_P(HolEntryTest, TheGridListsTheEmployeesOfTheEmployeeList)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANN"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANN"), QStringLiteral("LIM"));
+    SaveCurrentUserName(QStringLiteral("ann"));
+    RestrictEmployee(central, QStringLiteral("E3"), {QStringLiteral("LIM")});
+    TdmEmpHst history;
+    groups::CreateGroupName(history, *empCom->zqLogFile, QStringLiteral("North"));
+    groups::AddMembers(history, *empCom->zqLogFile, QStringLiteral("North"), {QStringLiteral("E2"), QStringLiteral("E3")});
+    groups::CreateGroupName(history, *empCom->zqLogFile, QStringLiteral("South"));
+    groups::AddMembers(history, *empCom->zqLogFile, QStringLiteral("South"), {QStringLiteral("E1"), QStringLiteral("E2")});
+    const auto listed = [](TfrmHolEntry &f) {
+        QStringList staff;
+        for (int r = 0; r < f.model->employeeCount(); ++r)
+            staff << f.model->employee(r).staffNo;
+        return staff;
+    };
+    const struct
+    {
+        const char *group; // chosen in the main window; empty: all employees
+        const char *filterValue; // the planner's filter on Division; empty: none
+        QStringList expected;
+    } cases[] = {
+        {"", "", {QStringLiteral("E1"), QStringLiteral("E2")}},
+        {"North", "", {QStringLiteral("E2")}},
+        {"South", "", {QStringLiteral("E1"), QStringLiteral("E2")}},
+        {"South", "ann", {QStringLiteral("E1"), QStringLiteral("E2")}},
+        {"", "anne", {}},
+        {"North", "ann", {QStringLiteral("E2")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " / " + c.filterValue);
+        groups::ApplyEmployeeGroup(*dts, QLatin1String(c.group), GetUserSecurityCode());
+        IniFile ini(GlobalIniFileName());
+        ini.writeString(QStringLiteral("HolEntryFilter"), QStringLiteral("Field"), *c.filterValue ? QStringLiteral("Division") : QString());
+        ini.writeString(QStringLiteral("HolEntryFilter"), QStringLiteral("Value"), QLatin1String(c.filterValue));
+        TfrmHolEntry f;
+        EXPECT_EQ(listed(f), c.expected);
+        // Every employee shown is one the absence dialog can book.
+        QStringList booked;
+        TfrmHolEntry::AbsenceDialog() = [&booked](HolEntryAbsenceRequest &request) {
+            // The planner has put the employee list on the employee, as the dialog needs.
+            if (dmEmpDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString() == request.staffNo)
+                booked << request.staffNo;
+            return 2;
+        };
+        for (int r = 0; r < f.model->employeeCount(); ++r) {
+            QMimeData data;
+            data.setData(QStringLiteral("application/x-kestrum-absence-category"), QByteArray("Sick"));
+            f.model->dropMimeData(&data, Qt::CopyAction, -1, -1, f.model->index(r, 3));
+        }
+        EXPECT_EQ(booked, c.expected);
+    }
+    groups::ApplyEmployeeGroup(*dts, QString(), GetUserSecurityCode());
 }
 
 // The popup counts an employee's absences that overlap the period; the day breakdown lists

@@ -187,6 +187,8 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
     const int staffColumn = employees.columnIndex(QStringLiteral("StaffNo"));
     const int schemeColumn = employees.columnIndex(QStringLiteral("ISchemeId"));
     const int locationColumn = employees.columnIndex(settings.rule.masterField);
+    const int joinColumn = employees.columnIndex(QStringLiteral("DateOfJoin"));
+    const int leavingColumn = employees.columnIndex(QStringLiteral("DateOfLeaving"));
     const PublicHolidayCost costOf = cost ? cost : PublicHolidayCost(&CostOfDuration);
 
     Query absences(&employeeDb);
@@ -205,9 +207,16 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
             const QString unit = schemeTypes.value(schemeId.toInt());
             const double daysLost = PublicHolidayDaysLost(unit, settings.hours);
             const QString location = locationColumn >= 0 ? employee.value(locationColumn).toString() : QString();
+            const QDate joined = joinColumn >= 0 ? KESTRUM_UNITY_ID::dateOf(employee.value(joinColumn)) : QDate();
+            const QDate left = leavingColumn >= 0 ? KESTRUM_UNITY_ID::dateOf(employee.value(leavingColumn)) : QDate();
             for (const PublicHoliday &holiday : holidays) {
                 if (!holiday.day.isValid() || !ExceptionApplies({holiday.day, holiday.location}, settings.rule, location))
                     continue;
+                // A leaver kept on file, or a starter not yet joined, is not off work that day.
+                if ((left.isValid() && left < holiday.day) || (joined.isValid() && joined > holiday.day)) {
+                    ++result.notEmployed;
+                    continue;
+                }
                 const QString key = KESTRUM_UNITY_ID::dayKey(staffNo, holiday.day);
                 if (booked.contains(key)) {
                     ++result.alreadyBooked;
@@ -258,6 +267,7 @@ PublicHolidayResult AddPublicHolidayAbsences(const QList<DatabaseListEntry> &dat
         total.rows += one.rows;
         total.alreadyBooked += one.alreadyBooked;
         total.withoutScheme += one.withoutScheme;
+        total.notEmployed += one.notEmployed;
     }
     return total;
 }

@@ -110,11 +110,13 @@ struct PublicHolidayResult
     int rows = 0;               // rows added
     int alreadyBooked = 0;      // employee and holiday skipped: an absence of the category starts that day
     int withoutScheme = 0;      // employees skipped: no holiday scheme
+    int notEmployed = 0;        // employee and holiday skipped: left before the day or joins after it
 };
 
 // Adds one Absence row per employee of the database and holiday that applies to the employee
-// (the location rule), for employees with a holiday scheme; an employee who already has an
-// absence of the category starting that day is not booked again. The rows are written
+// (the location rule), for employees with a holiday scheme who are employed on the day (not
+// left before it, not joining after it); an employee who already has an absence of the
+// category starting that day is not booked again. The rows are written
 // through the change log in one transaction of the database; keys come from the system
 // number iUnique. DaysLost by PublicHolidayDaysLost of the scheme's unit; NCost by `cost`
 // (CostOfDuration when empty).

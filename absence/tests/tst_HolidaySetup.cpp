@@ -355,6 +355,43 @@ TEST_P(HolidaySetup, PublicHolidaysBookEachEmployeeOnceByLocationAndUnit)
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM Absence")).toInt(), 7);
 }
 
+// Only the employees employed on a public holiday are booked off on it: a leaver kept on
+// file from before the day and a starter who joins after it are passed over.
+TEST_P(HolidaySetup, PublicHolidaysBookOnlyEmployeesEmployedOnTheDay)
+{
+    addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));
+    const QVariant none(QMetaType::fromType<QDateTime>());
+    const struct
+    {
+        const char *staffNo;
+        QVariant joined, left;
+        bool booked;
+    } cases[] = {
+        {"A", at(2020, 3, 1), none, true},
+        {"B", at(2020, 3, 1), at(2025, 6, 30), false},  // left before the holiday
+        {"C", at(2020, 3, 1), at(2026, 3, 17), true},   // leaves on the day
+        {"D", at(2020, 3, 1), at(2026, 9, 30), true},   // leaves later
+        {"E", at(2026, 4, 1), none, false},             // joins after the holiday
+        {"F", at(2026, 3, 17), none, true},             // joins on the day
+        {"G", none, none, true},
+    };
+    for (const auto &c : cases)
+        addEmployee(employee(), QLatin1String(c.staffNo), 1,
+                    {{QStringLiteral("DateOfJoin"), c.joined}, {QStringLiteral("DateOfLeaving"), c.left}});
+    const PublicHolidayCost cost = [](Database &, const QString &, const QDate &, const QString &, const QString &) { return 0.0f; };
+    const PublicHolidayResult result = AddPublicHolidayAbsences(
+        employee(), {{QDate(2026, 3, 17), QStringLiteral("St Patrick's Day"), QString()}}, ReadPublicHolidaySettings(), hr(), log(), cost);
+    EXPECT_EQ(result.rows, 5);
+    EXPECT_EQ(result.notEmployed, 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.staffNo);
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT COUNT(*) FROM Absence WHERE StaffNo = :s"),
+                                    {{QStringLiteral("s"), QLatin1String(c.staffNo)}})
+                      .toInt(),
+                  c.booked ? 1 : 0);
+    }
+}
+
 TEST_P(HolidaySetup, WithoutTheLocationRuleEveryoneIsBooked)
 {
     addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));

@@ -261,16 +261,17 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     edtSpec = widgets::lineEdit(pnlOptions, "edtSpec", QStringLiteral("NABSHOURS"));
     edtSpec->setProperty("caption", QStringLiteral("Special Field"));
     cbxOnlyAsDays = widgets::checkBox(pnlOptions, "cbxOnlyAsDays", QStringLiteral("Report to Show Only Days"), true);
-    cbxUsedAbsTypes = widgets::checkBox(pnlOptions, "cbxUsedAbsTypes", QStringLiteral("Show only used absence types"), true);
-    cbxcALCwd = widgets::checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalculation of working days/hours"));
+    cbxUsedAbsTypes = widgets::checkBox(pnlOptions, "cbxUsedAbsTypes", QStringLiteral("Show only used Absence types "), true);
+    cbxcALCwd = widgets::checkBox(pnlOptions, "cbxcALCwd", QStringLiteral("Allow recalcuation of Working Days/Hours"));
     cbx7to5 = widgets::checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
-    cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary based on report fields"));
+    cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary  based on Report Fields"));
     cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in time"));
     dtpPIT = widgets::make<QDateEdit>(pnlOptions, "dtpPIT");
     dtpPIT->setDate(wallclock::today());
     edtEvent1 = widgets::lineEdit(pnlOptions, "edtEvent1");
     edtEvent2 = widgets::lineEdit(pnlOptions, "edtEvent2");
-    cbxRepHours->setProperty("note", QStringLiteral("Used the hours columns for the report"));
+    cbxRepHours->setProperty("note", QStringLiteral("Used the hours columns for the report\nIf type is Days, figure used is Hours Column times\n"
+                                                  "Contacted hours Figure"));
     cbxShowAll->setProperty("note", QStringLiteral("(Untick if you wish to restict by a field)"));
     cbxUsedAbsTypes->setProperty("note", QStringLiteral("(Requires a reboot to take affect)"));
 

@@ -576,6 +576,27 @@ TEST_P(AbsReports, TheFrameDialogsCloseAndExchangeTheirValues)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QDateEdit *>(QStringLiteral("dtpPIT"))->date(), QDate(2024, 2, 1));
         EXPECT_EQ(dialog->findChild<QSpinBox *>(QStringLiteral("spFeb"))->value(), 20);
+        // The options under the captions the dialog is known by, its misspellings included.
+        const struct
+        {
+            const char *name, *caption;
+        } options[] = {{"cbxShowAll", "Show Employees who have no absences"},
+                       {"cbxOnlyAsDays", "Report to Show Only Days"},
+                       {"cbxUsedAbsTypes", "Show only used Absence types "},
+                       {"cbxcALCwd", "Allow recalcuation of Working Days/Hours"},
+                       {"cbx7to5", "Convert from 7 day to 5 day"},
+                       {"cbxExecOnReport", "Summary  based on Report Fields"}};
+        for (const auto &o : options) {
+            const auto *box = dialog->findChild<QCheckBox *>(QLatin1String(o.name));
+            ASSERT_NE(box, nullptr) << o.name;
+            EXPECT_EQ(box->text(), QLatin1String(o.caption)) << o.name;
+        }
+        QStringList notes;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            notes << label->text();
+        EXPECT_TRUE(notes.contains(QStringLiteral("Used the hours columns for the report\nIf type is Days, figure used is Hours Column "
+                                                  "times\nContacted hours Figure")))
+            << notes.join(QLatin1Char('|')).toStdString();
         dialog->findChild<QSpinBox *>(QStringLiteral("spFeb"))->setValue(19);
         dialog->findChild<QLineEdit *>(QStringLiteral("edtEvent1"))->setText(QStringLiteral("Dept"));
         dialog->findChild<QCheckBox *>(QStringLiteral("cbxWTE"))->setChecked(true);

@@ -97,11 +97,8 @@ void TfrmLatePoints::FormCreate()
     dtpLate->setDate(wallclock::today());
     m_fields = latepoints::ReportFields();
     for (int i = 0; i < 2; ++i) {
-        // A field the dictionary has no caption for is headed by its own name rather than by
-        // the design's placeholder ("Field1").
-        QString caption = FieldCaption(m_fields.at(i), QStringLiteral("master"));
-        if (caption.isEmpty())
-            caption = m_fields.at(i).trimmed();
+        // A field the dictionary has no caption for keeps the designed heading ("Field1").
+        const QString caption = FieldCaption(m_fields.at(i), QStringLiteral("master"));
         if (!caption.isEmpty())
             grdSummany->setHorizontalHeaderItem(3 + i, new QTableWidgetItem(caption));
     }

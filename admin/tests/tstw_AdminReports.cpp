@@ -560,14 +560,16 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
                                      {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 1},
                                       {QStringLiteral("DDate"), QDateTime(today.addDays(-2), QTime(0, 0))}, {QStringLiteral("NMinutes"), 30.0},
                                       {QStringLiteral("NPoints"), 1.0}, {QStringLiteral("DExpiry"), QDateTime(today.addDays(5), QTime(0, 0))}});
-    // The columns are headed by the dictionary's captions, or by the field's name where it has none.
-    const auto heading = [](const char *field) {
-        const QString caption = FieldCaption(QLatin1String(field), QStringLiteral("master"));
-        return caption.isEmpty() ? QString::fromLatin1(field) : caption;
-    };
-    whenShown<TfrmLatePoints>([this, heading](TfrmLatePoints &w) {
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), heading("Division"));
-        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), heading("Department"));
+    // The second report field is a column the site added to the employee table itself, which
+    // the dictionary has no caption for: its column keeps the designed heading.
+    employee().execute(QStringLiteral("alter table Master add ShiftTeam varchar(20)"));
+    globalIni().writeString(QStringLiteral("AbsScheme"), QStringLiteral("field2"), QStringLiteral("ShiftTeam"));
+    const QString division = FieldCaption(QStringLiteral("Division"), QStringLiteral("master"));
+    ASSERT_FALSE(division.isEmpty());
+    ASSERT_TRUE(FieldCaption(QStringLiteral("ShiftTeam"), QStringLiteral("master")).isEmpty());
+    whenShown<TfrmLatePoints>([this, division](TfrmLatePoints &w) {
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(3)->text(), division);
+        EXPECT_EQ(w.grdSummany->horizontalHeaderItem(4)->text(), QStringLiteral("Field2"));
         w.cmdRun->click();
         ASSERT_EQ(w.grdSummany->rowCount(), 1);
         EXPECT_EQ(GridRowTexts(w.grdSummany, 0), (QStringList{QStringLiteral("E1"), QStringLiteral("FE1"), QStringLiteral("SE1"), QStringLiteral("North"),

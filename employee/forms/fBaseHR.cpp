@@ -300,7 +300,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     mnuTranslate->setObjectName(QStringLiteral("mnuTranslate"));
     mnuTranslateForm = popTranslate->addAction(QStringLiteral("Translate &Form"));
     mnuTranslateForm->setObjectName(QStringLiteral("mnuTranslateForm"));
-    mnuAllBlank = popTranslate->addAction(QStringLiteral("Display &All Blank Entries"));
+    mnuAllBlank = popTranslate->addAction(QStringLiteral("Display Blank Entries"));
     mnuAllBlank->setObjectName(QStringLiteral("mnuAllBlank"));
     for (QAction *item : {mnuTranslate, mnuTranslateForm, mnuAllBlank})
         SetTag(item, 63);
@@ -1729,7 +1729,7 @@ void TfrmBaseHR::mnuAllBlankClick()
     if (OpenTranslationWindow)
         OpenTranslationWindow(this, true);
     else
-        notAvailable(QStringLiteral("Display &All Blank Entries"));
+        notAvailable(QStringLiteral("Display Blank Entries"));
 }
 void TfrmBaseHR::cmdAddattClick()
 {

@@ -38,12 +38,14 @@
 #include "UserInput.h"
 #include "SecurityRights.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QStatusBar>
@@ -280,6 +282,25 @@ TEST_P(BaseHRTest, TheEmployeeListDialogMovesTheScreenToTheChosenEmployee)
     testsupport::whenModal([](QWidget *modal) { testsupport::click(qobject_cast<TfrmEmpLst *>(modal)->cmdCancel); });
     f.sbnPostName->click();
     EXPECT_EQ(dmDts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E3"));
+}
+
+// The translation pop-up offers the control, the screen, and the screen's blank captions.
+TEST_P(BaseHRTest, TheTranslationMenuOffersTheBlankEntriesOfTheScreen)
+{
+    TfrmTstNotes &f = open();
+    QStringList items;
+    for (const QAction *a : f.popTranslate->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Translate"), QStringLiteral("Translate &Form"), QStringLiteral("Display Blank Entries")}));
+    QList<std::pair<QWidget *, bool>> opened;
+    const auto kept = TfrmBaseHR::OpenTranslationWindow;
+    TfrmBaseHR::OpenTranslationWindow = [&opened](QWidget *target, bool blank) { opened.append({target, blank}); };
+    f.mnuAllBlank->trigger();
+    TfrmBaseHR::OpenTranslationWindow = kept;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, &f);
+    EXPECT_TRUE(opened.first().second);
+    f.close();
 }
 
 TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCountsEmployees)

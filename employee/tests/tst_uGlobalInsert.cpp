@@ -149,6 +149,36 @@ TEST_P(GlobalInsertTest, StoresTheSameRowsAndLinesForEveryEmployeeItCouldLock)
                                        head + columns.arg(QStringLiteral("E5")).arg(firstKey + 3)}));
 }
 
+// A cancel, during the writes or after the last employee before the commit, leaves nothing:
+// no row, no audit line, no lock of this user, no message.
+TEST_P(GlobalInsertTest, ACancelBeforeTheCommitLeavesNothingWritten)
+{
+    const struct
+    {
+        const char *name;
+        int cancelAtAsk; // the question that answers yes: one per employee, then one before the commit
+    } cases[] = {{"at the second employee", 2}, {"before the commit", 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        int asked = 0;
+        GlobalInsertEnv e = env();
+        e.cancelled = [&asked, &c] { return ++asked == c.cancelAtAsk; };
+        enterRow();
+        const QStringList staff{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")};
+        const GlobalInsertResult result = StoreGlobalInsert(dm->qryEmpBnk, staff, e);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(asked, c.cancelAtAsk);
+        EXPECT_TRUE(result.stored.isEmpty());
+        EXPECT_TRUE(reports.isEmpty());
+        EXPECT_TRUE(bankRows().isEmpty());
+        EXPECT_TRUE(newLines().isEmpty());
+        EXPECT_EQ(locks(), QStringList{QStringLiteral("frmEmpBnk|E3|BOB")});
+        EXPECT_EQ(dm->qryEmpBnk.state(), dsBrowse);
+        EXPECT_FALSE(dm->qryEmpBnk.updatesPending());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, GlobalInsertTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

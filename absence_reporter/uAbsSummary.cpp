@@ -429,6 +429,7 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
 {
     KeySlots keyed;
     QHash<QString, int> slotOfKey;
+    slotOfKey.reserve(summary.rowCount());
     keyed.ofSummaryRow.reserve(summary.rowCount());
     for (int r = 0; r < summary.rowCount(); ++r) {
         const QString key = pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0));

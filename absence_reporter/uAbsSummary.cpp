@@ -129,17 +129,62 @@ bool passes(const SourceRows &source, const SummaryDefinition &d, int row)
     });
 }
 
-// The source rows of every key of a table, by table, key columns and kind of key: a summary
-// whose columns read the same table finds its rows once.
-using RowIndex = QHash<QString, QList<int>>;
-using RowIndexes = QHash<QString, RowIndex>;
-// What the columns of one summary share: the row indexes, and per table, restriction column
+// Which summary row each source row adds to, column-wise: per source row the slot of its key
+// (-1: no summary row has it), and per summary row its key's slot. A summary whose columns
+// read the same table and key columns works it out once; each column is then one pass over
+// the source rows, adding into an array of sums, with no search per row.
+struct KeySlots
+{
+    QList<int> ofSourceRow;
+    QList<int> ofSummaryRow;
+    int count = 0;
+};
+// What the columns of one summary share: the key keyed, and per table, restriction column
 // and list the answer of every row (a large table's cells are read once, not once a column).
 struct SummaryShared
 {
-    RowIndexes indexes;
+    QHash<QString, KeySlots> keyed;
     QHash<QString, QList<bool>> accepted;
 };
+
+// The per-row steps of the sums, each adding to `sum` in the order the whole sums add.
+void addMatchingRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, bool total)
+{
+    if (!passes(source, d, i))
+        return;
+    sum += total ? numberCell(source, d, i, d.column) : 1.0;
+}
+
+void addLastDaysRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, const QDate &threshold,
+                    bool calendarDays, bool total)
+{
+    if (!passes(source, d, i))
+        return;
+    const QDate first = dateCell(source, d, i, d.dateFrom);
+    const QDate last = dateCell(source, d, i, d.dateTo);
+    if (last <= threshold)
+        return;
+    const double share = total ? dailyShare(numberCell(source, d, i, d.column), first, last, calendarDays) : 0.0;
+    for (QDate day = std::max(first, threshold.addDays(1)); day <= last; day = day.addDays(1)) {
+        if (!total)
+            sum += 1;
+        else if (calendarDays || isWeekday(day))
+            sum += share;
+    }
+}
+
+void addNamedWeekdaysRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, const QString &wanted,
+                         const QLocale &locale, bool calendarDays, bool total)
+{
+    if (!passes(source, d, i))
+        return;
+    const QDate first = dateCell(source, d, i, d.dateFrom);
+    const QDate last = dateCell(source, d, i, d.dateTo);
+    const double share = total ? dailyShare(numberCell(source, d, i, d.column), first, last, calendarDays) : 0.0;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        if (locale.dayName(day.dayOfWeek(), QLocale::LongFormat).toUpper() == wanted)
+            sum += total ? share : 1.0;
+}
 
 double truncatePlaces(double value, int places)
 {
@@ -300,11 +345,8 @@ double SumMatchingRows(const SourceRows &source, const SummaryDefinition &d, boo
     if (!source.table || d.column == -1)
         return 0;
     double sum = 0;
-    for (int i : source.rows) {
-        if (!KESTRUM_UNITY_ID::passes(source, d, i))
-            continue;
-        sum += total ? KESTRUM_UNITY_ID::numberCell(source, d, i, d.column) : 1.0;
-    }
+    for (int i : source.rows)
+        KESTRUM_UNITY_ID::addMatchingRow(sum, source, d, i, total);
     return sum;
 }
 
@@ -314,23 +356,8 @@ double SumLastDays(const SourceRows &source, const SummaryDefinition &d, const Q
     if (!source.table || d.column == -1)
         return 0;
     double sum = 0;
-    for (int i : source.rows) {
-        if (!KESTRUM_UNITY_ID::passes(source, d, i))
-            continue;
-        const QDate first = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateFrom);
-        const QDate last = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateTo);
-        if (last <= threshold)
-            continue;
-        const double share =
-            total ? KESTRUM_UNITY_ID::dailyShare(KESTRUM_UNITY_ID::numberCell(source, d, i, d.column), first, last, calendarDays)
-                  : 0.0;
-        for (QDate day = std::max(first, threshold.addDays(1)); day <= last; day = day.addDays(1)) {
-            if (!total)
-                sum += 1;
-            else if (calendarDays || KESTRUM_UNITY_ID::isWeekday(day))
-                sum += share;
-        }
-    }
+    for (int i : source.rows)
+        KESTRUM_UNITY_ID::addLastDaysRow(sum, source, d, i, threshold, calendarDays, total);
     return sum;
 }
 
@@ -341,18 +368,8 @@ double SumNamedWeekdays(const SourceRows &source, const SummaryDefinition &d, bo
     const QString wanted = d.day.trimmed().toUpper();
     const QLocale locale;
     double sum = 0;
-    for (int i : source.rows) {
-        if (!KESTRUM_UNITY_ID::passes(source, d, i))
-            continue;
-        const QDate first = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateFrom);
-        const QDate last = KESTRUM_UNITY_ID::dateCell(source, d, i, d.dateTo);
-        const double share =
-            total ? KESTRUM_UNITY_ID::dailyShare(KESTRUM_UNITY_ID::numberCell(source, d, i, d.column), first, last, calendarDays)
-                  : 0.0;
-        for (QDate day = first; day <= last; day = day.addDays(1))
-            if (locale.dayName(day.dayOfWeek(), QLocale::LongFormat).toUpper() == wanted)
-                sum += total ? share : 1.0;
-    }
+    for (int i : source.rows)
+        KESTRUM_UNITY_ID::addNamedWeekdaysRow(sum, source, d, i, wanted, locale, calendarDays, total);
     return sum;
 }
 
@@ -407,97 +424,120 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
+// The key keyed of a source table's rows for the summary's rows.
+KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const SummaryDefinition &d, bool pairKey)
+{
+    KeySlots keyed;
+    QHash<QString, int> slotOfKey;
+    slotOfKey.reserve(summary.rowCount());
+    keyed.ofSummaryRow.reserve(summary.rowCount());
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        const QString key = pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0));
+        const auto it = slotOfKey.constFind(key);
+        if (it != slotOfKey.constEnd()) {
+            keyed.ofSummaryRow.append(it.value());
+        } else {
+            slotOfKey.insert(key, keyed.count);
+            keyed.ofSummaryRow.append(keyed.count++);
+        }
+    }
+    keyed.ofSourceRow.fill(-1, source.rowCount());
+    if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
+        return keyed;
+    // A run's rows come by staff number: a row of the same key as the row before takes its
+    // slot without a search.
+    QString lastKey;
+    int lastSlot = -1;
+    bool looked = false;
+    const auto place = [&](const QString &key, int i) {
+        if (!looked || key != lastKey) {
+            lastSlot = slotOfKey.value(key, -1);
+            lastKey = key;
+            looked = true;
+        }
+        keyed.ofSourceRow[i] = lastSlot;
+    };
+    for (int i = 0; i < source.rowCount(); ++i) {
+        if (pairKey)
+            place(keyOf({CellText(source.cell(i, d.group1Col)), CellText(source.cell(i, d.group2Col))}), i);
+        else
+            withCellText(cellOf(source, i, d.empnoCol), [&](const QString &key) { place(key, i); });
+    }
+    return keyed;
+}
+
 void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinition &d, const SummaryContext &context,
                           int keyOffset, SummaryShared *shared)
 {
-    RowIndexes *indexes = shared ? &shared->indexes : nullptr;
-    // The source rows of every summary key, found once.
-    SourceRows none;
-    RowIndex own;
-    const RowIndex *found = &own;
     const ResultTable *source = nullptr;
     if (d.type != SummaryType::Math && context.tables) {
         auto it = context.tables->constFind(d.grid);
         if (it != context.tables->constEnd())
             source = &it.value();
     }
+    if (!source || d.column == -1) {
+        // No source rows: a MATH column works on the summary's own row, any other is nought.
+        for (int r = 0; r < summary.rowCount(); ++r)
+            summary.setCell(r, column, TwoDecimals(d.type == SummaryType::Math ? EvaluateMath(d, r, summary, keyOffset, context.workingDays) : 0.0));
+        return;
+    }
     const bool pairKey = keyOffset == 2;
-    if (source && d.column != -1) {
-        const QString name = d.grid + QChar(0x1f) + QString::number(pairKey ? d.group1Col : d.empnoCol) + QChar(0x1f)
-                             + QString::number(pairKey ? d.group2Col : -1) + QChar(0x1f) + (pairKey ? QLatin1Char('p') : QLatin1Char('e'));
-        RowIndex *index = &own;
-        bool made = false;
-        if (indexes) {
-            made = indexes->contains(name);
-            index = &(*indexes)[name];
-        }
-        if (!made) {
-            // A run's rows come by staff number: a row of the same key as the row before joins
-            // its list without a search.
-            QString lastKey;
-            QList<int> *lastRows = nullptr;
-            const auto add = [&](const QString &key, int i) {
-                if (!lastRows || key != lastKey) {
-                    lastRows = &(*index)[key];
-                    lastKey = key;
-                }
-                lastRows->append(i);
-            };
-            for (int i = 0; i < source->rowCount(); ++i) {
-                if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
-                    continue;
-                if (pairKey)
-                    add(keyOf({CellText(source->cell(i, d.group1Col)), CellText(source->cell(i, d.group2Col))}), i);
-                else
-                    withCellText(cellOf(*source, i, d.empnoCol), [&](const QString &key) { add(key, i); });
-            }
-        }
-        found = index;
+    KeySlots own;
+    const KeySlots *keyed = &own;
+    const QString name = d.grid + QChar(0x1f) + QString::number(pairKey ? d.group1Col : d.empnoCol) + QChar(0x1f)
+                         + QString::number(pairKey ? d.group2Col : -1) + QChar(0x1f) + (pairKey ? QLatin1Char('p') : QLatin1Char('e'));
+    if (shared) {
+        auto it = shared->keyed.find(name);
+        if (it == shared->keyed.end())
+            it = shared->keyed.insert(name, keySlots(summary, *source, d, pairKey));
+        keyed = &it.value();
+    } else {
+        own = keySlots(summary, *source, d, pairKey);
     }
     const QList<bool> *accepted = nullptr;
-    if (source && shared && d.column != -1 && d.restrictCol != -1 && !d.restrictList.isEmpty()) {
-        const QString name = d.grid + QChar(0x1f) + QString::number(d.restrictCol) + QChar(0x1f) + d.restrictList;
-        auto it = shared->accepted.find(name);
+    if (shared && d.restrictCol != -1 && !d.restrictList.isEmpty()) {
+        const QString acceptedName = d.grid + QChar(0x1f) + QString::number(d.restrictCol) + QChar(0x1f) + d.restrictList;
+        auto it = shared->accepted.find(acceptedName);
         if (it == shared->accepted.end()) {
             QList<bool> answers(source->rowCount());
             const SourceRows all{source, {}, nullptr};
             for (int i = 0; i < source->rowCount(); ++i)
                 answers[i] = passes(all, d, i);
-            it = shared->accepted.insert(name, answers);
+            it = shared->accepted.insert(acceptedName, answers);
         }
         accepted = &it.value();
     }
-    for (int r = 0; r < summary.rowCount(); ++r) {
-        const QString key = pairKey ? KESTRUM_UNITY_ID::keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))})
-                                    : CellText(summary.cell(r, 0));
-        SourceRows rows;
-        rows.table = source;
-        rows.accepted = accepted;
-        if (source)
-            rows.rows = found->value(key);
-        double value = 0;
+    // One pass over the source rows, each adding to its key's sum in row order (as a key's
+    // rows are summed on their own).
+    const SourceRows rows{source, {}, accepted};
+    QList<double> sums(keyed->count, 0.0);
+    const QDate threshold = context.periodEnd.addDays(-d.restrictDate);
+    const QString wanted = d.day.trimmed().toUpper();
+    const QLocale locale;
+    for (int i = 0; i < source->rowCount(); ++i) {
+        const int slot = keyed->ofSourceRow.at(i);
+        if (slot < 0)
+            continue;
+        double &sum = sums[slot];
         switch (d.type) {
-        case SummaryType::Math:
-            value = EvaluateMath(d, r, summary, keyOffset, context.workingDays);
-            break;
         case SummaryType::LastXCount:
         case SummaryType::LastXTotal:
-            value = SumLastDays(rows, d, context.periodEnd.addDays(-d.restrictDate), context.calendarDays,
-                                d.type == SummaryType::LastXTotal);
+            addLastDaysRow(sum, rows, d, i, threshold, context.calendarDays, d.type == SummaryType::LastXTotal);
             break;
         case SummaryType::DayCount:
         case SummaryType::DayTotal:
-            value = SumNamedWeekdays(rows, d, context.calendarDays, d.type == SummaryType::DayTotal);
+            addNamedWeekdaysRow(sum, rows, d, i, wanted, locale, context.calendarDays, d.type == SummaryType::DayTotal);
             break;
         case SummaryType::Count:
-            value = SumMatchingRows(rows, d, false);
+            addMatchingRow(sum, rows, d, i, false);
             break;
         default:
-            value = SumMatchingRows(rows, d, true);
+            addMatchingRow(sum, rows, d, i, true);
             break;
         }
-        summary.setCell(r, column, TwoDecimals(value));
     }
+    for (int r = 0; r < summary.rowCount(); ++r)
+        summary.setCell(r, column, TwoDecimals(sums.at(keyed->ofSummaryRow.at(r))));
 }
 } } // namespace KESTRUM_UNITY_ID
 

@@ -641,6 +641,46 @@ QString DeclaredColumnName(const QString &table, const QString &column)
 }
 
 // ---------------------------------------------------------------------------------------
+// ChangeLogBulkScope
+
+namespace { namespace KESTRUM_UNITY_ID {
+ChangeLogBulkScope *g_bulkScope = nullptr;
+} } // namespace KESTRUM_UNITY_ID
+
+ChangeLogBulkScope::ChangeLogBulkScope()
+    : m_user(CurrentUserName())
+    , m_database(GetCurrentDatabaseName())
+    , m_previous(KESTRUM_UNITY_ID::g_bulkScope)
+{
+    KESTRUM_UNITY_ID::g_bulkScope = this;
+}
+
+ChangeLogBulkScope::~ChangeLogBulkScope()
+{
+    KESTRUM_UNITY_ID::g_bulkScope = m_previous;
+}
+
+ChangeLogBulkScope *ChangeLogBulkScope::current()
+{
+    return KESTRUM_UNITY_ID::g_bulkScope;
+}
+
+const QStringList &ChangeLogBulkScope::columnNames(const Query &dataSet)
+{
+    for (const auto &known : std::as_const(m_columns))
+        if (known.first == &dataSet)
+            return known.second;
+    const UpdateSql *update = dataSet.updateObject();
+    const TableDef *table = update ? KESTRUM_UNITY_ID::declaredTable(update->tableName()) : nullptr;
+    QStringList names;
+    for (const Field *field : dataSet.fields())
+        if (field->fieldNo() > 0 && field->dataType() != ftBlob)
+            names << QuoteLogValue(KESTRUM_UNITY_ID::declaredColumn(table, field->fieldName()));
+    m_columns.append({&dataSet, names});
+    return m_columns.last().second;
+}
+
+// ---------------------------------------------------------------------------------------
 // TLogFile
 
 TLogFile::TLogFile(QObject *parent)
@@ -656,14 +696,18 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
     QString line = KESTRUM_UNITY_ID::kindPrefix(kind) + LogDateTimeText(wallclock::now()) + QLatin1Char(',') + user
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
     line.reserve(line.size() + 32 * dataSet.fieldCount());
-    const UpdateSql *update = dataSet.updateObject();
+    ChangeLogBulkScope *bulk = ChangeLogBulkScope::current();
+    const QStringList *names = bulk ? &bulk->columnNames(dataSet) : nullptr;
+    const UpdateSql *update = names ? nullptr : dataSet.updateObject();
     const TableDef *table = update ? KESTRUM_UNITY_ID::declaredTable(update->tableName()) : nullptr;
+    qsizetype named = 0;
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
     for (const Field *field : dataSet.fields()) {
         if (field->fieldNo() <= 0 || field->dataType() == ftBlob)
             continue;
-        line += QLatin1Char(',') + QuoteLogValue(KESTRUM_UNITY_ID::declaredColumn(table, field->fieldName()));
+        line += QLatin1Char(',');
+        line += names ? names->at(named++) : QuoteLogValue(KESTRUM_UNITY_ID::declaredColumn(table, field->fieldName()));
         switch (kind) {
         case ltInserted:
             line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->value()));
@@ -994,13 +1038,16 @@ UpdateAction LogAndApplyUpdate(TLogFile &log, Query &dataSet, UpdateKind kind)
     UpdateSql *update = dataSet.updateObject();
     if (!update)
         throw DbError(dataSet.objectName() + QStringLiteral(": cannot write the record: the dataset has no update object"));
+    const ChangeLogBulkScope *bulk = ChangeLogBulkScope::current();
+    const QString user = bulk ? bulk->user() : CurrentUserName();
+    const QString database = bulk ? bulk->database() : GetCurrentDatabaseName();
     if (kind == ukModify) {
         // Written first, so that the line can carry the row as stored (in this transaction).
         update->apply(kind);
-        log.LogRecord(ltModified, CurrentUserName(), GetCurrentDatabaseName(), dataSet, KESTRUM_UNITY_ID::storedRow(dataSet, *update));
+        log.LogRecord(ltModified, user, database, dataSet, KESTRUM_UNITY_ID::storedRow(dataSet, *update));
         return uaApplied;
     }
-    log.LogRecord(kind == ukInsert ? ltInserted : ltDeleted, CurrentUserName(), GetCurrentDatabaseName(), dataSet);
+    log.LogRecord(kind == ukInsert ? ltInserted : ltDeleted, user, database, dataSet);
     update->apply(kind);
     return uaApplied;
 }

@@ -174,6 +174,30 @@ private:
     bool m_done = false;
 };
 
+// While one is in scope, the change log's update handler (LogAndApplyUpdate) takes the user
+// and employee database read when the scope began, and LogRecord each dataset's column names
+// as worked out for its first line, rather than reading them again for every row: for a job
+// that writes many rows through a dataset's handler in one transaction. Scopes nest.
+class ChangeLogBulkScope
+{
+public:
+    ChangeLogBulkScope();
+    ~ChangeLogBulkScope();
+    ChangeLogBulkScope(const ChangeLogBulkScope &) = delete;
+    ChangeLogBulkScope &operator=(const ChangeLogBulkScope &) = delete;
+
+    static ChangeLogBulkScope *current();
+    const QString &user() const { return m_user; }
+    const QString &database() const { return m_database; }
+    // The quoted column names of a line of the dataset, in field order (made on first use).
+    const QStringList &columnNames(const Query &dataSet);
+
+private:
+    QString m_user, m_database;
+    QList<QPair<const Query *, QStringList>> m_columns;
+    ChangeLogBulkScope *m_previous = nullptr;
+};
+
 // A column's name as its declared table spells it (any database); the name as given when the
 // table or column is not declared. Lines name columns this way on every driver.
 QString DeclaredColumnName(const QString &table, const QString &column);

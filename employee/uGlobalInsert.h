@@ -9,8 +9,11 @@ class Query;
 class TLogFile;
 
 // The global insert of the employee record screens: one new record entered on the screen is
-// stored for every chosen employee, each under its own lock and in its own apply-and-log
-// transaction, so that one refused or failing employee never stops the others.
+// stored for every chosen employee, each under its own lock. The work is done in sets: the
+// locks are tested and taken for all employees at once, every row is written through the
+// dataset's change-log handler (its prepared insert and its audit line) in one transaction,
+// each employee behind a savepoint so that one refused row never stops the others, and the
+// locks are given back at once.
 
 struct GlobalInsertEnv
 {
@@ -22,6 +25,12 @@ struct GlobalInsertEnv
     // Before the copies (count = number of further employees), and for each copy.
     std::function<void(int count)> progressStart;
     std::function<void(int index, const QString &staffNo)> progressStep;
+    // Asked before each employee and before the commit: true cancels the run, nothing written.
+    std::function<bool()> cancelled;
+    // The first of `count` consecutive keys for the copies' IKey, when the dataset's new-record
+    // handler gave the entered row one; empty: the site's system numbers (iUnique), where the
+    // data modules' handlers take them.
+    std::function<int(int count)> newKeys;
     // A message for the user (a skipped or failed employee).
     std::function<void(const QString &text)> report;
 };
@@ -31,14 +40,18 @@ struct GlobalInsertResult
     QStringList stored;  // in list order
     QStringList skipped; // held by another user or screen
     QStringList failed;  // refused by the database
+    bool cancelled = false; // nothing was written
 };
 
 // Stores the row being added on `dataSet` (insert state, or posted and waiting in its cache)
-// for `staffNos`: the first employee takes the row itself, every further one an appended row
-// with the same values except StaffNo (compared without case) and IKey (the value the
-// dataset's new-record handler gives). Every employee, the first included, is lock-tested and
-// locked with the screen's lock id first and unlocked after (only the lock taken here).
-// The copies are of the values as entered, also when the first employee is skipped.
+// for `staffNos`: the first employee takes the row itself, every further one a row with the
+// same values except StaffNo (compared without case) and IKey (a new key, see newKeys). Every
+// employee, the first included, is lock-tested and locked with the screen's lock id first and
+// unlocked after (only the locks taken here). The copies are of the values as entered, also
+// when the first employee is skipped. The skipped and failed employees are reported after the
+// commit, in list order. The dataset is left browsing, its entered row not cached (the rows
+// are in the database). A failure of the whole transaction (its commit) raises DbError with
+// nothing written.
 GlobalInsertResult StoreGlobalInsert(Query &dataSet, const QStringList &staffNos, const GlobalInsertEnv &env);
 
 // The post name of a staff number in Master of `db` (the number as typed, bound); empty when

@@ -10,6 +10,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "UpdateSql.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -717,6 +718,39 @@ const char *const kKillChildAudit = "KESTRUM_LOGTEST_KILL_AUDIT";
 constexpr int kRowsPerSave = 3;
 
 // Runs only as a child process of KilledWhileSavingLeavesWholeSavesWithTheirLines.
+// Rows written through a dataset's handler inside a bulk scope get the lines they get without
+// one; the user and database are those of the scope's start.
+TEST_P(LogFileSaveTest, ABulkScopeKeepsTheLinesOfEveryRow)
+{
+    auto people = dataSet(QStringLiteral("qryPeople"), QStringLiteral("SELECT * FROM People"), QStringLiteral("People"),
+                          QStringLiteral("StaffNo"));
+    const auto insert = [&](const QString &staffNo) {
+        people->append();
+        people->fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
+        people->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Brown, Ann"));
+        people->fieldByName(QStringLiteral("Photo")).setAsBytes(QByteArray("\x01", 1));
+        people->post();
+    };
+    insert(QStringLiteral("002"));
+    log.ApplyAndLog(*db, {people.get()});
+    log.WriteLogged(*db, [&] {
+        const ChangeLogBulkScope bulk;
+        SaveCurrentUserName(QStringLiteral("other")); // not read again within the scope
+        for (const char *staffNo : {"003", "004"}) {
+            insert(QLatin1String(staffNo));
+            ASSERT_EQ(people->onUpdateRecord(*people, ukInsert), uaApplied);
+            people->cancelUpdates();
+        }
+        people->updateObject()->unprepare();
+    });
+    const QStringList lines = audit();
+    ASSERT_EQ(lines.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(afterStamp(lines.at(i)), afterStamp(lines.at(0)).replace(QStringLiteral(",002,"), QStringLiteral(",00%1,").arg(i + 2)));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM People")).toInt(), 4);
+    EXPECT_EQ(ChangeLogBulkScope::current(), nullptr);
+}
+
 TEST(LogFileKillChild, SaveLoop)
 {
     const QString driver = qEnvironmentVariable(kKillChildDriver);

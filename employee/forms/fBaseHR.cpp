@@ -77,6 +77,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -1851,7 +1852,14 @@ void TfrmBaseHR::SaveGlobalInsert()
     if (!main || staffNos.isEmpty())
         return;
     TfrmProgress progress(this);
+    // Until the commit the user may stop the insert, leaving nothing stored.
+    bool cancelled = false;
+    auto *stop = new QPushButton(QStringLiteral("Cancel"), &progress);
+    stop->setObjectName(QStringLiteral("cmdCancelInsert"));
+    progress.layout()->addWidget(stop);
+    connect(stop, &QPushButton::clicked, &progress, [&cancelled] { cancelled = true; });
     GlobalInsertEnv env;
+    env.cancelled = [&cancelled] { return cancelled; };
     env.log = ChangeLog();
     env.employeeDb = dmEmpCom ? dmEmpCom->dbsEmp : nullptr;
     env.lockId = LockId;

@@ -50,6 +50,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QPushButton>
 
@@ -837,6 +838,38 @@ TEST_P(BaseHRTest, AGlobalInsertStoresACopyForEachChosenEmployeeAndPassesOverLoc
         delete form.data();
     }
     EXPECT_GE(auditLines().size(), 4);
+}
+
+// The user stops a global insert on its progress window: nothing is stored, no lock is left,
+// and the screen is back on the current employee.
+TEST_P(BaseHRTest, CancellingAGlobalInsertOnItsProgressWindowStoresNothing)
+{
+    emp().execute(QStringLiteral("DELETE FROM Skills WHERE IKey >= 100"));
+    ScopedGlobalUpChooser chooser([](QWidget *, GlobalUpChoice &choice) {
+        choice.staffNos = {QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")};
+        return true;
+    });
+    TfrmTstNotes &f = open(QStringLiteral("frmTstNotes"), kNotesSql, true);
+    f.cmdGlobalUp->click();
+    ASSERT_EQ(f.qrySkl->state(), dsInsert);
+    f.edtNote->enterText(QStringLiteral("Course"));
+    // The progress window lets events through while it runs: the user's click lands then.
+    bool clicked = false;
+    QTimer::singleShot(0, &f, [&clicked] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *stop = w->findChild<QPushButton *>(QStringLiteral("cmdCancelInsert")); stop && stop->isVisible()) {
+                testsupport::click(stop);
+                clicked = true;
+            }
+    });
+    f.cmdSave->click();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(f.LastGlobalInsert.cancelled);
+    EXPECT_EQ(emp().scalar(QStringLiteral("SELECT count(*) FROM Skills WHERE IKey >= 100")).toInt(), 0);
+    EXPECT_TRUE(locks().isEmpty());
+    EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_FALSE(f.GlobalInsertPending());
+    EXPECT_EQ(f.qrySkl->state(), dsBrowse);
 }
 
 TEST_P(BaseHRTest, AGlobalInsertCancelledOrWithoutEmployeesStartsNothing)

@@ -9,6 +9,8 @@
 #include "logfile.h"
 #include "uDayRecalc.h"
 #include "uWeekRebuild.h"
+#include "uEngineState.h"
+#include "uTemplates.h"
 #include "d_EmpCom.h"
 #include "forms/fAddAll.h"
 #include "forms/fCodeLst.h"
@@ -88,8 +90,66 @@ protected:
     }
     int count(const QString &sql) { return prod().scalar(sql).toInt(); }
 
+    // An overtime scheme by the day, added on its screen from the page: band 1 an hour, band 2
+    // four hours, its bands' pay codes OT1, OT2 and MOR.
+    void addScheme(const QString &name)
+    {
+        page->cmdOvertime->click();
+        QApplication::processEvents();
+        TfrmOvertime *schemes = nullptr;
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
+                schemes = s;
+        ASSERT_NE(schemes, nullptr);
+        EXPECT_EQ(schemes->windowTitle(), QStringLiteral("Overtime Schemes"));
+        testsupport::whenModal([name](QWidget *w) {
+            auto *d = qobject_cast<TfrmName *>(w);
+            ASSERT_NE(d, nullptr);
+            QTest::keyClicks(d->Edit1, name);
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        schemes->cmdAdd->click();
+        ASSERT_EQ(global->qryOverTme.state(), dsInsert);
+        EXPECT_EQ(schemes->edtScheme->text(), name);
+        EXPECT_TRUE(schemes->chkDay->isChecked());
+        const auto type = [](DBEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        type(schemes->edtBand1, QStringLiteral("1"));
+        type(schemes->edtBand2, QStringLiteral("4"));
+        type(schemes->edtPay1, QStringLiteral("OT1"));
+        type(schemes->edtPay2, QStringLiteral("OT2"));
+        type(schemes->edtPayMorning, QStringLiteral("MOR"));
+        schemes->cmdSave->click();
+        ASSERT_NE(global->qryOverTme.state(), dsInsert);
+    }
+
+    // W001 works to `templ` under the scheme "Shop Floor": the week of `monday` rebuilt from
+    // the template, one paid event on `day`, the day recalculated; its day row.
+    ResultSet workAndRecalc(const QString &templ, const QDate &day, int start, int end)
+    {
+        employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Surname, Department, JobTitle) values ('W001', 'Lee', 'Sales', "
+                                            "'Fitter')"));
+        employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Shop Floor', ATemplate = :t where StaffNo = 'W001'"),
+                             {{QStringLiteral("t"), templ}});
+        attendance::RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), templ, monday, false});
+        employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, "
+                                            "IDayNo, LPaid, APayCode, DWeekDate) values ('W001', 9001, :d, :s, :e, :m, 0, 'TRUE', 'BAS', :w)"),
+                             {{QStringLiteral("d"), at(day, 0)},
+                              {QStringLiteral("s"), attendance::TimeValueOfMinutes(start)},
+                              {QStringLiteral("e"), attendance::TimeValueOfMinutes(end)},
+                              {QStringLiteral("m"), end - start},
+                              {QStringLiteral("w"), at(monday, 0)}});
+        failures = attendance::RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), day).failures;
+        return employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
+                                   {{QStringLiteral("d"), at(day, 0)}});
+    }
+
     std::unique_ptr<TfrmMainForm> form;
     TfrmCmpWork *page = nullptr;
+    QList<attendance::EngineFailure> failures; // of the last workAndRecalc
 };
 
 TEST_P(WorkTemplateScreen, OpensOnTheWeekListAndTheBreakRules)
@@ -449,35 +509,7 @@ TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)
 TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
 {
     ASSERT_NE(page, nullptr);
-    page->cmdOvertime->click();
-    QApplication::processEvents();
-    TfrmOvertime *schemes = nullptr;
-    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
-        if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
-            schemes = s;
-    ASSERT_NE(schemes, nullptr);
-    EXPECT_EQ(schemes->windowTitle(), QStringLiteral("Overtime Schemes"));
-    testsupport::whenModal([](QWidget *w) {
-        auto *d = qobject_cast<TfrmName *>(w);
-        ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->Edit1, QStringLiteral("Shop Floor"));
-        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
-    });
-    schemes->cmdAdd->click();
-    ASSERT_EQ(global->qryOverTme.state(), dsInsert);
-    EXPECT_EQ(schemes->edtScheme->text(), QStringLiteral("Shop Floor"));
-    EXPECT_TRUE(schemes->chkDay->isChecked());
-    const auto type = [](DBEdit *edit, const QString &text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    };
-    type(schemes->edtBand1, QStringLiteral("1"));
-    type(schemes->edtPay1, QStringLiteral("OT1"));
-    type(schemes->edtPay2, QStringLiteral("OT2"));
-    type(schemes->edtPayMorning, QStringLiteral("MOR"));
-    schemes->cmdSave->click();
-    ASSERT_NE(global->qryOverTme.state(), dsInsert);
+    addScheme(QStringLiteral("Shop Floor"));
     const ResultSet row = prod().select(QStringLiteral("select * from toverTme where ASCHEME = 'Shop Floor'"));
     ASSERT_EQ(row.rows.size(), 1);
     EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("BOT1HOURS")).toDouble(), 1);
@@ -485,22 +517,47 @@ TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 
     // W001 (09:00-17:00) under the scheme works 07:30 to 19:00 on Monday.
-    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Surname, Department, JobTitle) values ('W001', 'Lee', 'Sales', 'Fitter')"));
-    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Shop Floor' where StaffNo = 'W001'"));
-    attendance::RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false});
-    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, IDayNo, "
-                                        "LPaid, APayCode, DWeekDate) values ('W001', 9001, :d, :s, :e, 690, 0, 'TRUE', 'BAS', :d)"),
-                         {{QStringLiteral("d"), at(monday, 0)},
-                          {QStringLiteral("s"), attendance::TimeValueOfMinutes(7 * 60 + 30)},
-                          {QStringLiteral("e"), attendance::TimeValueOfMinutes(19 * 60)}});
-    attendance::RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
-    const ResultSet day = employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
-                                              {{QStringLiteral("d"), at(monday, 0)}});
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 7 * 60 + 30, 19 * 60);
     ASSERT_EQ(day.rows.size(), 1);
     EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);  // band 1 is an hour
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+}
+
+// A template added on the page has seven day rows from 00:00 to 00:00; the days the user never
+// opens keep them, so the engine and the absence measure read a day off there, and a Saturday
+// worked on it is overtime from its first minute.
+TEST_P(WorkTemplateScreen, TheDaysOfANewTemplateNotOpenedSpanMidnightToMidnight)
+{
+    ASSERT_NE(page, nullptr);
+    dialogs->enqueue(QStringLiteral("Early"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    page->cmdSave->click();
+    ASSERT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Early'")), 1);
+    for (const char *day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+        QString start, end;
+        attendance::TemplateDayStart(QStringLiteral("Early"), QString::fromLatin1(day), start, at(monday, 0));
+        attendance::TemplateDayEnd(QStringLiteral("Early"), QString::fromLatin1(day), end, at(monday, 0));
+        EXPECT_EQ(start, QStringLiteral("00:00")) << day;
+        EXPECT_EQ(end, QStringLiteral("00:00")) << day;
+        EXPECT_EQ(attendance::TemplateDayMinutes(QStringLiteral("Early"), QString::fromLatin1(day), at(monday, 0)), 0) << day;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Early' and ASTART = '00:00' and AEND = '00:00'")), 7);
+
+    addScheme(QStringLiteral("Shop Floor"));
+    dialogs->clear();
+    // Saturday 10:00 to 14:00: band 1 an hour, the rest in band 2, no basic time.
+    const ResultSet saturday = workAndRecalc(QStringLiteral("Early"), monday.addDays(5), 10 * 60, 14 * 60);
+    ASSERT_EQ(saturday.rows.size(), 1);
+    EXPECT_EQ(saturday.value(0, QStringLiteral("IActualHours")).toInt(), 240);
+    EXPECT_EQ(saturday.value(0, QStringLiteral("IHours")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NMorningOT")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NOT2")).toDouble(), 180);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

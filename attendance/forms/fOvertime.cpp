@@ -67,6 +67,12 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
          {&TfrmOvertime::cboRoundRule, "cboRoundRule", "AROUNDRULE", "Rounding rule", 0}},
         {{&TfrmOvertime::edtRoundMins, "edtRoundMins", "IROUNDMINS", "Round to minutes", 0},
          {&TfrmOvertime::edtRoundUpMins, "edtRoundUpMins", "IROUNDUPMINS", "Rounding margin", 0}},
+        {{&TfrmOvertime::cboNormalRule, "cboNormalRule", "ANORMALROUNDRULE", "Basic rounding rule (by the day)", 0},
+         {&TfrmOvertime::cboMornRule, "cboMornRule", "AMORNROUNDRULE", "Morning rounding rule (by the day)", 0}},
+        {{&TfrmOvertime::edtNormalMins, "edtNormalMins", "INORMALROUNDMINS", "Basic round to minutes", 0},
+         {&TfrmOvertime::edtMornMins, "edtMornMins", "IMORNROUNDMINS", "Morning round to minutes", 0}},
+        {{&TfrmOvertime::edtNormalUpMins, "edtNormalUpMins", "INORMALROUNDUPMINS", "Basic rounding margin", 0},
+         {&TfrmOvertime::edtMornUpMins, "edtMornUpMins", "IMORNROUNDUPMINS", "Morning rounding margin", 0}},
         {{&TfrmOvertime::cboHolidayScheme, "cboHolidayScheme", "ATEMPLATE", "Company holiday scheme", 0}, {}},
     };
     auto *grid = new QGridLayout(tbsEdit);
@@ -105,7 +111,8 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
         ++row;
     }
     edtScheme->setReadOnly(true);
-    cboRoundRule->addItems({QStringLiteral("UP"), QStringLiteral("Down"), QStringLiteral("Up/Down"), QStringLiteral("Nearest")});
+    for (DBComboBox *rule : {cboRoundRule, cboNormalRule, cboMornRule})
+        rule->addItems({QStringLiteral("UP"), QStringLiteral("Down"), QStringLiteral("Up/Down"), QStringLiteral("Nearest")});
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

@@ -36,6 +36,13 @@ public:
     DBComboBox *cboRoundRule;
     DBEdit *edtRoundMins;
     DBEdit *edtRoundUpMins;
+    // By the day, basic and morning minutes round with rules of their own.
+    DBComboBox *cboNormalRule;
+    DBEdit *edtNormalMins;
+    DBEdit *edtNormalUpMins;
+    DBComboBox *cboMornRule;
+    DBEdit *edtMornMins;
+    DBEdit *edtMornUpMins;
     DBEdit *edtPay1;
     DBEdit *edtPay2;
     DBEdit *edtPay3;

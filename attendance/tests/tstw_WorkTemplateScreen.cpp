@@ -6,6 +6,7 @@
 #include "forms/fOvertime.h"
 #include "DBEdit.h"
 #include "DBCheckBox.h"
+#include "DBComboBox.h"
 #include "logfile.h"
 #include "uDayRecalc.h"
 #include "uWeekRebuild.h"
@@ -46,6 +47,7 @@
 #include <QTimeEdit>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -92,7 +94,7 @@ protected:
 
     // An overtime scheme by the day, added on its screen from the page: band 1 an hour, band 2
     // four hours, its bands' pay codes OT1, OT2 and MOR.
-    void addScheme(const QString &name)
+    void addScheme(const QString &name, const std::function<void(TfrmOvertime *)> &more = {})
     {
         page->cmdOvertime->click();
         QApplication::processEvents();
@@ -122,6 +124,8 @@ protected:
         type(schemes->edtPay1, QStringLiteral("OT1"));
         type(schemes->edtPay2, QStringLiteral("OT2"));
         type(schemes->edtPayMorning, QStringLiteral("MOR"));
+        if (more)
+            more(schemes);
         schemes->cmdSave->click();
         ASSERT_NE(global->qryOverTme.state(), dsInsert);
     }
@@ -523,6 +527,44 @@ TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);  // band 1 is an hour
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+}
+
+// By the day, basic and morning minutes round with their own rules, set on the schemes page:
+// W001 (09:00-17:00) in from 08:52 to 16:53 has 8 morning minutes, up to 15, and 473 basic
+// minutes, to the nearest quarter 480.
+TEST_P(WorkTemplateScreen, BasicAndMorningMinutesRoundByTheRulesSetOnTheSchemesPage)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"), [](TfrmOvertime *schemes) {
+        QTest::mouseClick(schemes->chkRound, Qt::LeftButton, {}, QPoint(5, schemes->chkRound->height() / 2));
+        for (const auto &[rule, text] : {std::pair{schemes->cboNormalRule, "Nearest"}, std::pair{schemes->cboMornRule, "UP"}}) {
+            rule->setFocus();
+            rule->lineEdit()->selectAll();
+            QTest::keyClicks(rule->lineEdit(), QString::fromLatin1(text));
+        }
+        for (DBEdit *edit : {schemes->edtNormalMins, schemes->edtMornMins}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("15"));
+        }
+        schemes->edtDescription->setFocus();
+    });
+    const ResultSet scheme = prod().select(QStringLiteral("select * from toverTme where ASCHEME = 'Shop Floor'"));
+    ASSERT_EQ(scheme.rows.size(), 1);
+    EXPECT_EQ(scheme.value(0, QStringLiteral("LROUNDOT")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("ANORMALROUNDRULE")).toString(), QStringLiteral("Nearest"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("INORMALROUNDMINS")).toInt(), 15);
+    EXPECT_EQ(scheme.value(0, QStringLiteral("AMORNROUNDRULE")).toString(), QStringLiteral("UP"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("IMORNROUNDMINS")).toInt(), 15);
+
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60 + 52, 16 * 60 + 53);
+    ASSERT_EQ(day.rows.size(), 1);
+    EXPECT_EQ(day.value(0, QStringLiteral("IActualHours")).toInt(), 481);
+    EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 15);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 0);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
 }
 
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never

@@ -567,6 +567,76 @@ TEST_P(WorkTemplateScreen, BasicAndMorningMinutesRoundByTheRulesSetOnTheSchemesP
         ADD_FAILURE() << f.step << " " << f.message.toStdString();
 }
 
+// A scheme's company work-time rules are added, changed and deleted on the schemes page, and
+// the day recalculation applies them: W001 (09:00-17:00) in from 10:00 to 22:00 arrives after
+// 09:00, and the work after 20:00 takes the override's pay code.
+TEST_P(WorkTemplateScreen, CompanyRulesAreKeptOnTheSchemesPageAndTheDayFollowsThem)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"));
+    TfrmOvertime *schemes = nullptr;
+    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+        if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
+            schemes = s;
+    ASSERT_NE(schemes, nullptr);
+    ASSERT_TRUE(schemes->cmdAddRule->isEnabled());
+    EXPECT_FALSE(schemes->cmdEditRule->isEnabled());
+    const auto addRule = [&](int kind, int from, int to, const QString &payCode, const QString &description) {
+        testsupport::whenModal([=](QWidget *w) {
+            auto *d = qobject_cast<TfrmOverExp *>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->cboDay->currentText(), QStringLiteral("ALL"));
+            d->cboRule->setCurrentIndex(kind);
+            d->dtpTime1->setTime(QTime(from / 60, from % 60));
+            d->dtpTime2->setTime(QTime(to / 60, to % 60));
+            QTest::keyClicks(d->edtPayCode, payCode);
+            QTest::keyClicks(d->edtDesc, description);
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(schemes->cmdAddRule, Qt::LeftButton);
+    };
+    addRule(2, 9 * 60, 0, QString(), QStringLiteral("Late"));                   // "If Arrive After" 09:00
+    addRule(6, 20 * 60, 0, QStringLiteral("NIGHT"), QStringLiteral("Evening")); // "Event Override" 20:00 to midnight
+    addRule(3, 12 * 60, 0, QString(), QStringLiteral("Gone"));                  // "If Leave Before", deleted below
+    ASSERT_EQ(schemes->grdRules->rowCount(), 3);
+    EXPECT_EQ(schemes->grdRules->item(1, 0)->text(), QStringLiteral("Event Override"));
+    // The first rule's description changed, the third deleted after the question.
+    schemes->grdRules->setCurrentCell(0, 0);
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmOverExp *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->cboRule->currentText(), QStringLiteral("If Arrive After"));
+        EXPECT_EQ(d->dtpTime1->time(), QTime(9, 0));
+        d->edtDesc->selectAll();
+        QTest::keyClicks(d->edtDesc, QStringLiteral("Late in"));
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(schemes->cmdEditRule, Qt::LeftButton);
+    schemes->grdRules->setCurrentCell(2, 0);
+    dialogs->enqueue(int(DialogService::Yes));
+    QTest::mouseClick(schemes->cmdDelRule, Qt::LeftButton);
+    ASSERT_EQ(schemes->grdRules->rowCount(), 2);
+    const ResultSet rules = prod().select(QStringLiteral("select IRULE, ADAY, APAYCODE, ADESC, IKEY from tOverExp "
+                                                         "where ASCHEME = 'Shop Floor' order by IRULE"));
+    ASSERT_EQ(rules.rows.size(), 2);
+    EXPECT_EQ(rules.value(0, QStringLiteral("ADESC")).toString(), QStringLiteral("Late in"));
+    EXPECT_EQ(rules.value(0, QStringLiteral("ADAY")).toString(), QStringLiteral("ALL"));
+    EXPECT_EQ(rules.value(1, QStringLiteral("APAYCODE")).toString(), QStringLiteral("NIGHT"));
+    EXPECT_NE(rules.value(0, QStringLiteral("IKEY")).toInt(), rules.value(1, QStringLiteral("IKEY")).toInt());
+
+    workAndRecalc(QStringLiteral("37.5 hour week"), monday, 10 * 60, 22 * 60);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempExc where StaffNo = 'W001' and ATYPE = 'Company Work Time' "
+                                                 "and ADESCRIPTION = 'Late in'")).toInt(), 1);
+    const ResultSet night = employeeDb().select(QStringLiteral("select TEventTimeStart, TEventTimeEnd, IEventMins from TempHrs "
+                                                               "where StaffNo = 'W001' and APAYCODE = 'NIGHT'"));
+    ASSERT_EQ(night.rows.size(), 1);
+    EXPECT_EQ(attendance::WholeMinutes(night.rows.at(0).at(0).toDateTime()), 20 * 60);
+    EXPECT_EQ(attendance::WholeMinutes(night.rows.at(0).at(1).toDateTime()), 22 * 60);
+    EXPECT_EQ(night.rows.at(0).at(2).toInt(), 120);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
+}
+
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never
 // opens keep them, so the engine and the absence measure read a day off there, and a Saturday
 // worked on it is overtime from its first minute.

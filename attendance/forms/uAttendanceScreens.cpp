@@ -259,6 +259,11 @@ void RegisterAttendanceScreens()
                                            "clock access, the work templates, overtime schemes and codes, the payroll export "
                                            "and pay sheets. For every user of the site."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("On"), {}});
+    // Cost codes and cost centres on worked time: Day Details asks them of each event.
+    siteswitches::Register({QStringLiteral("HoursCosting"), QStringLiteral("Cost codes on worked hours"),
+                            QStringLiteral("Day Details asks each event's cost code and cost centre, picked from this computer's "
+                                           "code lists. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), {}});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

@@ -31,6 +31,7 @@
 #include "forms/fAbsDialogs.h"
 #include "forms/fMainForm.h"
 #include "uBreaks.h"
+#include "uSiteSwitches.h"
 #include "uMessages.h"
 
 #include <QAction>
@@ -47,6 +48,7 @@
 #include <QTimeEdit>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -429,7 +431,13 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
 TEST_P(WorkTemplateScreen, WithCostingOnAnEventTakesACostCodePickedFromTheCodeList)
 {
     ASSERT_NE(page, nullptr);
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), QStringLiteral("1"));
+    // Costing on worked hours is turned on in Site Switches.
+    const auto &switches = siteswitches::Registered();
+    const auto costing = std::find_if(switches.cbegin(), switches.cend(),
+                                      [](const siteswitches::Switch &s) { return s.name == QLatin1String("HoursCosting"); });
+    ASSERT_NE(costing, switches.cend());
+    EXPECT_FALSE(siteswitches::IsOn(*costing));
+    siteswitches::Set(*costing, true);
     for (const char *row : {"('100', 'Main Office')", "('200', 'Annex')"})
         hr().execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
     dialogs->enqueue(QStringLiteral("Late"));

@@ -264,6 +264,15 @@ void RegisterAttendanceScreens()
                             QStringLiteral("Day Details asks each event's cost code and cost centre, picked from this computer's "
                                            "code lists. For every user of the site."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), {}});
+    // The working-time checks of each recalculated day, and time sheets made by the export.
+    siteswitches::Register({QStringLiteral("WorkingTimeChecks"), QStringLiteral("Working-time checks"),
+                            QStringLiteral("Each recalculated day is checked for 4.5 and 6 hours without a break and for the "
+                                           "11-hour rest; findings are kept as the day's exceptions. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), {}});
+    siteswitches::Register({QStringLiteral("PopulateTimeSheets"), QStringLiteral("Time sheets from the payroll export"),
+                            QStringLiteral("The payroll export first makes each employee's time sheet of the current work week "
+                                           "from the clocked events. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("PopulateTS"), {}});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

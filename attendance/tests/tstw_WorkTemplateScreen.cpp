@@ -32,6 +32,9 @@
 #include "forms/fMainForm.h"
 #include "uBreaks.h"
 #include "uSiteSwitches.h"
+#include "uSettings.h"
+#include "uTimeSheets.h"
+#include "uCosting.h"
 #include "uMessages.h"
 
 #include <QAction>
@@ -643,6 +646,38 @@ TEST_P(WorkTemplateScreen, CompanyRulesAreKeptOnTheSchemesPageAndTheDayFollowsTh
     EXPECT_EQ(night.rows.at(0).at(2).toInt(), 120);
     for (const attendance::EngineFailure &f : failures)
         ADD_FAILURE() << f.step << " " << f.message.toStdString();
+}
+
+// The switches of worked time in Site Switches write the keys the program reads: costing on
+// Day Details, the working-time checks of the day recalculation, the export's time sheets.
+// With the checks on, a day worked 08:00 to 15:00 without a break has both of its findings.
+TEST_P(WorkTemplateScreen, SiteSwitchesTurnOnCostingTheWorkingTimeChecksAndTheExportsTimeSheets)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool()> read;
+    } cases[] = {
+        {"HoursCosting", [] { return attendance::CostingEnabled(QStringLiteral("HOURS")); }},
+        {"WorkingTimeChecks", [] { return GetCheckWTCalcs(); }},
+        {"PopulateTimeSheets", [] { return attendance::PopulateTimeSheetsEnabled(); }},
+    };
+    const auto &switches = siteswitches::Registered();
+    for (const auto &c : cases) {
+        const auto entry = std::find_if(switches.cbegin(), switches.cend(),
+                                        [&c](const siteswitches::Switch &s) { return s.name == QLatin1String(c.name); });
+        ASSERT_NE(entry, switches.cend()) << c.name;
+        EXPECT_FALSE(siteswitches::IsOn(*entry)) << c.name; // off on a new site
+        EXPECT_FALSE(c.read()) << c.name;
+        siteswitches::Set(*entry, true);
+        EXPECT_TRUE(c.read()) << c.name;
+    }
+    workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60, 15 * 60);
+    const ResultSet found = employeeDb().select(QStringLiteral("select ADESCRIPTION from TempExc where StaffNo = 'W001' "
+                                                               "and ATYPE = 'Work Time' order by ADESCRIPTION"));
+    ASSERT_EQ(found.rows.size(), 2);
+    EXPECT_EQ(found.rows.at(0).at(0).toString(), QStringLiteral("4.5 hours without 15 min break"));
+    EXPECT_EQ(found.rows.at(1).at(0).toString(), QStringLiteral("6 hours without 30 min break"));
 }
 
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never

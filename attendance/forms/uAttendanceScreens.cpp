@@ -264,6 +264,12 @@ void RegisterAttendanceScreens()
                             QStringLiteral("Day Details asks each event's cost code and cost centre, picked from this computer's "
                                            "code lists. For every user of the site."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), {}});
+    // A new event of an employee's day offers a break carved out of it (15 minutes unless the
+    // site's break length says otherwise).
+    siteswitches::Register({QStringLiteral("DayDetailsBreak"), QStringLiteral("Break offered with a new event"),
+                            QStringLiteral("Day Details offers to carve a paid break out of each event added to an employee's day. "
+                                           "For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), {}});
     // The working-time checks of each recalculated day, and time sheets made by the export.
     siteswitches::Register({QStringLiteral("WorkingTimeChecks"), QStringLiteral("Working-time checks"),
                             QStringLiteral("Each recalculated day is checked for 4.5 and 6 hours without a break and for the "

@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include "uTaCodec.h"
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -339,8 +340,14 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
 TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
 {
     TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), QStringLiteral("1"));
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), QStringLiteral("15"));
+    // The break offer is turned on in Site Switches; the break is 15 minutes unless the site
+    // says otherwise.
+    const auto &switches = siteswitches::Registered();
+    const auto offer = std::find_if(switches.cbegin(), switches.cend(),
+                                    [](const siteswitches::Switch &s) { return s.name == QLatin1String("DayDetailsBreak"); });
+    ASSERT_NE(offer, switches.cend());
+    EXPECT_FALSE(siteswitches::IsOn(*offer));
+    siteswitches::Set(*offer, true);
     employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
                                         "IActualHours) values ('W001', 1, '37.5 hour week', 'MONDAY', :d, :d, 480, 0)"),
                          {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))}});
@@ -373,6 +380,7 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
             EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
             EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
             EXPECT_EQ(edit->cboBreakAt->currentText(), QStringLiteral("Start of Event"));
+            EXPECT_EQ(edit->spnBreak->value(), 15);
             edit->cboBreakAt->setCurrentText(QStringLiteral("End of Event"));
             edit->dtpStart->setTime(QTime(8, 0));
             edit->dtpEnd->setTime(QTime(12, 30));

@@ -365,6 +365,11 @@ void TfrmOvertime::cmdAddClick()
         q.fieldByName(QString::fromLatin1(off)).setAsString(QStringLiteral("FALSE"));
     q.fieldByName(QStringLiteral("BOT1HOURS")).setAsFloat(2);
     q.fieldByName(QStringLiteral("BOT2HOURS")).setAsFloat(2);
+    // The bands' pay codes carry the overtime on the events and back to the day (a band
+    // without a code keeps none), so a new scheme has a code for each.
+    for (const auto &[field, code] : {std::pair{"APAYOT1", "OT1"}, std::pair{"APAYOT2", "OT2"}, std::pair{"APAYOT3", "OT3"},
+                                      std::pair{"APAYPREOT", "MOR"}})
+        q.fieldByName(QString::fromLatin1(field)).setAsString(QString::fromLatin1(code));
     edtDescription->setFocus();
 }
 

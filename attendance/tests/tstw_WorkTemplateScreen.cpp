@@ -100,7 +100,7 @@ protected:
 
     // An overtime scheme by the day, added on its screen from the page: band 1 an hour, band 2
     // four hours, its bands' pay codes OT1, OT2 and MOR.
-    void addScheme(const QString &name, const std::function<void(TfrmOvertime *)> &more = {})
+    void addScheme(const QString &name, const std::function<void(TfrmOvertime *)> &more = {}, bool typeCodes = true)
     {
         page->cmdOvertime->click();
         QApplication::processEvents();
@@ -126,10 +126,12 @@ protected:
             QTest::keyClicks(edit, text);
         };
         type(schemes->edtBand1, QStringLiteral("1"));
-        type(schemes->edtBand2, QStringLiteral("4"));
-        type(schemes->edtPay1, QStringLiteral("OT1"));
-        type(schemes->edtPay2, QStringLiteral("OT2"));
-        type(schemes->edtPayMorning, QStringLiteral("MOR"));
+        if (typeCodes) {
+            type(schemes->edtBand2, QStringLiteral("4"));
+            type(schemes->edtPay1, QStringLiteral("OT1"));
+            type(schemes->edtPay2, QStringLiteral("OT2"));
+            type(schemes->edtPayMorning, QStringLiteral("MOR"));
+        }
         if (more)
             more(schemes);
         schemes->cmdSave->click();
@@ -545,6 +547,27 @@ TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
     EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);  // band 1 is an hour
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+}
+
+// A scheme added on the page and saved as it comes, its first band narrowed to an hour, has a
+// pay code for each band, so the day keeps the overtime it computes: W001 (09:00-17:00) in from
+// 07:30 to 19:00 has 90 morning minutes, an hour in band 1 and an hour in band 2.
+TEST_P(WorkTemplateScreen, ANewSchemeSavedAsItComesKeepsTheDaysOvertime)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"), {}, false);
+    const ResultSet row = prod().select(QStringLiteral("select APAYOT1, APAYOT2, APAYOT3, APAYPREOT, BOT2HOURS from toverTme "
+                                                       "where ASCHEME = 'Shop Floor'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.rows.at(0), (QVariantList{QStringLiteral("OT1"), QStringLiteral("OT2"), QStringLiteral("OT3"), QStringLiteral("MOR"),
+                                            row.rows.at(0).at(4)}));
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("BOT2HOURS")).toDouble(), 2);
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 7 * 60 + 30, 19 * 60);
+    ASSERT_EQ(day.rows.size(), 1);
+    EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
 }
 

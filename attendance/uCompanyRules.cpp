@@ -1,11 +1,16 @@
 #include "uCompanyRules.h"
 
 #include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "logfile.h"
+#include "uSysNo.h"
 #include "UnityId.h"
 #include "uEngineState.h"
 #include "uTaCodec.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -83,6 +88,32 @@ void override(const CompanyRule &rule, QList<TaEvent> &target, const NewEventKey
     });
 }
 
+// The scheme's rule of `key` (none for 0), cached and written through the change log.
+std::unique_ptr<Query> ruleRows(Database &db, TLogFile &log, const QString &scheme, int key)
+{
+    auto q = std::make_unique<Query>(&db);
+    q->setSql(QStringLiteral("select * from tOverExp where ASCHEME = :s and IKEY = :k"));
+    q->setCachedUpdates(true);
+    q->setUpdateTable(QStringLiteral("tOverExp"), {QStringLiteral("ASCHEME"), QStringLiteral("IKEY")});
+    AttachChangeLog(*q, log);
+    q->paramByName(QStringLiteral("s")).setAsString(scheme);
+    q->paramByName(QStringLiteral("k")).setAsInteger(key);
+    q->open();
+    return q;
+}
+
+void applyLogged(Database &db, TLogFile &log, Query &q)
+{
+    try {
+        ChangeLogUnit unit(log, db);
+        log.ApplyAndLog(db, {&q});
+        unit.commit();
+    } catch (...) {
+        log.CancelAndClear({&q});
+        throw;
+    }
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 namespace attendance {
@@ -127,9 +158,61 @@ QList<CompanyRule> ReadCompanyRules(Database &db, const QString &scheme)
         rule.holiday = IsTrue(v("LHOLIDAY").toString().trimmed());
         rule.payCode = v("APAYCODE").toString();
         rule.description = v("ADESC").toString();
+        rule.key = v("IKEY").toInt();
         rules << rule;
     }
     return rules;
+}
+
+QStringList CompanyRuleKindNames()
+{
+    return {QStringLiteral("If Late By"),       QStringLiteral("If Early by"),     QStringLiteral("If Arrive After"),
+            QStringLiteral("If Leave Before"),  QStringLiteral("Work at least X hour Between"),
+            QStringLiteral("Must Take Break between"), QStringLiteral("Event Override"), QStringLiteral("If Leave Early"),
+            QStringLiteral("if Leave late"),    QStringLiteral("Paycode override")};
+}
+
+QStringList CompanyRuleDays()
+{
+    return {QStringLiteral("ALL"),      QStringLiteral("WORK DAYS"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+            QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday"),
+            QStringLiteral("Sunday")};
+}
+
+int SaveCompanyRule(Database &db, TLogFile &log, const QString &scheme, const CompanyRule &rule)
+{
+    const auto q = KESTRUM_UNITY_ID::ruleRows(db, log, scheme, rule.key);
+    int key = rule.key;
+    if (key == 0 || q->isEmpty()) {
+        q->append();
+        if (key == 0)
+            key = NextSystemNumber(QStringLiteral("iUnique"));
+        q->fieldByName(QStringLiteral("ASCHEME")).setAsString(scheme);
+        q->fieldByName(QStringLiteral("IKEY")).setAsInteger(key);
+    } else {
+        q->edit();
+    }
+    const auto set = [&q](const char *field, const QVariant &value) { q->fieldByName(QString::fromLatin1(field)).setValue(value); };
+    set("IRULE", rule.kind);
+    set("ADAY", rule.day);
+    set("BLENGTH", rule.length);
+    set("DTIME1", TimeValueOfMinutes(rule.time1));
+    set("DTIME2", TimeValueOfMinutes(rule.time2));
+    set("LHOLIDAY", rule.holiday ? QStringLiteral("True") : QStringLiteral("False"));
+    set("APAYCODE", rule.payCode.left(20));
+    set("ADESC", rule.description.left(100));
+    q->post();
+    KESTRUM_UNITY_ID::applyLogged(db, log, *q);
+    return key;
+}
+
+void DeleteCompanyRule(Database &db, TLogFile &log, const QString &scheme, int key)
+{
+    const auto q = KESTRUM_UNITY_ID::ruleRows(db, log, scheme, key);
+    if (q->isEmpty())
+        return;
+    q->deleteRecord();
+    KESTRUM_UNITY_ID::applyLogged(db, log, *q);
 }
 
 std::optional<TaEvent> CopyEventPart(const TaEvent &source, const QString &payCode, int start, int end, const NewEventKey &newKey)

@@ -4,8 +4,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Database;
+class TLogFile;
 
 // The company work-time rules of an overtime scheme (tOverExp): eight checks on arrival,
 // departure, time worked and breaks, each finding written as a "Company Work Time" exception
@@ -37,7 +39,16 @@ struct CompanyRule
     bool holiday = false;    // LHOLIDAY: holiday and absence events count
     QString payCode;         // APAYCODE: the code overridden work receives
     QString description;     // ADESC; rule 9: the code whose work is overridden
+    int key = 0;             // IKEY; 0 for a rule not yet stored
 };
+
+// The rule kinds' names by IRULE, and the days a rule may name.
+QStringList CompanyRuleKindNames();
+QStringList CompanyRuleDays();
+// Stores the scheme's rule (a new one, key 0, gets the next system number) through the change
+// log on `db` and returns its key; deletes a stored one the same way.
+int SaveCompanyRule(Database &db, TLogFile &log, const QString &scheme, const CompanyRule &rule);
+void DeleteCompanyRule(Database &db, TLogFile &log, const QString &scheme, int key);
 
 // One exception row to write.
 struct CompanyException

@@ -201,8 +201,13 @@ void TemplateCalendar::loadWeekRows(Database &db, WeekRows &rows)
                                          KESTRUM_UNITY_ID::key(week.fieldByName(QStringLiteral("adayofweek")).asString())};
         if (rows.contains(at)) // the first row of a template's day counts
             continue;
-        rows.insert(at, {week.fieldByName(QStringLiteral("astart")).asString(), week.fieldByName(QStringLiteral("aend")).asString(),
-                         week.fieldByName(QStringLiteral("ihours")).asInteger()});
+        // A day row without times (a template added before its rows were given 00:00) spans
+        // 00:00 to 00:00, as the row of a day without events does.
+        const auto timeText = [&week](const char *column) {
+            const QString text = week.fieldByName(QString::fromLatin1(column)).asString().trimmed();
+            return text.isEmpty() ? QStringLiteral("00:00") : text;
+        };
+        rows.insert(at, {timeText("astart"), timeText("aend"), week.fieldByName(QStringLiteral("ihours")).asInteger()});
     }
 }
 

@@ -102,6 +102,12 @@ void BuildTemplateWeekRows(Database &prod, TLogFile &log, const QString &name)
         week->fieldByName(QStringLiteral("ATEMPLATE")).setAsString(name);
         week->fieldByName(QStringLiteral("ADAYOFWEEK")).setAsString(QString::fromLatin1(newWeekDays[d]));
         week->fieldByName(QStringLiteral("IDAYSEQ")).setAsInteger(d + 1);
+        // A day without events spans 00:00 to 00:00: the engine and the absence measure read
+        // those times for a day the user never opens.
+        week->fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValueOfMinutes(0));
+        week->fieldByName(QStringLiteral("TEND")).setAsDateTime(TimeValueOfMinutes(0));
+        week->fieldByName(QStringLiteral("ASTART")).setAsString(QStringLiteral("00:00"));
+        week->fieldByName(QStringLiteral("AEND")).setAsString(QStringLiteral("00:00"));
         week->fieldByName(QStringLiteral("IHOURS")).setAsInteger(0);
         week->post();
     }

@@ -18,9 +18,24 @@
 #include "forms/uGridOrder.h"
 #include "uMessages.h"
 
+#include "DialogService.h"
+#include "uSettings.h"
+#include "uTaCodec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <variant>
 
@@ -67,6 +82,12 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
          {&TfrmOvertime::cboRoundRule, "cboRoundRule", "AROUNDRULE", "Rounding rule", 0}},
         {{&TfrmOvertime::edtRoundMins, "edtRoundMins", "IROUNDMINS", "Round to minutes", 0},
          {&TfrmOvertime::edtRoundUpMins, "edtRoundUpMins", "IROUNDUPMINS", "Rounding margin", 0}},
+        {{&TfrmOvertime::cboNormalRule, "cboNormalRule", "ANORMALROUNDRULE", "Basic rounding rule (by the day)", 0},
+         {&TfrmOvertime::cboMornRule, "cboMornRule", "AMORNROUNDRULE", "Morning rounding rule (by the day)", 0}},
+        {{&TfrmOvertime::edtNormalMins, "edtNormalMins", "INORMALROUNDMINS", "Basic round to minutes", 0},
+         {&TfrmOvertime::edtMornMins, "edtMornMins", "IMORNROUNDMINS", "Morning round to minutes", 0}},
+        {{&TfrmOvertime::edtNormalUpMins, "edtNormalUpMins", "INORMALROUNDUPMINS", "Basic rounding margin", 0},
+         {&TfrmOvertime::edtMornUpMins, "edtMornUpMins", "IMORNROUNDUPMINS", "Morning rounding margin", 0}},
         {{&TfrmOvertime::cboHolidayScheme, "cboHolidayScheme", "ATEMPLATE", "Company holiday scheme", 0}, {}},
     };
     auto *grid = new QGridLayout(tbsEdit);
@@ -105,7 +126,49 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
         ++row;
     }
     edtScheme->setReadOnly(true);
-    cboRoundRule->addItems({QStringLiteral("UP"), QStringLiteral("Down"), QStringLiteral("Up/Down"), QStringLiteral("Nearest")});
+    // The scheme's company work-time rules, below its settings.
+    auto *rules = new QGroupBox(QStringLiteral("Company work-time rules"), tbsEdit);
+    auto *rulesLayout = new QVBoxLayout(rules);
+    grdRules = new QTableWidget(0, 6, rules);
+    grdRules->setObjectName(QStringLiteral("grdRules"));
+    grdRules->setHorizontalHeaderLabels({QStringLiteral("Rule"), QStringLiteral("Day"), QStringLiteral("Minutes"), QStringLiteral("From"),
+                                         QStringLiteral("To"), QStringLiteral("Description")});
+    grdRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdRules->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdRules->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdRules->verticalHeader()->hide();
+    grdRules->horizontalHeader()->setStretchLastSection(true);
+    grdRules->setMinimumHeight(120);
+    rulesLayout->addWidget(grdRules);
+    auto *ruleButtons = new QHBoxLayout;
+    const auto ruleButton = [rules, ruleButtons](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, rules);
+        b->setObjectName(QString::fromLatin1(name));
+        ruleButtons->addWidget(b);
+        return b;
+    };
+    cmdAddRule = ruleButton("cmdAddRule", QStringLiteral("Add Rule"));
+    cmdEditRule = ruleButton("cmdEditRule", QStringLiteral("Edit Rule"));
+    cmdDelRule = ruleButton("cmdDelRule", QStringLiteral("Delete Rule"));
+    ruleButtons->addStretch(1);
+    rulesLayout->addLayout(ruleButtons);
+    grid->addWidget(rules, row++, 0, 1, 4);
+    const auto guarded = [this](const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            dialogs::showError(QString::fromUtf8(e.what()));
+        }
+        refreshRules();
+    };
+    connect(cmdAddRule, &QPushButton::clicked, this, [this, guarded] { guarded([this] { editRule(true); }); });
+    connect(cmdEditRule, &QPushButton::clicked, this, [this, guarded] { guarded([this] { editRule(false); }); });
+    connect(grdRules, &QTableWidget::cellDoubleClicked, this, [this, guarded] { guarded([this] { editRule(false); }); });
+    connect(cmdDelRule, &QPushButton::clicked, this, [this, guarded] { guarded([this] { deleteRule(); }); });
+    connect(ds, &DataSource::recordChanged, this, [this] { refreshRules(); });
+    connect(ds, &DataSource::stateChanged, this, [this] { refreshRules(); });
+    for (DBComboBox *rule : {cboRoundRule, cboNormalRule, cboMornRule})
+        rule->addItems({QStringLiteral("UP"), QStringLiteral("Down"), QStringLiteral("Up/Down"), QStringLiteral("Nearest")});
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -126,6 +189,7 @@ TfrmOvertime::TfrmOvertime(QWidget *parent)
 void TfrmOvertime::FormShow()
 {
     TfrmBaseCompany::FormShow();
+    refreshRules();
     // The holiday scheme is another scheme of the list.
     cboHolidayScheme->clear();
     cboHolidayScheme->addItem(QString());
@@ -134,6 +198,151 @@ void TfrmOvertime::FormShow()
     } catch (const std::exception &) {
         // The list stays empty; the box still takes a typed name.
     }
+}
+
+QString TfrmOvertime::currentScheme() const
+{
+    const Query &q = dmGlobal->qryOverTme;
+    if (!q.active() || q.isEmpty() || q.state() == dsInsert)
+        return {};
+    return q.fieldByName(QStringLiteral("ASCHEME")).asString();
+}
+
+void TfrmOvertime::refreshRules()
+{
+    const QString scheme = currentScheme();
+    m_rules.clear();
+    if (!scheme.isEmpty()) {
+        try {
+            m_rules = attendance::ReadCompanyRules(dmGlobal->dbsGlobalProd, scheme);
+        } catch (const std::exception &) {
+            // The list stays empty; the rules themselves are untouched.
+        }
+    }
+    const QStringList kinds = attendance::CompanyRuleKindNames();
+    const auto clock = [](int minutes) { return attendance::TimeText(attendance::TimeValueOfMinutes(minutes)); };
+    grdRules->setRowCount(int(m_rules.size()));
+    for (int r = 0; r < m_rules.size(); ++r) {
+        const attendance::CompanyRule &rule = m_rules.at(r);
+        const QStringList cells{kinds.value(rule.kind, QString::number(rule.kind)), rule.day, QString::number(rule.length),
+                                clock(rule.time1), clock(rule.time2), rule.description};
+        for (int c = 0; c < cells.size(); ++c)
+            grdRules->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    // Rules belong to a stored scheme and are kept while it is browsed.
+    const Query &q = dmGlobal->qryOverTme;
+    const bool browsing = !scheme.isEmpty() && q.state() == dsBrowse;
+    cmdAddRule->setEnabled(browsing);
+    cmdEditRule->setEnabled(browsing && !m_rules.isEmpty());
+    cmdDelRule->setEnabled(browsing && !m_rules.isEmpty());
+}
+
+void TfrmOvertime::editRule(bool add)
+{
+    const QString scheme = currentScheme();
+    if (scheme.isEmpty())
+        return;
+    attendance::CompanyRule rule;
+    if (!add) {
+        const int r = grdRules->currentRow();
+        if (r < 0 || r >= m_rules.size())
+            return;
+        rule = m_rules.at(r);
+    }
+    TfrmOverExp dialog(rule, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    attendance::SaveCompanyRule(dmGlobal->dbsGlobalProd, RequireChangeLog(), scheme, dialog.rule());
+}
+
+void TfrmOvertime::deleteRule()
+{
+    const QString scheme = currentScheme();
+    const int r = grdRules->currentRow();
+    if (scheme.isEmpty() || r < 0 || r >= m_rules.size())
+        return;
+    if (DialogService::instance().messageBox(dialogs::productCaption(), QStringLiteral("Are you sure you wish to Delete this Rule?"),
+                                             DialogService::Question, DialogService::Yes | DialogService::No)
+        != DialogService::Yes)
+        return;
+    attendance::DeleteCompanyRule(dmGlobal->dbsGlobalProd, RequireChangeLog(), scheme, m_rules.at(r).key);
+}
+
+TfrmOverExp::TfrmOverExp(const attendance::CompanyRule &rule, QWidget *parent)
+    : QDialog(parent)
+    , m_key(rule.key)
+{
+    setObjectName(QStringLiteral("frmOverExp"));
+    setWindowTitle(QStringLiteral("Company Work-Time Rule"));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    layout->addLayout(form);
+    cboRule = new QComboBox(this);
+    cboRule->setObjectName(QStringLiteral("cboRule"));
+    cboRule->addItems(attendance::CompanyRuleKindNames());
+    cboRule->setCurrentIndex(qBound(0, rule.kind, cboRule->count() - 1));
+    form->addRow(QStringLiteral("Rule"), cboRule);
+    cboDay = new QComboBox(this);
+    cboDay->setObjectName(QStringLiteral("cboDay"));
+    cboDay->addItems(attendance::CompanyRuleDays());
+    const int day = cboDay->findText(rule.day.trimmed(), Qt::MatchFixedString);
+    cboDay->setCurrentIndex(day < 0 ? 0 : day);
+    form->addRow(QStringLiteral("Day"), cboDay);
+    edtLength = new QDoubleSpinBox(this);
+    edtLength->setObjectName(QStringLiteral("edtLength"));
+    edtLength->setRange(0, 1440);
+    edtLength->setDecimals(0);
+    edtLength->setValue(rule.length);
+    form->addRow(QStringLiteral("Minutes"), edtLength);
+    const auto picker = [this](const char *name, int minutes) {
+        auto *t = new QTimeEdit(QTime(minutes / 60 % 24, minutes % 60), this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setDisplayFormat(QStringLiteral("HH:mm"));
+        return t;
+    };
+    dtpTime1 = picker("dtpTime1", rule.time1);
+    dtpTime2 = picker("dtpTime2", rule.time2);
+    form->addRow(QStringLiteral("Time (from)"), dtpTime1);
+    form->addRow(QStringLiteral("To (00:00 is midnight)"), dtpTime2);
+    chkHoliday = new QCheckBox(QStringLiteral("Holiday and absence events count"), this);
+    chkHoliday->setObjectName(QStringLiteral("chkHoliday"));
+    chkHoliday->setChecked(rule.holiday);
+    form->addRow(QString(), chkHoliday);
+    edtPayCode = new QLineEdit(rule.payCode, this);
+    edtPayCode->setObjectName(QStringLiteral("edtPayCode"));
+    edtPayCode->setMaxLength(20);
+    form->addRow(QStringLiteral("Pay code of overridden work"), edtPayCode);
+    edtDesc = new QLineEdit(rule.description, this);
+    edtDesc->setObjectName(QStringLiteral("edtDesc"));
+    edtDesc->setMaxLength(100);
+    form->addRow(QStringLiteral("Description (Paycode override: the code overridden)"), edtDesc);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+attendance::CompanyRule TfrmOverExp::rule() const
+{
+    attendance::CompanyRule r;
+    r.key = m_key;
+    r.kind = cboRule->currentIndex();
+    r.day = cboDay->currentText();
+    r.length = edtLength->value();
+    r.time1 = dtpTime1->time().hour() * 60 + dtpTime1->time().minute();
+    r.time2 = dtpTime2->time().hour() * 60 + dtpTime2->time().minute();
+    r.holiday = chkHoliday->isChecked();
+    r.payCode = edtPayCode->text().trimmed();
+    r.description = edtDesc->text().trimmed();
+    return r;
 }
 
 void TfrmOvertime::cmdAddClick()
@@ -156,6 +365,11 @@ void TfrmOvertime::cmdAddClick()
         q.fieldByName(QString::fromLatin1(off)).setAsString(QStringLiteral("FALSE"));
     q.fieldByName(QStringLiteral("BOT1HOURS")).setAsFloat(2);
     q.fieldByName(QStringLiteral("BOT2HOURS")).setAsFloat(2);
+    // The bands' pay codes carry the overtime on the events and back to the day (a band
+    // without a code keeps none), so a new scheme has a code for each.
+    for (const auto &[field, code] : {std::pair{"APAYOT1", "OT1"}, std::pair{"APAYOT2", "OT2"}, std::pair{"APAYOT3", "OT3"},
+                                      std::pair{"APAYPREOT", "MOR"}})
+        q.fieldByName(QString::fromLatin1(field)).setAsString(QString::fromLatin1(code));
     edtDescription->setFocus();
 }
 

@@ -259,6 +259,26 @@ void RegisterAttendanceScreens()
                                            "clock access, the work templates, overtime schemes and codes, the payroll export "
                                            "and pay sheets. For every user of the site."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("On"), {}});
+    // Cost codes and cost centres on worked time: Day Details asks them of each event.
+    siteswitches::Register({QStringLiteral("HoursCosting"), QStringLiteral("Cost codes on worked hours"),
+                            QStringLiteral("Day Details asks each event's cost code and cost centre, picked from this computer's "
+                                           "code lists. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), {}});
+    // A new event of an employee's day offers a break carved out of it (15 minutes unless the
+    // site's break length says otherwise).
+    siteswitches::Register({QStringLiteral("DayDetailsBreak"), QStringLiteral("Break offered with a new event"),
+                            QStringLiteral("Day Details offers to carve a paid break out of each event added to an employee's day. "
+                                           "For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), {}});
+    // The working-time checks of each recalculated day, and time sheets made by the export.
+    siteswitches::Register({QStringLiteral("WorkingTimeChecks"), QStringLiteral("Working-time checks"),
+                            QStringLiteral("Each recalculated day is checked for 4.5 and 6 hours without a break and for the "
+                                           "11-hour rest; findings are kept as the day's exceptions. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), {}});
+    siteswitches::Register({QStringLiteral("PopulateTimeSheets"), QStringLiteral("Time sheets from the payroll export"),
+                            QStringLiteral("The payroll export first makes each employee's time sheet of the current work week "
+                                           "from the clocked events. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("PopulateTS"), {}});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

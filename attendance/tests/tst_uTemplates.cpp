@@ -113,6 +113,15 @@ TEST_P(Templates, TemplateDayTimesAndCompanyHolidays)
     EXPECT_EQ(start, QString());
     EXPECT_EQ(end, QString());
     EXPECT_EQ(TemplateDayMinutes(QStringLiteral("No Rows"), QStringLiteral("Monday"), at(monday, 0)), 0);
+    // A day row without times, as templates added before their rows got 00:00 hold them: a day
+    // from 00:00 to 00:00.
+    prod().execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, IHours) "
+                                  "values ('Unset', 'SATURDAY', 6, 'Unset', 0)"));
+    TemplateCalendar unset;
+    unset.TemplateDayStart(QStringLiteral("Unset"), QStringLiteral("Saturday"), start, monday);
+    unset.TemplateDayEnd(QStringLiteral("Unset"), QStringLiteral("Saturday"), end, monday);
+    EXPECT_EQ(start, QStringLiteral("00:00"));
+    EXPECT_EQ(end, QStringLiteral("00:00"));
     // The company holiday (its row at 10:00) counts for its whole date, and only that date.
     EXPECT_TRUE(IsCompanyHoliday(at(companyHoliday, 0)));
     EXPECT_TRUE(IsCompanyHoliday(at(companyHoliday, 23, 59)));

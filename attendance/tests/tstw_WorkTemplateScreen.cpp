@@ -6,9 +6,12 @@
 #include "forms/fOvertime.h"
 #include "DBEdit.h"
 #include "DBCheckBox.h"
+#include "DBComboBox.h"
 #include "logfile.h"
 #include "uDayRecalc.h"
 #include "uWeekRebuild.h"
+#include "uEngineState.h"
+#include "uTemplates.h"
 #include "d_EmpCom.h"
 #include "forms/fAddAll.h"
 #include "forms/fCodeLst.h"
@@ -28,6 +31,10 @@
 #include "forms/fAbsDialogs.h"
 #include "forms/fMainForm.h"
 #include "uBreaks.h"
+#include "uSiteSwitches.h"
+#include "uSettings.h"
+#include "uTimeSheets.h"
+#include "uCosting.h"
 #include "uMessages.h"
 
 #include <QAction>
@@ -41,9 +48,12 @@
 #include <QToolButton>
 #include "uTaCodec.h"
 #include <QComboBox>
+#include <QSpinBox>
 #include <QTimeEdit>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -88,8 +98,70 @@ protected:
     }
     int count(const QString &sql) { return prod().scalar(sql).toInt(); }
 
+    // An overtime scheme by the day, added on its screen from the page: band 1 an hour, band 2
+    // four hours, its bands' pay codes OT1, OT2 and MOR.
+    void addScheme(const QString &name, const std::function<void(TfrmOvertime *)> &more = {}, bool typeCodes = true)
+    {
+        page->cmdOvertime->click();
+        QApplication::processEvents();
+        TfrmOvertime *schemes = nullptr;
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
+                schemes = s;
+        ASSERT_NE(schemes, nullptr);
+        EXPECT_EQ(schemes->windowTitle(), QStringLiteral("Overtime Schemes"));
+        testsupport::whenModal([name](QWidget *w) {
+            auto *d = qobject_cast<TfrmName *>(w);
+            ASSERT_NE(d, nullptr);
+            QTest::keyClicks(d->Edit1, name);
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        schemes->cmdAdd->click();
+        ASSERT_EQ(global->qryOverTme.state(), dsInsert);
+        EXPECT_EQ(schemes->edtScheme->text(), name);
+        EXPECT_TRUE(schemes->chkDay->isChecked());
+        const auto type = [](DBEdit *edit, const QString &text) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+        };
+        type(schemes->edtBand1, QStringLiteral("1"));
+        if (typeCodes) {
+            type(schemes->edtBand2, QStringLiteral("4"));
+            type(schemes->edtPay1, QStringLiteral("OT1"));
+            type(schemes->edtPay2, QStringLiteral("OT2"));
+            type(schemes->edtPayMorning, QStringLiteral("MOR"));
+        }
+        if (more)
+            more(schemes);
+        schemes->cmdSave->click();
+        ASSERT_NE(global->qryOverTme.state(), dsInsert);
+    }
+
+    // W001 works to `templ` under the scheme "Shop Floor": the week of `monday` rebuilt from
+    // the template, one paid event on `day`, the day recalculated; its day row.
+    ResultSet workAndRecalc(const QString &templ, const QDate &day, int start, int end)
+    {
+        employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Surname, Department, JobTitle) values ('W001', 'Lee', 'Sales', "
+                                            "'Fitter')"));
+        employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Shop Floor', ATemplate = :t where StaffNo = 'W001'"),
+                             {{QStringLiteral("t"), templ}});
+        attendance::RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), templ, monday, false});
+        employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, "
+                                            "IDayNo, LPaid, APayCode, DWeekDate) values ('W001', 9001, :d, :s, :e, :m, 0, 'TRUE', 'BAS', :w)"),
+                             {{QStringLiteral("d"), at(day, 0)},
+                              {QStringLiteral("s"), attendance::TimeValueOfMinutes(start)},
+                              {QStringLiteral("e"), attendance::TimeValueOfMinutes(end)},
+                              {QStringLiteral("m"), end - start},
+                              {QStringLiteral("w"), at(monday, 0)}});
+        failures = attendance::RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), day).failures;
+        return employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
+                                   {{QStringLiteral("d"), at(day, 0)}});
+    }
+
     std::unique_ptr<TfrmMainForm> form;
     TfrmCmpWork *page = nullptr;
+    QList<attendance::EngineFailure> failures; // of the last workAndRecalc
 };
 
 TEST_P(WorkTemplateScreen, OpensOnTheWeekListAndTheBreakRules)
@@ -270,8 +342,14 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
 TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
 {
     TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), QStringLiteral("1"));
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), QStringLiteral("15"));
+    // The break offer is turned on in Site Switches; the break is 15 minutes unless the site
+    // says otherwise.
+    const auto &switches = siteswitches::Registered();
+    const auto offer = std::find_if(switches.cbegin(), switches.cend(),
+                                    [](const siteswitches::Switch &s) { return s.name == QLatin1String("DayDetailsBreak"); });
+    ASSERT_NE(offer, switches.cend());
+    EXPECT_FALSE(siteswitches::IsOn(*offer));
+    siteswitches::Set(*offer, true);
     employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ATemplate, ADayOfWeek, DDayOfWeek, DWeekDate, IHours, "
                                         "IActualHours) values ('W001', 1, '37.5 hour week', 'MONDAY', :d, :d, 480, 0)"),
                          {{QStringLiteral("d"), QDateTime(monday, QTime(0, 0))}});
@@ -304,6 +382,7 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
             EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
             EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
             EXPECT_EQ(edit->cboBreakAt->currentText(), QStringLiteral("Start of Event"));
+            EXPECT_EQ(edit->spnBreak->value(), 15);
             edit->cboBreakAt->setCurrentText(QStringLiteral("End of Event"));
             edit->dtpStart->setTime(QTime(8, 0));
             edit->dtpEnd->setTime(QTime(12, 30));
@@ -365,7 +444,13 @@ TEST_P(WorkTemplateScreen, WizardBuildsTheWorkedExample)
 TEST_P(WorkTemplateScreen, WithCostingOnAnEventTakesACostCodePickedFromTheCodeList)
 {
     ASSERT_NE(page, nullptr);
-    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), QStringLiteral("1"));
+    // Costing on worked hours is turned on in Site Switches.
+    const auto &switches = siteswitches::Registered();
+    const auto costing = std::find_if(switches.cbegin(), switches.cend(),
+                                      [](const siteswitches::Switch &s) { return s.name == QLatin1String("HoursCosting"); });
+    ASSERT_NE(costing, switches.cend());
+    EXPECT_FALSE(siteswitches::IsOn(*costing));
+    siteswitches::Set(*costing, true);
     for (const char *row : {"('100', 'Main Office')", "('200', 'Annex')"})
         hr().execute(QStringLiteral("insert into tCostCode (ACOSTCODE, ADESC) values ") + QLatin1String(row));
     dialogs->enqueue(QStringLiteral("Late"));
@@ -449,35 +534,7 @@ TEST_P(WorkTemplateScreen, AddNewAllowanceLinksAnAllowanceTheTemplateHasNotGot)
 TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
 {
     ASSERT_NE(page, nullptr);
-    page->cmdOvertime->click();
-    QApplication::processEvents();
-    TfrmOvertime *schemes = nullptr;
-    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
-        if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
-            schemes = s;
-    ASSERT_NE(schemes, nullptr);
-    EXPECT_EQ(schemes->windowTitle(), QStringLiteral("Overtime Schemes"));
-    testsupport::whenModal([](QWidget *w) {
-        auto *d = qobject_cast<TfrmName *>(w);
-        ASSERT_NE(d, nullptr);
-        QTest::keyClicks(d->Edit1, QStringLiteral("Shop Floor"));
-        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
-    });
-    schemes->cmdAdd->click();
-    ASSERT_EQ(global->qryOverTme.state(), dsInsert);
-    EXPECT_EQ(schemes->edtScheme->text(), QStringLiteral("Shop Floor"));
-    EXPECT_TRUE(schemes->chkDay->isChecked());
-    const auto type = [](DBEdit *edit, const QString &text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    };
-    type(schemes->edtBand1, QStringLiteral("1"));
-    type(schemes->edtPay1, QStringLiteral("OT1"));
-    type(schemes->edtPay2, QStringLiteral("OT2"));
-    type(schemes->edtPayMorning, QStringLiteral("MOR"));
-    schemes->cmdSave->click();
-    ASSERT_NE(global->qryOverTme.state(), dsInsert);
+    addScheme(QStringLiteral("Shop Floor"));
     const ResultSet row = prod().select(QStringLiteral("select * from toverTme where ASCHEME = 'Shop Floor'"));
     ASSERT_EQ(row.rows.size(), 1);
     EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("BOT1HOURS")).toDouble(), 1);
@@ -485,22 +542,208 @@ TEST_P(WorkTemplateScreen, AnOvertimeSchemeAddedOnItsScreenGivesTheDaysOvertime)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 
     // W001 (09:00-17:00) under the scheme works 07:30 to 19:00 on Monday.
-    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Surname, Department, JobTitle) values ('W001', 'Lee', 'Sales', 'Fitter')"));
-    employeeDb().execute(QStringLiteral("update tweektpl set AOvertime = 'Shop Floor' where StaffNo = 'W001'"));
-    attendance::RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false});
-    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, TEventTimeStart, TEventTimeEnd, IEventMins, IDayNo, "
-                                        "LPaid, APayCode, DWeekDate) values ('W001', 9001, :d, :s, :e, 690, 0, 'TRUE', 'BAS', :d)"),
-                         {{QStringLiteral("d"), at(monday, 0)},
-                          {QStringLiteral("s"), attendance::TimeValueOfMinutes(7 * 60 + 30)},
-                          {QStringLiteral("e"), attendance::TimeValueOfMinutes(19 * 60)}});
-    attendance::RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
-    const ResultSet day = employeeDb().select(QStringLiteral("select * from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
-                                              {{QStringLiteral("d"), at(monday, 0)}});
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 7 * 60 + 30, 19 * 60);
     ASSERT_EQ(day.rows.size(), 1);
     EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);  // band 1 is an hour
     EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+}
+
+// A scheme added on the page and saved as it comes, its first band narrowed to an hour, has a
+// pay code for each band, so the day keeps the overtime it computes: W001 (09:00-17:00) in from
+// 07:30 to 19:00 has 90 morning minutes, an hour in band 1 and an hour in band 2.
+TEST_P(WorkTemplateScreen, ANewSchemeSavedAsItComesKeepsTheDaysOvertime)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"), {}, false);
+    const ResultSet row = prod().select(QStringLiteral("select APAYOT1, APAYOT2, APAYOT3, APAYPREOT, BOT2HOURS from toverTme "
+                                                       "where ASCHEME = 'Shop Floor'"));
+    ASSERT_EQ(row.rows.size(), 1);
+    EXPECT_EQ(row.rows.at(0), (QVariantList{QStringLiteral("OT1"), QStringLiteral("OT2"), QStringLiteral("OT3"), QStringLiteral("MOR"),
+                                            row.rows.at(0).at(4)}));
+    EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("BOT2HOURS")).toDouble(), 2);
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 7 * 60 + 30, 19 * 60);
+    ASSERT_EQ(day.rows.size(), 1);
+    EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 90);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT2")).toDouble(), 60);
+}
+
+// By the day, basic and morning minutes round with their own rules, set on the schemes page:
+// W001 (09:00-17:00) in from 08:52 to 16:53 has 8 morning minutes, up to 15, and 473 basic
+// minutes, to the nearest quarter 480.
+TEST_P(WorkTemplateScreen, BasicAndMorningMinutesRoundByTheRulesSetOnTheSchemesPage)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"), [](TfrmOvertime *schemes) {
+        QTest::mouseClick(schemes->chkRound, Qt::LeftButton, {}, QPoint(5, schemes->chkRound->height() / 2));
+        for (const auto &[rule, text] : {std::pair{schemes->cboNormalRule, "Nearest"}, std::pair{schemes->cboMornRule, "UP"}}) {
+            rule->setFocus();
+            rule->lineEdit()->selectAll();
+            QTest::keyClicks(rule->lineEdit(), QString::fromLatin1(text));
+        }
+        for (DBEdit *edit : {schemes->edtNormalMins, schemes->edtMornMins}) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("15"));
+        }
+        schemes->edtDescription->setFocus();
+    });
+    const ResultSet scheme = prod().select(QStringLiteral("select * from toverTme where ASCHEME = 'Shop Floor'"));
+    ASSERT_EQ(scheme.rows.size(), 1);
+    EXPECT_EQ(scheme.value(0, QStringLiteral("LROUNDOT")).toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("ANORMALROUNDRULE")).toString(), QStringLiteral("Nearest"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("INORMALROUNDMINS")).toInt(), 15);
+    EXPECT_EQ(scheme.value(0, QStringLiteral("AMORNROUNDRULE")).toString(), QStringLiteral("UP"));
+    EXPECT_EQ(scheme.value(0, QStringLiteral("IMORNROUNDMINS")).toInt(), 15);
+
+    const ResultSet day = workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60 + 52, 16 * 60 + 53);
+    ASSERT_EQ(day.rows.size(), 1);
+    EXPECT_EQ(day.value(0, QStringLiteral("IActualHours")).toInt(), 481);
+    EXPECT_EQ(day.value(0, QStringLiteral("IHours")).toInt(), 480);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NMorningOT")).toDouble(), 15);
+    EXPECT_DOUBLE_EQ(day.value(0, QStringLiteral("NOT1")).toDouble(), 0);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
+}
+
+// A scheme's company work-time rules are added, changed and deleted on the schemes page, and
+// the day recalculation applies them: W001 (09:00-17:00) in from 10:00 to 22:00 arrives after
+// 09:00, and the work after 20:00 takes the override's pay code.
+TEST_P(WorkTemplateScreen, CompanyRulesAreKeptOnTheSchemesPageAndTheDayFollowsThem)
+{
+    ASSERT_NE(page, nullptr);
+    addScheme(QStringLiteral("Shop Floor"));
+    TfrmOvertime *schemes = nullptr;
+    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+        if (auto *s = qobject_cast<TfrmOvertime *>(w->widget()))
+            schemes = s;
+    ASSERT_NE(schemes, nullptr);
+    ASSERT_TRUE(schemes->cmdAddRule->isEnabled());
+    EXPECT_FALSE(schemes->cmdEditRule->isEnabled());
+    const auto addRule = [&](int kind, int from, int to, const QString &payCode, const QString &description) {
+        testsupport::whenModal([=](QWidget *w) {
+            auto *d = qobject_cast<TfrmOverExp *>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->cboDay->currentText(), QStringLiteral("ALL"));
+            d->cboRule->setCurrentIndex(kind);
+            d->dtpTime1->setTime(QTime(from / 60, from % 60));
+            d->dtpTime2->setTime(QTime(to / 60, to % 60));
+            QTest::keyClicks(d->edtPayCode, payCode);
+            QTest::keyClicks(d->edtDesc, description);
+            QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(schemes->cmdAddRule, Qt::LeftButton);
+    };
+    addRule(2, 9 * 60, 0, QString(), QStringLiteral("Late"));                   // "If Arrive After" 09:00
+    addRule(6, 20 * 60, 0, QStringLiteral("NIGHT"), QStringLiteral("Evening")); // "Event Override" 20:00 to midnight
+    addRule(3, 12 * 60, 0, QString(), QStringLiteral("Gone"));                  // "If Leave Before", deleted below
+    ASSERT_EQ(schemes->grdRules->rowCount(), 3);
+    EXPECT_EQ(schemes->grdRules->item(1, 0)->text(), QStringLiteral("Event Override"));
+    // The first rule's description changed, the third deleted after the question.
+    schemes->grdRules->setCurrentCell(0, 0);
+    testsupport::whenModal([](QWidget *w) {
+        auto *d = qobject_cast<TfrmOverExp *>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->cboRule->currentText(), QStringLiteral("If Arrive After"));
+        EXPECT_EQ(d->dtpTime1->time(), QTime(9, 0));
+        d->edtDesc->selectAll();
+        QTest::keyClicks(d->edtDesc, QStringLiteral("Late in"));
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(schemes->cmdEditRule, Qt::LeftButton);
+    schemes->grdRules->setCurrentCell(2, 0);
+    dialogs->enqueue(int(DialogService::Yes));
+    QTest::mouseClick(schemes->cmdDelRule, Qt::LeftButton);
+    ASSERT_EQ(schemes->grdRules->rowCount(), 2);
+    const ResultSet rules = prod().select(QStringLiteral("select IRULE, ADAY, APAYCODE, ADESC, IKEY from tOverExp "
+                                                         "where ASCHEME = 'Shop Floor' order by IRULE"));
+    ASSERT_EQ(rules.rows.size(), 2);
+    EXPECT_EQ(rules.value(0, QStringLiteral("ADESC")).toString(), QStringLiteral("Late in"));
+    EXPECT_EQ(rules.value(0, QStringLiteral("ADAY")).toString(), QStringLiteral("ALL"));
+    EXPECT_EQ(rules.value(1, QStringLiteral("APAYCODE")).toString(), QStringLiteral("NIGHT"));
+    EXPECT_NE(rules.value(0, QStringLiteral("IKEY")).toInt(), rules.value(1, QStringLiteral("IKEY")).toInt());
+
+    workAndRecalc(QStringLiteral("37.5 hour week"), monday, 10 * 60, 22 * 60);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempExc where StaffNo = 'W001' and ATYPE = 'Company Work Time' "
+                                                 "and ADESCRIPTION = 'Late in'")).toInt(), 1);
+    const ResultSet night = employeeDb().select(QStringLiteral("select TEventTimeStart, TEventTimeEnd, IEventMins from TempHrs "
+                                                               "where StaffNo = 'W001' and APAYCODE = 'NIGHT'"));
+    ASSERT_EQ(night.rows.size(), 1);
+    EXPECT_EQ(attendance::WholeMinutes(night.rows.at(0).at(0).toDateTime()), 20 * 60);
+    EXPECT_EQ(attendance::WholeMinutes(night.rows.at(0).at(1).toDateTime()), 22 * 60);
+    EXPECT_EQ(night.rows.at(0).at(2).toInt(), 120);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
+}
+
+// The switches of worked time in Site Switches write the keys the program reads: costing on
+// Day Details, the working-time checks of the day recalculation, the export's time sheets.
+// With the checks on, a day worked 08:00 to 15:00 without a break has both of its findings.
+TEST_P(WorkTemplateScreen, SiteSwitchesTurnOnCostingTheWorkingTimeChecksAndTheExportsTimeSheets)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool()> read;
+    } cases[] = {
+        {"HoursCosting", [] { return attendance::CostingEnabled(QStringLiteral("HOURS")); }},
+        {"WorkingTimeChecks", [] { return GetCheckWTCalcs(); }},
+        {"PopulateTimeSheets", [] { return attendance::PopulateTimeSheetsEnabled(); }},
+    };
+    const auto &switches = siteswitches::Registered();
+    for (const auto &c : cases) {
+        const auto entry = std::find_if(switches.cbegin(), switches.cend(),
+                                        [&c](const siteswitches::Switch &s) { return s.name == QLatin1String(c.name); });
+        ASSERT_NE(entry, switches.cend()) << c.name;
+        EXPECT_FALSE(siteswitches::IsOn(*entry)) << c.name; // off on a new site
+        EXPECT_FALSE(c.read()) << c.name;
+        siteswitches::Set(*entry, true);
+        EXPECT_TRUE(c.read()) << c.name;
+    }
+    workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60, 15 * 60);
+    const ResultSet found = employeeDb().select(QStringLiteral("select ADESCRIPTION from TempExc where StaffNo = 'W001' "
+                                                               "and ATYPE = 'Work Time' order by ADESCRIPTION"));
+    ASSERT_EQ(found.rows.size(), 2);
+    EXPECT_EQ(found.rows.at(0).at(0).toString(), QStringLiteral("4.5 hours without 15 min break"));
+    EXPECT_EQ(found.rows.at(1).at(0).toString(), QStringLiteral("6 hours without 30 min break"));
+}
+
+// A template added on the page has seven day rows from 00:00 to 00:00; the days the user never
+// opens keep them, so the engine and the absence measure read a day off there, and a Saturday
+// worked on it is overtime from its first minute.
+TEST_P(WorkTemplateScreen, TheDaysOfANewTemplateNotOpenedSpanMidnightToMidnight)
+{
+    ASSERT_NE(page, nullptr);
+    dialogs->enqueue(QStringLiteral("Early"));
+    page->cmdAdd->click();
+    ASSERT_EQ(global->qryCmpWork.state(), dsInsert);
+    page->cmdSave->click();
+    ASSERT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Early'")), 1);
+    for (const char *day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}) {
+        QString start, end;
+        attendance::TemplateDayStart(QStringLiteral("Early"), QString::fromLatin1(day), start, at(monday, 0));
+        attendance::TemplateDayEnd(QStringLiteral("Early"), QString::fromLatin1(day), end, at(monday, 0));
+        EXPECT_EQ(start, QStringLiteral("00:00")) << day;
+        EXPECT_EQ(end, QStringLiteral("00:00")) << day;
+        EXPECT_EQ(attendance::TemplateDayMinutes(QStringLiteral("Early"), QString::fromLatin1(day), at(monday, 0)), 0) << day;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Early' and ASTART = '00:00' and AEND = '00:00'")), 7);
+
+    addScheme(QStringLiteral("Shop Floor"));
+    dialogs->clear();
+    // Saturday 10:00 to 14:00: band 1 an hour, the rest in band 2, no basic time.
+    const ResultSet saturday = workAndRecalc(QStringLiteral("Early"), monday.addDays(5), 10 * 60, 14 * 60);
+    ASSERT_EQ(saturday.rows.size(), 1);
+    EXPECT_EQ(saturday.value(0, QStringLiteral("IActualHours")).toInt(), 240);
+    EXPECT_EQ(saturday.value(0, QStringLiteral("IHours")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NMorningOT")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NOT1")).toDouble(), 60);
+    EXPECT_DOUBLE_EQ(saturday.value(0, QStringLiteral("NOT2")).toDouble(), 180);
+    for (const attendance::EngineFailure &f : failures)
+        ADD_FAILURE() << f.step << " " << f.message.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WorkTemplateScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -137,6 +137,11 @@ TEST_P(GroupScreens, ChoosingAGroupNarrowsTheListAndShowAllBringsEveryoneBack)
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(MainFormCurrentState(), 4);
     EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("ShowAllEmployees1"))->isEnabled());
+    // Open Database leaves the rights' control: usable whatever the user may do.
+    auto *openDb = form->findChild<QWidget *>(QStringLiteral("tbnOpenDB"));
+    ASSERT_NE(openDb, nullptr);
+    EXPECT_TRUE(openDb->isEnabled());
+    EXPECT_EQ(openDb->property("Tag").toInt(), 0);
     run("ShowAllEmployees1");
     EXPECT_TRUE(CurrentGroup.isEmpty());
     EXPECT_EQ(listed().size(), 3);

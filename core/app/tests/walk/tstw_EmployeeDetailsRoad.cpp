@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
 

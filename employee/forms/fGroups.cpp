@@ -176,8 +176,8 @@ TfrmAddEGroup::TfrmAddEGroup(const QString &label, const QStringList &offered, Q
     : TfrmBasDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEGroup"));
-    setWindowTitle(QStringLiteral("Employee Group"));
-    lblCaptionTop->setText(QStringLiteral("Employee Group"));
+    setWindowTitle(QStringLiteral("Employee Groups"));
+    lblCaptionTop->setText(QStringLiteral("Employee Groups"));
     auto *layout = new QVBoxLayout(ClientArea);
     lblText = widgets::label(ClientArea, "lblText", label);
     lblText->setWordWrap(true);

@@ -155,6 +155,7 @@ TEST_P(GroupScreens, RemovingTheCurrentEmployeeFromTheChosenGroupDropsThemAndAdd
     ApplyEmployeeGroup(*form, QStringLiteral("Night"));
     ASSERT_EQ(dm->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     whenModalOf<TfrmAddEGroup>([](TfrmAddEGroup *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Employee Groups"));
         EXPECT_EQ(dialog->cboGroup->count(), 1);
         EXPECT_EQ(dialog->cboGroup->currentText(), QStringLiteral("Night"));
         dialog->cmdok->click();

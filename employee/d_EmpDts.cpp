@@ -509,6 +509,9 @@ bool TdmEmpDts::ApplyEmployeeFilter(Query &query, const QString &userCode)
     const bool wasActive = query.active();
     query.close();
     query.setSql(filter.sql);
+    // The statement is built afresh: a filter the Filter dialog put on the list goes with
+    // the WHERE clause it narrowed.
+    query.clearSqlFilter();
     for (auto it = filter.values.cbegin(); it != filter.values.cend(); ++it)
         query.paramByName(it.key()).setValue(it.value());
     if (wasActive)

@@ -43,8 +43,9 @@ public:
     EmployeeFilter BuildEmployeeFilter(const QString &base, const QString &userCode);
     // The staff numbers that the users of a security code may not see (TSecRec).
     QStringList SecuredStaffList(const QString &userCode);
-    // Rebuilds the query's statement with BuildEmployeeFilter, binds the values and reopens
-    // it (when it was open). False when the base was empty.
+    // Rebuilds the query's statement with BuildEmployeeFilter (dropping any filter of the
+    // Filter dialog), binds the values and reopens it (when it was open). False when the
+    // base was empty.
     bool ApplyEmployeeFilter(Query &query, const QString &userCode);
     // Opens the employee list of the current user: "select * from master" filtered as above,
     // ordered by surname and forenames.

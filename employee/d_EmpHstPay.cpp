@@ -117,8 +117,10 @@ bool TdmEmpHst::CopyPayToMaster(int payKey)
     bool same = true;
     for (const Text &t : texts)
         same = same && master->fieldByName(QLatin1String(t.master)).asString() == t.value;
+    // The master's number columns keep two decimals: a figure is the same when it rounds to
+    // what the column holds (an adjusted pay of 24,361.558 is stored as 24,361.56).
     for (const Number &n : numbers)
-        same = same && std::abs(KESTRUM_UNITY_ID::number(*master, n.master) - n.value) < 1e-9
+        same = same && qRound64(KESTRUM_UNITY_ID::number(*master, n.master) * 100) == qRound64(n.value * 100)
                && !master->fieldByName(QLatin1String(n.master)).isNull();
     if (same)
         return true;

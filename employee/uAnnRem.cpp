@@ -10,6 +10,7 @@
 #include "uSysNo.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -152,7 +153,7 @@ QList<AnnDefinition> ReadAnnDefinitions(Database &vezoza)
 }
 
 int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &definitions, const QDate &from,
-                             const QDate &to, TLogFile &log)
+                             const QDate &to, TLogFile &log, const ReminderScanProgress &progress)
 {
     if (definitions.isEmpty() || !from.isValid() || to < from)
         return 0;
@@ -170,7 +171,13 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
     Query &rows = named.query;
     KESTRUM_UNITY_ID::prepareAnnRem(rows, employee, QStringLiteral("SELECT * FROM AnnRem WHERE 1 = 0"), {}, log);
     const int span = int(from.daysTo(to));
+    // The progress runs over every employee for every definition.
+    const int employees = progress ? employee.scalar(QStringLiteral("SELECT count(*) FROM Master")).toInt() : 0;
+    const int count = employees * int(definitions.size());
+    int position = 0;
     for (const AnnDefinition &def : definitions) {
+        // Employees without the date, or a definition without its column, are passed over.
+        const auto nextDefinition = qScopeGuard([&position, end = position + employees] { position = end; });
         const auto column = std::find_if(masterColumns.begin(), masterColumns.end(), [&def](const QString &c) {
             return c.compare(def.dateField, Qt::CaseInsensitive) == 0;
         });
@@ -181,6 +188,8 @@ int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &def
                                                    .arg(*column));
         for (const QVariantList &e : emps.rows) {
             const QString staffNo = e.value(0).toString().trimmed();
+            if (progress)
+                progress(def.name, staffNo, ++position, count);
             const QDate base = e.value(3).toDate();
             for (const QDate &w : AnniversaryDaysInWindow(base, from, span + def.days, def.type, def.years)) {
                 const QString seen = seenKey(def.key, staffNo, w);
@@ -340,13 +349,14 @@ void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log)
 }
 
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
-                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today)
+                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today,
+                             const ReminderScanProgress &progress)
 {
     IniFile global(GlobalIniFileName());
     const QString key = QStringLiteral("Lastdate_") + location;
     const QDate last = global.readDate(QStringLiteral("CheckAnn"), key);
     if (last != today) {
-        ScanAnniversaryReminders(employee, ReadAnnDefinitions(vezoza), AnniversaryScanStart(last, today), today, log);
+        ScanAnniversaryReminders(employee, ReadAnnDefinitions(vezoza), AnniversaryScanStart(last, today), today, log, progress);
         global.writeDate(QStringLiteral("CheckAnn"), key, today);
     }
     if (user.isEmpty() || !global.readBool(QStringLiteral("ANNREM"), user, false))

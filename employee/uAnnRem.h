@@ -55,8 +55,11 @@ QList<AnnDefinition> ReadAnnDefinitions(Database &vezoza);
 // definition and the existing reminders once, and inserts the missing rows (status "New")
 // in one transaction through the change log. A definition whose column is not in Master is
 // skipped; employees with an empty date are skipped. Returns the number of rows created.
+// `progress` (when given) is told of each employee a definition looks at: the definition's
+// name, the staff number, the position (from 1) and the count (employees x definitions).
+using ReminderScanProgress = std::function<void(const QString &definition, const QString &staffNo, int position, int count)>;
 int ScanAnniversaryReminders(Database &employee, const QList<AnnDefinition> &definitions, const QDate &from,
-                             const QDate &to, TLogFile &log);
+                             const QDate &to, TLogFile &log, const ReminderScanProgress &progress = {});
 // The staff numbers of every employee the current user may see: the employee list's own
 // filter (the chosen group, the user's view restriction and hidden employees) over the whole
 // of Master, read in full whether or not an employee screen has the list open.
@@ -96,4 +99,5 @@ void DeleteAnnDefinition(Database &vezoza, int key, TLogFile &log);
 // is empty or not enabled). `visible` gives the staff of the user's list, asked only when
 // the reminders are counted.
 int RunAnniversaryStartCheck(Database &employee, Database &vezoza, TLogFile &log, const QString &location,
-                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today);
+                             const QString &user, const std::function<QSet<QString>()> &visible, const QDate &today,
+                             const ReminderScanProgress &progress = {});

@@ -10,6 +10,7 @@
 #include "d_EmpCom.h"
 #include "Common.h"
 #include "forms/fMainForm.h"
+#include "forms/Progress.h"
 #include "forms/fPrint.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -21,11 +22,13 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -33,6 +36,32 @@ void setCell(QTableWidget *grid, int row, int column, const QString &text)
 {
     grid->setItem(row, column, new QTableWidgetItem(text));
 }
+
+// The "Checking Reminders" window of a scan: shown once the first employee is looked at, its
+// bar over every employee of every definition, its line naming the definition and employee.
+class ScanWindow
+{
+public:
+    explicit ScanWindow(QWidget *owner) : m_owner(owner) {}
+    ReminderScanProgress progress()
+    {
+        return [this](const QString &definition, const QString &staffNo, int position, int count) {
+            if (!m_window) {
+                m_window = std::make_unique<TfrmProgress>(m_owner);
+                m_window->setWindowTitle(QStringLiteral("Checking Reminders"));
+                m_window->Meter->setMaximum(count);
+                m_window->show();
+            }
+            m_window->Meter->setValue(position);
+            m_window->lblCaption->setText(definition + QStringLiteral(" - ") + staffNo);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+    }
+
+private:
+    QWidget *m_owner;
+    std::unique_ptr<TfrmProgress> m_window;
+};
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -337,7 +366,8 @@ void TfrmActRem::ScanRemindersForDate(const QDate &day)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ScanAnniversaryReminders(m_employee, ReadAnnDefinitions(m_vezoza), day, day, m_log);
+        KESTRUM_UNITY_ID::ScanWindow window(this);
+        ScanAnniversaryReminders(m_employee, ReadAnnDefinitions(m_vezoza), day, day, m_log, window.progress());
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
@@ -397,15 +427,16 @@ void RegisterAnniversaryReminders()
     if (registered)
         return;
     registered = true;
-    TfrmMainForm::RegisterCommand(QStringLiteral("CheckAnniversaryReminders"), [](TfrmMainForm &) {
+    TfrmMainForm::RegisterCommand(QStringLiteral("CheckAnniversaryReminders"), [](TfrmMainForm &form) {
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         int count = 0;
         try {
+            KESTRUM_UNITY_ID::ScanWindow window(&form);
             count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
-                                             StaffVisibleToCurrentUser, wallclock::today());
+                                             StaffVisibleToCurrentUser, wallclock::today(), window.progress());
         } catch (...) {
             QApplication::restoreOverrideCursor();
             throw;

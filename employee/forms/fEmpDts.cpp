@@ -2074,23 +2074,35 @@ void TfrmEmpDts::cmdSaveClick()
     }
 
     const EmployeeChangeFlags flags = WorkOutChangeFlags(q, adding, leaveField, serviceField);
-    if (flags.scheme) {
-        const QString unit = KESTRUM_UNITY_ID::schemeUnit(q);
-        if (!EditStartSchemeUnit.isEmpty() && unit.compare(EditStartSchemeUnit, Qt::CaseInsensitive) != 0) {
-            // The absences are converted between days and hours first.
-            if (ConvertAbsenceUnits) {
-                if (!ConvertAbsenceUnits(q, EditStartSchemeUnit.compare(QStringLiteral("DAYS"), Qt::CaseInsensitive) == 0))
-                    return;
-                EditStartSchemeUnit = unit;
-            } else {
-                dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
-                                     + EditStartSchemeUnit
-                                     + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
+    const QString unit = flags.scheme ? KESTRUM_UNITY_ID::schemeUnit(q) : QString();
+    const bool convertUnits = flags.scheme && !EditStartSchemeUnit.isEmpty() && unit.compare(EditStartSchemeUnit, Qt::CaseInsensitive) != 0;
+    if (convertUnits) {
+        // The conversion is stored as soon as it is made: what would stop the save after it
+        // (the base's mandatory fields and input masks, the allowance's library) goes first,
+        // so that the absences are never converted for a scheme that is not stored.
+        if (const QString empty = CheckMandatoryFields(); !empty.isEmpty()) {
+            FocusFieldControl(empty);
+            return;
+        }
+        if (InputMasksEnabled()) {
+            if (const QString refused = CheckInputMasks(); !refused.isEmpty()) {
+                FocusFieldControl(refused);
                 return;
             }
         }
+        SaveLeaveAllowance();
+        // The absences are converted between days and hours first.
+        if (!ConvertAbsenceUnits) {
+            dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
+                                 + EditStartSchemeUnit
+                                 + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
+            return;
+        }
+        if (!ConvertAbsenceUnits(q, EditStartSchemeUnit.compare(QStringLiteral("DAYS"), Qt::CaseInsensitive) == 0))
+            return;
+        EditStartSchemeUnit = unit;
     }
-    if (flags.any() || adding)
+    if ((flags.any() || adding) && !convertUnits)
         SaveLeaveAllowance();
     // The balance goes in with the row it belongs to (one write of the row).
     SetLeaveBalance(q, RequireSystemDatabase(aliases::Employee()));

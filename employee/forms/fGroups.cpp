@@ -10,6 +10,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "forms/fBaseBas.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
 #include "logfile.h"
@@ -175,8 +176,8 @@ TfrmAddEGroup::TfrmAddEGroup(const QString &label, const QStringList &offered, Q
     : TfrmBasDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEGroup"));
-    setWindowTitle(QStringLiteral("Employee Group"));
-    lblCaptionTop->setText(QStringLiteral("Employee Group"));
+    setWindowTitle(QStringLiteral("Employee Groups"));
+    lblCaptionTop->setText(QStringLiteral("Employee Groups"));
     auto *layout = new QVBoxLayout(ClientArea);
     lblText = widgets::label(ClientArea, "lblText", label);
     lblText->setWordWrap(true);
@@ -652,6 +653,22 @@ void ApplyEmployeeGroup(TfrmMainForm &form, const QString &group)
     if (!dmEmpDts)
         return;
     const int count = groups::ApplyEmployeeGroup(*dmEmpDts, group, form.SecurityCode);
+    // The list was built afresh: its captions come again and a filter of the Filter dialog has
+    // gone with the old statement.
+    for (QMdiSubWindow *frame : form.MDIArea()->subWindowList()) {
+        if (auto *details = qobject_cast<TfrmBaseBasic *>(frame->widget());
+            details && details->objectName() == QLatin1String("frmEmpDts")) {
+            details->LoadFieldCaptions();
+            details->lblFilter->hide();
+        }
+    }
+    if (count == 0) {
+        // An empty list: Open Database stays usable whatever the user's rights.
+        if (QWidget *open = form.findChild<QWidget *>(QStringLiteral("tbnOpenDB"))) {
+            open->setProperty("Tag", 0);
+            open->setEnabled(true);
+        }
+    }
     SetMainFormState(count == 0 ? 4 : 1);
     form.SetPanelText(QStringLiteral("pnlMainCount"), MessageText(586) + QLatin1Char(' ') + QString::number(count));
     form.SetPanelText(QStringLiteral("pnlGroup"), group.isEmpty() ? MessageText(569) : QStringLiteral("Group : ") + group);

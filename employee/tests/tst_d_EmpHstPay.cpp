@@ -128,7 +128,10 @@ TEST_P(EmpHstPayDb, CopyingThePayKeepsTheAdjustedPayAndWritesOnlyChanges)
         double pay;
         double hours;
         double adjusted;
-    } cases[] = {{"Hourly", 12.5, 39, 25350}, {"Salary", 30000, 39, 15000}};
+    } cases[] = {{"Hourly", 12.5, 39, 25350},
+                 {"Salary", 30000, 39, 15000},
+                 // 24,361.558 a year: the master's two-decimal column holds 24,361.56.
+                 {"Hourly", 12.55, 37.33, 24361.56}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.basis);
         emp().execute(QStringLiteral("DELETE FROM PayHist"));
@@ -137,7 +140,7 @@ TEST_P(EmpHstPayDb, CopyingThePayKeepsTheAdjustedPayAndWritesOnlyChanges)
         EXPECT_EQ(hst->ActivePayKey(QStringLiteral("e1")), 7);
         const int lines = int(audit().size());
         ASSERT_TRUE(hst->CopyPayToMaster(0));
-        EXPECT_DOUBLE_EQ(master("NAdjPay"), c.adjusted);
+        EXPECT_NEAR(master("NAdjPay"), c.adjusted, 0.0051);
         EXPECT_DOUBLE_EQ(master("NPay"), c.pay);
         EXPECT_EQ(emp().scalar(QStringLiteral("SELECT PointOnScale FROM Master")).toString(), QStringLiteral("3"));
         EXPECT_EQ(audit().size(), lines + 1);

@@ -135,6 +135,32 @@ TEST_P(AnnRemScan, CreatesEachReminderOnceWithItsNotes)
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(distinct IKey) from AnnRem")).toInt(), 3);
 }
 
+// The scan tells its window of every employee each definition looks at, the bar running over
+// every employee of every definition: those without the date, and a definition without its
+// column, pass their share over.
+TEST_P(AnnRemScan, TheScanTellsItsProgressOverEveryEmployeeOfEveryDefinition)
+{
+    addDefinition(QStringLiteral("Birthday"), 1, QStringLiteral("DOB"), QStringLiteral("Anniversary"), 1, 0, {});
+    addDefinition(QStringLiteral("Bad column"), 2, QStringLiteral("NoSuchDate"), QStringLiteral("Anniversary"), 1, 0, {});
+    addDefinition(QStringLiteral("Service"), 3, QStringLiteral("DateOfJoin"), QStringLiteral("Anniversary"), 1, 0, {});
+    QStringList told;
+    QList<int> positions;
+    int counted = 0;
+    ScanAnniversaryReminders(employee(), ReadAnnDefinitions(vezoza()), d(2026, 5, 14), d(2026, 5, 14), *common->zqLogFile,
+                             [&](const QString &definition, const QString &staffNo, int position, int count) {
+                                 told << definition + QStringLiteral(" - ") + staffNo;
+                                 positions << position;
+                                 counted = count;
+                             });
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Birthday - E1"), QStringLiteral("Birthday - E2"), QStringLiteral("Birthday - E3"),
+                                 QStringLiteral("Service - E1"), QStringLiteral("Service - E2"), QStringLiteral("Service - E4")}));
+    // Definitions in name order: Bad column (1 to 4, none), Birthday (5 to 8), Service (9 to 12).
+    std::sort(positions.begin(), positions.end());
+    EXPECT_EQ(positions, (QList<int>{5, 6, 7, 9, 10, 11}));
+    EXPECT_EQ(counted, 12);
+}
+
 TEST_P(AnnRemScan, OnceOffFiresOnlyInItsYear)
 {
     addDefinition(QStringLiteral("Five years"), 7, QStringLiteral("DateOfJoin"), QStringLiteral("Once Off"), 0, 5, {});

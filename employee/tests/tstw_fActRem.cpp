@@ -10,7 +10,10 @@
 #include "uSettings.h"
 #include "uFirstStart.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QCheckBox>
@@ -85,7 +88,17 @@ TEST_P(ActRemForm, CheckRemindersScansToday)
     TfrmActRem form(employee(), vezoza(), *common->zqLogFile, everyone());
     form.show();
     EXPECT_EQ(form.grdDetail->rowCount(), 0);
+    // While it scans, the "Checking Reminders" window names the definition and the employee.
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == QLatin1String("Checking Reminders"))
+                if (auto *line = w->findChild<QLabel *>(QStringLiteral("lblCaption")))
+                    seen << line->text();
+    });
     form.btnCheck->click();
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_TRUE(seen.isEmpty() || seen.first().startsWith(QStringLiteral("Birthday - E"))) << seen.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(column(form.grdRem, 1), QStringList{QStringLiteral("1")});
     EXPECT_EQ(column(form.grdDetail, 0), QStringList{QStringLiteral("E1")});
     form.btnExit->click();

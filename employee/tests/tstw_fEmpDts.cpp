@@ -38,6 +38,7 @@
 #include "uConnections.h"
 #include "uDateText.h"
 #include "uEmpDtsCalc.h"
+#include "uMandatory.h"
 #include "uMessages.h"
 #include "uLocks.h"
 #include "logfile.h"
@@ -921,6 +922,45 @@ TEST_P(EmpDtsSaveTest, AnotherSchemeUnitConvertsTheAbsencesFirstAndStoresOnceCon
     converted = true;
     f.cmdSave->click();
     EXPECT_EQ(asked.size(), 2);
+    EXPECT_NE(list().state(), dsEdit);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 2);
+}
+
+// A save that the screen's base would refuse (a mandatory field left empty) is refused before
+// the absences are converted: a conversion is stored at once, and the employee would keep the
+// scheme of the old unit with absences in the new one.
+TEST_P(EmpDtsSaveTest, AMandatoryFieldLeftEmptyStopsTheSaveBeforeTheAbsencesAreConverted)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                 {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}, {QStringLiteral("JobTitle"), QStringLiteral("Fitter")}});
+    ASSERT_EQ(mandatory::Save(*dmGlobal->qryCmpHSch.database(), QStringLiteral("Master"),
+                              {{QStringLiteral("Job Title"), QStringLiteral("JobTitle"), true}}),
+              1);
+    struct Unhook
+    {
+        ~Unhook() { TfrmEmpDts::ConvertAbsenceUnits = {}; }
+    } unhook;
+    int conversions = 0;
+    TfrmEmpDts::ConvertAbsenceUnits = [&](Query &, bool) {
+        ++conversions;
+        return true;
+    };
+    TfrmEmpDts &f = open();
+    f.cmdEdit->click();
+    ASSERT_EQ(list().state(), dsEdit);
+    field("ISchemeId").setAsInteger(2);
+    field("JobTitle").clear();
+    f.cmdSave->click();
+    EXPECT_EQ(conversions, 0);
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_TRUE(lastBox().endsWith(MessageText(91))) << lastBox().toStdString();
+    EXPECT_EQ(list().state(), dsEdit);
+
+    // Filled in, the save converts once and stores the new scheme.
+    dialogs->clear();
+    field("JobTitle").setAsString(QStringLiteral("Fitter"));
+    f.cmdSave->click();
+    EXPECT_EQ(conversions, 1);
     EXPECT_NE(list().state(), dsEdit);
     EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 2);
 }

@@ -137,6 +137,11 @@ TEST_P(GroupScreens, ChoosingAGroupNarrowsTheListAndShowAllBringsEveryoneBack)
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(MainFormCurrentState(), 4);
     EXPECT_TRUE(form->findChild<QAction *>(QStringLiteral("ShowAllEmployees1"))->isEnabled());
+    // Open Database leaves the rights' control: usable whatever the user may do.
+    auto *openDb = form->findChild<QWidget *>(QStringLiteral("tbnOpenDB"));
+    ASSERT_NE(openDb, nullptr);
+    EXPECT_TRUE(openDb->isEnabled());
+    EXPECT_EQ(openDb->property("Tag").toInt(), 0);
     run("ShowAllEmployees1");
     EXPECT_TRUE(CurrentGroup.isEmpty());
     EXPECT_EQ(listed().size(), 3);
@@ -150,6 +155,7 @@ TEST_P(GroupScreens, RemovingTheCurrentEmployeeFromTheChosenGroupDropsThemAndAdd
     ApplyEmployeeGroup(*form, QStringLiteral("Night"));
     ASSERT_EQ(dm->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     whenModalOf<TfrmAddEGroup>([](TfrmAddEGroup *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Employee Groups"));
         EXPECT_EQ(dialog->cboGroup->count(), 1);
         EXPECT_EQ(dialog->cboGroup->currentText(), QStringLiteral("Night"));
         dialog->cmdok->click();

@@ -9,7 +9,11 @@
 #include "IniFile.h"
 #include "ModalWindows.h"
 #include "forms/NavImages.h"
+#include "FilterDialog.h"
+#include "d_EmpHst.h"
 #include "forms/fDelete.h"
+#include "forms/fGroups.h"
+#include "uGroups.h"
 #include "forms/fPreferences.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
@@ -21,6 +25,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -194,6 +199,56 @@ TEST_P(EmployeeDetailsRoad, TheNameBoxTheSearchAndTheDeleteDialogNameWhatTheUser
         EXPECT_EQ(caption, QStringLiteral("Employee E1 Ann Murphy"));
         EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select count(*) from Master")).toInt(), 1);
         dialogs->clear();
+    });
+}
+
+// The View menu's filter leaves two of three employees; Show All Employees brings the third
+// back and takes "Filter On" away, and so does choosing a group: the list is built afresh.
+TEST_P(EmployeeDetailsRoad, ShowAllEmployeesAndAGroupTakeTheViewFilterAway)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        addEmployee(*f, {{"StaffNo", "E2"}, {"Surname", "Walsh"}, {"Forenames", "Bob"}, {"DateofJoin", QDate(2021, 2, 1)}});
+        addEmployee(*f, {{"StaffNo", "E3"}, {"Surname", "Walsh"}, {"Forenames", "Cora"}, {"DateofJoin", QDate(2022, 3, 1)}});
+        expectNoBox("three employees");
+        Query &list = dmEmpDts->qryEmpDts;
+        const QString surnameCaption = list.fieldByName(QStringLiteral("Surname")).displayLabel();
+        const auto filterWalsh = [&] {
+            testsupport::whenModal([](QWidget *modal) {
+                auto *dialog = qobject_cast<FilterDialog *>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->setFieldValue(QStringLiteral("Surname"), QStringLiteral("Walsh"));
+                dialog->applyFilter();
+                dialog->accept();
+            });
+            f->MenuViewFilter->trigger();
+            ASSERT_EQ(list.recordCount(), 2);
+            ASSERT_FALSE(f->lblFilter->isHidden());
+        };
+        filterWalsh();
+        form.RunMenuItem(menuItem(form, "ShowAllEmployees1"));
+        EXPECT_EQ(list.recordCount(), 3);
+        EXPECT_TRUE(f->lblFilter->isHidden());
+        EXPECT_EQ(list.fieldByName(QStringLiteral("Surname")).displayLabel(), surnameCaption);
+
+        // A group of E1 and E3 chosen while the filter is on: the group alone decides.
+        groups::CreateGroupName(*dmEmpHst, *dmEmpCom->zqLogFile, QStringLiteral("Pair"));
+        groups::AddMembers(*dmEmpHst, *dmEmpCom->zqLogFile, QStringLiteral("Pair"), {QStringLiteral("E1"), QStringLiteral("E3")});
+        filterWalsh();
+        whenModalIs<TfrmGrpSel>([](TfrmGrpSel *dialog) {
+            for (int r = 0; r < dialog->grdGroups->rowCount(); ++r)
+                if (dialog->grdGroups->item(r, 0)->text() == QLatin1String("Pair"))
+                    dialog->grdGroups->setCurrentCell(r, 0);
+            dialog->cmdok->click();
+        });
+        form.RunMenuItem(menuItem(form, "mnuSelectGroup"));
+        EXPECT_EQ(list.recordCount(), 2);
+        ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+        EXPECT_TRUE(f->lblFilter->isHidden());
+        form.RunMenuItem(menuItem(form, "ShowAllEmployees1"));
+        EXPECT_EQ(list.recordCount(), 3);
+        expectNoBox("groups");
     });
 }
 

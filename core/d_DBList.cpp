@@ -78,19 +78,31 @@ TdmLocalDat::TdmLocalDat(QObject *parent)
     const QString localFolder = GetLocalDataDirectory();
     dbsLocaldat->close();
     dbsLocaldat->setParams(KESTRUM_UNITY_ID::standardParams(localFolder));
-    dbsLocaldat->open();
-    createMissingTables(*dbsLocaldat, aliases::Local());
-
-    const bool sharedListExists = QFileInfo::exists(DbListFile());
-    if (!sharedListExists && dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
-        Database::createStandardDatabase(DbListFolder());
     dbsDbList->close();
     dbsDbList->setParams(KESTRUM_UNITY_ID::standardParams(DbListFolder()));
-    dbsDbList->open();
-    createMissingTables(*dbsDbList, aliases::DBList());
-    if (!sharedListExists)
+    const bool sharedListExists = QFileInfo::exists(DbListFile());
+    if (sharedListExists) {
+        // The main window's start needs neither: each connects at its first use, making the
+        // tables it lacks then. A database that is missing still stops the start here.
+        for (Database *db : {dbsLocaldat, dbsDbList}) {
+            if (!QFileInfo(Database::standardDatabaseFile(db->param(QStringLiteral("PATH")))).isFile())
+                db->open(); // raises, naming the file
+        }
+        dbsLocaldat->setFirstOpenWork([](Database &db) { createMissingTables(db, aliases::Local()); });
+        dbsDbList->setFirstOpenWork([](Database &db) {
+            createMissingTables(db, aliases::DBList());
+            KESTRUM_UNITY_ID::typeUntypedRows(db);
+        });
+    } else {
+        dbsLocaldat->open();
+        createMissingTables(*dbsLocaldat, aliases::Local());
+        if (dbsLocaldat->tableExists(KESTRUM_UNITY_ID::kListTable))
+            Database::createStandardDatabase(DbListFolder());
+        dbsDbList->open();
+        createMissingTables(*dbsDbList, aliases::DBList());
         MoveDbListToGlobal();
-    KESTRUM_UNITY_ID::typeUntypedRows(*dbsDbList);
+        KESTRUM_UNITY_ID::typeUntypedRows(*dbsDbList);
+    }
 
     if (!dmLocalDat)
         dmLocalDat = this;

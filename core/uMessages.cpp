@@ -5,11 +5,15 @@
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "Field.h"
+#include "Query.h"
 #include "UnityId.h"
+#include "d_GblHR.h"
 #include "uConnections.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QSqlField>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -30,13 +34,35 @@ KestrumMessageCache &messageCache()
     return cache;
 }
 
+// The rows of the messages table. The global data module reads the whole table when it is
+// created and keeps its query open for the life of the program: its rows are taken rather
+// than read a second time.
+ResultSet messageRows(Database &db)
+{
+    const Query *held = dmGlobal ? &dmGlobal->qryMessages : nullptr;
+    if (!held || !held->active() || held->database() != &db || held->filtered())
+        return db.select(QStringLiteral("select * from messages"));
+    ResultSet rows;
+    for (int i = 0; i < held->fieldCount(); ++i)
+        rows.record.append(QSqlField(held->field(i).fieldName()));
+    rows.rows.reserve(held->recordCount());
+    for (int r = 0; r < held->recordCount(); ++r) {
+        QVariantList row;
+        row.reserve(held->fieldCount());
+        for (int i = 0; i < held->fieldCount(); ++i)
+            row.append(held->valueAt(r, i));
+        rows.rows.append(std::move(row));
+    }
+    return rows;
+}
+
 const KestrumMessageCache &loadedMessages()
 {
     KestrumMessageCache &c = messageCache();
     Database &db = RequireSystemDatabase(aliases::GlobalProd());
     if (c.loaded && c.db == &db && c.generation == SystemDatabaseGeneration(aliases::GlobalProd()))
         return c;
-    ResultSet rows = db.select(QStringLiteral("select * from messages"));
+    ResultSet rows = messageRows(db);
     const int keyColumn = rows.columnIndex(QStringLiteral("ikey"));
     if (keyColumn < 0)
         throw DbError(QStringLiteral("Table messages has no column ikey"));

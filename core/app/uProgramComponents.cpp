@@ -10,6 +10,7 @@
 #include "forms/fCmpDry.h"
 #include "forms/fEmpDts.h"
 #include "forms/fHelp.h"
+#include "forms/NavImages.h"
 #include "forms/uAbsenceEntryScreens.h"
 #include "forms/uAbsencePlanners.h"
 #include "forms/uAbsenceRecordScreens.h"
@@ -33,13 +34,16 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 
 void ConfigureKestrumApplication()
 {
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setApplicationVersion(QStringLiteral("8.5.0.6"));
-    // The icon of every window, and the desktop entry the desktop matches the windows to.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kestrum.png")));
+    // The icon of every window, and the desktop entry the desktop matches the windows to. The
+    // picture is read as the PNG it is (an icon made from a file name would load every image
+    // plug-in at start to ask it about the file).
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ReadPngResource(QStringLiteral(":/icons/kestrum.png")))));
     widgets::UseBuiltInIcons();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -119,6 +120,13 @@ QIcon TImageList::icon(int index) const
         return QIcon(new KESTRUM_UNITY_ID::LazyListIcon(this, index));
     const QPixmap pixmap = image(index);
     return pixmap.isNull() ? QIcon() : QIcon(pixmap);
+}
+
+QImage ReadPngResource(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 QPixmap GreyedPixmap(const QPixmap &image)
@@ -242,7 +250,7 @@ const ToolIcon navImagesTool[] = {
 // The symbolic glyph recoloured.
 QImage navImagesGlyph(const QString &path, const QColor &colour, int size)
 {
-    QImage glyph(path);
+    QImage glyph = ReadPngResource(path);
     if (glyph.isNull())
         return glyph;
     glyph = glyph.convertToFormat(QImage::Format_ARGB32_Premultiplied)

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -36,6 +37,11 @@ private:
     mutable QList<QPixmap> m_images;
     mutable QHash<int, std::function<QPixmap()>> m_sources; // images not made yet, by index
 };
+
+// A PNG picture of the program's resources, read by Qt's own PNG reader. A picture read by
+// its file name alone first asks every image plug-in whether it can read it, which loads all
+// of them (and the libraries they need); the program's pictures are all PNG.
+QImage ReadPngResource(const QString &path);
 
 // A greyed copy of an image: grey levels, lighter, half transparent.
 QPixmap GreyedPixmap(const QPixmap &image);

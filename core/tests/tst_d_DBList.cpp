@@ -107,9 +107,34 @@ TEST_F(LocalDatTest, WithoutAnyListTheSharedListMadeByTheSetUpStartsEmpty)
 {
     Database::createStandardDatabase(TdmLocalDat::DbListFolder());
     TdmLocalDat module;
-    EXPECT_TRUE(module.dbsDbList->connected());
     EXPECT_TRUE(names(*module.dbsDbList).isEmpty());
+    EXPECT_TRUE(module.dbsDbList->connected());
     EXPECT_FALSE(module.dbsLocaldat->tableExists(QStringLiteral("old_DBLIST")));
+}
+
+// The program's start needs neither database: with the shared list in place each connects at
+// its first use, and makes the tables it lacks then.
+TEST_F(LocalDatTest, WithTheSharedListInPlaceEachDatabaseConnectsAtItsFirstUse)
+{
+    Database::createStandardDatabase(TdmLocalDat::DbListFolder());
+    const QString listFile = TdmLocalDat::DbListFile();
+    const QString localFile = Database::standardDatabaseFile(localFolder);
+    const int listOpened = Database::connectionsOpened(listFile);
+    const int localOpened = Database::connectionsOpened(localFile);
+    TdmLocalDat module;
+    EXPECT_FALSE(module.dbsDbList->connected());
+    EXPECT_FALSE(module.dbsLocaldat->connected());
+    EXPECT_EQ(Database::connectionsOpened(listFile), listOpened);
+    EXPECT_EQ(Database::connectionsOpened(localFile), localOpened);
+
+    // The first use finds the tables made: a new list takes an entry, the machine's menu reads.
+    AddDatabaseToList(*module.dbsDbList, {QStringLiteral("Acme"), QStringLiteral("Acme Ltd"), QStringLiteral("/data/Acme")});
+    module.tblDBList->open();
+    EXPECT_EQ(module.tblDBList->recordCount(), 1);
+    module.tblMenu->open();
+    EXPECT_EQ(module.tblMenu->recordCount(), 0);
+    EXPECT_EQ(Database::connectionsOpened(listFile), listOpened + 1);
+    EXPECT_EQ(Database::connectionsOpened(localFile), localOpened + 1);
 }
 
 TEST_F(LocalDatTest, AMissingDatabaseIsAnErrorNamingItsFileAndIsNotMade)

@@ -229,6 +229,7 @@ struct Database::Private
     // again on a new connection.
     bool transactionUsed = false;
     int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
+    std::function<void(Database &)> firstOpenWork; // see setFirstOpenWork
 
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
@@ -593,6 +594,21 @@ void Database::open()
     d->transactionLost = false;
     d->clearCaches();
     KESTRUM_UNITY_ID::connectionOpened(d->location);
+    if (d->firstOpenWork) {
+        std::function<void(Database &)> work = std::exchange(d->firstOpenWork, nullptr);
+        try {
+            work(*this);
+        } catch (...) {
+            d->firstOpenWork = std::move(work);
+            close();
+            throw;
+        }
+    }
+}
+
+void Database::setFirstOpenWork(std::function<void(Database &)> work)
+{
+    d->firstOpenWork = std::move(work);
 }
 
 int Database::connectionsOpened(const QString &location)

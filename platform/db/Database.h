@@ -93,6 +93,11 @@ public:
     void open();
     void close();
     bool connected() const;
+    // Work a connection's first use needs done before anything reads it (the tables a module
+    // makes on a connection it opens only when first used): run once, by the first open() that
+    // succeeds after it is set. When the work raises, open() raises it and leaves the connection
+    // closed, and the next open() runs the work again.
+    void setFirstOpenWork(std::function<void(Database &)> work);
     // A second connection to the same database with the same settings, opened, for a cursor
     // that stays open across this connection's transactions (datasets read on demand).
     // Throws DbError as open() does.

@@ -163,11 +163,12 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
     EXPECT_TRUE(QFileInfo(paths::besideProgram(QStringLiteral("main"))).isDir());
 }
 
-// A start opens each database once for each alias that names it (Vezoza-VU and Global-Prod
-// name one file), and the employee database once more for the employee list, which reads its
-// rows on a connection of its own; nothing else. The first start on a fresh site also makes
-// each database, through one connection of its own. A second start, on the site the first
-// left current, changes no schema.
+// A start opens each database the main window needs once for each alias that names it
+// (Vezoza-VU and Global-Prod name one file), and the employee database once more for the
+// employee list, which reads its rows on a connection of its own; nothing else: the machine's
+// local database and the database list connect at their first use. The first start on a
+// fresh site also makes each database, through one connection of its own. A second start, on
+// the site the first left current, changes no schema.
 TEST_F(StartupRun, AStartOpensEachDatabaseOnceAndASecondStartChangesNoSchema)
 {
     const auto locationOf = [](const QString &alias) {
@@ -179,8 +180,8 @@ TEST_F(StartupRun, AStartOpensEachDatabaseOnceAndASecondStartChangesNoSchema)
     {
         QString alias;
         int connections;
-    } databases[] = {{aliases::VezozaVU(), 2},      {aliases::CentralGlobal(), 1}, {aliases::TavrenLocaldat(), 1},
-                     {aliases::TavrenDBlist(), 1}, {aliases::Employee(), 2}};
+    } databases[] = {{aliases::VezozaVU(), 2},      {aliases::CentralGlobal(), 1}, {aliases::TavrenLocaldat(), 0},
+                     {aliases::TavrenDBlist(), 0}, {aliases::Employee(), 2}};
 
     for (const bool second : {false, true}) {
         SCOPED_TRACE(second ? "second start" : "first start");

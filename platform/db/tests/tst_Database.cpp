@@ -65,6 +65,30 @@ TEST_P(DatabaseTest, GuardRollsBackUnlessCommitted)
     EXPECT_EQ(other->scalar(QStringLiteral("SELECT AName FROM People")).toString(), QStringLiteral("Kept"));
 }
 
+// A connection's first-use work runs once, before the first statement reads the connection; a
+// failing one fails that use, leaves the connection closed and runs again at the next.
+TEST_P(DatabaseTest, FirstOpenWorkRunsOnceBeforeTheFirstUseAndAgainAfterAFailure)
+{
+    auto later = dbtest::connect(target);
+    later->close();
+    int runs = 0;
+    bool fail = true;
+    later->setFirstOpenWork([&](Database &on) {
+        ++runs;
+        if (fail)
+            throw DbError(QStringLiteral("not ready"));
+        insert(on, QStringLiteral("1"), QStringLiteral("Made first"));
+    });
+    EXPECT_FALSE(later->connected());
+    EXPECT_THROW(count(*later), DbError);
+    EXPECT_FALSE(later->connected());
+    fail = false;
+    EXPECT_EQ(count(*later), 1);
+    later->close();
+    EXPECT_EQ(count(*later), 1);
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_P(DatabaseTest, ErrorInsideGuardLeavesNothingBehind)
 {
     try {

@@ -9,9 +9,9 @@
 #include "UnityId.h"
 #include "UpdateSql.h"
 
-#include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -70,15 +70,23 @@ struct Query::Private
     bool eof = true;
     quint64 nextId = 0;
 
-    // Reading on demand: the open cursor and its connection while rows remain to be read.
+    // Reading on demand: the reader connection while rows remain to be read, and the cursor
+    // while it is in use. A cursor left unused for cursorHoldMs is let go (an open read holds
+    // back other users' commits on a shared file and the log's checkpoints); the next read
+    // runs the statement again from the row after the last one read.
     int packetRecords = 0;
     std::unique_ptr<Database> reader;
     std::unique_ptr<QSqlQuery> pending;
+    bool resumable = false;     // rows remain, the cursor was let go
+    QString readSql;            // the statement as run, with its bound values
+    QVariantList readValues;
+    int rowsTaken = 0;          // rows the statement gave since the open
+    int cursorHoldMs = 2000;
+    QTimer *releaseTimer = nullptr;
     // A statement kept prepared for the next open of the same text (setKeepStatement).
     bool keepStatement = false;
     std::unique_ptr<QSqlQuery> kept;
     QString keptSql;
-    bool idleFetchQueued = false;
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
 
@@ -153,10 +161,18 @@ struct Query::Private
         return -1;
     }
 
+    bool rowsRemain() const
+    {
+        return pending || resumable;
+    }
+
     void endCursor()
     {
         pending.reset();
         reader.reset();
+        resumable = false;
+        if (releaseTimer)
+            releaseTimer->stop();
     }
 
     void clearRows()
@@ -177,10 +193,6 @@ struct Query::Private
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Rows read per step in the background while the program is idle: small enough that one
-// step never holds the event loop for long (a step that runs as the user types or clicks
-// delays that input by its own length).
-constexpr int kIdlePacket = 250;
 // Rows read per step by a search through rows not read yet (locate, refresh to the same row):
 // the caller waits for the whole search, so larger steps cost less.
 constexpr int kSearchPacket = 2000;
@@ -558,9 +570,11 @@ void Query::openCursor()
         return;
     }
     d->reader = std::move(reader);
+    d->readSql = parsed.sql;
+    d->readValues = q->boundValues();
+    d->rowsTaken = 0;
     d->pending = std::move(q);
     rebuildView(); // reads the first packet
-    scheduleIdleFetch();
 }
 
 void Query::readRows(QSqlQuery &q)
@@ -580,11 +594,13 @@ void Query::readRows(QSqlQuery &q)
 
 void Query::fetchRows(int rows, bool announce) const
 {
-    if (!d->pending || d->fetching)
+    if (!d->rowsRemain() || d->fetching)
         return;
     d->fetching = true;
     const auto done = qScopeGuard([this] { d->fetching = false; });
     auto *self = const_cast<Query *>(this);
+    if (!d->pending)
+        self->resumeCursor();
     const int n = d->dataCount;
     const int total = n + d->calcCount;
     const size_t firstNew = d->all.size();
@@ -606,7 +622,10 @@ void Query::fetchRows(int rows, bool announce) const
         for (int i = 0; i < n; ++i)
             out[i] = d->pending->value(i);
         d->all.push_back(&row);
+        ++d->rowsTaken;
     }
+    if (d->pending)
+        self->holdCursor();
     std::vector<Row *> shown;
     shown.reserve(d->all.size() - firstNew);
     const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
@@ -633,37 +652,96 @@ void Query::fetchRows(int rows, bool announce) const
 
 void Query::fetchUntil(int count) const
 {
-    while (d->pending && int(d->view.size()) < count)
+    while (d->rowsRemain() && int(d->view.size()) < count)
         fetchRows(std::max(d->packetRecords, count - int(d->view.size())));
 }
 
-void Query::scheduleIdleFetch()
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The SELECT without its first `rows` rows; empty where the dialect has no such clause.
+QString skippingRows(const SqlDialect &dialect, const QString &select, int rows)
 {
-    if (d->idleFetchQueued || !d->pending)
-        return;
-    d->idleFetchQueued = true;
-    const auto readPacket = [this] {
-        d->idleFetchQueued = false;
-        try {
-            fetchRows(KESTRUM_UNITY_ID::kIdlePacket);
-        } catch (const DbError &e) {
-            // The rows read stay; a later step that needs the rest reads nothing more.
-            qWarning("%s", qPrintable(e.message()));
-        }
-        scheduleIdleFetch();
-    };
-    // A packet is read when the event loop has nothing else to do (it is about to wait), so
-    // the reading never holds up the program's own work, such as the steps of its start.
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
-    if (!dispatcher) {
-        QTimer::singleShot(0, this, readPacket);
-        return;
+    switch (dialect.kind()) {
+    case SqlDialect::Kind::Sqlite:
+        return select.trimmed() + QStringLiteral(" LIMIT -1 OFFSET %1").arg(rows);
+    case SqlDialect::Kind::Firebird: {
+        static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = selectRe.match(select);
+        if (!m.hasMatch())
+            return {};
+        return select.left(m.capturedEnd()) + QStringLiteral("SKIP %1 ").arg(rows) + select.mid(m.capturedEnd());
     }
-    auto idle = std::make_shared<QMetaObject::Connection>();
-    *idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, idle, readPacket] {
-        QObject::disconnect(*idle);
-        QTimer::singleShot(0, this, readPacket);
-    });
+    case SqlDialect::Kind::Odbc:
+        break;
+    }
+    return {};
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void Query::resumeCursor()
+{
+    Database &source = *d->reader;
+    QSqlError error;
+    const auto run = [&](const QString &text) -> std::unique_ptr<QSqlQuery> {
+        auto q = std::make_unique<QSqlQuery>(source.connection());
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        source.dialect().beforePrepare(source.connection(), text);
+        bool ok = q->prepare(text);
+        for (int i = 0; ok && i < d->readValues.size(); ++i)
+            q->bindValue(i, d->readValues.at(i));
+        if (ok && q->exec())
+            return q;
+        error = q->lastError();
+        return nullptr;
+    };
+    // The database skips the rows already read where it can; otherwise they are stepped over.
+    const QString skipping = KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
+    std::unique_ptr<QSqlQuery> q = skipping.isEmpty() ? nullptr : run(skipping);
+    if (!q) {
+        q = run(d->readSql);
+        if (!q) {
+            const DbError e = source.errorFrom(error);
+            d->endCursor();
+            throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+        }
+        for (int i = 0; i < d->rowsTaken && q->next();)
+            ++i;
+    }
+    d->pending = std::move(q);
+    d->resumable = false;
+}
+
+void Query::holdCursor() const
+{
+    if (!d->releaseTimer) {
+        auto *self = const_cast<Query *>(this);
+        d->releaseTimer = new QTimer(self);
+        d->releaseTimer->setSingleShot(true);
+        connect(d->releaseTimer, &QTimer::timeout, self, [this] {
+            if (!d->pending || d->fetching)
+                return;
+            d->pending.reset();
+            d->resumable = true;
+        });
+    }
+    d->releaseTimer->start(d->cursorHoldMs);
+}
+
+void Query::setCursorHoldTime(int milliseconds)
+{
+    d->cursorHoldMs = std::max(milliseconds, 0);
+}
+
+int Query::cursorHoldTime() const
+{
+    return d->cursorHoldMs;
+}
+
+bool Query::cursorOpen() const
+{
+    return d->pending != nullptr;
 }
 
 void Query::setPacketRecords(int rows)
@@ -685,7 +763,7 @@ void Query::setKeepStatement(bool keep)
 
 bool Query::moreRowsToFetch() const
 {
-    return d->pending != nullptr;
+    return d->rowsRemain();
 }
 
 void Query::fetchMoreRows()
@@ -705,23 +783,30 @@ int Query::fetchedRecordCount() const
 
 int Query::totalRecordCount() const
 {
-    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
-    if (!d->pending || filtering || !d->changes.empty())
-        return recordCount();
-    if (d->countedRows < 0) {
-        Database &db = requireDatabase();
-        const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
-        QSqlQuery q(d->reader->connection());
-        q.setForwardOnly(true);
-        // Counted without the order: sorting every row only to count them is most of the cost.
-        if (!q.prepare(QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(parsed.sql))))
-            throw queryError(*d->reader, q);
-        KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
-        if (!q.exec() || !q.next())
-            throw queryError(*d->reader, q);
-        d->countedRows = q.value(0).toInt();
-    }
-    return d->countedRows;
+    return recordCount();
+}
+
+int Query::countOverStatement(const QString &condition, const QVariantList &values) const
+{
+    // Over the statement as it was opened (its values then), on the reader's connection, and
+    // without the order: sorting every row only to count them is most of the cost.
+    Database &source = *d->reader;
+    QSqlQuery q(source.connection());
+    q.setForwardOnly(true);
+    QString text = QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(d->readSql));
+    if (!condition.isEmpty())
+        text += QStringLiteral(" where ") + condition;
+    source.dialect().beforePrepare(source.connection(), text);
+    if (!q.prepare(text))
+        throw queryError(source, q);
+    int i = 0;
+    for (const QVariant &v : std::as_const(d->readValues))
+        q.bindValue(i++, v);
+    for (const QVariant &v : values)
+        q.bindValue(i++, source.dialect().toDriver(v));
+    if (!q.exec() || !q.next())
+        throw queryError(source, q);
+    return q.value(0).toInt();
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -952,7 +1037,7 @@ void Query::refresh()
                 if (matchRow(d->view[i], keys, keyValues, {}))
                     pos = int(i);
             }
-            if (pos >= 0 || !d->pending)
+            if (pos >= 0 || !d->rowsRemain())
                 break;
             fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket), false);
         }
@@ -1160,6 +1245,14 @@ int Query::recNo() const
 
 int Query::recordCount() const
 {
+    // While rows remain to be read the database counts the statement's rows (once per open),
+    // unless a filter or a cached change makes the count one of the rows themselves.
+    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
+    if (d->rowsRemain() && !filtering && d->changes.empty()) {
+        if (d->countedRows < 0)
+            d->countedRows = countOverStatement();
+        return std::max(d->countedRows, int(d->view.size()));
+    }
     fetchRows(-1);
     return int(d->view.size());
 }
@@ -1560,15 +1653,59 @@ int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOp
                                          .arg(values.size())
                                          .arg(fields.size()));
     }
-    // The rows read first, then further packets while rows remain.
+    // The rows read first, then, when the database has a matching row, further packets while
+    // rows remain: a key that matches no row reads none.
+    bool asked = false;
     for (size_t i = 0;;) {
         for (; i < d->view.size(); ++i) {
             if (matchRow(d->view[i], fields, values, options))
                 return int(i);
         }
-        if (!d->pending)
+        if (!d->rowsRemain())
             return -1;
+        if (!asked) {
+            asked = true;
+            if (!statementMayMatch(fields, values, options))
+                return -1;
+        }
         fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket));
+    }
+}
+
+bool Query::statementMayMatch(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
+{
+    // Asked only where the database compares as the rows are matched here: exact (or, for
+    // plain ASCII keys, case-insensitive) text keys on columns of variable length.
+    if (options.testFlag(loPartialKey))
+        return true;
+    const bool caseless = options.testFlag(loCaseInsensitive);
+    QStringList conditions;
+    QVariantList bound;
+    for (int k = 0; k < fields.size(); ++k) {
+        const Field *f = fields.at(k);
+        const QVariant &v = values.at(k);
+        if (f->m_calculated || f->m_type != ftString || f->m_fixedChar || v.typeId() != QMetaType::QString)
+            return true;
+        const QString key = v.toString();
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plainName.match(f->m_name).hasMatch())
+            return true;
+        if (caseless) {
+            for (const QChar c : key) {
+                if (c.unicode() > 127)
+                    return true;
+            }
+            conditions << QStringLiteral("upper(%1) = ?").arg(f->m_name);
+            bound << key.toUpper();
+        } else {
+            conditions << QStringLiteral("%1 = ?").arg(f->m_name);
+            bound << key;
+        }
+    }
+    try {
+        return countOverStatement(conditions.join(QStringLiteral(" and ")), bound) > 0;
+    } catch (const DbError &) {
+        return true; // a statement the database cannot narrow so: its rows are searched
     }
 }
 
@@ -1690,7 +1827,7 @@ void Query::rebuildView()
         d->view.push_back(r);
     }
     // Callers announce the whole change: rows read here join it quietly.
-    while (d->view.empty() && d->pending)
+    while (d->view.empty() && d->rowsRemain())
         fetchRows(std::max(d->packetRecords, 1), false);
 }
 

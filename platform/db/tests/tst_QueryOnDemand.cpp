@@ -166,6 +166,8 @@ TEST_P(QueryOnDemandTest, FiltersAndAppendsSeeEveryRow)
 // after it are read from the database again when they are reached, each once and in order.
 TEST_P(QueryOnDemandTest, IdleTimeReadsNothingAndLetsTheCursorGo)
 {
+    q->setSql(QStringLiteral("SELECT * FROM Cars WHERE AMAKE <> :make ORDER BY AREG"));
+    q->paramByName(QStringLiteral("make")).setValue(QStringLiteral("Saab"));
     q->setCursorHoldTime(0);
     q->open();
     q->setRecNo(6);

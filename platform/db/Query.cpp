@@ -81,6 +81,21 @@ struct Query::Private
     QString readSql;            // the statement as run, with its bound values
     QVariantList readValues;
     int rowsTaken = 0;          // rows the statement gave since the open
+    // Where the statement is ordered by plain columns, reading resumes from the order values
+    // of the last row read (found through the columns' indexes) instead of counting the rows
+    // read off again: the columns (index, descending), the statement without its order, the
+    // order, and the last row's values with how many rows read last share them.
+    struct OrderColumn
+    {
+        int index;
+        QString name;
+        bool descending;
+    };
+    QList<OrderColumn> resumeOrder;
+    QString resumeHead;
+    QString resumeOrderText;
+    QVariantList lastOrderValues;
+    int lastOrderTies = 0;
     int cursorHoldMs = 2000;
     QTimer *releaseTimer = nullptr;
     // A statement kept prepared for the next open of the same text (setKeepStatement).
@@ -573,6 +588,37 @@ void Query::openCursor()
     d->readSql = parsed.sql;
     d->readValues = q->boundValues();
     d->rowsTaken = 0;
+    // How reading resumes after the cursor was let go: from the order values of the last row
+    // read, where the statement is ordered by plain columns.
+    [&] {
+        d->resumeOrder.clear();
+        d->lastOrderValues.clear();
+        d->lastOrderTies = 0;
+        const QString head = sqltext::withoutTrailingOrderBy(d->readSql);
+        if (head.size() == d->readSql.size())
+            return; // no order of its own, or one the text cannot be cut at
+        static const QRegularExpression orderBy(QStringLiteral("^\\s*order\\s+by\\s+(.*)$"),
+                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = orderBy.match(d->readSql.mid(head.size()));
+        if (!m.hasMatch())
+            return;
+        static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(asc|desc))?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QList<Private::OrderColumn> order;
+        for (const QString &part : m.captured(1).split(QLatin1Char(','))) {
+            const QRegularExpressionMatch im = item.match(part);
+            const Field *f = im.hasMatch() ? findField(im.captured(1)) : nullptr;
+            // Columns compared as stored on both drivers: text, whole numbers and dates.
+            if (!f || f->m_calculated || f->m_index < 0 || f->m_index >= d->dataCount
+                || !(f->m_type == ftString || f->m_type == ftInteger || f->m_type == ftLargeint || f->m_type == ftDate
+                     || f->m_type == ftDateTime))
+                return;
+            order.append({f->m_index, im.captured(1), im.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
+        }
+        d->resumeOrder = order;
+        d->resumeHead = head;
+        d->resumeOrderText = m.captured(1).trimmed();
+    }();
     d->pending = std::move(q);
     rebuildView(); // reads the first packet
 }
@@ -623,6 +669,19 @@ void Query::fetchRows(int rows, bool announce) const
             out[i] = d->pending->value(i);
         d->all.push_back(&row);
         ++d->rowsTaken;
+        if (!d->resumeOrder.isEmpty()) {
+            bool same = d->lastOrderTies > 0;
+            for (int k = 0; same && k < d->resumeOrder.size(); ++k)
+                same = out[d->resumeOrder.at(k).index] == d->lastOrderValues.at(k);
+            if (same) {
+                ++d->lastOrderTies;
+            } else {
+                d->lastOrderValues.clear();
+                for (const auto &c : std::as_const(d->resumeOrder))
+                    d->lastOrderValues.append(out[c.index]);
+                d->lastOrderTies = 1;
+            }
+        }
     }
     if (d->pending)
         self->holdCursor();
@@ -696,9 +755,61 @@ void Query::resumeCursor()
         error = q->lastError();
         return nullptr;
     };
-    // The database skips the rows already read where it can; otherwise they are stepped over.
-    const QString skipping = KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
-    std::unique_ptr<QSqlQuery> q = skipping.isEmpty() ? nullptr : run(skipping);
+    // From the last row's order values where the statement is ordered by plain columns (nulls
+    // come first going up and last going down, on both drivers); the rows read that share them
+    // come first and are stepped over.
+    std::unique_ptr<QSqlQuery> q;
+    if (!d->resumeOrder.isEmpty() && d->lastOrderTies > 0) {
+        QStringList names;
+        for (const auto &c : std::as_const(d->resumeOrder))
+            names.append(c.name);
+        QStringList terms;
+        QVariantList extra;
+        QStringList equalSoFar;
+        QVariantList equalValues;
+        for (int k = 0; k < d->resumeOrder.size(); ++k) {
+            const QString &c = names.at(k);
+            const QVariant &v = d->lastOrderValues.at(k);
+            QString after;
+            QVariantList afterValues;
+            if (v.isNull()) {
+                if (!d->resumeOrder.at(k).descending)
+                    after = c + QStringLiteral(" is not null");
+            } else if (d->resumeOrder.at(k).descending) {
+                after = QStringLiteral("(%1 < ? or %1 is null)").arg(c);
+                afterValues = {v};
+            } else {
+                after = c + QStringLiteral(" > ?");
+                afterValues = {v};
+            }
+            if (!after.isEmpty()) {
+                terms.append(QStringLiteral("(") + QStringList(equalSoFar + QStringList{after}).join(QStringLiteral(" and "))
+                             + QStringLiteral(")"));
+                extra += equalValues + afterValues;
+            }
+            if (v.isNull()) {
+                equalSoFar.append(c + QStringLiteral(" is null"));
+            } else {
+                equalSoFar.append(c + QStringLiteral(" = ?"));
+                equalValues.append(v);
+            }
+        }
+        terms.append(QStringLiteral("(") + equalSoFar.join(QStringLiteral(" and ")) + QStringLiteral(")"));
+        extra += equalValues;
+        const QString text = QStringLiteral("select * from (%1) resumed where %2 order by %3")
+                                 .arg(d->resumeHead, terms.join(QStringLiteral(" or ")), d->resumeOrderText);
+        const QVariantList opened = d->readValues;
+        for (const QVariant &v : std::as_const(extra))
+            d->readValues.append(source.dialect().toDriver(v));
+        q = run(text);
+        d->readValues = opened;
+        for (int i = 0; q && i < d->lastOrderTies && q->next();)
+            ++i;
+    }
+    // Otherwise the database skips the rows already read where it can, or they are stepped over.
+    const QString skipping = q ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
+    if (!q && !skipping.isEmpty())
+        q = run(skipping);
     if (!q) {
         q = run(d->readSql);
         if (!q) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -189,11 +190,71 @@ TEST_P(QueryOnDemandTest, IdleTimeReadsNothingAndLetsTheCursorGo)
     QStringList walked;
     for (q->first(); !q->eof(); q->next()) {
         walked.append(q->fieldByName(QStringLiteral("AREG")).asString());
-        for (int i = 0; i < 3; ++i) // let go after every step
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(); // lets the cursor go after every step
+        QCoreApplication::processEvents();
     }
     EXPECT_EQ(walked, expected);
     EXPECT_FALSE(q->moreRowsToFetch());
+}
+
+// Reading that resumes after the cursor was let go, after every step, gives the rows a full
+// read gives, in its order: ordered by columns going up or down (from the last row's values,
+// empty values and values shared by several rows among them) or otherwise (counted off).
+TEST_P(QueryOnDemandTest, ReadingResumesInTheStatementsOrder)
+{
+    db->execute(QStringLiteral("UPDATE Cars SET AMAKE = NULL WHERE AREG IN ('R005', 'R006', 'R007', 'R021')"));
+    const struct
+    {
+        const char *sql;
+        bool ties; // rows sharing the order's values may come in either order
+    } cases[] = {
+        {"SELECT * FROM Cars ORDER BY AMAKE, AREG", false},
+        {"SELECT * FROM Cars ORDER BY AMAKE DESC, AREG DESC", false},
+        {"SELECT * FROM Cars WHERE IMILES > :least ORDER BY AMAKE", true},
+        {"SELECT * FROM Cars ORDER BY upper(AREG) DESC", false},
+    };
+    const auto walk = [](Query &d) {
+        QStringList rows;
+        for (d.first(); !d.eof(); d.next()) {
+            rows.append(d.fieldByName(QStringLiteral("AMAKE")).asString() + QLatin1Char('/')
+                        + d.fieldByName(QStringLiteral("AREG")).asString());
+            QCoreApplication::processEvents(); // lets the cursor go
+            QCoreApplication::processEvents();
+            if (d.packetRecords() > 0 && d.cursorOpen()) {
+                ADD_FAILURE() << "the cursor was kept";
+                break;
+            }
+        }
+        return rows;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Query full(db.get());
+        full.setSql(QString::fromLatin1(c.sql));
+        q->close();
+        q->setSql(QString::fromLatin1(c.sql));
+        for (Query *d : {&full, q.get()}) {
+            if (Param *least = d->params().findParam(QStringLiteral("least")))
+                least->setValue(300);
+        }
+        full.open();
+        q->setCursorHoldTime(0);
+        q->open();
+        QStringList expected = walk(full);
+        QStringList walked = walk(*q);
+        EXPECT_FALSE(q->moreRowsToFetch());
+        if (c.ties) {
+            QStringList makes = walked;
+            for (QString &row : makes)
+                row = row.section(QLatin1Char('/'), 0, 0);
+            QStringList sortedMakes = makes;
+            std::sort(sortedMakes.begin(), sortedMakes.end());
+            EXPECT_EQ(makes, sortedMakes);
+            expected.sort();
+            walked.sort();
+        }
+        EXPECT_EQ(walked, expected);
+    }
 }
 
 // A change another user saves while the list is open is seen by the list's refresh, and by

@@ -2285,7 +2285,20 @@ void Query::commitUpdates()
             continue;
         }
         r->inChanges = false;
+        // While rows remain to be read, the statement's count follows the rows saved, and
+        // reading that resumes by counting rows off counts a row read and deleted no more and
+        // a row added among the rows read (where the dataset put it) as well.
+        if (r->status == usInserted) {
+            if (d->countedRows >= 0)
+                ++d->countedRows;
+            if (d->rowsRemain())
+                ++d->rowsTaken;
+        }
         if (r->status == usDeleted) {
+            if (d->countedRows >= 0)
+                --d->countedRows;
+            if (d->rowsTaken > 0)
+                --d->rowsTaken;
             r->status = usUnmodified;
             r->old.clear();
             r->applied = false;

@@ -257,6 +257,56 @@ TEST_P(QueryOnDemandTest, ReadingResumesInTheStatementsOrder)
     }
 }
 
+// A row deleted or added through the dataset among the rows read and saved: the count
+// follows it, and reading on after the cursor was let go gives every other row once.
+TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
+{
+    QStringList cars;
+    for (int i = 1; i <= kCars; ++i)
+        cars.append(reg(i));
+    const struct
+    {
+        const char *step;
+        std::function<void(Query &)> run;
+        QStringList rows; // as the dataset then holds them
+    } steps[] = {
+        {"delete", [](Query &d) { d.setRecNo(2); d.deleteRecord(); }, QStringList(cars).mid(0, 1) + cars.mid(2)},
+        {"insert",
+         [](Query &d) {
+             d.setRecNo(2);
+             d.insert();
+             d.fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("A000"));
+             d.post();
+         },
+         QStringList{reg(1), QStringLiteral("A000")} + cars.mid(1)},
+    };
+    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)"}) {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(sql) + " " + step.step);
+            auto d = std::make_unique<Query>(db.get());
+            d->setSql(QString::fromLatin1(sql));
+            d->setPacketRecords(kPacket);
+            d->setCachedUpdates(true);
+            d->setUpdateTable(QStringLiteral("Cars"));
+            d->setUnaudited(QStringLiteral("a test table"));
+            d->setCursorHoldTime(0);
+            d->open();
+            ASSERT_EQ(d->recordCount(), kCars);
+            step.run(*d);
+            Query::applyUpdates(*db, {d.get()});
+            EXPECT_TRUE(d->moreRowsToFetch());
+            EXPECT_EQ(d->recordCount(), step.rows.size());
+            QCoreApplication::processEvents(); // lets the cursor go
+            QCoreApplication::processEvents();
+            EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            // The table as it was.
+            db->execute(QStringLiteral("DELETE FROM Cars WHERE AREG = 'A000'"));
+            if (db->scalar(QStringLiteral("SELECT count(*) FROM Cars")).toInt() < kCars)
+                addCar(*db, reg(2), QStringLiteral("Ford"), 200, 2, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
+        }
+    }
+}
+
 // A change another user saves while the list is open is seen by the list's refresh, and by
 // the rows read after the cursor was let go.
 TEST_P(QueryOnDemandTest, ChangesOfOtherUsersAreSeenByRowsReadLater)

@@ -44,6 +44,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -216,6 +217,30 @@ void BM_ScrollScreen(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kEmployees);
 }
 
+// A move past the rows read halfway down the list after the list's cursor was let go (as after
+// a pause of the user): the statement runs again past the rows read.
+void BM_MovePastRowsReadAfterPause(benchmark::State &state)
+{
+    Query &list = dmEmpDts->qryEmpDts;
+    const int hold = list.cursorHoldTime();
+    list.setCursorHoldTime(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.close();
+        list.open();
+        list.setRecNo(kEmployees / 2);
+        list.setRecNo(list.fetchedRecordCount());
+        QTimer wake; // ends a wait with nothing to do
+        wake.start(1);
+        while (list.cursorOpen())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+        list.next();
+    }
+    list.setCursorHoldTime(hold);
+}
+
+BENCHMARK(BM_MovePastRowsReadAfterPause)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ScrollBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ScrollScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -242,7 +267,7 @@ int main(int argc, char **argv)
 {
     UseProgramTimeZone();
     if (qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES"))
-        return RunEachBenchSize(argc, argv, {QStringLiteral("Moving through")});
+        return RunEachBenchSize(argc, argv, {QStringLiteral("Moving through"), QStringLiteral("Moving past")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
@@ -317,6 +342,10 @@ int main(int argc, char **argv)
                         KESTRUM_UNITY_ID::kEmployees, measured->second, measured->second / KESTRUM_UNITY_ID::kEmployees,
                         qlonglong(KESTRUM_UNITY_ID::linkedColumns().size() + 7), bare->second,
                         bare->second / KESTRUM_UNITY_ID::kEmployees, measured->second / bare->second);
+        const auto resumed = reporter.times.find("BM_MovePastRowsReadAfterPause");
+        if (resumed != reporter.times.end())
+            std::printf("Moving past the rows read halfway down %d employees after a pause (the statement run again): %.1f ms\n",
+                        KESTRUM_UNITY_ID::kEmployees, resumed->second);
         const double measuredCpu = reporter.cpuTimes["BM_ScrollScreen"];
         const double bareCpu = reporter.cpuTimes["BM_ScrollBare"];
         if (bareCpu > 0)

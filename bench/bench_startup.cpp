@@ -5,7 +5,10 @@
 // database opened and upgraded, the employee count shown), the bare program when its window
 // is shown. The ratio of the median starts is printed at the end beside the two medians; aim:
 // within 2. Each start also says its peak memory at that point, and the ratio of the median
-// peaks is printed the same way; aim: within 1.5.
+// peaks is printed the same way; aim: within 1.5. A few more starts then wait 5 s with nothing
+// to do after their main window is ready; their peak memory then is printed beside the peak at
+// the main window; aim: within 1.1 (nothing the program does while it waits grows with the
+// site), and near the same at 1,000 and 100,000 employees.
 //
 // The program's start runs in a child process, startup_program: the same start as Kestrum's
 // main (core/Kestrum.cpp), linked as Kestrum is, with the boxes recorded instead of shown (any
@@ -128,9 +131,14 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
         process.kill();
     process.waitForFinished(kStartTimeoutMs);
     output += process.readAllStandardOutput();
-    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("peak-kib (\\d+)")).match(QString::fromLatin1(output));
+    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("^peak-kib (\\d+)"), QRegularExpression::MultilineOption)
+                                             .match(QString::fromLatin1(output));
     if (name && peak.hasMatch())
         g_peaks[name].push_back(peak.captured(1).toDouble());
+    const QRegularExpressionMatch idle = QRegularExpression(QStringLiteral("^idle-peak-kib (\\d+)"), QRegularExpression::MultilineOption)
+                                             .match(QString::fromLatin1(output));
+    if (name && idle.hasMatch())
+        g_peaks[std::string(name) + "-idle"].push_back(idle.captured(1).toDouble());
     if (ms < 0 || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s %s did not start (exit code %d)\n%s%s\n", qPrintable(program),
                      qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), output.constData(),
@@ -176,7 +184,19 @@ void BM_BareWindowStart(benchmark::State &state)
     }
 }
 
+// The start, then 5 s with nothing to do; timed to the main window as BM_ProgramStart.
+constexpr int kIdleMs = 5000;
+
+void BM_ProgramStartThenIdle(benchmark::State &state)
+{
+    qputenv("KESTRUM_BENCH_IDLE_MS", QByteArray::number(kIdleMs));
+    for (auto _ : state)
+        state.SetIterationTime(startProgram("idle") / 1000.0);
+    qunsetenv("KESTRUM_BENCH_IDLE_MS");
+}
+
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_ProgramStartThenIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
 } } // namespace KESTRUM_UNITY_ID
@@ -271,6 +291,13 @@ int main(int argc, char **argv)
     if (programPeak > 0 && barePeak > 0) {
         std::printf("Peak memory at the main window / bare Qt window (medians), %d employees: %.2f  (%.1f MiB / %.1f MiB; aim: at most 1.5)\n",
                     employees, programPeak / barePeak, programPeak / 1024, barePeak / 1024);
+    }
+    const double readyPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["idle"]);
+    const double idlePeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["idle-idle"]);
+    if (readyPeak > 0 && idlePeak > 0) {
+        std::printf("Peak memory after %d s of idle from the start / at the main window (medians), %d employees: %.2f  "
+                    "(%.1f MiB / %.1f MiB; aim: at most 1.1)\n",
+                    KESTRUM_UNITY_ID::kIdleMs / 1000, employees, idlePeak / readyPeak, idlePeak / 1024, readyPeak / 1024);
     }
     benchmark::Shutdown();
     // A kept site keeps its server databases too, for profiling a start on them.

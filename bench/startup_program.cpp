@@ -2,7 +2,9 @@
 // more (the benchmark's own libraries, a network library among them, would add to its loading
 // and to its memory), runs the start as Kestrum's main does (ProgramStartChild.h) and says
 // "ready" on its output once the main window has completed its start, followed by its peak
-// memory so far ("peak-kib <n>"); then it ends as a user closing the window would.
+// memory so far ("peak-kib <n>"); then it ends as a user closing the window would. With
+// KESTRUM_BENCH_IDLE_MS set it first waits that long with nothing to do, as a user who has not
+// touched the window yet, and says its peak memory again ("idle-peak-kib <n>").
 //
 //   startup_program --program-start
 
@@ -12,6 +14,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -38,6 +41,13 @@ int main(int argc, char **argv)
     return programstart::RunProgramStartChild(argc, argv, WithoutChildSwitch, [](TfrmMainForm &) {
         std::printf("ready\npeak-kib %lld\n", peakMemoryKib());
         std::fflush(stdout);
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        const int idleMs = qEnvironmentVariableIntValue("KESTRUM_BENCH_IDLE_MS");
+        QTimer::singleShot(std::max(idleMs, 0), qApp, [idleMs] {
+            if (idleMs > 0) {
+                std::printf("idle-peak-kib %lld\n", peakMemoryKib());
+                std::fflush(stdout);
+            }
+            QCoreApplication::exit(0);
+        });
     });
 }

@@ -17,9 +17,12 @@
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLeave.h"
+#include "uListCommands.h"
 #include "uSettings.h"
 #include "uUserAdmin.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -221,6 +224,77 @@ TEST_P(EmpDtsTest, EmployeeListFollowsGroupHiddenStaffAndViewRestriction)
     for (own.first(); !own.eof(); own.next())
         order << own.fieldByName(QStringLiteral("StaffNo")).asString();
     EXPECT_EQ(order, (QStringList{"E5", "E4", "E1"}));
+}
+
+// A site of a few hundred employees: while the program waits the list reads no more than its
+// first screenful and lets its cursor go; counting, finding, the last employee, moving both
+// ways and another order answer as a list that read every row.
+TEST_P(EmpDtsTest, EmployeeListReadsWhatIsReachedAndAnswersAsAFullRead)
+{
+    constexpr int kEmployees = 300;
+    {
+        TransactionGuard guard(emp());
+        for (int i = 0; i < kEmployees; ++i) {
+            // Surnames out of staff-number order, shared by several, so the list has an order of its own.
+            emp().execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values (:s, :n, :f)"),
+                          {{QStringLiteral("s"), QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'))},
+                           {QStringLiteral("n"), QStringLiteral("Name%1").arg(i * 37 % 101)},
+                           {QStringLiteral("f"), QStringLiteral("F%1").arg(i)}});
+        }
+        guard.commit();
+    }
+    Query &list = dm->qryEmpDts;
+    list.setCursorHoldTime(0);
+    dm->OpenEmployeeList(QString());
+    QTimer wake; // ends a wait with nothing to do
+    wake.start(10);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const int screenful = list.fetchedRecordCount();
+    EXPECT_LE(screenful, list.packetRecords());
+    EXPECT_FALSE(list.cursorOpen());
+
+    // What the list answered when it read every row.
+    const auto readInFull = [&] {
+        auto full = std::make_unique<Query>(&emp());
+        full->setSql(list.sql());
+        for (const Param &p : list.params())
+            full->paramByName(p.name()).setValue(p.value());
+        full->open();
+        return full;
+    };
+    const auto staffInOrder = [](Query &q) {
+        QStringList staff;
+        for (q.first(); !q.eof(); q.next())
+            staff << q.fieldByName(QStringLiteral("StaffNo")).asString();
+        return staff;
+    };
+    auto full = readInFull();
+    EXPECT_EQ(list.recordCount(), kEmployees);
+    EXPECT_EQ(list.totalRecordCount(), kEmployees);
+    EXPECT_FALSE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("P999")));
+    EXPECT_FALSE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("p999"), loCaseInsensitive));
+    EXPECT_EQ(list.fetchedRecordCount(), screenful) << "counting and a find of no employee read no row";
+
+    const QStringList order = staffInOrder(*full);
+    const QString late = order.at(kEmployees - 20);
+    ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), late.toLower(), loCaseInsensitive));
+    EXPECT_EQ(list.fieldByName(QStringLiteral("StaffNo")).asString(), late);
+    EXPECT_EQ(list.recNo(), kEmployees - 19);
+    list.last();
+    EXPECT_EQ(list.fieldByName(QStringLiteral("StaffNo")).asString(), order.last());
+    QStringList backwards;
+    for (; !list.bof(); list.prior())
+        backwards.prepend(list.fieldByName(QStringLiteral("StaffNo")).asString());
+    EXPECT_EQ(backwards, order);
+
+    // Another order, chosen from the Sort menu.
+    list.close();
+    list.setSql(SortedEmployeeSql(list.sql(), QStringLiteral("StaffNo")));
+    list.open();
+    full = readInFull();
+    EXPECT_EQ(staffInOrder(list), staffInOrder(*full));
+    EXPECT_EQ(list.recordCount(), kEmployees);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -9,9 +9,9 @@
 #include "UnityId.h"
 #include "UpdateSql.h"
 
-#include <QAbstractEventDispatcher>
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlField>
@@ -70,15 +70,38 @@ struct Query::Private
     bool eof = true;
     quint64 nextId = 0;
 
-    // Reading on demand: the open cursor and its connection while rows remain to be read.
+    // Reading on demand: the reader connection while rows remain to be read, and the cursor
+    // while it is in use. A cursor left unused for cursorHoldMs is let go (an open read holds
+    // back other users' commits on a shared file and the log's checkpoints); the next read
+    // runs the statement again from the row after the last one read.
     int packetRecords = 0;
     std::unique_ptr<Database> reader;
     std::unique_ptr<QSqlQuery> pending;
+    bool resumable = false;     // rows remain, the cursor was let go
+    QString readSql;            // the statement as run, with its bound values
+    QVariantList readValues;
+    int rowsTaken = 0;          // rows the statement gave since the open
+    // Where the statement is ordered by plain columns, reading resumes from the order values
+    // of the last row read (found through the columns' indexes) instead of counting the rows
+    // read off again: the columns (index, descending), the statement without its order, the
+    // order, and the last row's values with how many rows read last share them.
+    struct OrderColumn
+    {
+        int index;
+        QString name;
+        bool descending;
+    };
+    QList<OrderColumn> resumeOrder;
+    QString resumeHead;
+    QString resumeOrderText;
+    QVariantList lastOrderValues;
+    int lastOrderTies = 0;
+    int cursorHoldMs = 2000;
+    QTimer *releaseTimer = nullptr;
     // A statement kept prepared for the next open of the same text (setKeepStatement).
     bool keepStatement = false;
     std::unique_ptr<QSqlQuery> kept;
     QString keptSql;
-    bool idleFetchQueued = false;
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
 
@@ -153,10 +176,18 @@ struct Query::Private
         return -1;
     }
 
+    bool rowsRemain() const
+    {
+        return pending || resumable;
+    }
+
     void endCursor()
     {
         pending.reset();
         reader.reset();
+        resumable = false;
+        if (releaseTimer)
+            releaseTimer->stop();
     }
 
     void clearRows()
@@ -177,10 +208,6 @@ struct Query::Private
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Rows read per step in the background while the program is idle: small enough that one
-// step never holds the event loop for long (a step that runs as the user types or clicks
-// delays that input by its own length).
-constexpr int kIdlePacket = 250;
 // Rows read per step by a search through rows not read yet (locate, refresh to the same row):
 // the caller waits for the whole search, so larger steps cost less.
 constexpr int kSearchPacket = 2000;
@@ -558,9 +585,42 @@ void Query::openCursor()
         return;
     }
     d->reader = std::move(reader);
+    d->readSql = parsed.sql;
+    d->readValues = q->boundValues();
+    d->rowsTaken = 0;
+    // How reading resumes after the cursor was let go: from the order values of the last row
+    // read, where the statement is ordered by plain columns.
+    [&] {
+        d->resumeOrder.clear();
+        d->lastOrderValues.clear();
+        d->lastOrderTies = 0;
+        const QString head = sqltext::withoutTrailingOrderBy(d->readSql);
+        if (head.size() == d->readSql.size())
+            return; // no order of its own, or one the text cannot be cut at
+        static const QRegularExpression orderBy(QStringLiteral("^\\s*order\\s+by\\s+(.*)$"),
+                                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = orderBy.match(d->readSql.mid(head.size()));
+        if (!m.hasMatch())
+            return;
+        static const QRegularExpression item(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(asc|desc))?\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QList<Private::OrderColumn> order;
+        for (const QString &part : m.captured(1).split(QLatin1Char(','))) {
+            const QRegularExpressionMatch im = item.match(part);
+            const Field *f = im.hasMatch() ? findField(im.captured(1)) : nullptr;
+            // Columns compared as stored on both drivers: text, whole numbers and dates.
+            if (!f || f->m_calculated || f->m_index < 0 || f->m_index >= d->dataCount
+                || !(f->m_type == ftString || f->m_type == ftInteger || f->m_type == ftLargeint || f->m_type == ftDate
+                     || f->m_type == ftDateTime))
+                return;
+            order.append({f->m_index, im.captured(1), im.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0});
+        }
+        d->resumeOrder = order;
+        d->resumeHead = head;
+        d->resumeOrderText = m.captured(1).trimmed();
+    }();
     d->pending = std::move(q);
     rebuildView(); // reads the first packet
-    scheduleIdleFetch();
 }
 
 void Query::readRows(QSqlQuery &q)
@@ -580,11 +640,13 @@ void Query::readRows(QSqlQuery &q)
 
 void Query::fetchRows(int rows, bool announce) const
 {
-    if (!d->pending || d->fetching)
+    if (!d->rowsRemain() || d->fetching)
         return;
     d->fetching = true;
     const auto done = qScopeGuard([this] { d->fetching = false; });
     auto *self = const_cast<Query *>(this);
+    if (!d->pending)
+        self->resumeCursor();
     const int n = d->dataCount;
     const int total = n + d->calcCount;
     const size_t firstNew = d->all.size();
@@ -606,7 +668,23 @@ void Query::fetchRows(int rows, bool announce) const
         for (int i = 0; i < n; ++i)
             out[i] = d->pending->value(i);
         d->all.push_back(&row);
+        ++d->rowsTaken;
+        if (!d->resumeOrder.isEmpty()) {
+            bool same = d->lastOrderTies > 0;
+            for (int k = 0; same && k < d->resumeOrder.size(); ++k)
+                same = out[d->resumeOrder.at(k).index] == d->lastOrderValues.at(k);
+            if (same) {
+                ++d->lastOrderTies;
+            } else {
+                d->lastOrderValues.clear();
+                for (const auto &c : std::as_const(d->resumeOrder))
+                    d->lastOrderValues.append(out[c.index]);
+                d->lastOrderTies = 1;
+            }
+        }
     }
+    if (d->pending)
+        self->holdCursor();
     std::vector<Row *> shown;
     shown.reserve(d->all.size() - firstNew);
     const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
@@ -633,37 +711,148 @@ void Query::fetchRows(int rows, bool announce) const
 
 void Query::fetchUntil(int count) const
 {
-    while (d->pending && int(d->view.size()) < count)
+    while (d->rowsRemain() && int(d->view.size()) < count)
         fetchRows(std::max(d->packetRecords, count - int(d->view.size())));
 }
 
-void Query::scheduleIdleFetch()
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The SELECT without its first `rows` rows; empty where the dialect has no such clause.
+QString skippingRows(const SqlDialect &dialect, const QString &select, int rows)
 {
-    if (d->idleFetchQueued || !d->pending)
-        return;
-    d->idleFetchQueued = true;
-    const auto readPacket = [this] {
-        d->idleFetchQueued = false;
-        try {
-            fetchRows(KESTRUM_UNITY_ID::kIdlePacket);
-        } catch (const DbError &e) {
-            // The rows read stay; a later step that needs the rest reads nothing more.
-            qWarning("%s", qPrintable(e.message()));
-        }
-        scheduleIdleFetch();
-    };
-    // A packet is read when the event loop has nothing else to do (it is about to wait), so
-    // the reading never holds up the program's own work, such as the steps of its start.
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
-    if (!dispatcher) {
-        QTimer::singleShot(0, this, readPacket);
-        return;
+    switch (dialect.kind()) {
+    case SqlDialect::Kind::Sqlite:
+        return select.trimmed() + QStringLiteral(" LIMIT -1 OFFSET %1").arg(rows);
+    case SqlDialect::Kind::Firebird: {
+        static const QRegularExpression selectRe(QStringLiteral("^\\s*select\\s+"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = selectRe.match(select);
+        if (!m.hasMatch())
+            return {};
+        return select.left(m.capturedEnd()) + QStringLiteral("SKIP %1 ").arg(rows) + select.mid(m.capturedEnd());
     }
-    auto idle = std::make_shared<QMetaObject::Connection>();
-    *idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this, idle, readPacket] {
-        QObject::disconnect(*idle);
-        QTimer::singleShot(0, this, readPacket);
-    });
+    case SqlDialect::Kind::Odbc:
+        break;
+    }
+    return {};
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void Query::resumeCursor()
+{
+    Database &source = *d->reader;
+    QSqlError error;
+    const auto run = [&](const QString &text) -> std::unique_ptr<QSqlQuery> {
+        auto q = std::make_unique<QSqlQuery>(source.connection());
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        source.dialect().beforePrepare(source.connection(), text);
+        bool ok = q->prepare(text);
+        for (int i = 0; ok && i < d->readValues.size(); ++i)
+            q->bindValue(i, d->readValues.at(i));
+        if (ok && q->exec())
+            return q;
+        error = q->lastError();
+        return nullptr;
+    };
+    // From the last row's order values where the statement is ordered by plain columns (nulls
+    // come first going up and last going down, on both drivers); the rows read that share them
+    // come first and are stepped over.
+    std::unique_ptr<QSqlQuery> q;
+    if (!d->resumeOrder.isEmpty() && d->lastOrderTies > 0) {
+        QStringList names;
+        for (const auto &c : std::as_const(d->resumeOrder))
+            names.append(c.name);
+        QStringList terms;
+        QVariantList extra;
+        QStringList equalSoFar;
+        QVariantList equalValues;
+        for (int k = 0; k < d->resumeOrder.size(); ++k) {
+            const QString &c = names.at(k);
+            const QVariant &v = d->lastOrderValues.at(k);
+            QString after;
+            QVariantList afterValues;
+            if (v.isNull()) {
+                if (!d->resumeOrder.at(k).descending)
+                    after = c + QStringLiteral(" is not null");
+            } else if (d->resumeOrder.at(k).descending) {
+                after = QStringLiteral("(%1 < ? or %1 is null)").arg(c);
+                afterValues = {v};
+            } else {
+                after = c + QStringLiteral(" > ?");
+                afterValues = {v};
+            }
+            if (!after.isEmpty()) {
+                terms.append(QStringLiteral("(") + QStringList(equalSoFar + QStringList{after}).join(QStringLiteral(" and "))
+                             + QStringLiteral(")"));
+                extra += equalValues + afterValues;
+            }
+            if (v.isNull()) {
+                equalSoFar.append(c + QStringLiteral(" is null"));
+            } else {
+                equalSoFar.append(c + QStringLiteral(" = ?"));
+                equalValues.append(v);
+            }
+        }
+        terms.append(QStringLiteral("(") + equalSoFar.join(QStringLiteral(" and ")) + QStringLiteral(")"));
+        extra += equalValues;
+        const QString text = QStringLiteral("select * from (%1) resumed where %2 order by %3")
+                                 .arg(d->resumeHead, terms.join(QStringLiteral(" or ")), d->resumeOrderText);
+        const QVariantList opened = d->readValues;
+        for (const QVariant &v : std::as_const(extra))
+            d->readValues.append(source.dialect().toDriver(v));
+        q = run(text);
+        d->readValues = opened;
+        for (int i = 0; q && i < d->lastOrderTies && q->next();)
+            ++i;
+    }
+    // Otherwise the database skips the rows already read where it can, or they are stepped over.
+    const QString skipping = q ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
+    if (!q && !skipping.isEmpty())
+        q = run(skipping);
+    if (!q) {
+        q = run(d->readSql);
+        if (!q) {
+            const DbError e = source.errorFrom(error);
+            d->endCursor();
+            throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+        }
+        for (int i = 0; i < d->rowsTaken && q->next();)
+            ++i;
+    }
+    d->pending = std::move(q);
+    d->resumable = false;
+}
+
+void Query::holdCursor() const
+{
+    if (!d->releaseTimer) {
+        auto *self = const_cast<Query *>(this);
+        d->releaseTimer = new QTimer(self);
+        d->releaseTimer->setSingleShot(true);
+        connect(d->releaseTimer, &QTimer::timeout, self, [this] {
+            if (!d->pending || d->fetching)
+                return;
+            d->pending.reset();
+            d->resumable = true;
+        });
+    }
+    d->releaseTimer->start(d->cursorHoldMs);
+}
+
+void Query::setCursorHoldTime(int milliseconds)
+{
+    d->cursorHoldMs = std::max(milliseconds, 0);
+}
+
+int Query::cursorHoldTime() const
+{
+    return d->cursorHoldMs;
+}
+
+bool Query::cursorOpen() const
+{
+    return d->pending != nullptr;
 }
 
 void Query::setPacketRecords(int rows)
@@ -685,7 +874,7 @@ void Query::setKeepStatement(bool keep)
 
 bool Query::moreRowsToFetch() const
 {
-    return d->pending != nullptr;
+    return d->rowsRemain();
 }
 
 void Query::fetchMoreRows()
@@ -705,23 +894,30 @@ int Query::fetchedRecordCount() const
 
 int Query::totalRecordCount() const
 {
-    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
-    if (!d->pending || filtering || !d->changes.empty())
-        return recordCount();
-    if (d->countedRows < 0) {
-        Database &db = requireDatabase();
-        const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
-        QSqlQuery q(d->reader->connection());
-        q.setForwardOnly(true);
-        // Counted without the order: sorting every row only to count them is most of the cost.
-        if (!q.prepare(QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(parsed.sql))))
-            throw queryError(*d->reader, q);
-        KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
-        if (!q.exec() || !q.next())
-            throw queryError(*d->reader, q);
-        d->countedRows = q.value(0).toInt();
-    }
-    return d->countedRows;
+    return recordCount();
+}
+
+int Query::countOverStatement(const QString &condition, const QVariantList &values) const
+{
+    // Over the statement as it was opened (its values then), on the reader's connection, and
+    // without the order: sorting every row only to count them is most of the cost.
+    Database &source = *d->reader;
+    QSqlQuery q(source.connection());
+    q.setForwardOnly(true);
+    QString text = QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(d->readSql));
+    if (!condition.isEmpty())
+        text += QStringLiteral(" where ") + condition;
+    source.dialect().beforePrepare(source.connection(), text);
+    if (!q.prepare(text))
+        throw queryError(source, q);
+    int i = 0;
+    for (const QVariant &v : std::as_const(d->readValues))
+        q.bindValue(i++, v);
+    for (const QVariant &v : values)
+        q.bindValue(i++, source.dialect().toDriver(v));
+    if (!q.exec() || !q.next())
+        throw queryError(source, q);
+    return q.value(0).toInt();
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -952,7 +1148,7 @@ void Query::refresh()
                 if (matchRow(d->view[i], keys, keyValues, {}))
                     pos = int(i);
             }
-            if (pos >= 0 || !d->pending)
+            if (pos >= 0 || !d->rowsRemain())
                 break;
             fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket), false);
         }
@@ -1160,6 +1356,14 @@ int Query::recNo() const
 
 int Query::recordCount() const
 {
+    // While rows remain to be read the database counts the statement's rows (once per open),
+    // unless a filter or a cached change makes the count one of the rows themselves.
+    const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
+    if (d->rowsRemain() && !filtering && d->changes.empty()) {
+        if (d->countedRows < 0)
+            d->countedRows = countOverStatement();
+        return std::max(d->countedRows, int(d->view.size()));
+    }
     fetchRows(-1);
     return int(d->view.size());
 }
@@ -1560,15 +1764,59 @@ int Query::findRow(const QString &keyFields, const QVariant &keyValues, LocateOp
                                          .arg(values.size())
                                          .arg(fields.size()));
     }
-    // The rows read first, then further packets while rows remain.
+    // The rows read first, then, when the database has a matching row, further packets while
+    // rows remain: a key that matches no row reads none.
+    bool asked = false;
     for (size_t i = 0;;) {
         for (; i < d->view.size(); ++i) {
             if (matchRow(d->view[i], fields, values, options))
                 return int(i);
         }
-        if (!d->pending)
+        if (!d->rowsRemain())
             return -1;
+        if (!asked) {
+            asked = true;
+            if (!statementMayMatch(fields, values, options))
+                return -1;
+        }
         fetchRows(std::max(d->packetRecords, KESTRUM_UNITY_ID::kSearchPacket));
+    }
+}
+
+bool Query::statementMayMatch(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const
+{
+    // Asked only where the database compares as the rows are matched here: exact (or, for
+    // plain ASCII keys, case-insensitive) text keys on columns of variable length.
+    if (options.testFlag(loPartialKey))
+        return true;
+    const bool caseless = options.testFlag(loCaseInsensitive);
+    QStringList conditions;
+    QVariantList bound;
+    for (int k = 0; k < fields.size(); ++k) {
+        const Field *f = fields.at(k);
+        const QVariant &v = values.at(k);
+        if (f->m_calculated || f->m_type != ftString || f->m_fixedChar || v.typeId() != QMetaType::QString)
+            return true;
+        const QString key = v.toString();
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!plainName.match(f->m_name).hasMatch())
+            return true;
+        if (caseless) {
+            for (const QChar c : key) {
+                if (c.unicode() > 127)
+                    return true;
+            }
+            conditions << QStringLiteral("upper(%1) = ?").arg(f->m_name);
+            bound << key.toUpper();
+        } else {
+            conditions << QStringLiteral("%1 = ?").arg(f->m_name);
+            bound << key;
+        }
+    }
+    try {
+        return countOverStatement(conditions.join(QStringLiteral(" and ")), bound) > 0;
+    } catch (const DbError &) {
+        return true; // a statement the database cannot narrow so: its rows are searched
     }
 }
 
@@ -1690,7 +1938,7 @@ void Query::rebuildView()
         d->view.push_back(r);
     }
     // Callers announce the whole change: rows read here join it quietly.
-    while (d->view.empty() && d->pending)
+    while (d->view.empty() && d->rowsRemain())
         fetchRows(std::max(d->packetRecords, 1), false);
 }
 
@@ -2037,7 +2285,20 @@ void Query::commitUpdates()
             continue;
         }
         r->inChanges = false;
+        // While rows remain to be read, the statement's count follows the rows saved, and
+        // reading that resumes by counting rows off counts a row read and deleted no more and
+        // a row added among the rows read (where the dataset put it) as well.
+        if (r->status == usInserted) {
+            if (d->countedRows >= 0)
+                ++d->countedRows;
+            if (d->rowsRemain())
+                ++d->rowsTaken;
+        }
         if (r->status == usDeleted) {
+            if (d->countedRows >= 0)
+                --d->countedRows;
+            if (d->rowsTaken > 0)
+                --d->rowsTaken;
             r->status = usUnmodified;
             r->old.clear();
             r->applied = false;

@@ -88,15 +88,23 @@ public:
     bool canModify() const;
 
     // --- Reading on demand ------------------------------------------------------------------
-    // With n > 0, opening reads the first n rows of a large result and keeps its cursor open
-    // on a read-only connection of its own, so that this connection's transactions never meet
-    // it. The remaining rows are read in packets as the cursor or a grid reaches them, in the
-    // background while the program is idle, and at once by whatever needs every row
-    // (recordCount, last, append, a locate or lookup not met in the rows read). Opened inside
-    // a transaction of its connection, the dataset reads every row at once, as it sees that
-    // transaction's changes only there. 0 (the default) reads every row at open.
+    // With n > 0, opening reads the first n rows of a large result on a read-only connection
+    // of its own, so that this connection's transactions never meet it. The remaining rows are
+    // read in packets only as the cursor or a grid reaches them (never in the background), and
+    // at once by whatever needs every row (last, append, a filter's count, a locate or lookup
+    // not met in the rows read whose key the database finds). recordCount is asked of the
+    // database; a locate whose key the database does not find reads no row. The cursor is let
+    // go when unused for cursorHoldTime, so that a list left open holds back no other user;
+    // the next read runs the statement again past the rows read. Opened inside a transaction
+    // of its connection, the dataset reads every row at once, as it sees that transaction's
+    // changes only there. 0 (the default) reads every row at open.
     void setPacketRecords(int rows);
     int packetRecords() const;
+    // How long (ms) an unused cursor of a dataset reading on demand stays open; 2000 by default.
+    void setCursorHoldTime(int milliseconds);
+    int cursorHoldTime() const;
+    // Whether the statement's cursor is open now.
+    bool cursorOpen() const;
     // Keeps the statement prepared after the rows are read, for the next open of the same text
     // on the same database (a dataset opened again and again with new parameters, as within one
     // transaction, while its tables' columns stay as they are). Off by default; a dataset
@@ -108,8 +116,8 @@ public:
     void fetchAllRows();
     // The records read so far, without reading more.
     int fetchedRecordCount() const;
-    // recordCount() without reading the remaining rows: while rows remain to be read (with no
-    // filter on and no cached change) the database counts the statement's rows, once per open.
+    // recordCount(), which reads no row while rows remain to be read (with no filter on and
+    // no cached change): the database counts the statement's rows, once per open.
     int totalRecordCount() const;
 
     // --- Fields ---------------------------------------------------------------------------
@@ -279,7 +287,14 @@ private:
     void fetchRows(int rows, bool announce = true) const;
     // Reads until the view holds `count` rows or the cursor has no more.
     void fetchUntil(int count) const;
-    void scheduleIdleFetch();
+    // Runs the statement again past the rows already read, after its cursor was let go.
+    void resumeCursor();
+    // Keeps the cursor for the hold time after its last use.
+    void holdCursor() const;
+    // Rows of the statement as opened, narrowed by `condition` ("?" bound from `values`).
+    int countOverStatement(const QString &condition = {}, const QVariantList &values = {}) const;
+    // False when the database has no row of the statement that the keys match.
+    bool statementMayMatch(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
     void setupFields(const QSqlRecord &record, const QString &sqlText);
     void rebuildFieldIndex();
     void rebuildView();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
@@ -65,24 +66,34 @@ TEST_P(QueryOnDemandTest, OpensWithOnePacketAndWalksEveryRowInOrder)
     EXPECT_EQ(q->recordCount(), kCars);
 }
 
-// Each step that needs rows not read yet reads them; steps within the rows read read none.
+// Each step that needs rows not read yet reads them; steps within the rows read, counting and
+// a locate of a key that no row has read none.
 TEST_P(QueryOnDemandTest, StepsReadWhatTheyNeed)
 {
     const struct
     {
         const char *step;
         std::function<void(Query &)> run;
-        QString record;     // the current record after the step
-        int fetchedAtLeast; // rows read
-        std::optional<bool> all; // every row read (a search reads in packets of its own)
+        QString record; // the current record after the step
+        int fetchedAtLeast;
+        int fetchedAtMost;
     } cases[] = {
-        {"moveBy within the packet", [](Query &d) { d.moveBy(2); }, reg(3), kPacket, false},
-        {"moveBy past the packet", [](Query &d) { d.moveBy(9); }, reg(10), 10, false},
-        {"setRecNo", [](Query &d) { d.setRecNo(20); }, reg(20), 20, false},
-        {"locate of a late row", [](Query &d) { EXPECT_TRUE(d.locate(QStringLiteral("AREG"), reg(30))); }, reg(30), 30, std::nullopt},
-        {"locate of no row", [](Query &d) { EXPECT_FALSE(d.locate(QStringLiteral("AREG"), QStringLiteral("X"))); }, reg(1), kCars, true},
-        {"last", [](Query &d) { d.last(); }, reg(kCars), kCars, true},
-        {"recordCount", [](Query &d) { EXPECT_EQ(d.recordCount(), kCars); }, reg(1), kCars, true},
+        {"moveBy within the packet", [](Query &d) { d.moveBy(2); }, reg(3), kPacket, kPacket},
+        {"moveBy past the packet", [](Query &d) { d.moveBy(9); }, reg(10), 10, 12},
+        {"setRecNo", [](Query &d) { d.setRecNo(20); }, reg(20), 20, 20},
+        {"locate of a late row", [](Query &d) { EXPECT_TRUE(d.locate(QStringLiteral("AREG"), reg(30))); }, reg(30), 30, kCars},
+        {"locate ignoring case", [](Query &d) { EXPECT_TRUE(d.locate(QStringLiteral("AREG"), QStringLiteral("r030"), loCaseInsensitive)); },
+         reg(30), 30, kCars},
+        {"locate of a partial key", [](Query &d) { EXPECT_TRUE(d.locate(QStringLiteral("AREG"), QStringLiteral("R03"), loPartialKey)); },
+         reg(30), 30, kCars},
+        {"locate of no row", [](Query &d) { EXPECT_FALSE(d.locate(QStringLiteral("AREG"), QStringLiteral("X"))); }, reg(1), kPacket, kPacket},
+        {"locate of no row ignoring case",
+         [](Query &d) { EXPECT_FALSE(d.locate(QStringLiteral("AREG"), QStringLiteral("x1"), loCaseInsensitive)); }, reg(1), kPacket, kPacket},
+        {"locate of no row by two keys",
+         [](Query &d) { EXPECT_FALSE(d.locate(QStringLiteral("AREG;AMAKE"), QVariantList{reg(31), QStringLiteral("Volvo")})); }, reg(1),
+         kPacket, kPacket},
+        {"recordCount", [](Query &d) { EXPECT_EQ(d.recordCount(), kCars); }, reg(1), kPacket, kPacket},
+        {"last", [](Query &d) { d.last(); }, reg(kCars), kCars, kCars},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);
@@ -91,13 +102,13 @@ TEST_P(QueryOnDemandTest, StepsReadWhatTheyNeed)
         c.run(*q);
         EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), c.record);
         EXPECT_GE(q->fetchedRecordCount(), c.fetchedAtLeast);
-        if (c.all) {
-            EXPECT_EQ(q->moreRowsToFetch(), !*c.all);
-        }
+        EXPECT_LE(q->fetchedRecordCount(), c.fetchedAtMost);
+        EXPECT_EQ(q->recordCount(), kCars);
     }
     q->close();
     q->open();
     EXPECT_EQ(q->lookup(QStringLiteral("AREG"), reg(25), QStringLiteral("IMILES")).toInt(), 2500);
+    EXPECT_TRUE(q->lookup(QStringLiteral("AREG"), QStringLiteral("X"), QStringLiteral("IMILES")).isNull());
 }
 
 // The open cursor lives on a connection of its own: this connection's transactions, committed
@@ -152,53 +163,165 @@ TEST_P(QueryOnDemandTest, FiltersAndAppendsSeeEveryRow)
     EXPECT_EQ(q->recNo(), kCars + 1) << "an appended row comes after every row of the statement";
 }
 
-TEST_P(QueryOnDemandTest, IdleTimeReadsTheRest)
+// Time the program spends waiting reads no row; a cursor left unused is let go, and the rows
+// after it are read from the database again when they are reached, each once and in order.
+TEST_P(QueryOnDemandTest, IdleTimeReadsNothingAndLetsTheCursorGo)
 {
+    q->setSql(QStringLiteral("SELECT * FROM Cars WHERE AMAKE <> :make ORDER BY AREG"));
+    q->paramByName(QStringLiteral("make")).setValue(QStringLiteral("Saab"));
+    q->setCursorHoldTime(0);
     q->open();
-    // Reading is done while the loop would otherwise wait; the timer ends a wait that finds
-    // nothing to do, so a fault fails the test instead of hanging it.
+    q->setRecNo(6);
+    ASSERT_TRUE(q->cursorOpen());
+    const int read = q->fetchedRecordCount();
+    // The timer ends a wait that finds nothing to do, so a fault fails the test instead of hanging it.
     QTimer wake;
-    wake.start(50);
-    for (int i = 0; i < 100 && q->moreRowsToFetch(); ++i)
+    wake.start(10);
+    for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(q->fetchedRecordCount(), read);
+    EXPECT_FALSE(q->cursorOpen());
+    EXPECT_TRUE(q->moreRowsToFetch());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), reg(6));
+
+    QStringList expected;
+    for (int i = 1; i <= kCars; ++i)
+        expected.append(reg(i));
+    QStringList walked;
+    for (q->first(); !q->eof(); q->next()) {
+        walked.append(q->fieldByName(QStringLiteral("AREG")).asString());
+        QCoreApplication::processEvents(); // lets the cursor go after every step
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(walked, expected);
     EXPECT_FALSE(q->moreRowsToFetch());
-    EXPECT_EQ(q->fetchedRecordCount(), kCars);
 }
 
-// A step of reading in the background holds the program up for a few hundred rows at most,
-// however many rows remain: a user's input waits for no more than one such step.
-TEST_P(QueryOnDemandTest, IdleStepReadsAFewHundredRowsAtMost)
+// Reading that resumes after the cursor was let go, after every step, gives the rows a full
+// read gives, in its order: ordered by columns going up or down (from the last row's values,
+// empty values and values shared by several rows among them) or otherwise (counted off).
+TEST_P(QueryOnDemandTest, ReadingResumesInTheStatementsOrder)
 {
-    constexpr int kMany = 1200;
+    db->execute(QStringLiteral("UPDATE Cars SET AMAKE = NULL WHERE AREG IN ('R005', 'R006', 'R007', 'R021')"));
+    const struct
     {
-        TransactionGuard guard(*db);
-        for (int i = kCars + 1; i <= kMany; ++i)
-            addCar(*db, reg(i), QStringLiteral("Ford"), i, i, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
-        guard.commit();
+        const char *sql;
+        bool ties; // rows sharing the order's values may come in either order
+    } cases[] = {
+        {"SELECT * FROM Cars ORDER BY AMAKE, AREG", false},
+        {"SELECT * FROM Cars ORDER BY AMAKE DESC, AREG DESC", false},
+        {"SELECT * FROM Cars WHERE IMILES > :least ORDER BY AMAKE", true},
+        {"SELECT * FROM Cars ORDER BY upper(AREG) DESC", false},
+    };
+    const auto walk = [](Query &d) {
+        QStringList rows;
+        for (d.first(); !d.eof(); d.next()) {
+            rows.append(d.fieldByName(QStringLiteral("AMAKE")).asString() + QLatin1Char('/')
+                        + d.fieldByName(QStringLiteral("AREG")).asString());
+            QCoreApplication::processEvents(); // lets the cursor go
+            QCoreApplication::processEvents();
+            if (d.packetRecords() > 0 && d.cursorOpen()) {
+                ADD_FAILURE() << "the cursor was kept";
+                break;
+            }
+        }
+        return rows;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Query full(db.get());
+        full.setSql(QString::fromLatin1(c.sql));
+        q->close();
+        q->setSql(QString::fromLatin1(c.sql));
+        for (Query *d : {&full, q.get()}) {
+            if (Param *least = d->params().findParam(QStringLiteral("least")))
+                least->setValue(300);
+        }
+        full.open();
+        q->setCursorHoldTime(0);
+        q->open();
+        QStringList expected = walk(full);
+        QStringList walked = walk(*q);
+        EXPECT_FALSE(q->moreRowsToFetch());
+        if (c.ties) {
+            QStringList makes = walked;
+            for (QString &row : makes)
+                row = row.section(QLatin1Char('/'), 0, 0);
+            QStringList sortedMakes = makes;
+            std::sort(sortedMakes.begin(), sortedMakes.end());
+            EXPECT_EQ(makes, sortedMakes);
+            expected.sort();
+            walked.sort();
+        }
+        EXPECT_EQ(walked, expected);
     }
+}
+
+// A row deleted or added through the dataset among the rows read and saved: the count
+// follows it, and reading on after the cursor was let go gives every other row once.
+TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
+{
+    QStringList cars;
+    for (int i = 1; i <= kCars; ++i)
+        cars.append(reg(i));
+    const struct
+    {
+        const char *step;
+        std::function<void(Query &)> run;
+        QStringList rows; // as the dataset then holds them
+    } steps[] = {
+        {"delete", [](Query &d) { d.setRecNo(2); d.deleteRecord(); }, QStringList(cars).mid(0, 1) + cars.mid(2)},
+        {"insert",
+         [](Query &d) {
+             d.setRecNo(2);
+             d.insert();
+             d.fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("A000"));
+             d.post();
+         },
+         QStringList{reg(1), QStringLiteral("A000")} + cars.mid(1)},
+    };
+    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)"}) {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(sql) + " " + step.step);
+            auto d = std::make_unique<Query>(db.get());
+            d->setSql(QString::fromLatin1(sql));
+            d->setPacketRecords(kPacket);
+            d->setCachedUpdates(true);
+            d->setUpdateTable(QStringLiteral("Cars"));
+            d->setUnaudited(QStringLiteral("a test table"));
+            d->setCursorHoldTime(0);
+            d->open();
+            ASSERT_EQ(d->recordCount(), kCars);
+            step.run(*d);
+            Query::applyUpdates(*db, {d.get()});
+            EXPECT_TRUE(d->moreRowsToFetch());
+            EXPECT_EQ(d->recordCount(), step.rows.size());
+            QCoreApplication::processEvents(); // lets the cursor go
+            QCoreApplication::processEvents();
+            EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            // The table as it was.
+            db->execute(QStringLiteral("DELETE FROM Cars WHERE AREG = 'A000'"));
+            if (db->scalar(QStringLiteral("SELECT count(*) FROM Cars")).toInt() < kCars)
+                addCar(*db, reg(2), QStringLiteral("Ford"), 200, 2, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
+        }
+    }
+}
+
+// A change another user saves while the list is open is seen by the list's refresh, and by
+// the rows read after the cursor was let go.
+TEST_P(QueryOnDemandTest, ChangesOfOtherUsersAreSeenByRowsReadLater)
+{
+    q->setCursorHoldTime(0);
     q->open();
     QTimer wake;
-    wake.start(50);
-    QList<int> steps;
-    for (int i = 0; i < 1000 && q->moreRowsToFetch(); ++i) {
-        const int before = q->fetchedRecordCount();
+    wake.start(10);
+    for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (q->fetchedRecordCount() > before)
-            steps.append(q->fetchedRecordCount() - before);
-    }
-    EXPECT_EQ(q->fetchedRecordCount(), kMany);
-    ASSERT_GT(steps.size(), 1);
-    for (int rows : steps)
-        EXPECT_LE(rows, 500);
-}
-
-TEST_P(QueryOnDemandTest, IdleReadingWaitsForWorkAlreadyQueued)
-{
-    q->open();
-    int seen = -1;
-    QTimer::singleShot(0, [&] { seen = q->fetchedRecordCount(); });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(seen, kPacket) << "the program's queued work runs before any reading in the background";
+    ASSERT_FALSE(q->cursorOpen());
+    std::unique_ptr<Database> other = db->openReader(); // another user's connection
+    other->execute(QStringLiteral("UPDATE Cars SET IMILES = 7 WHERE AREG = :r"), {{QStringLiteral("r"), reg(40)}});
+    EXPECT_TRUE(q->locate(QStringLiteral("AREG"), reg(40)));
+    EXPECT_EQ(q->fieldByName(QStringLiteral("IMILES")).asInteger(), 7);
 }
 
 TEST_P(QueryOnDemandTest, GridsGrowAsTheyScroll)

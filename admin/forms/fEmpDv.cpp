@@ -5,6 +5,7 @@
 
 #include "Aliases.h"
 #include "Common.h"
+#include "DBControl.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "DataSource.h"
@@ -18,6 +19,7 @@
 #include "logfile.h"
 #include "uConnections.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -69,9 +71,13 @@ TfrmEmpDv::TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<Update
     dsEmpDv->setObjectName(QStringLiteral("dsEmpDv"));
     DBNavigator->setDataSource(dsEmpDv);
     DataSets = {&query};
+    // The query serves every user-defined screen: the headings another screen gave its fields go.
+    for (Field *field : query.fields())
+        field->setDisplayLabel(QString());
     ApplyUserScreen();
     pairPickLists();
     createForm();
+    nameListColumns();
 }
 
 TfrmEmpDv::~TfrmEmpDv()
@@ -95,6 +101,32 @@ QString TfrmEmpDv::UserScreenTableName() const
 void TfrmEmpDv::ApplyUserDefinedScreen()
 {
     // Already built by the constructor.
+}
+
+void TfrmEmpDv::nameListColumns()
+{
+    Query &query = dmEmpHst->qryEmpDv;
+    QList<userscreen::PlacedCaption> captions;
+    QList<userscreen::PlacedField> fields;
+    QHash<QString, QString> ownCaptions; // a check box carries its own
+    for (QWidget *w : tbsEdit->findChildren<QWidget *>()) {
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            captions << userscreen::PlacedCaption{label->parentWidget(), label->geometry(), label->text()};
+        } else if (auto *control = dynamic_cast<DBControl *>(w); control && !control->dataField().isEmpty()) {
+            fields << userscreen::PlacedField{w->parentWidget(), w->geometry(), control->dataField()};
+            auto *box = qobject_cast<QCheckBox *>(w);
+            if (box && !box->text().remove(QLatin1Char('&')).trimmed().isEmpty())
+                ownCaptions.insert(control->dataField().toUpper(), box->text().remove(QLatin1Char('&')).trimmed());
+        }
+    }
+    QStringList unnamed;
+    for (const Field *field : query.fields()) {
+        if (field->displayLabel() == field->fieldName())
+            unnamed << field->fieldName();
+    }
+    const QHash<QString, QString> headings = userscreen::FieldHeadings(captions, fields, unnamed);
+    for (const QString &column : unnamed)
+        query.fieldByName(column).setDisplayLabel(ownCaptions.value(column.toUpper(), headings.value(column)));
 }
 
 void TfrmEmpDv::pairPickLists()

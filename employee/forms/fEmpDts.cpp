@@ -502,19 +502,21 @@ void TfrmEmpDts::buildPayPage()
         auto *lblGrade = caption(tbsPay, "lblGrade", QStringLiteral("Grade"));
         auto *lblPointOnScale = caption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"));
         auto *lblPension = caption(tbsPay, "lblPension", QStringLiteral("Pension"));
-        place(g, 0, 1, lblGrade, edtGrade);
-        place(g, 1, 1, lblPointOnScale, edtPointOnScale);
-        place(g, 2, 1, lblPension, edtPension);
-        for (QWidget *w : std::initializer_list<QWidget *>{lblGrade, lblPointOnScale, lblPension, edtGrade, edtPointOnScale, edtPension})
-            w->hide(); // until pay grades are on
+        // The grade fields, hidden until pay grades are on, come last: without them the page
+        // is as tall as its first column.
         edtCostCode = pickEdit(tbsPay, "edtCostCode", "CostCode");
-        place(g, 3, 1, caption(tbsPay, "lblCostCode", QStringLiteral("Cost Code"), QStringLiteral("220")), edtCostCode,
+        place(g, 0, 1, caption(tbsPay, "lblCostCode", QStringLiteral("Cost Code"), QStringLiteral("220")), edtCostCode,
               pick(tbsPay, "popCostCode", QStringLiteral("CostCode"), QStringLiteral("Cost Code List"), QStringLiteral("220")));
         edtPayroll = pickEdit(tbsPay, "edtPayroll", "Payroll");
-        place(g, 4, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
+        place(g, 1, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
               pick(tbsPay, "popPayroll", QStringLiteral("Payroll"), QStringLiteral("Payroll List"), QStringLiteral("225")));
         edtTaxCode = editControl(tbsPay, "edtTaxCode", "TaxCode", 12);
-        place(g, 5, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        place(g, 2, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        place(g, 3, 1, lblGrade, edtGrade);
+        place(g, 4, 1, lblPointOnScale, edtPointOnScale);
+        place(g, 5, 1, lblPension, edtPension);
+        for (QWidget *w : std::initializer_list<QWidget *>{lblGrade, lblPointOnScale, lblPension, edtGrade, edtPointOnScale, edtPension})
+            w->hide(); // until pay grades are on
         KESTRUM_UNITY_ID::finishGrid(g);
     }
     m_pageControls << qMakePair(tbsPay, QList<QWidget *>{edtPay, edtContractual, edtPension, edtGrade, edtPointOnScale, edtCostCode,
@@ -577,7 +579,8 @@ void TfrmEmpDts::buildDatesPage()
         place(g, 2, 0, caption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date")), dtpRetirement);
         place(g, 3, 0, caption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join")), dtpPensionScheme);
         place(g, 4, 0, caption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving")), dtpDateOfLeaving);
-        place(g, 5, 0, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
+        // Five rows a column, so that the page fits under the header in the first window.
+        place(g, 4, 1, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
         edtTransferred = editControl(tbsDates, "edtTransferred", "Spare3", 12);
         place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
         edtService = widgets::lineEdit(tbsDates, "edtService");

@@ -73,6 +73,14 @@ QString PairedEditName(const QString &buttonName)
 
 QString ReadableColumnName(const QString &column)
 {
+    // A name the database keeps in capitals alone ("NEXTREVIEW") shows no words but at its
+    // underscores: each word is written with a capital and small letters.
+    if (column == column.toUpper()) {
+        QStringList words = column.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+        for (QString &w : words)
+            w = w.left(1) + w.mid(1).toLower();
+        return words.join(QLatin1Char(' '));
+    }
     QStringList words;
     QString word;
     const auto flush = [&] {

@@ -58,7 +58,8 @@ QHash<QString, QString> FieldHeadings(const QList<PlacedCaption> &captions, cons
 
 // A column name as a heading: words split at underscores and at capitals ("DateOfJoin" ->
 // "Date Of Join", "next_review" -> "Next Review"), and the one-letter type prefix the
-// tables' columns carry dropped ("ANote" -> "Note", "DStart" -> "Start").
+// tables' columns carry dropped ("ANote" -> "Note", "DStart" -> "Start"). A name in capitals
+// alone is split only at underscores ("NEXT_REVIEW" -> "Next Review").
 QString ReadableColumnName(const QString &column);
 
 } // namespace userscreen

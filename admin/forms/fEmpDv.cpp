@@ -15,6 +15,7 @@
 #include "Query.h"
 #include "UpdateSql.h"
 #include "d_EmpCom.h"
+#include "uBaseBas.h"
 #include "d_EmpHst.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 TfrmEmpDv *TfrmEmpDv::Create(const QString &caption)
 {
@@ -103,6 +106,15 @@ void TfrmEmpDv::ApplyUserDefinedScreen()
     // Already built by the constructor.
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+bool fieldPlaced(const QList<userscreen::PlacedField> &fields, const QString &column)
+{
+    return std::any_of(fields.cbegin(), fields.cend(), [&](const userscreen::PlacedField &f) { return f.field.compare(column, Qt::CaseInsensitive) == 0; });
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 void TfrmEmpDv::nameListColumns()
 {
     Query &query = dmEmpHst->qryEmpDv;
@@ -125,8 +137,24 @@ void TfrmEmpDv::nameListColumns()
             unnamed << field->fieldName();
     }
     const QHash<QString, QString> headings = userscreen::FieldHeadings(captions, fields, unnamed);
-    for (const QString &column : unnamed)
-        query.fieldByName(column).setDisplayLabel(ownCaptions.value(column.toUpper(), headings.value(column)));
+    // The employee's number is headed as the employee list heads it.
+    QString staffHeading;
+    try {
+        if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
+            for (const DictionaryField &row : DictionaryCaptions(*vezoza, DictionaryRows::ofDataSet(QStringLiteral("qryEmpDts")), LanguageCode)) {
+                if (row.fieldName.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0)
+                    staffHeading = QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            }
+        }
+    } catch (const DbError &) {
+        // Without the dictionary the number is headed by its words.
+    }
+    for (const QString &column : unnamed) {
+        QString heading = ownCaptions.value(column.toUpper(), headings.value(column));
+        if (!staffHeading.isEmpty() && column.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0 && !KESTRUM_UNITY_ID::fieldPlaced(fields, column))
+            heading = staffHeading;
+        query.fieldByName(column).setDisplayLabel(heading);
+    }
 }
 
 void TfrmEmpDv::pairPickLists()

@@ -244,8 +244,8 @@ TEST(UserScreen, AColumnWithoutACaptionIsHeadedByItsWords)
         const char *column, *heading;
     } cases[] = {
         {"StaffNo", "Staff No"}, {"ANote", "Note"}, {"DDate", "Date"}, {"iKey", "Key"}, {"NHoursPerWeek", "Hours Per Week"},
-        {"next_review_date", "Next Review Date"}, {"DOB", "DOB"}, {"IDNumber", "ID Number"}, {"Level2Grade", "Level2 Grade"},
-        {"A", "A"}, {"notes", "Notes"}, {"ABC_x", "ABC X"},
+        {"next_review_date", "Next Review Date"}, {"IDNumber", "ID Number"}, {"Level2Grade", "Level2 Grade"},
+        {"A", "A"}, {"notes", "Notes"}, {"ABC_x", "ABC X"}, {"NEXT_REVIEW", "Next Review"}, {"DOB", "Dob"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(userscreen::ReadableColumnName(QString::fromLatin1(c.column)), QString::fromLatin1(c.heading)) << c.column;

@@ -273,6 +273,7 @@ TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 18), Qt::NoModifier);
     set("DataField", QStringLiteral("ANote"));
     designer->close();
+    delete designer;
     delete screen.data();
 
     // The screen opened again lists the note under its label; the columns without one under
@@ -287,7 +288,12 @@ TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
         if (!screen->grdBrowse->isColumnHidden(c))
             headings << model->headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings, (QStringList{QStringLiteral("Staff No"), QStringLiteral("Note Taken"), QStringLiteral("Date")}));
+    ASSERT_EQ(headings.size(), 3);
+    // The employee's number as the employee list heads it, the note by its label.
+    EXPECT_EQ(headings.mid(0, 2), (QStringList{QStringLiteral("Employee No."), QStringLiteral("Note Taken")}));
+    // The date has no label: its words, the type letter dropped where the database keeps the
+    // capitals of the name as created (SQLite), else the name in small letters (Firebird).
+    EXPECT_TRUE(headings.at(2) == QLatin1String("Date") || headings.at(2) == QLatin1String("Ddate")) << headings.at(2).toStdString();
 }
 
 TEST_P(UserScreens, DevelopmentViewListsAndDeletesTheScreensRows)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +35,31 @@ QString DeleteSql(const QString &table);
 // The pairing of a pick-list button with its edit: "edt" + the name from its fourth
 // character (at most 20 characters).
 QString PairedEditName(const QString &buttonName);
+
+// The headings of the screen's list. The designer places captions as labels of their own, so
+// a field is named by the label that sits before its control on the same line (the nearest,
+// with no other control between them), else by the nearest label just above it; labels and
+// controls are compared only within one parent, in its coordinates. A field with no such label
+// is named by ReadableColumnName.
+struct PlacedCaption
+{
+    const void *parent = nullptr;
+    QRect at;
+    QString text;
+};
+struct PlacedField
+{
+    const void *parent = nullptr;
+    QRect at;
+    QString field;
+};
+QHash<QString, QString> FieldHeadings(const QList<PlacedCaption> &captions, const QList<PlacedField> &fields,
+                                      const QStringList &columns);
+
+// A column name as a heading: words split at underscores and at capitals ("DateOfJoin" ->
+// "Date Of Join", "next_review" -> "Next Review"), and the one-letter type prefix the
+// tables' columns carry dropped ("ANote" -> "Note", "DStart" -> "Start"). A name in capitals
+// alone is split only at underscores ("NEXT_REVIEW" -> "Next Review").
+QString ReadableColumnName(const QString &column);
 
 } // namespace userscreen

@@ -5,6 +5,7 @@
 
 #include "Aliases.h"
 #include "Common.h"
+#include "DBControl.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "DataSource.h"
@@ -14,13 +15,17 @@
 #include "Query.h"
 #include "UpdateSql.h"
 #include "d_EmpCom.h"
+#include "uBaseBas.h"
 #include "d_EmpHst.h"
 #include "logfile.h"
 #include "uConnections.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <algorithm>
 
 TfrmEmpDv *TfrmEmpDv::Create(const QString &caption)
 {
@@ -69,9 +74,13 @@ TfrmEmpDv::TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<Update
     dsEmpDv->setObjectName(QStringLiteral("dsEmpDv"));
     DBNavigator->setDataSource(dsEmpDv);
     DataSets = {&query};
+    // The query serves every user-defined screen: the headings another screen gave its fields go.
+    for (Field *field : query.fields())
+        field->setDisplayLabel(QString());
     ApplyUserScreen();
     pairPickLists();
     createForm();
+    nameListColumns();
 }
 
 TfrmEmpDv::~TfrmEmpDv()
@@ -95,6 +104,57 @@ QString TfrmEmpDv::UserScreenTableName() const
 void TfrmEmpDv::ApplyUserDefinedScreen()
 {
     // Already built by the constructor.
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+bool fieldPlaced(const QList<userscreen::PlacedField> &fields, const QString &column)
+{
+    return std::any_of(fields.cbegin(), fields.cend(), [&](const userscreen::PlacedField &f) { return f.field.compare(column, Qt::CaseInsensitive) == 0; });
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+void TfrmEmpDv::nameListColumns()
+{
+    Query &query = dmEmpHst->qryEmpDv;
+    QList<userscreen::PlacedCaption> captions;
+    QList<userscreen::PlacedField> fields;
+    QHash<QString, QString> ownCaptions; // a check box carries its own
+    for (QWidget *w : tbsEdit->findChildren<QWidget *>()) {
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            captions << userscreen::PlacedCaption{label->parentWidget(), label->geometry(), label->text()};
+        } else if (auto *control = dynamic_cast<DBControl *>(w); control && !control->dataField().isEmpty()) {
+            fields << userscreen::PlacedField{w->parentWidget(), w->geometry(), control->dataField()};
+            auto *box = qobject_cast<QCheckBox *>(w);
+            if (box && !box->text().remove(QLatin1Char('&')).trimmed().isEmpty())
+                ownCaptions.insert(control->dataField().toUpper(), box->text().remove(QLatin1Char('&')).trimmed());
+        }
+    }
+    QStringList unnamed;
+    for (const Field *field : query.fields()) {
+        if (field->displayLabel() == field->fieldName())
+            unnamed << field->fieldName();
+    }
+    const QHash<QString, QString> headings = userscreen::FieldHeadings(captions, fields, unnamed);
+    // The employee's number is headed as the employee list heads it.
+    QString staffHeading;
+    try {
+        if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
+            for (const DictionaryField &row : DictionaryCaptions(*vezoza, DictionaryRows::ofDataSet(QStringLiteral("qryEmpDts")), LanguageCode)) {
+                if (row.fieldName.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0)
+                    staffHeading = QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
+            }
+        }
+    } catch (const DbError &) {
+        // Without the dictionary the number is headed by its words.
+    }
+    for (const QString &column : unnamed) {
+        QString heading = ownCaptions.value(column.toUpper(), headings.value(column));
+        if (!staffHeading.isEmpty() && column.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0 && !KESTRUM_UNITY_ID::fieldPlaced(fields, column))
+            heading = staffHeading;
+        query.fieldByName(column).setDisplayLabel(heading);
+    }
 }
 
 void TfrmEmpDv::pairPickLists()

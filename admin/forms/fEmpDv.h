@@ -36,6 +36,8 @@ private:
     TfrmEmpDv(const userscreen::ScreenRow &screen, std::unique_ptr<UpdateSql> update);
     // Pairs each pick-list button of the Details page with its edit.
     void pairPickLists();
+    // Heads the list's columns that the data dictionary does not name (FieldHeadings).
+    void nameListColumns();
 
     std::unique_ptr<UpdateSql> updEmpDv;
 };

@@ -237,6 +237,47 @@ TEST(UserScreen, StatementsFromTheScreenRow)
     EXPECT_EQ(userscreen::PairedEditName(QStringLiteral("PopUpList1")), QStringLiteral("edtUpList1"));
 }
 
+TEST(UserScreen, AColumnWithoutACaptionIsHeadedByItsWords)
+{
+    const struct
+    {
+        const char *column, *heading;
+    } cases[] = {
+        {"StaffNo", "Staff No"}, {"ANote", "Note"}, {"DDate", "Date"}, {"iKey", "Key"}, {"NHoursPerWeek", "Hours Per Week"},
+        {"next_review_date", "Next Review Date"}, {"IDNumber", "ID Number"}, {"Level2Grade", "Level2 Grade"},
+        {"A", "A"}, {"notes", "Notes"}, {"ABC_x", "ABC X"}, {"NEXT_REVIEW", "Next Review"}, {"DOB", "Dob"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(userscreen::ReadableColumnName(QString::fromLatin1(c.column)), QString::fromLatin1(c.heading)) << c.column;
+}
+
+TEST(UserScreen, AFieldIsHeadedByTheLabelBeforeItOrAboveIt)
+{
+    int page = 0, otherPage = 0;
+    const QList<userscreen::PlacedCaption> captions{
+        {&page, QRect(10, 10, 60, 16), QStringLiteral("&Reason:")},      // before edtReason
+        {&page, QRect(10, 40, 60, 16), QStringLiteral("Start / End")},   // before two dates, the second after the first
+        {&page, QRect(300, 70, 80, 16), QStringLiteral("Comments")},     // above the memo
+        {&otherPage, QRect(10, 130, 60, 16), QStringLiteral("Elsewhere")}, // another page's
+        {&page, QRect(10, 160, 60, 16), QStringLiteral("  ")},           // blank
+    };
+    const QList<userscreen::PlacedField> fields{
+        {&page, QRect(80, 8, 150, 21), QStringLiteral("AReason")},   {&page, QRect(80, 38, 90, 21), QStringLiteral("DStart")},
+        {&page, QRect(180, 38, 90, 21), QStringLiteral("DEnd")},     {&page, QRect(300, 90, 200, 60), QStringLiteral("AComments")},
+        {&page, QRect(80, 128, 90, 21), QStringLiteral("NCost")},    {&page, QRect(80, 158, 90, 21), QStringLiteral("ANothing")},
+    };
+    const QHash<QString, QString> headings = userscreen::FieldHeadings(
+        captions, fields, {QStringLiteral("AREASON"), QStringLiteral("DStart"), QStringLiteral("DEnd"), QStringLiteral("AComments"),
+                           QStringLiteral("NCost"), QStringLiteral("ANothing"), QStringLiteral("StaffNo")});
+    const QHash<QString, QString> expected{
+        {QStringLiteral("AREASON"), QStringLiteral("Reason")},     {QStringLiteral("DStart"), QStringLiteral("Start / End")},
+        {QStringLiteral("DEnd"), QStringLiteral("End")},           {QStringLiteral("AComments"), QStringLiteral("Comments")},
+        {QStringLiteral("NCost"), QStringLiteral("Cost")},         {QStringLiteral("ANothing"), QStringLiteral("Nothing")},
+        {QStringLiteral("StaffNo"), QStringLiteral("Staff No")},
+    };
+    EXPECT_EQ(headings, expected);
+}
+
 TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)
 {
     using namespace menuwizard;

@@ -20,6 +20,7 @@
 #include "forms/MerovelNav.h"
 #include "DBEdit.h"
 #include "Query.h"
+#include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "Aliases.h"
 
@@ -284,6 +285,8 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     emp.execute(QStringLiteral("create table TstVans (StaffNo varchar(20), IKey integer)"));
     testsupport::TestSite::insertRow(global, QStringLiteral("tdvscrn"),
                                      {{QStringLiteral("ASCREENCAPTION"), QStringLiteral("Vans")}, {QStringLiteral("ATABLENAME"), QStringLiteral("TstVans")}});
+    // The screen's rows belong to an employee: the office has one.
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, PostName) values ('E1', 'Adams', 'Adams')"));
     const auto hst = std::make_unique<TdmEmpHst>();
     form = std::make_unique<TfrmMainForm>();
     form->show();
@@ -292,6 +295,8 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     empCom->dbsEmp->setDriverName(emp.driverName());
     empCom->dbsEmp->params() = emp.params();
     empCom->dbsEmp->open();
+    const auto dts = std::make_unique<TdmEmpDts>();
+    dts->OpenEmployeeList(QString());
     dialogs->clear();
     // The window lists the screen as a navigation item that opens it.
     TMerovelNav *nav = form->NavigationBar();
@@ -328,7 +333,7 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
     EXPECT_EQ(query.recordCount(), 1);
     EXPECT_EQ(edit->text(), QStringLiteral("Volvo"));
     EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TstCars where AMake = 'Volvo'")).toInt(), 1);
-    EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), query.paramByName(QStringLiteral("EMPNO")).asString());
+    EXPECT_EQ(emp.scalar(QStringLiteral("select StaffNo from TstCars")).toString(), QStringLiteral("E1"));
 
     // The same item again keeps the one screen; another item's screen takes its place.
     const auto userScreens = [this] {

@@ -241,6 +241,61 @@ TEST_P(UserScreens, DesignerPlacesControlsSetsPropertiesAndTheScreenIsRebuilt)
     TfrmDevPropWindow::ChooseColour = nullptr;
 }
 
+TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
+{
+    // Laid out in the designer: a label and beside it an edit for the note.
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    SaveCurrentUserName(QStringLiteral("qor"));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(screen, &twice);
+    TfrmDevPropWindow *designer = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfrmDevPropWindow *>(w); d && d->isVisible())
+            designer = d;
+    ASSERT_NE(designer, nullptr);
+    const auto set = [designer](const char *listed, const QString &value) {
+        for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
+            if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QLatin1String(listed)) {
+                designer->SelectRow(r);
+                designer->grdProps->item(r, 1)->setText(value);
+                designer->LeaveGrid();
+                return;
+            }
+        }
+        ADD_FAILURE() << listed;
+    };
+    designer->SetTool(TfrmDevPropWindow::tLabel);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(10, 20), Qt::NoModifier);
+    set("Caption", QStringLiteral("Note Taken:"));
+    designer->SetTool(TfrmDevPropWindow::tEdit);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 18), Qt::NoModifier);
+    set("DataField", QStringLiteral("ANote"));
+    designer->close();
+    delete designer;
+    delete screen.data();
+
+    // The screen opened again lists the note under its label; the columns without one under
+    // their words, never their raw names.
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    testsupport::showTab(screen->pgcDetails, screen->tbsBrowse);
+    QStringList headings;
+    const QAbstractItemModel *model = screen->grdBrowse->model();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (!screen->grdBrowse->isColumnHidden(c))
+            headings << model->headerData(c, Qt::Horizontal).toString();
+    }
+    ASSERT_EQ(headings.size(), 3);
+    // The employee's number as the employee list heads it, the note by its label.
+    EXPECT_EQ(headings.mid(0, 2), (QStringList{QStringLiteral("Employee No."), QStringLiteral("Note Taken")}));
+    // The date has no label: its words, the type letter dropped where the database keeps the
+    // capitals of the name as created (SQLite), else the name in small letters (Firebird).
+    EXPECT_TRUE(headings.at(2) == QLatin1String("Date") || headings.at(2) == QLatin1String("Ddate")) << headings.at(2).toStdString();
+}
+
 TEST_P(UserScreens, DevelopmentViewListsAndDeletesTheScreensRows)
 {
     comp("Notes", "DBEdit1", "TDbEdit", 10, 10, 1);

@@ -648,6 +648,10 @@ void TfrmBaseBasic::ApplyFormState(int state)
         }
         w->setEnabled(usable);
     }
+    if (!AddOffered()) {
+        cmdAdd->setEnabled(false);
+        MenuRecordAdd->setEnabled(false);
+    }
     if (m_openFailed)
         disableDataCommands();
 }

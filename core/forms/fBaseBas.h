@@ -186,6 +186,9 @@ public:
     }
 
 protected:
+    // Whether adding a record is offered at all (a descendant whose records belong to something
+    // not there says no); the state masks decide the rest.
+    virtual bool AddOffered() const { return true; }
     // Writes the posted changes of DataSets through the change log (SavePendingDataSets);
     // without the change log the save is refused. Runs after a save and after a delete.
     virtual void applyUpdates();

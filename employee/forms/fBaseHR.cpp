@@ -66,6 +66,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QComboBox>
 #include <QAbstractItemView>
@@ -202,11 +203,13 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
     Label2->setFont(big);
+    // A long title takes a second line rather than pushing the row wider than a small window.
+    Label2->setWordWrap(true);
     Label3 = widgets::label(header, "Label3", QStringLiteral("Name"));
     edtPostName = widgets::lineEdit(header, "edtPostName");
     edtPostName->setReadOnly(true);
     edtPostName->setStyleSheet(QStringLiteral("background-color: yellow;"));
-    edtPostName->setMinimumWidth(220);
+    edtPostName->setMinimumWidth(150);
     sbnPostName = Tagged(widgets::flatButton(header, "sbnPostName", QStringLiteral("...")), 51);
     sbnPostName->setToolTip(QStringLiteral("Employee List"));
     sbnQuickFind = Tagged(widgets::flatButton(header, "sbnQuickFind", QStringLiteral("Find")), 51);
@@ -551,6 +554,11 @@ void TfrmBaseHR::FormShow()
             // A site without the removal table keeps every component.
         }
     }
+    // In the main window the screen's own window is activated, not the program's.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_frameActivationWired) {
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { runCommand([this] { FormActivate(); }); });
+        m_frameActivationWired = true;
+    }
     UpdateAttachmentButtons();
 }
 
@@ -587,6 +595,10 @@ bool TfrmBaseHR::event(QEvent *e)
 void TfrmBaseHR::FormActivate()
 {
     Query *list = KESTRUM_UNITY_ID::employeeList();
+    // A screen opened before there was an employee takes up the one added since.
+    if (!AddOffered() && list && list->active() && list->state() == dsBrowse && !list->isEmpty()
+        && FormState() != fsAdding && FormState() != fsEditing)
+        ReloadForEmployee();
     if (PluginLibraryHandle == 0 || !list || !list->active() || list->state() != dsBrowse)
         return;
     IniFile reraru(QStringLiteral("Reraru.Ini"));
@@ -794,8 +806,19 @@ void TfrmBaseHR::runAfterHook(const QString &button)
             main ? CurrentRowStaffNo(*main) : QString(), QStringLiteral("After"));
 }
 
+bool TfrmBaseHR::AddOffered() const
+{
+    const Query *main = MainDataSet();
+    if (!main || main == KESTRUM_UNITY_ID::employeeList())
+        return true;
+    const Param *employee = main->params().findParam(QStringLiteral("EmpNo"));
+    return !employee || !employee->asString().trimmed().isEmpty();
+}
+
 void TfrmBaseHR::cmdAddClick()
 {
+    if (!AddOffered())
+        return;
     if (!runBeforeHook(QStringLiteral("cmdAdd")))
         return;
     TfrmBasePgc::cmdAddClick();

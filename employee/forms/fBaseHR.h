@@ -272,6 +272,9 @@ public:
     virtual bool ChooseEmployee(QString &staffNo);
 
 protected:
+    // A screen over one employee's records offers Add only while it shows an employee (its
+    // query's EmpNo names one): a row without its employee cannot be saved.
+    bool AddOffered() const override;
     void applyUpdates() override;
     void showHelp() override;
     bool event(QEvent *event) override;
@@ -282,6 +285,7 @@ private:
     QStringList m_globalInsertStaff;
     bool m_globalUpOffered = false;
     bool m_globalUpByRights = true;
+    bool m_frameActivationWired = false;
     void applyGlobalUpdateRule();
     QPointer<QWidget> m_translationTarget;
     // Frame of every record handler: IKey and StaffNo of the main row, "Before" hook; false

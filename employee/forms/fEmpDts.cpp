@@ -502,19 +502,21 @@ void TfrmEmpDts::buildPayPage()
         auto *lblGrade = caption(tbsPay, "lblGrade", QStringLiteral("Grade"));
         auto *lblPointOnScale = caption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"));
         auto *lblPension = caption(tbsPay, "lblPension", QStringLiteral("Pension"));
-        place(g, 0, 1, lblGrade, edtGrade);
-        place(g, 1, 1, lblPointOnScale, edtPointOnScale);
-        place(g, 2, 1, lblPension, edtPension);
-        for (QWidget *w : std::initializer_list<QWidget *>{lblGrade, lblPointOnScale, lblPension, edtGrade, edtPointOnScale, edtPension})
-            w->hide(); // until pay grades are on
+        // The grade fields, hidden until pay grades are on, come last: without them the page
+        // is as tall as its first column.
         edtCostCode = pickEdit(tbsPay, "edtCostCode", "CostCode");
-        place(g, 3, 1, caption(tbsPay, "lblCostCode", QStringLiteral("Cost Code"), QStringLiteral("220")), edtCostCode,
+        place(g, 0, 1, caption(tbsPay, "lblCostCode", QStringLiteral("Cost Code"), QStringLiteral("220")), edtCostCode,
               pick(tbsPay, "popCostCode", QStringLiteral("CostCode"), QStringLiteral("Cost Code List"), QStringLiteral("220")));
         edtPayroll = pickEdit(tbsPay, "edtPayroll", "Payroll");
-        place(g, 4, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
+        place(g, 1, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
               pick(tbsPay, "popPayroll", QStringLiteral("Payroll"), QStringLiteral("Payroll List"), QStringLiteral("225")));
         edtTaxCode = editControl(tbsPay, "edtTaxCode", "TaxCode", 12);
-        place(g, 5, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        place(g, 2, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        place(g, 3, 1, lblGrade, edtGrade);
+        place(g, 4, 1, lblPointOnScale, edtPointOnScale);
+        place(g, 5, 1, lblPension, edtPension);
+        for (QWidget *w : std::initializer_list<QWidget *>{lblGrade, lblPointOnScale, lblPension, edtGrade, edtPointOnScale, edtPension})
+            w->hide(); // until pay grades are on
         KESTRUM_UNITY_ID::finishGrid(g);
     }
     m_pageControls << qMakePair(tbsPay, QList<QWidget *>{edtPay, edtContractual, edtPension, edtGrade, edtPointOnScale, edtCostCode,
@@ -577,7 +579,8 @@ void TfrmEmpDts::buildDatesPage()
         place(g, 2, 0, caption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date")), dtpRetirement);
         place(g, 3, 0, caption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join")), dtpPensionScheme);
         place(g, 4, 0, caption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving")), dtpDateOfLeaving);
-        place(g, 5, 0, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
+        // Five rows a column, so that the page fits under the header in the first window.
+        place(g, 4, 1, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
         edtTransferred = editControl(tbsDates, "edtTransferred", "Spare3", 12);
         place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
         edtService = widgets::lineEdit(tbsDates, "edtService");
@@ -645,44 +648,51 @@ void TfrmEmpDts::buildExtraPage()
         extraLayout->addWidget(pgcExtra, 1);
         tbsExtra1 = widgets::tabPage(pgcExtra, "tbsExtra1", QStringLiteral("Extra1"));
         tbsExtra2 = widgets::tabPage(pgcExtra, "tbsExtra2", QStringLiteral("Extra2"));
-        QGridLayout *g1 = KESTRUM_UNITY_ID::pageGrid(tbsExtra1);
-        g1->setColumnMinimumWidth(6, 16);
-        g1->setColumnStretch(9, 1);
-        for (int i = 1; i <= 9; ++i) {
+        // Each inner page in three columns of four rows, so that it fits under the header and
+        // the inner tabs in the first window: the extra lines first, then the dates.
+        const auto grid = [](QWidget *page) {
+            QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(page);
+            g->setColumnMinimumWidth(6, 16);
+            g->setColumnStretch(9, 1);
+            return g;
+        };
+        QGridLayout *g1 = grid(tbsExtra1);
+        int at = 0;
+        for (int i = 1; i <= 9; ++i, ++at) {
             const QByteArray n = QByteArray::number(i);
             auto *e = editControl(tbsExtra1, ("edtExtra" + n).constData(), ("AextraLine" + n).constData(), 12);
             e->setObjectName(QStringLiteral("edtExtra") + QString::number(i));
             edtExtraLines << e;
             auto *button = pick(tbsExtra1, ("popExtra" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
                                 QStringLiteral("Extra Line %1 List").arg(i), QString::number(2310000 + i - 1));
-            place(g1, (i - 1) % 5, (i - 1) / 5,
+            place(g1, at % 4, at / 4,
                   caption(tbsExtra1, ("lblExtra" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(2310000 + i - 1)),
                   e, button);
         }
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= 3; ++i, ++at) {
             const QByteArray n = QByteArray::number(i);
             auto *d = dateControl(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
-            place(g1, i - 1, 2, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+            place(g1, at % 4, at / 4, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g1);
-        QGridLayout *g2 = KESTRUM_UNITY_ID::pageGrid(tbsExtra2);
-        g2->setVerticalSpacing(3);
-        for (int i = 10; i <= 15; ++i) {
+        QGridLayout *g2 = grid(tbsExtra2);
+        at = 0;
+        for (int i = 10; i <= 15; ++i, ++at) {
             const QByteArray n = QByteArray::number(i);
             auto *e = editControl(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
             edtExtraLines << e;
             auto *button = pick(tbsExtra2, ("popExtraLine" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
                                 QStringLiteral("Extra Line %1 List").arg(i), QString::number(231000 + i));
-            place(g2, i - 10, 0,
+            place(g2, at % 4, at / 4,
                   caption(tbsExtra2, ("lblExtraLine" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(231000 + i)),
                   e, button);
         }
-        for (int i = 4; i <= 9; ++i) {
+        for (int i = 4; i <= 9; ++i, ++at) {
             const QByteArray n = QByteArray::number(i);
             auto *d = dateControl(tbsExtra2, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
-            place(g2, i - 4, 1, caption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+            place(g2, at % 4, at / 4, caption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g2);
     }

@@ -40,7 +40,7 @@ TfrmSelDup::TfrmSelDup(QWidget *parent)
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *hint = new QLabel(QStringLiteral("Please select the parameters to seach on and fill in the selected fields. "), tbsSelect);
+    auto *hint = new QLabel(QStringLiteral("Please select the parameters to search on and fill in the selected fields. "), tbsSelect);
     hint->setWordWrap(true);
     select->addWidget(title, 0, 0, 1, 2);
     select->addWidget(hint, 1, 0, 1, 2);

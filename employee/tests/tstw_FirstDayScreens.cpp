@@ -1,0 +1,242 @@
+// The employee screens a new office opens on its first day, in the main window at the size of
+// its first start: every control readable without scrolling sideways, and no record page that
+// offers to add a row before there is an employee for it.
+
+#include "UnityId.h"
+#include "forms/fEmpDts.h"
+#include "forms/fEmpRecPages.h"
+#include "forms/fMainForm.h"
+
+#include "Automation.h"
+#include "Clock.h"
+#include "DBEdit.h"
+#include "Database.h"
+#include "DbTestEnv.h"
+#include "Field.h"
+#include "FirstStartSite.h"
+#include "LayoutChecks.h"
+#include "Query.h"
+#include "ScriptedDialogService.h"
+#include "TestSite.h"
+#include "UserInput.h"
+#include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "d_GblHR.h"
+#include "uEmpRecPages.h"
+#include "uSettings.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+void RegisterEmployeeScreens();
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// An absence library that gives every employee the same allowance.
+class FixedAllowanceLibrary : public AutomationObject
+{
+public:
+    FixedAllowanceLibrary()
+    {
+        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
+            members().setter(QLatin1String(name), [](const QVariant &) {});
+        members()
+            .method("OpenDatabase", [] {})
+            .method("CloseDatabase", [] {})
+            .method("CalcAllowance", 8, [](QVariantList &) {})
+            .getter("Allowance", [] { return 20.0; });
+    }
+};
+
+class FirstDayScreens : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        trk = std::make_unique<TdmEmpTrk>();
+        dts->OpenEmployeeList(QString());
+        library = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
+                                                              [] { return std::make_shared<FixedAllowanceLibrary>(); });
+        TfrmMainForm::ClearRegistrations();
+        RegisterEmployeeScreens();
+        main = std::make_unique<TfrmMainForm>();
+        main->show();
+        // The first start's size on a 1024 x 768 screen: 800 x 600, as wide as the status bar needs.
+        main->resize(qMax(800, main->statusBar()->sizeHint().width()), 600);
+        QApplication::processEvents();
+        dialogs->clear();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TfrmMainForm::ClearRegistrations();
+        library.reset();
+        trk.reset();
+        dts.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+
+    Database &emp() { return *modules->employee().dbsEmp; }
+
+    // Opens a screen by its command as the menu does; the screen shown in its window.
+    template <class Screen>
+    Screen *open(int tag, const QString &formName)
+    {
+        main->RunScreenCommand(tag, nullptr, -1, QString(), true);
+        QApplication::processEvents();
+        return shown<Screen>(formName);
+    }
+    template <class Screen>
+    Screen *shown(const QString &formName)
+    {
+        for (QMdiSubWindow *frame : main->MDIArea()->subWindowList()) {
+            if (auto *screen = qobject_cast<Screen *>(frame->widget()); screen && screen->objectName() == formName)
+                return screen;
+        }
+        return nullptr;
+    }
+
+    // The screen's window brought to the front, as a click on it does.
+    void activate(QWidget *screen)
+    {
+        for (QMdiSubWindow *frame : main->MDIArea()->subWindowList()) {
+            if (frame->widget() == screen)
+                main->MDIArea()->setActiveSubWindow(frame);
+        }
+        QApplication::processEvents();
+    }
+
+    // What the user could not read or reach on the page shown, or could reach only by
+    // scrolling the screen sideways.
+    QStringList faults(QWidget *screen)
+    {
+        QApplication::processEvents();
+        QStringList found = testsupport::unusableControls(main.get());
+        // Sideways, also while a page taller than the window takes the width of the scroll bar.
+        const auto *scroller = screen->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"));
+        if (scroller) {
+            const int room = scroller->width() - scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            const int needed = scroller->widget()->minimumSizeHint().width();
+            if (needed > room)
+                found << QStringLiteral("needs %1 pixels more across").arg(needed - room);
+        }
+        return found;
+    }
+
+    // Every page of every page control of the screen, each shown as the user clicks its tab.
+    void checkEveryPage(QWidget *screen)
+    {
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(faults(screen), QStringList()) << "first page";
+        for (QTabWidget *tabs : screen->findChildren<QTabWidget *>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                // The pages that hold this page control first.
+                QList<QPair<QTabWidget *, QWidget *>> path;
+                for (QWidget *w = tabs; w && w != screen; w = w->parentWidget()) {
+                    if (auto *outer = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+                        outer && outer->indexOf(w) >= 0)
+                        path.prepend({outer, w});
+                }
+                for (const auto &[outer, page] : path)
+                    testsupport::showTab(outer, page);
+                testsupport::showTab(tabs, tabs->widget(i));
+                EXPECT_EQ(faults(screen), QStringList()) << tabs->objectName().toStdString() << " " << tabs->tabText(i).toStdString();
+            }
+        }
+    }
+
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<automation::ScopedFactory> library;
+    std::unique_ptr<TfrmMainForm> main;
+};
+
+TEST_P(FirstDayScreens, EmployeeDetailsAndTheRecordPagesFitTheFirstWindow)
+{
+    {
+        SCOPED_TRACE("frmEmpDts");
+        checkEveryPage(open<TfrmEmpDts>(590, QStringLiteral("frmEmpDts")));
+    }
+    for (const RecordPage &p : EmployeeRecordPages()) {
+        SCOPED_TRACE(p.formName.toStdString());
+        checkEveryPage(open<TfrmBaseHR>(p.screenTag, p.formName));
+    }
+}
+
+TEST_P(FirstDayScreens, ARecordPageOffersAddOnceThereIsAnEmployeeForTheRow)
+{
+    const RecordPage *skills = FindRecordPage(QStringLiteral("frmEmpSkl"));
+    ASSERT_NE(skills, nullptr);
+    auto *page = open<TfrmEmpRecPage>(skills->screenTag, skills->formName);
+    ASSERT_NE(page, nullptr);
+    Query &rows = *page->RecordQuery();
+    // No employee yet: Add is not offered, by button or menu.
+    activate(page);
+    EXPECT_FALSE(page->cmdAdd->isEnabled());
+    EXPECT_FALSE(page->MenuRecordAdd->isEnabled());
+    EXPECT_EQ(rows.state(), dsBrowse);
+
+    // The first employee, added on Employee Details with the office's holiday scheme.
+    dmGlobal->qryCmpHSch.database()->execute(
+        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
+    // (Employee Details opened with the page; the user clicks its window.)
+    auto *details = shown<TfrmEmpDts>(QStringLiteral("frmEmpDts"));
+    ASSERT_NE(details, nullptr);
+    activate(details);
+    details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    testsupport::click(details->cmdAdd);
+    Query &list = dts->qryEmpDts;
+    ASSERT_EQ(list.state(), dsInsert);
+    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
+    list.fieldByName(QStringLiteral("ISchemeId")).setAsInteger(1);
+    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    testsupport::typeAndLeave(details->edtSurname, QStringLiteral("Murphy"));
+    testsupport::typeAndLeave(details->edtForenames, QStringLiteral("Pat"));
+    testsupport::click(details->cmdSave);
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+    ASSERT_EQ(list.state(), dsBrowse);
+
+    // Back on the record page it is that employee's, and a row added is saved for him.
+    activate(page);
+    EXPECT_TRUE(page->edtPostName->text().startsWith(QStringLiteral("E1 - ")));
+    ASSERT_TRUE(page->cmdAdd->isEnabled());
+    testsupport::click(page->cmdAdd);
+    ASSERT_EQ(rows.state(), dsInsert);
+    DBEdit *skill = nullptr;
+    for (DBEdit *edit : page->findChildren<DBEdit *>()) {
+        if (edit->dataField().compare(QLatin1String("Skill"), Qt::CaseInsensitive) == 0)
+            skill = edit;
+    }
+    ASSERT_NE(skill, nullptr);
+    testsupport::typeAndLeave(skill, QStringLiteral("SQL"));
+    testsupport::click(page->cmdSave);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Skills where StaffNo = 'E1' and Skill = 'SQL'")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, FirstDayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+} } // namespace KESTRUM_UNITY_ID

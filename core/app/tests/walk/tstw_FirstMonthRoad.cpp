@@ -93,6 +93,13 @@ const std::vector<const char *> Booked{"E1", "E2", "E3", "E4"};
                                          << auditLines().join(QLatin1Char('\n')).toStdString();
 }
 
+// How many lines of the audit files set that column to that value, as a new row (RI) or a
+// change (RM): a row written again with the same value is not counted twice.
+qsizetype auditedSet(const char *column, const QString &value)
+{
+    return auditedTimes("RI", column, value) + auditedTimes("RM", column, value);
+}
+
 // What the boxes shown said, for a failure's message.
 std::string boxesSaid(ScriptedDialogService &dialogs)
 {
@@ -277,13 +284,6 @@ void reporterAgrees(const std::vector<const char *> &staffNos)
         EXPECT_DOUBLE_EQ(reporterCell(w.grdEmp, row, totalColumn).toDouble(), bookedBalance(staffNo).taken) << "reporter";
     }
     reporter.close();
-}
-
-// How many lines of the audit files set that column to that value, as a new row (RI) or a
-// change (RM): a row written again with the same value is not counted twice.
-qsizetype auditedSet(const char *column, const QString &value)
-{
-    return auditedTimes("RI", column, value) + auditedTimes("RM", column, value);
 }
 
 // The year-end review as the office looks at it before the roll: Next to check the databases,
@@ -528,6 +528,8 @@ void payrollExport(TfrmMainForm &form, ScriptedDialogService &dialogs)
     // The one box: the week was not signed off (answered Yes, sign it off here).
     EXPECT_EQ(dialogs.boxes().size(), 1) << boxesSaid(dialogs);
     dialogs.clear();
+    // The sign-off is kept in the site's settings file, not in a database.
+    EXPECT_TRUE(IsAreaSignedOff(QStringLiteral("Sales")));
     QFile file(attendance::ExportFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << attendance::ExportFileName().toStdString() << ": "
                                                 << form.statusBar()->currentMessage().toStdString();
@@ -710,7 +712,11 @@ TEST_P(FirstMonthRoad, AnHrOfficesFirstMonthOnANewSite)
                            {"hay workbook", [this, &d](TfrmMainForm &f) { hayWorkbook(f, d, opened); }},
                            {"statistics return", [&d](TfrmMainForm &f) { statisticsReturn(f, d, QStringLiteral("O'Hara Engineering")); }},
                            {"reporter run and summary", [&d](TfrmMainForm &) { reporterRunAndSummary(d); }},
-                           {"year end", [&d, all](TfrmMainForm &f) { yearEnd(f, d, all); }},
+                           {"year end", [&d, all](TfrmMainForm &f) {
+                                yearEnd(f, d, all);
+                                // The roll's new figures of each employee saved once: E1 alone carries 3.5 days.
+                                EXPECT_EQ(auditedSet("LeaveCF", QStringLiteral("3.5")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+                            }},
                            {"balances in the new year", agree(all, day(1, 1, LeaveYear + 1))},
                            {"a user-defined screen", carsScreen},
                        });

@@ -1,5 +1,6 @@
 #include "uYearEndHol.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "Database.h"
 #include "Field.h"
@@ -8,9 +9,13 @@
 #include "UnityId.h"
 #include "logfile.h"
 #include "uHolLibCalls.h"
+#include "uConnections.h"
+#include "uEmpAbs.h"
 #include "uMessages.h"
+#include "uRecalc.h"
 #include "uSettings.h"
 #include "uSysNo.h"
+#include "uTemplates.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -172,8 +177,13 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
     PublicHolidayResult result;
     // The schemes' units, the employees and the bookings already made, each read once.
     QHash<int, QString> schemeTypes;
-    for (const QVariantList &row : vezoza.select(QStringLiteral("SELECT ISchemeId, AType FROM tCmpHSch")).rows)
+    QHash<int, RecalcScheme> schemes; // what a booking's day rows depend on
+    const auto isTrue = [](const QVariant &v) { return v.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0; };
+    for (const QVariantList &row :
+         vezoza.select(QStringLiteral("SELECT ISchemeId, AType, lIncludeWeekends, LIncludeExceptions FROM tCmpHSch")).rows) {
         schemeTypes.insert(row.value(0).toInt(), row.value(1).toString());
+        schemes.insert(row.value(0).toInt(), {isTrue(row.value(2)), isTrue(row.value(3)), row.value(1).toString().trimmed()});
+    }
     const ResultSet employees = employeeDb.select(QStringLiteral("SELECT * FROM Master ORDER BY StaffNo"));
     QSet<QString> booked;
     for (const QVariantList &row :
@@ -189,7 +199,45 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
     const int locationColumn = employees.columnIndex(settings.rule.masterField);
     const int joinColumn = employees.columnIndex(QStringLiteral("DateOfJoin"));
     const int leavingColumn = employees.columnIndex(QStringLiteral("DateOfLeaving"));
+    const int hoursColumn = employees.columnIndex(QStringLiteral("ContractualHours"));
     const PublicHolidayCost costOf = cost ? cost : PublicHolidayCost(&CostOfDuration);
+
+    // Each booking gets its day rows as the absence screen and the recalculation make them:
+    // the scheme's weekends and company holiday exceptions, the employee's weekly hours (the
+    // company's when none), and the week template of an employee who works one.
+    const QVariant companyHours = vezoza.scalar(QStringLiteral("SELECT HoursPerWeek FROM compinfo"));
+    QList<HolidayException> exceptions;
+    for (const QVariantList &row : vezoza.select(QStringLiteral("SELECT DDateFrom, ALocation FROM tCmpHExp")).rows)
+        exceptions.append({KESTRUM_UNITY_ID::dateOf(row.value(0)), row.value(1).toString()});
+    const bool absencePartDay = GetAbsencePartDay();
+    QSet<QString> templated;
+    for (const char *sql : {"SELECT DISTINCT StaffNo FROM tweektpl", "SELECT DISTINCT StaffNo FROM ttplWeek"})
+        for (const QVariantList &row : employeeDb.select(QLatin1String(sql)).rows)
+            templated.insert(row.value(0).toString().trimmed().toUpper());
+    std::optional<attendance::TemplateCalendar> calendar;
+    if (!templated.isEmpty() && !holidays.isEmpty()) {
+        QDate first, last;
+        for (const PublicHoliday &holiday : holidays) {
+            if (!holiday.day.isValid())
+                continue;
+            first = first.isValid() ? std::min(first, holiday.day) : holiday.day;
+            last = last.isValid() ? std::max(last, holiday.day) : holiday.day;
+        }
+        if (first.isValid()) {
+            calendar.emplace(attendance::TemplateDatabases{&employeeDb, &vezoza, SystemDatabase(aliases::GlobalProd())});
+            QStringList staff;
+            for (const QVariantList &employee : employees.rows)
+                if (templated.contains(employee.value(staffColumn).toString().trimmed().toUpper()))
+                    staff << employee.value(staffColumn).toString().trimmed();
+            calendar->Preload(staff, first, last);
+        }
+    }
+    Query days(&employeeDb);
+    days.setSql(QStringLiteral("SELECT * FROM tAbsDate WHERE 1 = 0"));
+    days.setCachedUpdates(true);
+    days.setUpdateTable(QStringLiteral("tAbsDate"), {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+    AttachChangeLog(days, log);
+    days.open();
 
     Query absences(&employeeDb);
     absences.setSql(QStringLiteral("SELECT * FROM Absence WHERE 1 = 0"));
@@ -209,6 +257,14 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
             const QString location = locationColumn >= 0 ? employee.value(locationColumn).toString() : QString();
             const QDate joined = joinColumn >= 0 ? KESTRUM_UNITY_ID::dateOf(employee.value(joinColumn)) : QDate();
             const QDate left = leavingColumn >= 0 ? KESTRUM_UNITY_ID::dateOf(employee.value(leavingColumn)) : QDate();
+            const RecalcScheme scheme = schemes.value(schemeId.toInt());
+            const double contractual = hoursColumn >= 0 ? employee.value(hoursColumn).toDouble() : 0.0;
+            const double weekly = contractual > 0 ? contractual : companyHours.toDouble();
+            QList<QDate> exceptionDates;
+            for (const HolidayException &e : std::as_const(exceptions))
+                if (ExceptionApplies(e, settings.rule, location))
+                    exceptionDates << e.day;
+            const bool works = calendar && templated.contains(staffNo.toUpper());
             for (const PublicHoliday &holiday : holidays) {
                 if (!holiday.day.isValid() || !ExceptionApplies({holiday.day, holiday.location}, settings.rule, location))
                     continue;
@@ -243,7 +299,20 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
                 const QString duration = QString::number(daysLost, 'f', 2);
                 const float money = costOf(employeeDb, staffNo, holiday.day, duration, unit);
                 set("NCost", QString::number(money, 'f', 2).toDouble());
+                const QVariant absenceKey = absences.fieldByName(QStringLiteral("IKey")).value();
                 absences.post();
+                const std::optional<QHash<QDate, double>> hours =
+                    works ? AbsenceTemplateHours(*calendar, staffNo, holiday.day, holiday.day) : std::nullopt;
+                for (const vasselin::DayRow &d : RebuildAbsenceDays(scheme, weekly, absencePartDay, exceptionDates, holiday.day,
+                                                                    holiday.day, duration, hours)) {
+                    days.append();
+                    days.fieldByName(QStringLiteral("Staffno")).setValue(staffNo);
+                    days.fieldByName(QStringLiteral("IAbsNo")).setValue(absenceKey);
+                    days.fieldByName(QStringLiteral("Ikey")).setValue(NextSystemNumber(QStringLiteral("iUnique")));
+                    days.fieldByName(QStringLiteral("DDate")).setValue(d.date.startOfDay());
+                    days.fieldByName(QStringLiteral("NDuration")).setValue(d.duration);
+                    days.post();
+                }
                 ++result.rows;
             }
         }
@@ -251,7 +320,7 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
             progress.employee();
     }
     // One transaction per database: its rows are all written or none is.
-    log.ApplyAndLog(employeeDb, {&absences});
+    log.ApplyAndLog(employeeDb, {&absences, &days});
     return result;
 }
 

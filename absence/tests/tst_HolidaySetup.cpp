@@ -392,6 +392,50 @@ TEST_P(HolidaySetup, PublicHolidaysBookOnlyEmployeesEmployedOnTheDay)
     }
 }
 
+// Each booking has the day rows the absence screen makes for it: none on a company holiday
+// for a scheme that leaves holidays out, the day for a scheme that counts them, in hours for
+// an hours scheme; a Saturday holiday is no working day.
+TEST_P(HolidaySetup, PublicHolidayBookingsHaveTheDayRowsOfTheAbsenceScreen)
+{
+    addScheme(1, QStringLiteral("Days"), QStringLiteral("Days"));
+    addScheme(2, QStringLiteral("Hours with holidays"), QStringLiteral("Hours"));
+    addScheme(3, QStringLiteral("Days with holidays"), QStringLiteral("Days"));
+    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeId IN (2, 3)"));
+    const QList<PublicHoliday> holidays{{QDate(2026, 3, 17), QStringLiteral("St Patrick's Day"), QString()},
+                                        {QDate(2026, 12, 25), QStringLiteral("Christmas Day"), QString()},
+                                        {QDate(2026, 12, 26), QStringLiteral("St Stephen's Day"), QString()}};
+    int id = 0;
+    for (const PublicHoliday &h : holidays)
+        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
+                                         {{QStringLiteral("IExceptionId"), ++id},
+                                          {QStringLiteral("DDateFrom"), QDateTime(h.day, QTime(0, 0))},
+                                          {QStringLiteral("ADescription"), h.description}});
+    addEmployee(employee(), QStringLiteral("A"), 1);
+    addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 40}});
+    addEmployee(employee(), QStringLiteral("C"), 3);
+    const PublicHolidayCost cost = [](Database &, const QString &, const QDate &, const QString &, const QString &) { return 0.0f; };
+    EXPECT_EQ(AddPublicHolidayAbsences(employee(), holidays, ReadPublicHolidaySettings(), hr(), log(), cost).rows, 9);
+    const auto dayRows = [this](const QString &staffNo) {
+        QStringList rows;
+        for (const QVariantList &r : employee()
+                                         .select(QStringLiteral("SELECT d.DDate, d.NDuration FROM tAbsDate d JOIN Absence a ON a.IKey = d.IAbsNo "
+                                                                "AND a.StaffNo = d.Staffno WHERE d.Staffno = :s ORDER BY d.DDate"),
+                                                 {{QStringLiteral("s"), staffNo}})
+                                         .rows)
+            rows << r.value(0).toDateTime().date().toString(QStringLiteral("dd/MM")) + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+        return rows;
+    };
+    const struct
+    {
+        const char *staffNo;
+        QStringList rows;
+    } cases[] = {{"A", {}},
+                 {"B", {QStringLiteral("17/03=8"), QStringLiteral("25/12=8")}},
+                 {"C", {QStringLiteral("17/03=1"), QStringLiteral("25/12=1")}}};
+    for (const auto &c : cases)
+        EXPECT_EQ(dayRows(QLatin1String(c.staffNo)), c.rows) << c.staffNo;
+}
+
 TEST_P(HolidaySetup, WithoutTheLocationRuleEveryoneIsBooked)
 {
     addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));

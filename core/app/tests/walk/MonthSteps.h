@@ -345,10 +345,7 @@ inline void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialo
     testsupport::whenModal([](QWidget *w) {
         auto *d = qobject_cast<TfrmEdtPerson *>(w);
         ASSERT_NE(d, nullptr) << w->metaObject()->className();
-        const int at = d->cboTemplate->findText(QStringLiteral("Day"));
-        ASSERT_GE(at, 0);
-        d->cboTemplate->setCurrentIndex(at);
-        emit d->cboTemplate->activated(at);
+        testsupport::chooseByKeys(d->cboTemplate, QStringLiteral("Day"));
         d->cmdOK->click();
     });
     form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
@@ -1204,7 +1201,7 @@ inline void pay(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(payRows.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-    payRows.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
     f->cmdSave->click();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct StaffNo) from PayHist where NPay = 26000")).toInt(),
               emp().scalar(QStringLiteral("select count(*) from Master")).toInt());

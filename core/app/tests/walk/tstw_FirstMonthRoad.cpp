@@ -22,6 +22,7 @@
 #include "forms/fHEDown.h"
 #include "forms/fPreferences.h"
 #include "forms/fRepMain.h"
+#include "forms/fWizEOY.h"
 #include "uBaseHR.h"
 #include "uLocks.h"
 #include "uPayExport.h"
@@ -90,6 +91,13 @@ const std::vector<const char *> Booked{"E1", "E2", "E3", "E4"};
     return ::testing::AssertionFailure() << kind << " " << column << "=" << value.toStdString() << " is in the audit file " << times
                                          << " times; the lines:\n"
                                          << auditLines().join(QLatin1Char('\n')).toStdString();
+}
+
+// How many lines of the audit files set that column to that value, as a new row (RI) or a
+// change (RM): a row written again with the same value is not counted twice.
+qsizetype auditedSet(const char *column, const QString &value)
+{
+    return auditedTimes("RI", column, value) + auditedTimes("RM", column, value);
 }
 
 // What the boxes shown said, for a failure's message.
@@ -278,15 +286,86 @@ void reporterAgrees(const std::vector<const char *> &staffNos)
     reporter.close();
 }
 
-// The balance of each employee on Employee Details, the planner, Holiday & Absence and the
-// reporter.
+// The year-end review as the office looks at it before the roll: Next to check the databases,
+// Next to the review, then Cancel. Each employee's row shows the balance, and the archive row
+// the review keeps for the closing year holds it, its first writing audited once.
+void reviewAgrees(TfrmMainForm &form, const std::vector<const char *> &staffNos)
+{
+    const QDate end = hr().scalar(QStringLiteral("select LeaveYearEndDate from Params")).toDateTime().date();
+    bool shown = false;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *wizard = qobject_cast<TfrmWizEOY *>(w);
+        if (!wizard) {
+            ADD_FAILURE() << w->objectName().toStdString();
+            w->close();
+            return;
+        }
+        shown = true;
+        testsupport::click(wizard->cmdNext);
+        testsupport::click(wizard->cmdNext);
+        EXPECT_EQ(wizard->page(), TfrmWizEOY::pgNextDate);
+        QTableWidget *grid = wizard->grdPeriod;
+        for (const char *staffNo : staffNos) {
+            SCOPED_TRACE(staffNo);
+            const Balance b = bookedBalance(staffNo);
+            int row = -1;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 0) && grid->item(r, 0)->text() == QLatin1String(staffNo))
+                    row = r;
+            if (row < 0) {
+                ADD_FAILURE() << "not in the review";
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(grid->item(row, 9)->text().toDouble(), b.taken) << "review";
+            EXPECT_DOUBLE_EQ(grid->item(row, 10)->text().toDouble(), b.remaining) << "review";
+        }
+        testsupport::click(wizard->cmdCancel);
+    });
+    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    ASSERT_TRUE(shown) << "the year-end review";
+    EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear) << "Cancel rolls nothing";
+    for (const char *staffNo : staffNos) {
+        SCOPED_TRACE(staffNo);
+        const Balance b = bookedBalance(staffNo);
+        const ResultSet archived = emp().select(QStringLiteral("select AllowanceUsed, AllowanceRemaining from EmpEOY where StaffNo = :s and PeriodEnd = :e"),
+                                                {{QStringLiteral("s"), QLatin1String(staffNo)}, {QStringLiteral("e"), QDateTime(end, QTime(0, 0))}});
+        ASSERT_EQ(archived.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(archived.rows[0].value(0).toDouble(), b.taken) << "archive";
+        EXPECT_DOUBLE_EQ(archived.rows[0].value(1).toDouble(), b.remaining) << "archive";
+        EXPECT_TRUE(auditedOnce({Saved{"RI", "EmpEOY", "StaffNo", QLatin1String(staffNo)}}));
+    }
+}
+
+// The balance of each employee on Employee Details, the planner, Holiday & Absence, the
+// reporter and, while the closing leave year is the current one, the year-end review.
 std::function<void(TfrmMainForm &)> agree(const std::vector<const char *> &staffNos, const QDate &plannerFrom)
 {
     return [staffNos, plannerFrom](TfrmMainForm &form) {
         balancesAgree(form, staffNos, plannerFrom);
         if (!::testing::Test::HasFatalFailure())
             reporterAgrees(staffNos);
+        if (!::testing::Test::HasFatalFailure() && plannerFrom.year() == LeaveYear)
+            reviewAgrees(form, staffNos);
     };
+}
+
+// The part day, the sick leave and the two parts of the split are each one new absence in
+// the audit file, with what was typed.
+void partDayAudited()
+{
+    EXPECT_EQ(auditedTimes("RI", "ACategory", QStringLiteral("Holiday")), 1 + 5 + 1);
+    EXPECT_EQ(auditedTimes("RI", "DaysLost", QStringLiteral("2.5")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+}
+
+void sickLeaveAudited()
+{
+    EXPECT_EQ(auditedTimes("RI", "ACategory", QStringLiteral("Sick Leave")), 1 + 1) << "the default and the booking";
+}
+
+void splitAudited()
+{
+    EXPECT_EQ(auditedTimes("RI", "ACategory", QStringLiteral("Holiday")), 1 + 5 + 1 + 2);
+    EXPECT_EQ(auditedTimes("RI", "MNotes", QStringLiteral("Family visit")), 2);
 }
 
 void afterBookings()
@@ -389,7 +468,11 @@ void training(TfrmMainForm &form, ScriptedDialogService &dialogs)
     trainingCostPreference(form);
     planPage(form, "E4");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(auditedTimes("RI", "ASubject", QStringLiteral("Ladders")), 1 + 1) << "the course's subject and E4's plan row";
     completeOne(form, "E4", 220.0, {QStringLiteral("Ropes ") + wallclock::today().addDays(-10).toString(Qt::ISODate)});
+    // The completion: its history row, and the plan row it takes away.
+    EXPECT_EQ(auditedTimes("RI", "NAddCost", QStringLiteral("25")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(auditedTimes("RD", "ASubject", QStringLiteral("Ladders")), 1);
 }
 
 // Time and attendance on: its items on the Company bar, the pay code and the Sales cost
@@ -404,8 +487,10 @@ void timeAndAttendance(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_TRUE(auditedOnceAnywhere("RI", "ADESC", QStringLiteral("Fitter")));
     EXPECT_TRUE(auditedOnceAnywhere("RI", "ADESC", QStringLiteral("Sales")));
     overtimeScheme(form);
+    EXPECT_TRUE(auditedOnceAnywhere("RI", "ASCHEME", QStringLiteral("Day Hours")));
     templateAndEmployee(form, dialogs, "1006");
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_EQ(auditedSet("AOvertime", QStringLiteral("Day Hours")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
     // The break rules of Day Details, from the administrator screen (not part of the program):
     // a new event offers a break to carve out of it.
     IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), true);
@@ -417,6 +502,9 @@ void timeAndAttendance(TfrmMainForm &form, ScriptedDialogService &dialogs)
                                             QStringLiteral("Wed 480 480 0 0 0"), QStringLiteral("Thu 480 480 0 0 0"),
                                             QStringLiteral("Fri 480 480 0 0 0"), QStringLiteral("Sat 0 0 0 0 0"),
                                             QStringLiteral("Sun 0 0 0 0 0"), QStringLiteral("Week 2700 2400 0 240 60")}));
+    // Each clocked day's new figures saved once.
+    EXPECT_EQ(auditedSet("IActualHours", QStringLiteral("600")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(auditedSet("IActualHours", QStringLiteral("660")), 1);
 }
 
 // The payroll export: the week is signed off from the export itself, and the fitter's record
@@ -440,6 +528,8 @@ void payrollExport(TfrmMainForm &form, ScriptedDialogService &dialogs)
     // The one box: the week was not signed off (answered Yes, sign it off here).
     EXPECT_EQ(dialogs.boxes().size(), 1) << boxesSaid(dialogs);
     dialogs.clear();
+    // The sign-off is kept in the site's settings file, not in a database.
+    EXPECT_TRUE(IsAreaSignedOff(QStringLiteral("Sales")));
     QFile file(attendance::ExportFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << attendance::ExportFileName().toStdString() << ": "
                                                 << form.statusBar()->currentMessage().toStdString();
@@ -581,7 +671,10 @@ TEST_P(FirstMonthRoad, AnHrOfficesFirstMonthOnANewSite)
                            {"record pages", [&d](TfrmMainForm &f) { recordPages(f, d); }},
                            {"employee group", employeeGroup},
                            {"starting pay", [&d](TfrmMainForm &f) { startingPay(f, d); }},
-                           {"carry-over", [&d](TfrmMainForm &f) { carryOver(f, d); }},
+                           {"carry-over", [&d](TfrmMainForm &f) {
+                                carryOver(f, d);
+                                EXPECT_EQ(auditedSet("ICarryForward", QStringLiteral("5")), 1);
+                            }},
                            {"category list", [&d](TfrmMainForm &) { categoryList(d); }},
                            {"balances at the start", agree(all, day(6, 1))},
                            {"a week's holiday", [&d](TfrmMainForm &f) { weekHoliday(f, d); }},
@@ -589,23 +682,41 @@ TEST_P(FirstMonthRoad, AnHrOfficesFirstMonthOnANewSite)
                            {"weekend and public holiday", [&d](TfrmMainForm &f) { weekendAndPublicHoliday(f, d); }},
                            {"bookings stored and audited", [](TfrmMainForm &) { afterBookings(); }},
                            {"balances after the weekend", agree(Booked, day(9, 1))},
-                           {"part day", partDay},
+                           {"part day", [](TfrmMainForm &f) {
+                                partDay(f);
+                                partDayAudited();
+                            }},
                            {"balances after the part day", agree(Booked, day(10, 1))},
-                           {"sick leave", [&d](TfrmMainForm &f) { sickLeave(f, d); }},
+                           {"sick leave", [&d](TfrmMainForm &f) {
+                                sickLeave(f, d);
+                                sickLeaveAudited();
+                            }},
                            {"balances after sick leave", agree(Booked, day(11, 1))},
-                           {"across the year end", [&d](TfrmMainForm &f) { acrossTheYearEnd(f, d); }},
+                           {"across the year end", [&d](TfrmMainForm &f) {
+                                acrossTheYearEnd(f, d);
+                                splitAudited();
+                            }},
                            {"balances after the split", agree(Booked, day(12, 1))},
                            {"planner period", plannerPeriod},
                            {"time and attendance", [&d](TfrmMainForm &f) { timeAndAttendance(f, d); }},
                            {"payroll export", [&d](TfrmMainForm &f) { payrollExport(f, d); }},
                            {"pay formulas allowed", allowFormulas},
-                           {"raise with a formula", [&d](TfrmMainForm &f) { raiseWithFormula(f, d); }},
+                           {"raise with a formula", [&d](TfrmMainForm &f) {
+                                raiseWithFormula(f, d);
+                                // The update is a new record for each employee; E1's formula a change of it.
+                                EXPECT_EQ(auditedTimes("RI", "NPay", QStringLiteral("28600")), 10);
+                                EXPECT_EQ(auditedSet("MonthlyPay", QStringLiteral("2200")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+                            }},
                            {"balances after the raise", agree(Booked, day(12, 1))},
                            {"training", [&d](TfrmMainForm &f) { training(f, d); }},
                            {"hay workbook", [this, &d](TfrmMainForm &f) { hayWorkbook(f, d, opened); }},
                            {"statistics return", [&d](TfrmMainForm &f) { statisticsReturn(f, d, QStringLiteral("O'Hara Engineering")); }},
                            {"reporter run and summary", [&d](TfrmMainForm &) { reporterRunAndSummary(d); }},
-                           {"year end", [&d, all](TfrmMainForm &f) { yearEnd(f, d, all); }},
+                           {"year end", [&d, all](TfrmMainForm &f) {
+                                yearEnd(f, d, all);
+                                // The roll's new figures of each employee saved once: E1 alone carries 3.5 days.
+                                EXPECT_EQ(auditedSet("LeaveCF", QStringLiteral("3.5")), 1) << auditLines().join(QLatin1Char('\n')).toStdString();
+                            }},
                            {"balances in the new year", agree(all, day(1, 1, LeaveYear + 1))},
                            {"a user-defined screen", carsScreen},
                        });
@@ -618,7 +729,10 @@ TEST_P(FirstMonthRoad, AnHrOfficesFirstMonthOnANewSite)
     run([this](TfrmMainForm &form) {
         ScriptedDialogService &d = *dialogs;
         runSteps(form, {
-                           {"the user-defined screen from its item", [&d](TfrmMainForm &f) { customScreenFromItsItem(f, d); }},
+                           {"the user-defined screen from its item", [&d](TfrmMainForm &f) {
+                                customScreenFromItsItem(f, d);
+                                EXPECT_TRUE(auditedOnceAnywhere("RI", "AMake", QStringLiteral("Volvo")));
+                            }},
                            {"balances at the next start", agree(Booked, day(1, 1, LeaveYear + 1))},
                            {"a second user at the same employee", [&d](TfrmMainForm &f) { secondUser(f, d); }},
                        });

@@ -139,6 +139,30 @@ TEST_P(AbsSummaryEngine, ColumnOfOneEmployee)
     EXPECT_EQ(summary.cell(0, 5).toString(), TwoDecimals(c.expected)) << c.name;
 }
 
+// The same column as one definition of a whole summary, which reads its tables' cells once for
+// all its definitions; a row of another employee lies between E1's rows, as after a sort.
+TEST_P(AbsSummaryEngine, ColumnOfOneEmployeeInAWholeSummary)
+{
+    const EngineCase &c = GetParam();
+    ResultTables tables;
+    tables.insert(QStringLiteral("grdAbsReport"),
+                  absenceRows({{QStringLiteral("E1"), QDate(2009, 3, 20), QDate(2009, 3, 31), 8, QStringLiteral("SICK")},
+                               {QStringLiteral("E2"), QDate(2009, 3, 27), QDate(2009, 3, 31), 3, QStringLiteral("SICK")},
+                               {QStringLiteral("E1"), QDate(2009, 3, 3), QDate(2009, 3, 16), 10, QStringLiteral("SICK LEAVE")}}));
+    tables.insert(QStringLiteral("grdEmp"), summaryOf({QStringLiteral("E1"), QStringLiteral("E2")}));
+    const SummaryContext context{&tables, QDate(2009, 1, 1), QDate(2009, 3, 31), c.calendar, 60};
+    SummaryDefinitions definitions;
+    SummaryDefinition d = sourceDefinition(c.type);
+    d.restrictList = c.restrictList;
+    d.restrictDate = c.restrictDate;
+    d.day = c.day;
+    definitions.definitions << d;
+    ResultTable summary;
+    BuildSummary(summary, definitions, context, QStringLiteral("Dept"), QString(), {});
+    ASSERT_EQ(summary.rowCount(), 2);
+    EXPECT_EQ(summary.cell(0, 5).toString(), TwoDecimals(c.expected)) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, AbsSummaryEngine,
     ::testing::Values(EngineCase{"total", SummaryType::Total, {}, -1, {}, false, 18},

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace absrep {
@@ -635,21 +636,42 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
                   const GatheredColumns::Texts *keys = nullptr)
 {
     KeySlots keyed;
+    QStringList summaryKeys;
+    summaryKeys.reserve(summary.rowCount());
+    bool ascending = true;
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        summaryKeys.append(pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0)));
+        ascending = ascending && (r == 0 || summaryKeys.at(r - 1) < summaryKeys.at(r));
+    }
+    // Keys in strictly ascending order (as a run lists its employees) are each their own slot
+    // and are found by halving; any other order is deduplicated and found through a hash.
     QHash<QString, int> slotOfKey;
     QStringList keyOfSlot;
-    slotOfKey.reserve(summary.rowCount());
-    keyed.ofSummaryRow.reserve(summary.rowCount());
-    for (int r = 0; r < summary.rowCount(); ++r) {
-        const QString key = pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0));
-        const auto it = slotOfKey.constFind(key);
-        if (it != slotOfKey.constEnd()) {
-            keyed.ofSummaryRow.append(it.value());
-        } else {
-            slotOfKey.insert(key, keyed.count);
-            keyOfSlot.append(key);
-            keyed.ofSummaryRow.append(keyed.count++);
+    if (ascending) {
+        keyOfSlot = summaryKeys;
+        for (int r = 0; r < summary.rowCount(); ++r)
+            keyed.ofSummaryRow.append(r);
+        keyed.count = summary.rowCount();
+    } else {
+        slotOfKey.reserve(summary.rowCount());
+        keyed.ofSummaryRow.reserve(summary.rowCount());
+        for (const QString &key : std::as_const(summaryKeys)) {
+            const auto it = slotOfKey.constFind(key);
+            if (it != slotOfKey.constEnd()) {
+                keyed.ofSummaryRow.append(it.value());
+            } else {
+                slotOfKey.insert(key, keyed.count);
+                keyOfSlot.append(key);
+                keyed.ofSummaryRow.append(keyed.count++);
+            }
         }
     }
+    const auto slotOf = [&](const QString &key) {
+        if (!ascending)
+            return slotOfKey.value(key, -1);
+        const auto it = std::lower_bound(keyOfSlot.cbegin(), keyOfSlot.cend(), key);
+        return it != keyOfSlot.cend() && *it == key ? int(it - keyOfSlot.cbegin()) : -1;
+    };
     keyed.ofSourceRow.fill(-1, source.rowCount());
     if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
         return keyed;
@@ -660,7 +682,7 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
         slotOfCode.reserve(keys->texts.size());
         int next = 0;
         for (const QString &key : keys->texts) {
-            const int slot = next < keyOfSlot.size() && keyOfSlot.at(next) == key ? next : slotOfKey.value(key, -1);
+            const int slot = next < keyOfSlot.size() && keyOfSlot.at(next) == key ? next : slotOf(key);
             slotOfCode.append(slot);
             if (slot >= 0)
                 next = slot + 1;
@@ -676,7 +698,7 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
     bool looked = false;
     const auto place = [&](const QString &key, int i) {
         if (!looked || key != lastKey) {
-            lastSlot = slotOfKey.value(key, -1);
+            lastSlot = slotOf(key);
             lastKey = key;
             looked = true;
         }

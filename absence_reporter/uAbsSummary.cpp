@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace absrep {
@@ -821,8 +822,16 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
         sumRows(GatheredReader{rows, d, restricted ? accepted : nullptr, numbers, fromDates, toDates});
     else
         sumRows(TableReader{rows, d});
-    for (int r = 0; r < summary.rowCount(); ++r)
-        summary.setCell(r, column, TwoDecimals(sums.at(keyed->ofSummaryRow.at(r))));
+    // Many rows have the same figure (nought, whole days): each figure is written out once and
+    // its text shared by the rows.
+    QHash<quint64, QString> textOfFigure;
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        const double figure = sums.at(keyed->ofSummaryRow.at(r));
+        auto it = textOfFigure.constFind(std::bit_cast<quint64>(figure));
+        if (it == textOfFigure.constEnd())
+            it = textOfFigure.insert(std::bit_cast<quint64>(figure), TwoDecimals(figure));
+        summary.setCell(r, column, it.value());
+    }
 }
 } } // namespace KESTRUM_UNITY_ID
 
@@ -845,14 +854,17 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
     summary.widths = {75, 100, 100, 100, field2Caption.isEmpty() ? 0 : 100};
     if (context.tables) {
         const ResultTable employees = context.tables->value(QStringLiteral("grdEmp"));
-        for (const QVariantList &row : employees.rows) {
-            const QString staff = CellText(row.value(0));
-            if (staff.isEmpty() || staff.trimmed().toUpper() == QLatin1String("TOTAL"))
+        summary.rows.reserve(employees.rowCount());
+        for (int r = 0; r < employees.rowCount(); ++r) {
+            const bool employee = KESTRUM_UNITY_ID::withCellText(KESTRUM_UNITY_ID::cellOf(employees, r, 0), [](const QString &staff) {
+                return !staff.isEmpty() && staff.trimmed().toUpper() != QLatin1String("TOTAL");
+            });
+            if (!employee)
                 continue;
             QVariantList out;
             out.reserve(5 + definitions.definitions.size()); // room for the definitions' columns
             for (int c = 0; c < 5; ++c)
-                out << CellText(row.value(c));
+                KESTRUM_UNITY_ID::withCellText(KESTRUM_UNITY_ID::cellOf(employees, r, c), [&out](const QString &text) { out << text; });
             summary.rows << out;
         }
     }

@@ -641,7 +641,10 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
     summaryKeys.reserve(summary.rowCount());
     bool ascending = true;
     for (int r = 0; r < summary.rowCount(); ++r) {
-        summaryKeys.append(pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0)));
+        if (pairKey)
+            summaryKeys.append(keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}));
+        else
+            withCellText(cellOf(summary, r, 0), [&summaryKeys](const QString &key) { summaryKeys.append(key); });
         ascending = ascending && (r == 0 || summaryKeys.at(r - 1) < summaryKeys.at(r));
     }
     // Keys in strictly ascending order (as a run lists its employees) are each their own slot

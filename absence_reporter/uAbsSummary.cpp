@@ -632,7 +632,7 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
 
 namespace { namespace KESTRUM_UNITY_ID {
 // The key keyed of a source table's rows for the summary's rows.
-// With `keys` (the source's key column gathered) each distinct key is looked up once.
+// With `keys` (the source's key column gathered) each run of equal keys is placed once.
 KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const SummaryDefinition &d, bool pairKey,
                   const GatheredColumns::Texts *keys = nullptr)
 {

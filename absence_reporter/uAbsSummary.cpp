@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace absrep {
@@ -54,37 +56,59 @@ auto withCellText(const QVariant &value, Use use)
     return use(CellText(value));
 }
 
+// A cell read as a number: a number, empty or "-" (0), or a text that reads as a number.
+bool readNumber(const QVariant &v, double &value)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+        value = std::isnan(v.toDouble()) ? 0.0 : v.toDouble();
+        return true;
+    }
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty() || text == QLatin1String("-")) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
 // A source value: a number, empty or "-" (0); anything else is refused.
 double numberCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
 {
     const QVariant &v = cellOf(*source.table, row, column);
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        return std::isnan(v.toDouble()) ? 0.0 : v.toDouble();
-    const QString text = v.toString().trimmed();
-    if (text.isEmpty() || text == QLatin1String("-"))
-        return 0;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
+    double value = 0;
+    if (!readNumber(v, value))
         throw SummaryError(QStringLiteral("\"%1\" is not a number (table %2, %3) in the column \"%4\".")
-                               .arg(text, d.grid, cellName(source, row, column), d.title));
+                               .arg(v.toString().trimmed(), d.grid, cellName(source, row, column), d.title));
     return value;
+}
+
+// A cell read as a date: a date, or a text "dd/mm/yyyy".
+bool readDate(const QVariant &v, QDate &date)
+{
+    if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+        date = v.toDate();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) {
+        date = v.toDateTime().date();
+        return true;
+    }
+    const QString text = v.toString().trimmed();
+    date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    return date.isValid();
 }
 
 QDate dateCell(const SourceRows &source, const SummaryDefinition &d, int row, int column)
 {
     const QVariant &v = cellOf(*source.table, row, column);
-    if (v.typeId() == QMetaType::QDate && v.toDate().isValid())
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid())
-        return v.toDateTime().date();
-    const QString text = v.toString().trimmed();
-    QDate date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
-    if (!date.isValid())
+    QDate date;
+    if (!readDate(v, date))
         throw SummaryError(QStringLiteral("\"%1\" is not a date (table %2, %3) in the column \"%4\".")
-                               .arg(text, d.grid, cellName(source, row, column), d.title));
+                               .arg(v.toString().trimmed(), d.grid, cellName(source, row, column), d.title));
     return date;
 }
 
@@ -139,32 +163,211 @@ struct KeySlots
     QList<int> ofSummaryRow;
     int count = 0;
 };
-// What the columns of one summary share: the key keyed, and per table, restriction column
-// and list the answer of every row (a large table's cells are read once, not once a column).
+// A source table's cells as a summary reads them, gathered in one pass over its rows (the rows
+// of a large table lie far apart in memory): text columns as codes into their texts (a key
+// column one code per run of equal keys, a restriction column one per distinct value),
+// numbers as doubles, dates as day numbers. A cell that does not read as its kind is marked
+// and read again, and refused, only where a column uses it.
+struct GatheredColumns
+{
+    struct Texts
+    {
+        QList<int> code;
+        QStringList texts;
+    };
+    struct Numbers
+    {
+        QList<double> value;
+        QList<bool> ok;
+    };
+    struct Dates
+    {
+        QList<qint64> day;
+        QList<bool> ok;
+    };
+    QHash<int, Texts> texts;
+    QHash<int, Numbers> numbers;
+    QHash<int, Dates> dates;
+};
+// The columns of a table that a summary's definitions read.
+struct GatherPlan
+{
+    QList<int> keys;
+    QList<int> texts;
+    QList<int> numbers;
+    QList<int> dates;
+};
+
+// The code of a text that differs from the row before's: a new one in a key column; in a
+// restriction column, which holds few distinct values (categories, reasons), the code of an
+// equal text found among the few, or through a hash once there are many.
+int textCode(GatheredColumns::Texts &texts, bool distinct, QHash<QString, int> &codeOf, const QString &text)
+{
+    constexpr qsizetype fewTexts = 16;
+    if (distinct) {
+        if (texts.texts.size() <= fewTexts) {
+            const qsizetype found = texts.texts.indexOf(text);
+            if (found >= 0)
+                return int(found);
+        } else {
+            if (codeOf.isEmpty())
+                for (qsizetype c = 0; c < texts.texts.size(); ++c)
+                    codeOf.insert(texts.texts.at(c), int(c));
+            const auto it = codeOf.constFind(text);
+            if (it != codeOf.constEnd())
+                return it.value();
+            codeOf.insert(text, int(texts.texts.size()));
+        }
+    }
+    texts.texts.append(text);
+    return int(texts.texts.size() - 1);
+}
+
+GatheredColumns gatherColumns(const ResultTable &table, const GatherPlan &plan)
+{
+    GatheredColumns out;
+    const int count = table.rowCount();
+    struct TextIndex
+    {
+        int column;
+        GatheredColumns::Texts *texts;
+        bool distinct; // one code per distinct value, else per run of equal values
+        QHash<QString, int> codeOf; // once there are too many values to compare each
+        int last = -1;
+    };
+    QList<TextIndex> texts;
+    for (int c : plan.keys + plan.texts) {
+        GatheredColumns::Texts &t = out.texts[c];
+        t.code.resize(count);
+        texts.append(TextIndex{c, &t, plan.texts.contains(c), {}, -1});
+    }
+    QList<GatheredColumns::Numbers *> numbers;
+    for (int c : plan.numbers) {
+        GatheredColumns::Numbers &n = out.numbers[c];
+        n.value.resize(count);
+        n.ok.resize(count);
+        numbers << &n;
+    }
+    QList<GatheredColumns::Dates *> dates;
+    for (int c : plan.dates) {
+        GatheredColumns::Dates &d = out.dates[c];
+        d.day.resize(count);
+        d.ok.resize(count);
+        dates << &d;
+    }
+    for (int i = 0; i < count; ++i) {
+        for (TextIndex &index : texts) {
+            // A run's rows come by staff number: a text as the row before's takes its code
+            // without a search.
+            withCellText(cellOf(table, i, index.column), [&index, i](const QString &text) {
+                if (index.last < 0 || text != index.texts->texts.at(index.last))
+                    index.last = textCode(*index.texts, index.distinct, index.codeOf, text);
+                index.texts->code[i] = index.last;
+            });
+        }
+        for (qsizetype k = 0; k < numbers.size(); ++k)
+            numbers[k]->ok[i] = readNumber(cellOf(table, i, plan.numbers.at(k)), numbers[k]->value[i]);
+        for (qsizetype k = 0; k < dates.size(); ++k) {
+            QDate date;
+            dates[k]->ok[i] = readDate(cellOf(table, i, plan.dates.at(k)), date);
+            dates[k]->day[i] = date.toJulianDay();
+        }
+    }
+    return out;
+}
+
+// What the columns of one summary share: per table the columns its definitions read, gathered
+// once; the key keyed; and per table, restriction column and list the answer of every row.
 struct SummaryShared
 {
+    QHash<QString, GatherPlan> plans;
+    QHash<QString, GatheredColumns> gathered;
     QHash<QString, KeySlots> keyed;
     QHash<QString, QList<bool>> accepted;
 };
 
-// The per-row steps of the sums, each adding to `sum` in the order the whole sums add.
-void addMatchingRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, bool total)
+// Whether a column of the type reads its source rows' value column, and their dates.
+bool readsNumbers(SummaryType type)
 {
-    if (!passes(source, d, i))
-        return;
-    sum += total ? numberCell(source, d, i, d.column) : 1.0;
+    return type != SummaryType::Count && type != SummaryType::LastXCount && type != SummaryType::DayCount;
 }
 
-void addLastDaysRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, const QDate &threshold,
-                    bool calendarDays, bool total)
+bool readsDates(SummaryType type)
 {
-    if (!passes(source, d, i))
+    return type == SummaryType::LastXCount || type == SummaryType::LastXTotal || type == SummaryType::DayCount
+           || type == SummaryType::DayTotal;
+}
+
+// Adds the columns a definition reads of its table to the table's plan.
+void planColumns(GatherPlan &plan, const SummaryDefinition &d)
+{
+    const auto add = [](QList<int> &columns, int column) {
+        if (!columns.contains(column))
+            columns.append(column);
+    };
+    if (d.restrictCol != -1 && !d.restrictList.isEmpty()) {
+        add(plan.texts, d.restrictCol);
+        plan.keys.removeAll(d.restrictCol);
+    }
+    if (d.empnoCol >= 0 && !plan.texts.contains(d.empnoCol))
+        add(plan.keys, d.empnoCol);
+    if (readsNumbers(d.type))
+        add(plan.numbers, d.column);
+    if (readsDates(d.type)) {
+        add(plan.dates, d.dateFrom);
+        add(plan.dates, d.dateTo);
+    }
+}
+
+// The cells of a definition's source rows read in place from the table.
+struct TableReader
+{
+    const SourceRows &source;
+    const SummaryDefinition &d;
+    bool passes(int i) const { return KESTRUM_UNITY_ID::passes(source, d, i); }
+    double number(int i) const { return numberCell(source, d, i, d.column); }
+    QDate from(int i) const { return dateCell(source, d, i, d.dateFrom); }
+    QDate to(int i) const { return dateCell(source, d, i, d.dateTo); }
+};
+
+// The same cells from the gathered columns; a cell marked unreadable is read from the table,
+// which refuses it as TableReader would.
+struct GatheredReader
+{
+    const SourceRows &source;
+    const SummaryDefinition &d;
+    const QList<bool> *accepted;
+    const GatheredColumns::Numbers *numbers;
+    const GatheredColumns::Dates *fromDates;
+    const GatheredColumns::Dates *toDates;
+    bool passes(int i) const { return !accepted || accepted->at(i); }
+    double number(int i) const { return numbers->ok.at(i) ? numbers->value.at(i) : numberCell(source, d, i, d.column); }
+    QDate from(int i) const
+    {
+        return fromDates->ok.at(i) ? QDate::fromJulianDay(fromDates->day.at(i)) : dateCell(source, d, i, d.dateFrom);
+    }
+    QDate to(int i) const { return toDates->ok.at(i) ? QDate::fromJulianDay(toDates->day.at(i)) : dateCell(source, d, i, d.dateTo); }
+};
+
+// The per-row steps of the sums, each adding to `sum` in the order the whole sums add.
+template <typename Reader>
+void addMatchingRow(double &sum, const Reader &row, int i, bool total)
+{
+    if (!row.passes(i))
         return;
-    const QDate first = dateCell(source, d, i, d.dateFrom);
-    const QDate last = dateCell(source, d, i, d.dateTo);
+    sum += total ? row.number(i) : 1.0;
+}
+
+template <typename Reader>
+void addLastDaysRow(double &sum, const Reader &row, int i, const QDate &threshold, bool calendarDays, bool total)
+{
+    if (!row.passes(i))
+        return;
+    const QDate first = row.from(i);
+    const QDate last = row.to(i);
     if (last <= threshold)
         return;
-    const double share = total ? dailyShare(numberCell(source, d, i, d.column), first, last, calendarDays) : 0.0;
+    const double share = total ? dailyShare(row.number(i), first, last, calendarDays) : 0.0;
     for (QDate day = std::max(first, threshold.addDays(1)); day <= last; day = day.addDays(1)) {
         if (!total)
             sum += 1;
@@ -173,14 +376,15 @@ void addLastDaysRow(double &sum, const SourceRows &source, const SummaryDefiniti
     }
 }
 
-void addNamedWeekdaysRow(double &sum, const SourceRows &source, const SummaryDefinition &d, int i, const QString &wanted,
-                         const QLocale &locale, bool calendarDays, bool total)
+template <typename Reader>
+void addNamedWeekdaysRow(double &sum, const Reader &row, int i, const QString &wanted, const QLocale &locale,
+                         bool calendarDays, bool total)
 {
-    if (!passes(source, d, i))
+    if (!row.passes(i))
         return;
-    const QDate first = dateCell(source, d, i, d.dateFrom);
-    const QDate last = dateCell(source, d, i, d.dateTo);
-    const double share = total ? dailyShare(numberCell(source, d, i, d.column), first, last, calendarDays) : 0.0;
+    const QDate first = row.from(i);
+    const QDate last = row.to(i);
+    const double share = total ? dailyShare(row.number(i), first, last, calendarDays) : 0.0;
     for (QDate day = first; day <= last; day = day.addDays(1))
         if (locale.dayName(day.dayOfWeek(), QLocale::LongFormat).toUpper() == wanted)
             sum += total ? share : 1.0;
@@ -345,8 +549,9 @@ double SumMatchingRows(const SourceRows &source, const SummaryDefinition &d, boo
     if (!source.table || d.column == -1)
         return 0;
     double sum = 0;
+    const KESTRUM_UNITY_ID::TableReader row{source, d};
     for (int i : source.rows)
-        KESTRUM_UNITY_ID::addMatchingRow(sum, source, d, i, total);
+        KESTRUM_UNITY_ID::addMatchingRow(sum, row, i, total);
     return sum;
 }
 
@@ -356,8 +561,9 @@ double SumLastDays(const SourceRows &source, const SummaryDefinition &d, const Q
     if (!source.table || d.column == -1)
         return 0;
     double sum = 0;
+    const KESTRUM_UNITY_ID::TableReader row{source, d};
     for (int i : source.rows)
-        KESTRUM_UNITY_ID::addLastDaysRow(sum, source, d, i, threshold, calendarDays, total);
+        KESTRUM_UNITY_ID::addLastDaysRow(sum, row, i, threshold, calendarDays, total);
     return sum;
 }
 
@@ -368,8 +574,9 @@ double SumNamedWeekdays(const SourceRows &source, const SummaryDefinition &d, bo
     const QString wanted = d.day.trimmed().toUpper();
     const QLocale locale;
     double sum = 0;
+    const KESTRUM_UNITY_ID::TableReader row{source, d};
     for (int i : source.rows)
-        KESTRUM_UNITY_ID::addNamedWeekdaysRow(sum, source, d, i, wanted, locale, calendarDays, total);
+        KESTRUM_UNITY_ID::addNamedWeekdaysRow(sum, row, i, wanted, locale, calendarDays, total);
     return sum;
 }
 
@@ -425,25 +632,69 @@ void ComputeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
 
 namespace { namespace KESTRUM_UNITY_ID {
 // The key keyed of a source table's rows for the summary's rows.
-KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const SummaryDefinition &d, bool pairKey)
+// With `keys` (the source's key column gathered) each run of equal keys is placed once.
+KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const SummaryDefinition &d, bool pairKey,
+                  const GatheredColumns::Texts *keys = nullptr)
 {
     KeySlots keyed;
-    QHash<QString, int> slotOfKey;
-    slotOfKey.reserve(summary.rowCount());
-    keyed.ofSummaryRow.reserve(summary.rowCount());
+    QStringList summaryKeys;
+    summaryKeys.reserve(summary.rowCount());
+    bool ascending = true;
     for (int r = 0; r < summary.rowCount(); ++r) {
-        const QString key = pairKey ? keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}) : CellText(summary.cell(r, 0));
-        const auto it = slotOfKey.constFind(key);
-        if (it != slotOfKey.constEnd()) {
-            keyed.ofSummaryRow.append(it.value());
-        } else {
-            slotOfKey.insert(key, keyed.count);
-            keyed.ofSummaryRow.append(keyed.count++);
+        if (pairKey)
+            summaryKeys.append(keyOf({CellText(summary.cell(r, 0)), CellText(summary.cell(r, 1))}));
+        else
+            withCellText(cellOf(summary, r, 0), [&summaryKeys](const QString &key) { summaryKeys.append(key); });
+        ascending = ascending && (r == 0 || summaryKeys.at(r - 1) < summaryKeys.at(r));
+    }
+    // Keys in strictly ascending order (as a run lists its employees) are each their own slot
+    // and are found by halving; any other order is deduplicated and found through a hash.
+    QHash<QString, int> slotOfKey;
+    QStringList keyOfSlot;
+    if (ascending) {
+        keyOfSlot = summaryKeys;
+        for (int r = 0; r < summary.rowCount(); ++r)
+            keyed.ofSummaryRow.append(r);
+        keyed.count = summary.rowCount();
+    } else {
+        slotOfKey.reserve(summary.rowCount());
+        keyed.ofSummaryRow.reserve(summary.rowCount());
+        for (const QString &key : std::as_const(summaryKeys)) {
+            const auto it = slotOfKey.constFind(key);
+            if (it != slotOfKey.constEnd()) {
+                keyed.ofSummaryRow.append(it.value());
+            } else {
+                slotOfKey.insert(key, keyed.count);
+                keyOfSlot.append(key);
+                keyed.ofSummaryRow.append(keyed.count++);
+            }
         }
     }
+    const auto slotOf = [&](const QString &key) {
+        if (!ascending)
+            return slotOfKey.value(key, -1);
+        const auto it = std::lower_bound(keyOfSlot.cbegin(), keyOfSlot.cend(), key);
+        return it != keyOfSlot.cend() && *it == key ? int(it - keyOfSlot.cbegin()) : -1;
+    };
     keyed.ofSourceRow.fill(-1, source.rowCount());
     if ((!pairKey && d.empnoCol < 0) || (pairKey && d.group1Col < 0))
         return keyed;
+    if (keys && !pairKey) {
+        // The run's rows and the summary's come in the same order as a rule: the key after the
+        // last one placed is tried before a search.
+        QList<int> slotOfCode;
+        slotOfCode.reserve(keys->texts.size());
+        int next = 0;
+        for (const QString &key : keys->texts) {
+            const int slot = next < keyOfSlot.size() && keyOfSlot.at(next) == key ? next : slotOf(key);
+            slotOfCode.append(slot);
+            if (slot >= 0)
+                next = slot + 1;
+        }
+        for (int i = 0; i < source.rowCount(); ++i)
+            keyed.ofSourceRow[i] = slotOfCode.at(keys->code.at(i));
+        return keyed;
+    }
     // A run's rows come by staff number: a row of the same key as the row before takes its
     // slot without a search.
     QString lastKey;
@@ -451,7 +702,7 @@ KeySlots keySlots(const ResultTable &summary, const ResultTable &source, const S
     bool looked = false;
     const auto place = [&](const QString &key, int i) {
         if (!looked || key != lastKey) {
-            lastSlot = slotOfKey.value(key, -1);
+            lastSlot = slotOf(key);
             lastKey = key;
             looked = true;
         }
@@ -486,10 +737,22 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
     const KeySlots *keyed = &own;
     const QString name = d.grid + QChar(0x1f) + QString::number(pairKey ? d.group1Col : d.empnoCol) + QChar(0x1f)
                          + QString::number(pairKey ? d.group2Col : -1) + QChar(0x1f) + (pairKey ? QLatin1Char('p') : QLatin1Char('e'));
+    // The employee summary reads its tables' columns gathered once for all its definitions.
+    const GatheredColumns *gathered = nullptr;
+    if (shared && !pairKey) {
+        auto it = shared->gathered.find(d.grid);
+        if (it == shared->gathered.end())
+            it = shared->gathered.insert(d.grid, gatherColumns(*source, shared->plans.value(d.grid)));
+        gathered = &it.value();
+    }
     if (shared) {
         auto it = shared->keyed.find(name);
-        if (it == shared->keyed.end())
-            it = shared->keyed.insert(name, keySlots(summary, *source, d, pairKey));
+        if (it == shared->keyed.end()) {
+            const GatheredColumns::Texts *keys = nullptr;
+            if (gathered && gathered->texts.contains(d.empnoCol))
+                keys = &gathered->texts.find(d.empnoCol).value();
+            it = shared->keyed.insert(name, keySlots(summary, *source, d, pairKey, keys));
+        }
         keyed = &it.value();
     } else {
         own = keySlots(summary, *source, d, pairKey);
@@ -500,9 +763,20 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
         auto it = shared->accepted.find(acceptedName);
         if (it == shared->accepted.end()) {
             QList<bool> answers(source->rowCount());
-            const SourceRows all{source, {}, nullptr};
-            for (int i = 0; i < source->rowCount(); ++i)
-                answers[i] = passes(all, d, i);
+            if (gathered && gathered->texts.contains(d.restrictCol)) {
+                // Each distinct value asked once.
+                const GatheredColumns::Texts &values = gathered->texts.find(d.restrictCol).value();
+                QList<bool> ofCode;
+                ofCode.reserve(values.texts.size());
+                for (const QString &value : values.texts)
+                    ofCode.append(RestrictionAccepts(d.restrictList, value));
+                for (int i = 0; i < source->rowCount(); ++i)
+                    answers[i] = ofCode.at(values.code.at(i));
+            } else {
+                const SourceRows all{source, {}, nullptr};
+                for (int i = 0; i < source->rowCount(); ++i)
+                    answers[i] = passes(all, d, i);
+            }
             it = shared->accepted.insert(acceptedName, answers);
         }
         accepted = &it.value();
@@ -514,30 +788,53 @@ void computeSummaryColumn(ResultTable &summary, int column, const SummaryDefinit
     const QDate threshold = context.periodEnd.addDays(-d.restrictDate);
     const QString wanted = d.day.trimmed().toUpper();
     const QLocale locale;
-    for (int i = 0; i < source->rowCount(); ++i) {
-        const int slot = keyed->ofSourceRow.at(i);
-        if (slot < 0)
-            continue;
-        double &sum = sums[slot];
-        switch (d.type) {
-        case SummaryType::LastXCount:
-        case SummaryType::LastXTotal:
-            addLastDaysRow(sum, rows, d, i, threshold, context.calendarDays, d.type == SummaryType::LastXTotal);
-            break;
-        case SummaryType::DayCount:
-        case SummaryType::DayTotal:
-            addNamedWeekdaysRow(sum, rows, d, i, wanted, locale, context.calendarDays, d.type == SummaryType::DayTotal);
-            break;
-        case SummaryType::Count:
-            addMatchingRow(sum, rows, d, i, false);
-            break;
-        default:
-            addMatchingRow(sum, rows, d, i, true);
-            break;
+    const auto sumRows = [&](const auto &row) {
+        for (int i = 0; i < source->rowCount(); ++i) {
+            const int slot = keyed->ofSourceRow.at(i);
+            if (slot < 0)
+                continue;
+            double &sum = sums[slot];
+            switch (d.type) {
+            case SummaryType::LastXCount:
+            case SummaryType::LastXTotal:
+                addLastDaysRow(sum, row, i, threshold, context.calendarDays, d.type == SummaryType::LastXTotal);
+                break;
+            case SummaryType::DayCount:
+            case SummaryType::DayTotal:
+                addNamedWeekdaysRow(sum, row, i, wanted, locale, context.calendarDays, d.type == SummaryType::DayTotal);
+                break;
+            case SummaryType::Count:
+                addMatchingRow(sum, row, i, false);
+                break;
+            default:
+                addMatchingRow(sum, row, i, true);
+                break;
+            }
         }
+    };
+    const auto gatheredOf = [](const auto &columns, int column) {
+        const auto it = columns.constFind(column);
+        return it == columns.constEnd() ? nullptr : &it.value();
+    };
+    const GatheredColumns::Numbers *numbers = gathered ? gatheredOf(gathered->numbers, d.column) : nullptr;
+    const GatheredColumns::Dates *fromDates = gathered ? gatheredOf(gathered->dates, d.dateFrom) : nullptr;
+    const GatheredColumns::Dates *toDates = gathered ? gatheredOf(gathered->dates, d.dateTo) : nullptr;
+    const bool restricted = d.restrictCol != -1 && !d.restrictList.isEmpty();
+    if (gathered && (numbers || !readsNumbers(d.type)) && ((fromDates && toDates) || !readsDates(d.type))
+        && (accepted || !restricted))
+        sumRows(GatheredReader{rows, d, restricted ? accepted : nullptr, numbers, fromDates, toDates});
+    else
+        sumRows(TableReader{rows, d});
+    // Many rows have the same figure (nought, whole days): each figure is written out once and
+    // its text shared by the rows.
+    QHash<quint64, QString> textOfFigure;
+    for (int r = 0; r < summary.rowCount(); ++r) {
+        const double figure = sums.at(keyed->ofSummaryRow.at(r));
+        auto it = textOfFigure.constFind(std::bit_cast<quint64>(figure));
+        if (it == textOfFigure.constEnd())
+            it = textOfFigure.insert(std::bit_cast<quint64>(figure), TwoDecimals(figure));
+        summary.setCell(r, column, it.value());
     }
-    for (int r = 0; r < summary.rowCount(); ++r)
-        summary.setCell(r, column, TwoDecimals(sums.at(keyed->ofSummaryRow.at(r))));
 }
 } } // namespace KESTRUM_UNITY_ID
 
@@ -560,18 +857,25 @@ void BuildSummary(ResultTable &summary, const SummaryDefinitions &definitions, c
     summary.widths = {75, 100, 100, 100, field2Caption.isEmpty() ? 0 : 100};
     if (context.tables) {
         const ResultTable employees = context.tables->value(QStringLiteral("grdEmp"));
-        for (const QVariantList &row : employees.rows) {
-            const QString staff = CellText(row.value(0));
-            if (staff.isEmpty() || staff.trimmed().toUpper() == QLatin1String("TOTAL"))
+        summary.rows.reserve(employees.rowCount());
+        for (int r = 0; r < employees.rowCount(); ++r) {
+            const bool employee = KESTRUM_UNITY_ID::withCellText(KESTRUM_UNITY_ID::cellOf(employees, r, 0), [](const QString &staff) {
+                return !staff.isEmpty() && staff.trimmed().toUpper() != QLatin1String("TOTAL");
+            });
+            if (!employee)
                 continue;
             QVariantList out;
+            out.reserve(5 + definitions.definitions.size()); // room for the definitions' columns
             for (int c = 0; c < 5; ++c)
-                out << CellText(row.value(c));
+                KESTRUM_UNITY_ID::withCellText(KESTRUM_UNITY_ID::cellOf(employees, r, c), [&out](const QString &text) { out << text; });
             summary.rows << out;
         }
     }
     const int count = int(definitions.definitions.size());
     KESTRUM_UNITY_ID::SummaryShared shared;
+    for (const SummaryDefinition &d : definitions.definitions)
+        if (d.type != SummaryType::Field && d.type != SummaryType::Math && d.column != -1)
+            KESTRUM_UNITY_ID::planColumns(shared.plans[d.grid], d);
     for (int n = 0; n < count; ++n) {
         const SummaryDefinition &d = definitions.definitions.at(n);
         if (progress && !progress(n, count, d.title))

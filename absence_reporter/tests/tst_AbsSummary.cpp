@@ -139,6 +139,30 @@ TEST_P(AbsSummaryEngine, ColumnOfOneEmployee)
     EXPECT_EQ(summary.cell(0, 5).toString(), TwoDecimals(c.expected)) << c.name;
 }
 
+// The same column as one definition of a whole summary, which reads its tables' cells once for
+// all its definitions; a row of another employee lies between E1's rows, as after a sort.
+TEST_P(AbsSummaryEngine, ColumnOfOneEmployeeInAWholeSummary)
+{
+    const EngineCase &c = GetParam();
+    ResultTables tables;
+    tables.insert(QStringLiteral("grdAbsReport"),
+                  absenceRows({{QStringLiteral("E1"), QDate(2009, 3, 20), QDate(2009, 3, 31), 8, QStringLiteral("SICK")},
+                               {QStringLiteral("E2"), QDate(2009, 3, 27), QDate(2009, 3, 31), 3, QStringLiteral("SICK")},
+                               {QStringLiteral("E1"), QDate(2009, 3, 3), QDate(2009, 3, 16), 10, QStringLiteral("SICK LEAVE")}}));
+    tables.insert(QStringLiteral("grdEmp"), summaryOf({QStringLiteral("E1"), QStringLiteral("E2")}));
+    const SummaryContext context{&tables, QDate(2009, 1, 1), QDate(2009, 3, 31), c.calendar, 60};
+    SummaryDefinitions definitions;
+    SummaryDefinition d = sourceDefinition(c.type);
+    d.restrictList = c.restrictList;
+    d.restrictDate = c.restrictDate;
+    d.day = c.day;
+    definitions.definitions << d;
+    ResultTable summary;
+    BuildSummary(summary, definitions, context, QStringLiteral("Dept"), QString(), {});
+    ASSERT_EQ(summary.rowCount(), 2);
+    EXPECT_EQ(summary.cell(0, 5).toString(), TwoDecimals(c.expected)) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Types, AbsSummaryEngine,
     ::testing::Values(EngineCase{"total", SummaryType::Total, {}, -1, {}, false, 18},
@@ -198,6 +222,53 @@ TEST(AbsSummaryEngineRules, ColumnsOfOneSummaryKeepTheirOwnRestrictions)
     for (int n = 0; n < int(std::size(columns)); ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ((QStringList{summary.cell(0, 5 + n).toString(), summary.cell(1, 5 + n).toString()}), columns[n].expected);
+    }
+}
+
+// Each summary row takes its own employee's rows whatever the order of the employee list, an
+// employee listed twice (from two databases) takes them in both rows, and rows of a staff
+// number the list lacks add to no row; a bad date is named as a bad number is.
+TEST(AbsSummaryEngineRules, RowsFindTheirEmployeeInAnyListOrder)
+{
+    ResultTables tables;
+    tables.insert(QStringLiteral("grdAbsReport"),
+                  absenceRows({{QStringLiteral("E1"), QDate(2009, 3, 2), QDate(2009, 3, 3), 8, QStringLiteral("SICK")},
+                               {QStringLiteral("E1"), QDate(2009, 3, 9), QDate(2009, 3, 9), 1, QStringLiteral("SICK")},
+                               {QStringLiteral("E4"), QDate(2009, 3, 2), QDate(2009, 3, 3), 5, QStringLiteral("SICK")},
+                               {QStringLiteral("E2"), QDate(2009, 3, 2), QDate(2009, 3, 3), 3, QStringLiteral("SICK")},
+                               {QStringLiteral("E3"), QDate(2009, 3, 2), QDate(2009, 3, 3), 2, QStringLiteral("SICK")}}));
+    const QHash<QString, QString> totals{{QStringLiteral("E1"), QStringLiteral("9.00")},
+                                         {QStringLiteral("E2"), QStringLiteral("3.00")},
+                                         {QStringLiteral("E3"), QStringLiteral("2.00")},
+                                         {QStringLiteral("E5"), QStringLiteral("0.00")}};
+    SummaryDefinitions definitions;
+    definitions.definitions << sourceDefinition(SummaryType::Total);
+    const SummaryContext context{&tables, QDate(2009, 1, 1), QDate(2009, 3, 31), false, 0};
+    const QList<QStringList> orders{{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")},
+                                    {QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E5")},
+                                    {QStringLiteral("E3"), QStringLiteral("E1"), QStringLiteral("E2")},
+                                    {QStringLiteral("E2"), QStringLiteral("E1"), QStringLiteral("E2")}};
+    for (const QStringList &order : orders) {
+        SCOPED_TRACE(order.join(QLatin1Char(',')).toStdString());
+        tables.insert(QStringLiteral("grdEmp"), summaryOf(order));
+        ResultTable summary;
+        BuildSummary(summary, definitions, context, QStringLiteral("Dept"), QString(), {});
+        ASSERT_EQ(summary.rowCount(), int(order.size()));
+        for (int r = 0; r < summary.rowCount(); ++r)
+            EXPECT_EQ(summary.cell(r, 5).toString(), totals.value(order.at(r)));
+    }
+
+    tables[QStringLiteral("grdAbsReport")].setCell(3, 2, QStringLiteral("3 March"));
+    definitions.definitions[0] = sourceDefinition(SummaryType::LastXCount);
+    definitions.definitions[0].title = QStringLiteral("Recent");
+    definitions.definitions[0].restrictDate = 60;
+    ResultTable summary;
+    try {
+        BuildSummary(summary, definitions, context, QStringLiteral("Dept"), QString(), {});
+        FAIL() << "a text that is no date was counted";
+    } catch (const SummaryError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("\"3 March\" is not a date"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Recent")));
     }
 }
 

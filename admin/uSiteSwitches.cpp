@@ -4,11 +4,19 @@
 #include "UnityId.h"
 #include "uSettings.h"
 
+#include <algorithm>
+
 namespace { namespace KESTRUM_UNITY_ID {
 QList<siteswitches::Switch> &switchList()
 {
     static QList<siteswitches::Switch> switches;
     return switches;
+}
+
+QList<siteswitches::Value> &valueList()
+{
+    static QList<siteswitches::Value> values;
+    return values;
 }
 } } // namespace KESTRUM_UNITY_ID
 
@@ -44,6 +52,13 @@ void RegisterStandardSwitches()
               QStringLiteral("Shows the entries that \"Add Menu Items\" made on this computer, from the next start. "
                              "On this computer."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("NewMenu"), {}});
+    Register({QStringLiteral("UserScreens"), QStringLiteral("User-defined screens"),
+              QStringLiteral("Employee screens show the fields that \"User Screens\" added to them. On this computer."),
+              File::Reraru, QStringLiteral("Program"), QStringLiteral("RunTimeOn"), {}});
+    Register({QStringLiteral("RsiNumberFromPayroll"), QStringLiteral("RSI number kept by the payroll"),
+              QStringLiteral("The RSI number on Employee Details cannot be changed there: the payroll keeps it. "
+                             "For every user of the site."),
+              File::Global, QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), {}});
 }
 
 QString FileName(File file)
@@ -53,7 +68,7 @@ QString FileName(File file)
 
 bool IsOn(const Switch &entry)
 {
-    return IniFile(FileName(entry.file)).readBool(entry.section, entry.key, false);
+    return IniFile(FileName(entry.file)).readBool(entry.section, entry.key, entry.defaultOn);
 }
 
 void Set(const Switch &entry, bool on)
@@ -61,6 +76,33 @@ void Set(const Switch &entry, bool on)
     IniFile(FileName(entry.file)).writeBool(entry.section, entry.key, on);
     if (entry.applied)
         entry.applied(on);
+}
+
+void RegisterValue(const Value &entry)
+{
+    for (Value &v : KESTRUM_UNITY_ID::valueList()) {
+        if (v.name == entry.name) {
+            v = entry;
+            return;
+        }
+    }
+    KESTRUM_UNITY_ID::valueList().append(entry);
+}
+
+const QList<Value> &RegisteredValues()
+{
+    return KESTRUM_UNITY_ID::valueList();
+}
+
+int ValueOf(const Value &entry)
+{
+    const int stored = IniFile(FileName(entry.file)).readInteger(entry.section, entry.key, entry.defaultValue);
+    return std::clamp(stored, entry.minimum, std::max(entry.minimum, entry.maximum));
+}
+
+void SetValue(const Value &entry, int value)
+{
+    IniFile(FileName(entry.file)).writeInteger(entry.section, entry.key, value);
 }
 
 } // namespace siteswitches

@@ -6,9 +6,11 @@
 
 class QCheckBox;
 class QPushButton;
+class QSpinBox;
 
 // "Site Switches": one box per registered settings-file switch (uSiteSwitches), ticked when
-// the switch is on; OK writes the switches that were changed, Cancel none.
+// the switch is on, then one spin box per registered value; the list scrolls when it is taller
+// than the screen. OK writes the switches and values that were changed, Cancel none.
 class TfrmSiteSwitches : public TfrmBaseBlank
 {
     Q_OBJECT
@@ -17,6 +19,7 @@ public:
     explicit TfrmSiteSwitches(QWidget *parent = nullptr);
 
     QList<QCheckBox *> boxes;
+    QList<QSpinBox *> values;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 

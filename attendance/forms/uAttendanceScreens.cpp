@@ -279,6 +279,26 @@ void RegisterAttendanceScreens()
                             QStringLiteral("The payroll export first makes each employee's time sheet of the current work week "
                                            "from the clocked events. For every user of the site."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("PopulateTS"), {}});
+    // On unless the site turns it off: a new week computes its overtime by the overtime scheme.
+    siteswitches::Register({QStringLiteral("UseOTSchemes"), QStringLiteral("Overtime by overtime schemes"),
+                            QStringLiteral("A new week of an employee computes its overtime by the employee's overtime scheme; "
+                                           "off, the pay codes of the day carry the overtime. For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), {}, true});
+    siteswitches::Register({QStringLiteral("BreakOnProject"), QStringLiteral("Time-sheet lines split by project"),
+                            QStringLiteral("A time sheet made from clocked events starts a new line where the project changes. "
+                                           "For every user of the site."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"), {}});
+    // Lengths of time the day calculation and Day Details work with.
+    siteswitches::RegisterValue({QStringLiteral("MinGap"), QStringLiteral("Longest gap within one working span:"),
+                                 QStringLiteral("Events of a day further apart than this are not one stretch of work "
+                                                "(first in to last out). For every user of the site."),
+                                 siteswitches::File::Global, QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240, 0, 1440,
+                                 15, QStringLiteral(" min")});
+    siteswitches::RegisterValue({QStringLiteral("BreakLength"), QStringLiteral("Break offered with a new event:"),
+                                 QStringLiteral("The break Day Details proposes when a break is offered with a new event. "
+                                                "For every user of the site."),
+                                 siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), 15, 5, 1000,
+                                 5, QStringLiteral(" min")});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

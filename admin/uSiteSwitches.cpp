@@ -59,6 +59,14 @@ void RegisterStandardSwitches()
               QStringLiteral("The RSI number on Employee Details cannot be changed there: the payroll keeps it. "
                              "For every user of the site."),
               File::Global, QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), {}});
+    Register({QStringLiteral("Headcount"), QStringLiteral("Turnover report called \"Headcount Report\""),
+              QStringLiteral("The Reports menu and the report itself call the turnover report \"Headcount Report\", "
+                             "from the next start. For every user of the site."),
+              File::Global, QStringLiteral("Headcount"), QStringLiteral("On"), {}});
+    Register({QStringLiteral("ShowPrefLocations"), QStringLiteral("File Locations in User Preferences"),
+              QStringLiteral("User Preferences shows its \"File Locations\" page, where the shared and local folders "
+                             "are chosen. On this computer."),
+              File::Reraru, QStringLiteral("General"), QStringLiteral("ShowPrefLocations"), {}});
 }
 
 QString FileName(File file)

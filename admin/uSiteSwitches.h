@@ -47,7 +47,8 @@ struct Value
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
 // The switches of this package: the holiday planner grid, screen-text translation, the
-// machine's own menu entries and user-defined screens, and the RSI number kept by the payroll.
+// machine's own menu entries, user-defined screens and File Locations, the RSI number kept by
+// the payroll and the headcount name of the turnover report.
 void RegisterStandardSwitches();
 
 bool IsOn(const Switch &entry);

@@ -44,7 +44,7 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setContentsMargins(0, 0, 12, 0); // clear of the scroll bar
     for (const siteswitches::Switch &entry : siteswitches::Registered()) {
         auto *box = new QCheckBox(entry.caption, list);
         box->setObjectName(QStringLiteral("chk") + entry.name);
@@ -85,8 +85,8 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
     // As tall as the list, but no taller than the screen leaves room for (the rest scrolls).
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int room = screen ? screen->availableGeometry().height() - 80 : 680;
-    const int listHeight = list->hasHeightForWidth() ? list->heightForWidth(500) : list->sizeHint().height();
-    resize(540, std::min(listHeight + 90, room));
+    const int listHeight = list->hasHeightForWidth() ? list->heightForWidth(580) : list->sizeHint().height();
+    resize(620, std::min(listHeight + 90, room));
     createForm();
 }
 

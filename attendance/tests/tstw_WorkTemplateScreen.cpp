@@ -758,6 +758,23 @@ TEST_P(WorkTemplateScreen, SiteSwitchesSetTheOvertimeSourceTheProjectLinesAndThe
     workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60, 15 * 60);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = 'W001'")).toString(),
               QStringLiteral("False"));
+    // Day Details proposes the site's break length.
+    ASSERT_NE(page, nullptr);
+    int proposed = 0;
+    testsupport::whenModal([&proposed](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([&proposed, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            proposed = edit->spnBreak->value();
+            edit->cmdCancel->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(proposed, 30);
 }
 
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never

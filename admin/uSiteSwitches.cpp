@@ -48,6 +48,10 @@ void RegisterStandardSwitches()
               QStringLiteral("A right click on a screen offers \"Translate\" and \"Translate Form\", to change the "
                              "texts a screen shows in the user's language. On this computer."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("Translate"), {}});
+    Register({QStringLiteral("LanguageOn"), QStringLiteral("Main and record screens in the user's language"),
+              QStringLiteral("The main window and the employee and company screens show their texts in the user's "
+                             "language from the translation table, as the other screens always do. On this computer."),
+              File::Reraru, QStringLiteral("Program"), QStringLiteral("LanguageON"), {}});
     Register({QStringLiteral("NewMenu"), QStringLiteral("This computer's own menu entries"),
               QStringLiteral("Shows the entries that \"Add Menu Items\" made on this computer, from the next start. "
                              "On this computer."),

@@ -46,8 +46,8 @@ struct Value
 // Adds a switch, or replaces the one of the same name.
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
-// The switches of this package: the holiday planner grid, screen-text translation, the
-// machine's own menu entries, user-defined screens and File Locations, the RSI number kept by
+// The switches of this package: the holiday planner grid, screen-text translation and the
+// screens in the user's language, the machine's own menu entries, user-defined screens and File Locations, the RSI number kept by
 // the payroll and the headcount name of the turnover report.
 void RegisterStandardSwitches();
 

@@ -115,9 +115,9 @@ TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
 }
 
 // The switches of this package in Site Switches, ticked as the administrator ticks them:
-// User Preferences then shows File Locations, and the other three keys are stored where the
-// employee screens and the Reports menu read them.
-TEST_P(UserPrefs, SiteSwitchesShowFileLocationsUserScreensThePayrollsRsiNumberAndHeadcount)
+// User Preferences then shows File Locations, the screens' language is on, and the other three
+// keys are stored where the employee screens and the Reports menu read them.
+TEST_P(UserPrefs, SiteSwitchesShowFileLocationsTheLanguageUserScreensThePayrollsRsiNumberAndHeadcount)
 {
     siteswitches::RegisterStandardSwitches();
     {
@@ -129,7 +129,7 @@ TEST_P(UserPrefs, SiteSwitchesShowFileLocationsUserScreensThePayrollsRsiNumberAn
         w.show();
         auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrSwitches"));
         ASSERT_NE(scroll, nullptr);
-        for (const char *name : {"chkShowPrefLocations", "chkUserScreens", "chkRsiNumberFromPayroll", "chkHeadcount"}) {
+        for (const char *name : {"chkShowPrefLocations", "chkLanguageOn", "chkUserScreens", "chkRsiNumberFromPayroll", "chkHeadcount"}) {
             auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
             ASSERT_NE(box, nullptr) << name;
             EXPECT_FALSE(box->isChecked()) << name; // off on a new site
@@ -140,6 +140,7 @@ TEST_P(UserPrefs, SiteSwitchesShowFileLocationsUserScreensThePayrollsRsiNumberAn
     }
     TfrmEdtPref form;
     EXPECT_NE(form.pgcPref->indexOf(form.tbsLocations), -1);
+    EXPECT_TRUE(GetLanguageOn());
     EXPECT_TRUE(reraru().readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false));
     const IniFile global(GlobalIniFileName());
     EXPECT_TRUE(global.readBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), false));

@@ -1,7 +1,5 @@
 #include "fSiteSwitches.h"
 
-#include "uSiteSwitches.h"
-
 #include "uReportGrid.h"
 
 #include <QCheckBox>
@@ -36,7 +34,7 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
     setObjectName(QStringLiteral("frmSiteSwitches"));
     setWindowTitle(QStringLiteral("Site Switches"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Functions of the site, and of this computer where a switch says so:"), this));
+    layout->addWidget(new QLabel(QStringLiteral("Functions that a site turns on or off:"), this));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrSwitches"));
     scroll->setWidgetResizable(true);
@@ -45,14 +43,29 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
     auto *list = new QWidget(scroll);
     auto *listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 12, 0); // clear of the scroll bar
-    for (const siteswitches::Switch &entry : siteswitches::Registered()) {
-        auto *box = new QCheckBox(entry.caption, list);
-        box->setObjectName(QStringLiteral("chk") + entry.name);
-        box->setChecked(siteswitches::IsOn(entry));
-        listLayout->addWidget(box);
-        listLayout->addWidget(explanationLabel(entry.explanation, list));
-        boxes << box;
+    const auto heading = [list, listLayout](const QString &text) {
+        auto *label = new QLabel(text, list);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        listLayout->addWidget(label);
+    };
+    for (const siteswitches::File file : {siteswitches::File::Global, siteswitches::File::Reraru}) {
+        heading(file == siteswitches::File::Global ? QStringLiteral("For every user of the site") : QStringLiteral("On this computer"));
+        for (const siteswitches::Switch &entry : siteswitches::Registered()) {
+            if (entry.file != file)
+                continue;
+            auto *box = new QCheckBox(entry.caption, list);
+            box->setObjectName(QStringLiteral("chk") + entry.name);
+            box->setChecked(siteswitches::IsOn(entry));
+            listLayout->addWidget(box);
+            listLayout->addWidget(explanationLabel(entry.explanation, list));
+            boxes << box;
+            shownSwitches << entry;
+        }
     }
+    if (!siteswitches::RegisteredValues().isEmpty())
+        heading(QStringLiteral("Lengths of time"));
     for (const siteswitches::Value &entry : siteswitches::RegisteredValues()) {
         auto *row = new QHBoxLayout;
         auto *caption = new QLabel(entry.caption, list);
@@ -92,10 +105,9 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
 
 void TfrmSiteSwitches::cmdOKClick()
 {
-    const QList<siteswitches::Switch> &switches = siteswitches::Registered();
-    for (int i = 0; i < boxes.size() && i < switches.size(); ++i) {
-        if (boxes.at(i)->isChecked() != siteswitches::IsOn(switches.at(i)))
-            siteswitches::Set(switches.at(i), boxes.at(i)->isChecked());
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes.at(i)->isChecked() != siteswitches::IsOn(shownSwitches.at(i)))
+            siteswitches::Set(shownSwitches.at(i), boxes.at(i)->isChecked());
     }
     const QList<siteswitches::Value> &settings = siteswitches::RegisteredValues();
     for (int i = 0; i < values.size() && i < settings.size(); ++i) {

@@ -74,6 +74,9 @@ void SaveEmailSettings(const EmailSettings &s)
     ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Password"), s.password);
     ini.writeInteger(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("Port"), s.port);
     ini.writeBool(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("usetls"), s.useTls);
+    // The log-in choice of the route without TLS, written only when it changes what the file says.
+    if (ini.readString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("AUTH_Type"), QStringLiteral("0")) != s.authType)
+        ini.writeString(KESTRUM_UNITY_ID::kSmtp, QStringLiteral("AUTH_Type"), s.authType);
     ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("DelayAfter"), s.delayAfter);
     ini.writeString(KESTRUM_UNITY_ID::kEmail, QStringLiteral("Delay"), s.delay);
     // Written only once it was given, so that a file of other programs gets no new section.

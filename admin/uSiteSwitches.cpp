@@ -4,11 +4,19 @@
 #include "UnityId.h"
 #include "uSettings.h"
 
+#include <algorithm>
+
 namespace { namespace KESTRUM_UNITY_ID {
 QList<siteswitches::Switch> &switchList()
 {
     static QList<siteswitches::Switch> switches;
     return switches;
+}
+
+QList<siteswitches::Value> &valueList()
+{
+    static QList<siteswitches::Value> values;
+    return values;
 }
 } } // namespace KESTRUM_UNITY_ID
 
@@ -34,16 +42,33 @@ void RegisterStandardSwitches()
 {
     Register({QStringLiteral("NewAbsences"), QStringLiteral("Holiday planner grid"),
               QStringLiteral("Shows \"New Absence Entry\" in the Tools menu: the planner grid of every employee's "
-                             "holidays and absences. For every user of the site."),
+                             "holidays and absences."),
               File::Global, QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), {}});
     Register({QStringLiteral("Translate"), QStringLiteral("Screen-text translation"),
               QStringLiteral("A right click on a screen offers \"Translate\" and \"Translate Form\", to change the "
-                             "texts a screen shows in the user's language. On this computer."),
+                             "texts a screen shows in the user's language."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("Translate"), {}});
+    Register({QStringLiteral("LanguageOn"), QStringLiteral("Main and record screens in the user's language"),
+              QStringLiteral("The main window and the employee and company screens show their texts in the user's "
+                             "language from the translation table, as the other screens always do."),
+              File::Reraru, QStringLiteral("Program"), QStringLiteral("LanguageON"), {}});
     Register({QStringLiteral("NewMenu"), QStringLiteral("This computer's own menu entries"),
-              QStringLiteral("Shows the entries that \"Add Menu Items\" made on this computer, from the next start. "
-                             "On this computer."),
+              QStringLiteral("Shows the entries that \"Add Menu Items\" made on this computer, from the next start."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("NewMenu"), {}});
+    Register({QStringLiteral("UserScreens"), QStringLiteral("User-defined screens"),
+              QStringLiteral("Employee screens show the fields that \"User Screens\" added to them."),
+              File::Reraru, QStringLiteral("Program"), QStringLiteral("RunTimeOn"), {}});
+    Register({QStringLiteral("RsiNumberFromPayroll"), QStringLiteral("RSI number kept by the payroll"),
+              QStringLiteral("The RSI number on Employee Details cannot be changed there: the payroll keeps it."),
+              File::Global, QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), {}});
+    Register({QStringLiteral("Headcount"), QStringLiteral("Turnover report called \"Headcount Report\""),
+              QStringLiteral("The Reports menu and the report itself call the turnover report \"Headcount Report\", "
+                             "from the next start."),
+              File::Global, QStringLiteral("Headcount"), QStringLiteral("On"), {}});
+    Register({QStringLiteral("ShowPrefLocations"), QStringLiteral("File Locations in User Preferences"),
+              QStringLiteral("User Preferences shows its \"File Locations\" page, where the shared and local folders "
+                             "are chosen."),
+              File::Reraru, QStringLiteral("General"), QStringLiteral("ShowPrefLocations"), {}});
 }
 
 QString FileName(File file)
@@ -53,7 +78,7 @@ QString FileName(File file)
 
 bool IsOn(const Switch &entry)
 {
-    return IniFile(FileName(entry.file)).readBool(entry.section, entry.key, false);
+    return IniFile(FileName(entry.file)).readBool(entry.section, entry.key, entry.defaultOn);
 }
 
 void Set(const Switch &entry, bool on)
@@ -61,6 +86,33 @@ void Set(const Switch &entry, bool on)
     IniFile(FileName(entry.file)).writeBool(entry.section, entry.key, on);
     if (entry.applied)
         entry.applied(on);
+}
+
+void RegisterValue(const Value &entry)
+{
+    for (Value &v : KESTRUM_UNITY_ID::valueList()) {
+        if (v.name == entry.name) {
+            v = entry;
+            return;
+        }
+    }
+    KESTRUM_UNITY_ID::valueList().append(entry);
+}
+
+const QList<Value> &RegisteredValues()
+{
+    return KESTRUM_UNITY_ID::valueList();
+}
+
+int ValueOf(const Value &entry)
+{
+    const int stored = IniFile(FileName(entry.file)).readInteger(entry.section, entry.key, entry.defaultValue);
+    return std::clamp(stored, entry.minimum, std::max(entry.minimum, entry.maximum));
+}
+
+void SetValue(const Value &entry, int value)
+{
+    IniFile(FileName(entry.file)).writeInteger(entry.section, entry.key, value);
 }
 
 } // namespace siteswitches

@@ -23,13 +23,32 @@ struct Switch
     QString key;
     // Run after the switch is written (the new value given): makes it take effect at once.
     std::function<void(bool)> applied;
+    bool defaultOn = false; // what the function reads when the key is missing
+};
+
+// A whole-number setting of the same kind (a length of time the program works with), shown as
+// a spin box under the switches.
+struct Value
+{
+    QString name; // object name of its spin box ("spn" + name)
+    QString caption;
+    QString explanation;
+    File file = File::Global;
+    QString section;
+    QString key;
+    int defaultValue = 0; // what the function reads when the key is missing
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    QString suffix; // shown after the number, " min"
 };
 
 // Adds a switch, or replaces the one of the same name.
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
 // The switches of this package: the holiday planner grid, screen-text translation and the
-// machine's own menu entries.
+// screens in the user's language, the machine's own menu entries, user-defined screens and File Locations, the RSI number kept by
+// the payroll and the headcount name of the turnover report.
 void RegisterStandardSwitches();
 
 bool IsOn(const Switch &entry);
@@ -37,5 +56,12 @@ bool IsOn(const Switch &entry);
 void Set(const Switch &entry, bool on);
 // The full name of the settings file of a switch.
 QString FileName(File file);
+
+// Adds a value, or replaces the one of the same name.
+void RegisterValue(const Value &entry);
+const QList<Value> &RegisteredValues();
+// The stored number, the default when missing, kept within the value's range.
+int ValueOf(const Value &entry);
+void SetValue(const Value &entry, int value);
 
 } // namespace siteswitches

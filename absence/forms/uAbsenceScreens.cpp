@@ -10,6 +10,7 @@
 #include "fSchMan.h"
 #include "forms/fMainForm.h"
 #include "zqSetStates.h"
+#include "uSiteSwitches.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -18,6 +19,14 @@
 
 void RegisterAbsenceScreens()
 {
+    // A holiday scheme marked variable has a page of its own limits; the site shows it. Grades
+    // show on holiday schemes and pay scales alike.
+    siteswitches::Register({QStringLiteral("ShowVarSettingsTab"), QStringLiteral("Variable settings of holiday schemes"),
+                            QStringLiteral("A holiday scheme marked variable shows its \"Variable Settings\" page."),
+                            siteswitches::File::Global, QStringLiteral("General"), QStringLiteral("ShowVarSettingsTab"), {}});
+    siteswitches::Register({QStringLiteral("UsesGrades"), QStringLiteral("Grades on pay scales and holiday schemes"),
+                            QStringLiteral("Pay scales show their leave entitlement and holiday schemes offer \"Use Grades\"."),
+                            siteswitches::File::Global, QStringLiteral("Hschemes"), QStringLiteral("UsesGrades"), {}});
     using Kind = TfrmMainForm::ScreenKind;
     TfrmMainForm::RegisterScreen(337, QString(), [] { return new TfrmCmpHSet; }, Kind::ModalCompany);
     TfrmMainForm::RegisterScreen(332, QStringLiteral("frmCmpHExp"), [] { return new TfrmCmpHExp; }, Kind::Company);

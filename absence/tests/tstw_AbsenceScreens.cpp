@@ -12,6 +12,7 @@
 #include "forms/fHolAll.h"
 #include "forms/fYearEndHol.h"
 #include "forms/uAbsenceScreens.h"
+#include "forms/fSiteSwitches.h"
 
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -29,6 +30,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -452,6 +454,34 @@ TEST_P(AbsenceScreens, TheVariableTabGradesAndUnitCaptionsFollowTheScheme)
     ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 1));
     ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 2));
     EXPECT_FALSE(f.pgcScheme->isTabVisible(variableTab));
+}
+
+// The two switches of holiday schemes, ticked in Site Switches: a variable scheme shows its
+// "Variable Settings" page and every scheme offers "Use Grades".
+TEST_P(AbsenceScreens, SiteSwitchesShowTheVariablePageAndUseGrades)
+{
+    addScheme(2, QStringLiteral("Variable"), QStringLiteral("Hours"), true);
+    TfrmMainForm::ClearRegistrations();
+    RegisterAbsenceScreens();
+    {
+        TfrmSiteSwitches w;
+        w.show();
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrSwitches"));
+        ASSERT_NE(scroll, nullptr);
+        for (const char *name : {"chkShowVarSettingsTab", "chkUsesGrades"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_FALSE(box->isChecked()) << name; // off on a new site
+            scroll->ensureWidgetVisible(box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    }
+    TfrmMainForm::ClearRegistrations();
+    auto &f = open<TfrmCmpHSch>();
+    EXPECT_FALSE(f.chkUseGrades->isHidden());
+    ASSERT_TRUE(dm->qryCmpHSch.locate(QStringLiteral("ISchemeId"), 2));
+    EXPECT_TRUE(f.pgcScheme->isTabVisible(f.pgcScheme->indexOf(f.tbsVariable)));
 }
 
 TEST_P(AbsenceScreens, DeletingARuleTakesItsBandsFirst)

@@ -102,6 +102,8 @@ TfrmEmail::TfrmEmail(QWidget *parent)
     lblTlsNote = widgets::label(tbsSettings, "lblTlsNote", QString());
     lblTlsNote->setWordWrap(true);
     settings->addWidget(lblTlsNote);
+    cbxLogin = widgets::checkBox(tbsSettings, "cbxLogin", QStringLiteral("The server asks for the user name and password"));
+    settings->addWidget(cbxLogin);
     cbxLoginWithoutTls = widgets::checkBox(tbsSettings, "cbxLoginWithoutTls",
                                            QStringLiteral("Send the password without TLS (the server offers none)"));
     settings->addWidget(cbxLoginWithoutTls);
@@ -206,6 +208,7 @@ void TfrmEmail::FormCreate()
     edtPassword->setText(m_loaded.password);
     spPort->setValue(m_loaded.port);
     cbxTLS->setChecked(m_loaded.useTls);
+    cbxLogin->setChecked(m_loaded.authType != QLatin1String("0"));
     cbxLoginWithoutTls->setChecked(m_loaded.loginWithoutTlsConfirmed);
     edtDelayAfter->setText(m_loaded.delayAfter);
     edtDelay->setText(m_loaded.delay);
@@ -222,6 +225,8 @@ void TfrmEmail::updateTlsNote()
     const QString note = EmailSecurityNote(s);
     lblTlsNote->setText(note);
     lblTlsNote->setVisible(!note.isEmpty());
+    // The TLS route always logs in; without TLS the server's demand for a log-in is a choice.
+    cbxLogin->setVisible(s.useSmtp && !s.useTls);
     // The consent matters only where the password would travel in clear.
     cbxLoginWithoutTls->setVisible(!note.isEmpty());
 }
@@ -237,6 +242,11 @@ EmailSettings TfrmEmail::settingsFromControls() const
     s.port = spPort->value();
     s.useTls = cbxTLS->isChecked();
     s.loginWithoutTlsConfirmed = cbxLoginWithoutTls->isChecked();
+    // Any value but "0" asks for the log-in: a value already stored that does is kept.
+    if (!cbxLogin->isChecked())
+        s.authType = QStringLiteral("0");
+    else if (s.authType == QLatin1String("0"))
+        s.authType = QStringLiteral("1");
     s.delayAfter = edtDelayAfter->text();
     s.delay = edtDelay->text();
     return s;

@@ -39,6 +39,7 @@ public:
     QSpinBox *spPort;
     QCheckBox *cbxTLS;
     QLabel *lblTlsNote; // what TLS off means for the password (EmailSecurityNote)
+    QCheckBox *cbxLogin;           // without TLS: the server asks for the user name and password
     QCheckBox *cbxLoginWithoutTls; // the administrator's consent to a log-in without TLS
     QRadioButton *rbSMTP;
     QRadioButton *rbOut;

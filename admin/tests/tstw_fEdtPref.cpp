@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "forms/fDirectoryDialog.h"
 #include "forms/fEdtPref.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fSystemNumbers.h"
 #include "forms/AdminScreens.h"
 #include "forms/fMainForm.h"
@@ -17,6 +18,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "uSiteSwitches.h"
 #include "uUserPrefs.h"
 #include "UserInput.h"
 
@@ -27,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 
@@ -109,6 +112,39 @@ TEST_P(UserPrefs, AnniversarySwitchFollowsTheCurrentUserAndTheNewGlobalFolder)
     testsupport::click(form.cmdOK);
     EXPECT_EQ(IniFile(newGlobal + QStringLiteral("Global.ini")).readString(QStringLiteral("ANNREM"), QStringLiteral("ANN")), QStringLiteral("1"));
     EXPECT_EQ(GetGlobalSystemDirectory(), newGlobal);
+}
+
+// The switches of this package in Site Switches, ticked as the administrator ticks them:
+// User Preferences then shows File Locations, the screens' language is on, and the other three
+// keys are stored where the employee screens and the Reports menu read them.
+TEST_P(UserPrefs, SiteSwitchesShowFileLocationsTheLanguageUserScreensThePayrollsRsiNumberAndHeadcount)
+{
+    siteswitches::RegisterStandardSwitches();
+    {
+        TfrmEdtPref form;
+        EXPECT_EQ(form.pgcPref->indexOf(form.tbsLocations), -1);
+    }
+    {
+        TfrmSiteSwitches w;
+        w.show();
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrSwitches"));
+        ASSERT_NE(scroll, nullptr);
+        for (const char *name : {"chkShowPrefLocations", "chkLanguageOn", "chkUserScreens", "chkRsiNumberFromPayroll", "chkHeadcount"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_FALSE(box->isChecked()) << name; // off on a new site
+            scroll->ensureWidgetVisible(box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    }
+    TfrmEdtPref form;
+    EXPECT_NE(form.pgcPref->indexOf(form.tbsLocations), -1);
+    EXPECT_TRUE(GetLanguageOn());
+    EXPECT_TRUE(reraru().readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false));
+    const IniFile global(GlobalIniFileName());
+    EXPECT_TRUE(global.readBool(QStringLiteral("Settings"), QStringLiteral("PPSNOINPAYROLL"), false));
+    EXPECT_TRUE(global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false));
 }
 
 TEST_P(UserPrefs, FolderBrowserMovesToTheFolderAndReportsAMissingOne)

@@ -216,6 +216,38 @@ TEST_P(EmailDialog, ThePlainRouteLogsInWithLoginWhenTheSettingsAskForIt)
     EXPECT_FALSE(form.cbxLoginWithoutTls->isVisible());
 }
 
+// The log-in of the plain route ticked on the screen: the test mail logs in with LOGIN and the
+// choice is kept with the settings. The box belongs to the route without TLS.
+TEST_P(EmailDialog, TickingTheServersLogInMakesThePlainRouteLogIn)
+{
+    server = std::make_unique<mailtest::LocalSmtpServer>(testenv::newDir(QStringLiteral("mail")),
+                                                          mailtest::LocalSmtpServer::Options{.user = QStringLiteral("hr"), .password = QStringLiteral("secret")});
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    TfrmEmail form;
+    form.show();
+    EXPECT_FALSE(form.cbxLogin->isVisible()); // the desktop route on a new site
+    form.edtServer->setText(QStringLiteral("127.0.0.1"));
+    form.spPort->setValue(server->port());
+    form.edtFrom->setText(QStringLiteral("hr@example.org"));
+    form.edtUser->setText(QStringLiteral("hr"));
+    form.edtPassword->setText(QStringLiteral("secret"));
+    QTest::mouseClick(form.rbSMTP, Qt::LeftButton);
+    form.edtEmail->setText(QStringLiteral("test@example.org"));
+    ASSERT_TRUE(form.cbxLogin->isVisible());
+    EXPECT_FALSE(form.cbxLogin->isChecked());
+    QTest::mouseClick(form.cbxLogin, Qt::LeftButton, {}, QPoint(6, form.cbxLogin->height() / 2));
+    QTest::mouseClick(form.cbxLoginWithoutTls, Qt::LeftButton, {}, QPoint(6, form.cbxLoginWithoutTls->height() / 2));
+    testsupport::click(form.cmdTest);
+    const auto mails = server->messages();
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails[0].auth, QStringLiteral("LOGIN hr"));
+    EXPECT_EQ(IniFile(EmailIniFileName()).readString(QStringLiteral("SMTP"), QStringLiteral("AUTH_Type")), QStringLiteral("1"));
+    TfrmEmail again;
+    EXPECT_TRUE(again.cbxLogin->isChecked());
+    QTest::mouseClick(form.cbxTLS, Qt::LeftButton, {}, QPoint(6, form.cbxTLS->height() / 2));
+    EXPECT_FALSE(form.cbxLogin->isVisible()); // the TLS route always logs in
+}
+
 TEST_P(EmailDialog, ALineBreakInAnAddressOrTheSubjectStopsTheRunBeforeAnythingIsSent)
 {
     TfrmEmail form;

@@ -257,28 +257,45 @@ void RegisterAttendanceScreens()
     siteswitches::Register({QStringLiteral("TimeAndAttendance"), QStringLiteral("Time and attendance"),
                             QStringLiteral("Shows the \"Dravolt\" menu: employee templates and weeks, supervisor sheets, "
                                            "clock access, the work templates, overtime schemes and codes, the payroll export "
-                                           "and pay sheets. For every user of the site."),
+                                           "and pay sheets."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("On"), {}});
     // Cost codes and cost centres on worked time: Day Details asks them of each event.
     siteswitches::Register({QStringLiteral("HoursCosting"), QStringLiteral("Cost codes on worked hours"),
                             QStringLiteral("Day Details asks each event's cost code and cost centre, picked from this computer's "
-                                           "code lists. For every user of the site."),
+                                           "code lists."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), {}});
     // A new event of an employee's day offers a break carved out of it (15 minutes unless the
     // site's break length says otherwise).
     siteswitches::Register({QStringLiteral("DayDetailsBreak"), QStringLiteral("Break offered with a new event"),
-                            QStringLiteral("Day Details offers to carve a paid break out of each event added to an employee's day. "
-                                           "For every user of the site."),
+                            QStringLiteral("Day Details offers to carve a paid break out of each event added to an employee's day."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("IncludeBreak"), {}});
     // The working-time checks of each recalculated day, and time sheets made by the export.
     siteswitches::Register({QStringLiteral("WorkingTimeChecks"), QStringLiteral("Working-time checks"),
                             QStringLiteral("Each recalculated day is checked for 4.5 and 6 hours without a break and for the "
-                                           "11-hour rest; findings are kept as the day's exceptions. For every user of the site."),
+                                           "11-hour rest; findings are kept as the day's exceptions."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("CheckWTCalcs"), {}});
     siteswitches::Register({QStringLiteral("PopulateTimeSheets"), QStringLiteral("Time sheets from the payroll export"),
                             QStringLiteral("The payroll export first makes each employee's time sheet of the current work week "
-                                           "from the clocked events. For every user of the site."),
+                                           "from the clocked events."),
                             siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("PopulateTS"), {}});
+    // On unless the site turns it off: a new week computes its overtime by the overtime scheme.
+    siteswitches::Register({QStringLiteral("UseOTSchemes"), QStringLiteral("Overtime by overtime schemes"),
+                            QStringLiteral("A new week of an employee computes its overtime by the employee's overtime scheme; "
+                                           "off, the pay codes of the day carry the overtime."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), {}, true});
+    siteswitches::Register({QStringLiteral("BreakOnProject"), QStringLiteral("Time-sheet lines split by project"),
+                            QStringLiteral("A time sheet made from clocked events starts a new line where the project changes."),
+                            siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("BreakOnProject"), {}});
+    // Lengths of time the day calculation and Day Details work with.
+    siteswitches::RegisterValue({QStringLiteral("MinGap"), QStringLiteral("Longest gap within one working span:"),
+                                 QStringLiteral("Events of a day further apart than this are not one stretch of work "
+                                                "(first in to last out)."),
+                                 siteswitches::File::Global, QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240, 0, 1440,
+                                 15, QStringLiteral(" min")});
+    siteswitches::RegisterValue({QStringLiteral("BreakLength"), QStringLiteral("Break offered with a new event:"),
+                                 QStringLiteral("The break Day Details proposes when a break is offered with a new event."),
+                                 siteswitches::File::Global, QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), 15, 5, 1000,
+                                 5, QStringLiteral(" min")});
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPaySheets"), mnuPaySheetsClick);
     TfrmMainForm::RegisterCommand(QStringLiteral("cmdExport"), cmdExportClick);
     SetEmployeeTemplateDialog([] { return new TfrmEdtPerson; });

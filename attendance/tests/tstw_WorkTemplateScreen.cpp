@@ -3,6 +3,7 @@
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
 #include "forms/fWizTemp.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fOvertime.h"
 #include "DBEdit.h"
 #include "DBCheckBox.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QTableWidget>
+#include <QScrollArea>
 #include "forms/uAttendanceScreens.h"
 
 #include "AttendanceSite.h"
@@ -709,6 +711,70 @@ TEST_P(WorkTemplateScreen, SiteSwitchesTurnOnCostingTheWorkingTimeChecksAndTheEx
     ASSERT_EQ(found.rows.size(), 2);
     EXPECT_EQ(found.rows.at(0).at(0).toString(), QStringLiteral("4.5 hours without 15 min break"));
     EXPECT_EQ(found.rows.at(1).at(0).toString(), QStringLiteral("6 hours without 30 min break"));
+}
+
+// Site Switches as the administrator uses it: overtime by pay codes instead of the overtime
+// scheme, time-sheet lines split by project, and the two lengths of time typed into their boxes.
+// A new week then takes its overtime from the pay codes.
+TEST_P(WorkTemplateScreen, SiteSwitchesSetTheOvertimeSourceTheProjectLinesAndTheDaysLengths)
+{
+    {
+        TfrmSiteSwitches w;
+        w.show();
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrSwitches"));
+        ASSERT_NE(scroll, nullptr);
+        const auto click = [&](const char *name, bool checkedBefore) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_EQ(box->isChecked(), checkedBefore) << name;
+            scroll->ensureWidgetVisible(box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            EXPECT_NE(box->isChecked(), checkedBefore) << name;
+        };
+        click("chkUseOTSchemes", true); // on unless the site turns it off
+        click("chkBreakOnProject", false);
+        const struct
+        {
+            const char *name;
+            int shown;
+            const char *typed;
+        } lengths[] = {{"spnMinGap", 240, "60"}, {"spnBreakLength", 15, "30"}};
+        for (const auto &l : lengths) {
+            auto *spin = w.findChild<QSpinBox *>(QLatin1String(l.name));
+            ASSERT_NE(spin, nullptr) << l.name;
+            EXPECT_EQ(spin->value(), l.shown) << l.name;
+            scroll->ensureWidgetVisible(spin);
+            spin->setFocus();
+            spin->selectAll();
+            QTest::keyClicks(spin, QLatin1String(l.typed));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    }
+    const IniFile global(GlobalIniFileName());
+    EXPECT_FALSE(global.readBool(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), true));
+    EXPECT_TRUE(GetBreakOnProject());
+    EXPECT_EQ(global.readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240), 60);
+    EXPECT_EQ(global.readInteger(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), 15), 30);
+    workAndRecalc(QStringLiteral("37.5 hour week"), monday, 8 * 60, 15 * 60);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select LUseScheme from tempWork where StaffNo = 'W001'")).toString(),
+              QStringLiteral("False"));
+    // Day Details proposes the site's break length.
+    ASSERT_NE(page, nullptr);
+    int proposed = 0;
+    testsupport::whenModal([&proposed](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        testsupport::whenModal([&proposed, day](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            proposed = edit->spnBreak->value();
+            edit->cmdCancel->click();
+            QTimer::singleShot(0, day, [day] { day->cmdExit->click(); });
+        });
+        day->cmdAddAtEnd->click();
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(proposed, 30);
 }
 
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never

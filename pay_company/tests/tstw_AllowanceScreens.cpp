@@ -8,6 +8,8 @@
 #include "forms/fEmpAll.h"
 #include "forms/fEmpExp.h"
 #include "forms/uPayCompanyScreens.h"
+#include "forms/fSiteSwitches.h"
+#include "uAddAll.h"
 #include "forms/zqSetStatesUi.h"
 
 #include "Aliases.h"
@@ -54,6 +56,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -631,6 +634,40 @@ TEST_P(AllowanceScreens, WithCostingAStandardPaymentNeedsACostCentreAndCodeFromT
     d.cmdOK->click();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// The pay switches of Site Switches, ticked as the administrator ticks them: the payment
+// dialog then asks cost codes of both kinds of payment and offers no "PRSIable".
+TEST_P(AllowanceScreens, SiteSwitchesTurnOnCostCodesOnPaymentsAndThePayChecks)
+{
+    RegisterPayCompanyScreens();
+    {
+        TfrmSiteSwitches w;
+        w.show();
+        auto *scroll = w.findChild<QScrollArea *>(QStringLiteral("scrSwitches"));
+        ASSERT_NE(scroll, nullptr);
+        for (const char *name : {"chkNonStdPayCosting", "chkStdPayCosting", "chkHidePRSIable", "chkCheckConHours"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_FALSE(box->isChecked()) << name; // off on a new site
+            scroll->ensureWidgetVisible(box);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            EXPECT_TRUE(box->isChecked()) << name;
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    }
+    const PaymentDialogSettings read = ReadPaymentDialogSettings();
+    EXPECT_TRUE(read.nonStdPayCosting);
+    EXPECT_TRUE(read.stdPayCosting);
+    EXPECT_TRUE(read.hidePRSIable);
+    EXPECT_TRUE(globalIni().readBool(QStringLiteral("payhist"), QStringLiteral("CheckConHours"), false));
+    TfrmAddAll payment;
+    payment.NonStandardPayment = true;
+    payment.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(payment.cboCostCentre->isHidden());
+    EXPECT_FALSE(payment.cboCostCode->isHidden());
+    EXPECT_TRUE(payment.chkPRSIable->isHidden());
 }
 
 // --- Reached from the main window ------------------------------------------------------------

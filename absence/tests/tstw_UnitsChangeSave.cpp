@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 

@@ -2108,8 +2108,7 @@ void TfrmEmpDts::cmdSaveClick()
     if ((flags.any() || adding) && !convertUnits)
         SaveLeaveAllowance();
     // The balance goes in with the row it belongs to (one write of the row).
-    Database &employeeDb = RequireSystemDatabase(aliases::Employee());
-    SetLeaveBalance(q, employeeDb);
+    SetLeaveBalance(q, RequireSystemDatabase(aliases::Employee()));
 
     const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");
 

@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "Query.h"
 #include "logfile.h"
+#include "uLeave.h"
 
 #include <QLocale>
 #include <stdexcept>
@@ -50,5 +51,32 @@ int ConvertAbsenceUnits(Query &absences, Database &employeeDb, TLogFile &log, bo
     }
     // Every row in one transaction: all are converted or none is.
     log.ApplyAndLog(employeeDb, {&absences});
+    return converted;
+}
+
+void OpenEmployeeAbsences(Query &absences, const QString &staffNo, TLogFile &log)
+{
+    absences.close();
+    absences.setSql(QStringLiteral("SELECT * FROM Absence WHERE StaffNo = :staffNo ORDER BY StartDate DESC"));
+    absences.paramByName(QStringLiteral("staffNo")).setValue(staffNo);
+    absences.setCachedUpdates(true);
+    absences.setUpdateTable(QStringLiteral("Absence"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
+    AttachChangeLog(absences, log);
+    absences.open();
+}
+
+int ConvertEmployeeAbsences(Query &absences, TLogFile &log, const AbsenceUnitsChange &change, Query &master)
+{
+    Database *employeeDb = master.database();
+    if (!employeeDb)
+        throw DbError(QStringLiteral("The employee's row has no database"));
+    absences.setDatabase(employeeDb);
+    OpenEmployeeAbsences(absences, change.staffNo, log);
+    const int converted = ConvertAbsenceUnits(absences, *employeeDb, log, change.toHours, change.rate);
+    // The leave taken, read back in the new units (inside the save's transaction when open).
+    const double taken = AnnualLeaveDaysLost(change.staffNo, QStringLiteral("Employee"), change.leaveYearStart, change.leaveYearEnd);
+    if (master.state() != dsEdit && master.state() != dsInsert)
+        master.edit();
+    master.fieldByName(QStringLiteral("LeaveTaken")).setAsFloat(taken);
     return converted;
 }

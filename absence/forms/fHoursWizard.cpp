@@ -19,11 +19,16 @@
 #include <QVBoxLayout>
 
 TfrmHoursWizard::TfrmHoursWizard(Query &absences, Database &employeeDb, TLogFile &log, Query *master, QWidget *parent)
+    : TfrmHoursWizard(parent)
+{
+    m_absences = &absences;
+    m_db = &employeeDb;
+    m_log = &log;
+    m_master = master;
+}
+
+TfrmHoursWizard::TfrmHoursWizard(QWidget *parent)
     : QDialog(parent)
-    , m_absences(absences)
-    , m_db(employeeDb)
-    , m_log(log)
-    , m_master(master)
 {
     setObjectName(QStringLiteral("frmHoursWizard"));
     setWindowTitle(QStringLiteral("Absence Units Change"));
@@ -99,8 +104,14 @@ void TfrmHoursWizard::cmdNextClick()
             edtRate->setFocus();
             return;
         }
+        m_rate = *rate;
+        if (!m_absences) {
+            m_converted = true;
+            goTo(pagFinish);
+            return;
+        }
         try {
-            ConvertAbsenceUnits(m_absences, m_db, m_log, ConvertDaysToHours, *rate);
+            ConvertAbsenceUnits(*m_absences, *m_db, *m_log, ConvertDaysToHours, *rate);
         } catch (const std::exception &error) {
             const auto *db = dynamic_cast<const DbError *>(&error);
             dialogs::showMessage(db ? db->message() : QString::fromUtf8(error.what()));

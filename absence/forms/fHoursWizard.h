@@ -23,6 +23,9 @@ public:
     // absences: the employee's Absence rows (cached, keyed); master: the employee's row being
     // saved, whose LeaveTaken is recomputed (may be null).
     TfrmHoursWizard(Query &absences, Database &employeeDb, TLogFile &log, Query *master, QWidget *parent = nullptr);
+    // Asks for the rate only: Next on the rate page settles it (Rate()) and converts nothing,
+    // for a caller that converts when it writes (a save of the employee's row).
+    explicit TfrmHoursWizard(QWidget *parent = nullptr);
 
     // Set by the opener before showing.
     bool ConvertDaysToHours = true;
@@ -32,7 +35,9 @@ public:
     // Shows the default rate for the employee's weekly hours and the scheme's weekend rule.
     void SetDefaultRate(double weeklyHours, bool schemeIncludesWeekends);
 
+    // The conversion ran (asking only: its rate is settled).
     bool Converted() const { return m_converted; }
+    double Rate() const { return m_rate; }
     int page() const;
 
     QStackedWidget *pages;
@@ -51,9 +56,10 @@ protected:
 private:
     void goTo(Page page);
 
-    Query &m_absences;
-    Database &m_db;
-    TLogFile &m_log;
-    Query *m_master;
+    Query *m_absences = nullptr;
+    Database *m_db = nullptr;
+    TLogFile *m_log = nullptr;
+    Query *m_master = nullptr;
     bool m_converted = false;
+    double m_rate = 0;
 };

@@ -12,6 +12,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uHoursWizard.h"
 #include "uLeave.h"
 
 #include <QApplication>
@@ -27,20 +28,13 @@ bool trueText(const QVariant &value)
     return value.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-// The absence units wizard on the employee's absences, latest start first.
-bool convertUnits(Query &master, bool toHours)
+// The absence units wizard asks for the rate; the conversion it settles writes the
+// employee's absences when it runs (inside the save's transaction when one is open).
+TfrmEmpDts::AbsenceUnitsConversion planUnits(Query &master, bool toHours)
 {
     if (!master.database() || !dmEmpCom || !dmEmpCom->zqLogFile)
-        return false;
-    Database &employeeDb = *master.database();
+        return {};
     const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString().trimmed();
-    Query absences(&employeeDb);
-    absences.setSql(QStringLiteral("SELECT * FROM Absence WHERE StaffNo = :staffNo ORDER BY StartDate DESC"));
-    absences.paramByName(QStringLiteral("staffNo")).setValue(staffNo);
-    absences.setCachedUpdates(true);
-    absences.setUpdateTable(QStringLiteral("Absence"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    AttachChangeLog(absences, *dmEmpCom->zqLogFile);
-    absences.open();
     // The new scheme counts weekends or not; the row being saved holds it.
     bool weekends = false;
     if (const Field *scheme = master.findField(QStringLiteral("ISchemeId")); scheme && !scheme->isNull()) {
@@ -49,14 +43,32 @@ bool convertUnits(Query &master, bool toHours)
                                         {{QStringLiteral("id"), scheme->asInteger()}}));
     }
     const Field *hours = master.findField(QStringLiteral("ContractualHours"));
-    TfrmHoursWizard wizard(absences, employeeDb, *dmEmpCom->zqLogFile, &master);
+    TfrmHoursWizard wizard;
     wizard.ConvertDaysToHours = toHours;
     wizard.StaffNo = staffNo;
     wizard.LeaveYearStart = LeaveYearStartDate();
     wizard.LeaveYearEnd = LeaveYearEndDate();
     wizard.SetDefaultRate(hours ? hours->asFloat() : 0, weekends);
     wizard.exec();
-    return wizard.Converted();
+    if (!wizard.Converted())
+        return {};
+    const AbsenceUnitsChange change{staffNo, toHours, wizard.Rate(), wizard.LeaveYearStart, wizard.LeaveYearEnd};
+    TLogFile *log = dmEmpCom->zqLogFile;
+    return [change, log](Query &row, QObject *owner) {
+        auto *absences = new Query(owner);
+        ConvertEmployeeAbsences(*absences, *log, change, row);
+    };
+}
+
+// The wizard, then the conversion at once.
+bool convertUnits(Query &master, bool toHours)
+{
+    const TfrmEmpDts::AbsenceUnitsConversion conversion = planUnits(master, toHours);
+    if (!conversion)
+        return false;
+    QObject owner;
+    conversion(master, &owner);
+    return true;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -64,6 +76,7 @@ bool convertUnits(Query &master, bool toHours)
 void RegisterAbsenceWizards()
 {
     TfrmEmpDts::ConvertAbsenceUnits = KESTRUM_UNITY_ID::convertUnits;
+    TfrmEmpDts::PlanAbsenceUnitsConversion = KESTRUM_UNITY_ID::planUnits;
     TfrmEmpDts::OpenRecalculation = [] {
         TfrmRecalc wizard(QApplication::activeWindow());
         wizard.exec();

@@ -77,6 +77,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -1642,6 +1643,7 @@ void TfrmEmpDts::cmdGlobalUpClick()
 // Commands whose screens belong to the absence subsystem (installed at start)
 
 TfrmEmpDts::AbsenceUnitsConverter TfrmEmpDts::ConvertAbsenceUnits;
+std::function<TfrmEmpDts::AbsenceUnitsConversion(Query &, bool)> TfrmEmpDts::PlanAbsenceUnitsConversion;
 std::function<void()> TfrmEmpDts::OpenRecalculation;
 std::function<void(const QString &, const QStringList &, const QList<QStringList> &)> TfrmEmpDts::ShowAbsences;
 std::function<bool(double &, double &)> TfrmEmpDts::EditSchemeExtras;
@@ -2086,10 +2088,11 @@ void TfrmEmpDts::cmdSaveClick()
     const EmployeeChangeFlags flags = WorkOutChangeFlags(q, adding, leaveField, serviceField);
     const QString unit = flags.scheme ? KESTRUM_UNITY_ID::schemeUnit(q) : QString();
     const bool convertUnits = flags.scheme && !EditStartSchemeUnit.isEmpty() && unit.compare(EditStartSchemeUnit, Qt::CaseInsensitive) != 0;
+    AbsenceUnitsConversion conversion;
     if (convertUnits) {
-        // The conversion is stored as soon as it is made: what would stop the save after it
-        // (the base's mandatory fields and input masks, the allowance's library) goes first,
-        // so that the absences are never converted for a scheme that is not stored.
+        // What would stop the save after the wizard (the base's mandatory fields and input
+        // masks, the allowance's library) goes first, so that the user is not asked how to
+        // convert the absences for a save that is then refused.
         if (const QString empty = CheckMandatoryFields(); !empty.isEmpty()) {
             FocusFieldControl(empty);
             return;
@@ -2101,16 +2104,16 @@ void TfrmEmpDts::cmdSaveClick()
             }
         }
         SaveLeaveAllowance();
-        // The absences are converted between days and hours first.
-        if (!ConvertAbsenceUnits) {
+        if (!PlanAbsenceUnitsConversion) {
             dialogs::showMessage(QStringLiteral("The new holiday scheme counts in ") + unit + QStringLiteral(" and the old one in ")
                                  + EditStartSchemeUnit
                                  + QStringLiteral(". Converting the employee's absences is not available yet, so nothing was stored."));
             return;
         }
-        if (!ConvertAbsenceUnits(q, EditStartSchemeUnit.compare(QStringLiteral("DAYS"), Qt::CaseInsensitive) == 0))
+        // The absences are converted between days and hours with the row's write (applyUpdates).
+        conversion = PlanAbsenceUnitsConversion(q, EditStartSchemeUnit.compare(QStringLiteral("DAYS"), Qt::CaseInsensitive) == 0);
+        if (!conversion)
             return;
-        EditStartSchemeUnit = unit;
     }
     if ((flags.any() || adding) && !convertUnits)
         SaveLeaveAllowance();
@@ -2119,11 +2122,35 @@ void TfrmEmpDts::cmdSaveClick()
 
     const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");
 
-    // The row, its balance, the copied child rows and the career rows are written in one
-    // transaction (applyUpdates); the register and census rows after it has committed.
-    TfrmBaseHR::cmdSaveClick();
-    if (KESTRUM_UNITY_ID::editing(q))
+    // A save that fails after the conversion set the leave figures in the new units (and
+    // rolled the conversion back) puts back the figures of the absences as stored.
+    QVariantMap leaveFigures;
+    for (const char *name : {"LeaveTaken", "LeaveRemaining", "nExtraDays"})
+        leaveFigures.insert(QLatin1String(name), q.fieldByName(QLatin1String(name)).value());
+    const auto restoreLeaveFigures = [&] {
+        if (!conversion || !KESTRUM_UNITY_ID::editing(q))
+            return;
+        for (auto it = leaveFigures.cbegin(); it != leaveFigures.cend(); ++it)
+            q.fieldByName(it.key()).setValue(it.value());
+    };
+    m_unitsConversion = conversion;
+    const auto planEnd = qScopeGuard([this] { m_unitsConversion = {}; });
+
+    // The row, its balance, the converted absences, the copied child rows and the career
+    // rows are written in one transaction (applyUpdates); the register and census rows after
+    // it has committed.
+    try {
+        TfrmBaseHR::cmdSaveClick();
+    } catch (...) {
+        restoreLeaveFigures();
+        throw;
+    }
+    if (KESTRUM_UNITY_ID::editing(q)) {
+        restoreLeaveFigures();
         return; // a check of the base stopped it, or the save failed and was rolled back
+    }
+    if (convertUnits)
+        EditStartSchemeUnit = unit;
     m_adding = false;
     UpdateServiceDays();
     if (!edtNInumber->text().trimmed().isEmpty() && q.database())
@@ -2162,6 +2189,17 @@ void TfrmEmpDts::applyUpdates()
                 session().discardOnFailure(&dmEmpHst->qryEmpTrn);
                 session().discardOnFailure(&dmEmpHst->qryEmpPay);
             }
+        }
+        // The absences are restated in the new scheme's units in the save's transaction, before
+        // the row is written with the leave taken in those units: both are stored or neither.
+        if (AbsenceUnitsConversion conversion = std::exchange(m_unitsConversion, {})) {
+            session().addStepBeforeRows([this, conversion] {
+                Query &row = list();
+                conversion(row, session().stepOwner());
+                if (row.state() != dsEdit && row.state() != dsInsert)
+                    row.edit();
+                SetLeaveBalance(row, RequireSystemDatabase(aliases::Employee()));
+            });
         }
         // Written only once the row is stored, so a failed save leaves no register row behind.
         const QString staffNo = KESTRUM_UNITY_ID::textOf(q, "StaffNo");

@@ -128,11 +128,18 @@ public:
     // The duplicate search run by Add: the "Employee Search" wizard (TfrmSelDup) shown modally.
     std::function<DuplicateSearchResult()> RunDuplicateSearch;
 
-    // Restates the employee's absences in the units of the new holiday scheme while a save
-    // runs (the absence units wizard, installed with the absence screens): master is the row
-    // being saved. False stops the save. Unset: the save is refused with a message.
+    // Restates the employee's absences in the units of the new holiday scheme at once (the
+    // absence units wizard, installed with the absence screens): master is the employee's
+    // row, its LeaveTaken set in the new units. False: stopped, nothing converted.
     using AbsenceUnitsConverter = std::function<bool(Query &master, bool toHours)>;
     static AbsenceUnitsConverter ConvertAbsenceUnits;
+    // A conversion a save runs inside its transaction, before the row is written: writes the
+    // employee's absences in the new units through the change log (the datasets it applies
+    // are children of owner, which lives until the save ends) and sets master's LeaveTaken.
+    using AbsenceUnitsConversion = std::function<void(Query &master, QObject *owner)>;
+    // Asks how the absences are restated (the same wizard) when a save changes the scheme's
+    // units; empty stops the save. Unset: the save is refused with a message.
+    static std::function<AbsenceUnitsConversion(Query &master, bool toHours)> PlanAbsenceUnitsConversion;
     // The recalculation wizard of the global-update button (installed with the absence
     // screens); unset: the button says it is not available.
     static std::function<void()> OpenRecalculation;
@@ -379,6 +386,8 @@ private:
     int m_rowsBeforeFilter = 0;
     // A new employee is being added (the row stays new also when a failed save re-opens it).
     bool m_adding = false;
+    // The absences' conversion of the save under way, run inside its transaction.
+    AbsenceUnitsConversion m_unitsConversion;
 };
 
 // Registers the employee screens with the main window.

@@ -902,14 +902,16 @@ TEST_P(EmpDtsSaveTest, AnotherSchemeUnitConvertsTheAbsencesFirstAndStoresOnceCon
                  {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}});
     struct Unhook
     {
-        ~Unhook() { TfrmEmpDts::ConvertAbsenceUnits = {}; }
+        ~Unhook() { TfrmEmpDts::PlanAbsenceUnitsConversion = {}; }
     } unhook;
     QList<bool> asked;
     bool converted = false;
-    TfrmEmpDts::ConvertAbsenceUnits = [&](Query &master, bool toHours) {
+    int conversions = 0;
+    TfrmEmpDts::PlanAbsenceUnitsConversion = [&](Query &master, bool toHours) {
         EXPECT_EQ(master.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
         asked << toHours;
-        return converted;
+        return converted ? TfrmEmpDts::AbsenceUnitsConversion([&](Query &, QObject *) { ++conversions; })
+                         : TfrmEmpDts::AbsenceUnitsConversion();
     };
     TfrmEmpDts &f = open();
     f.cmdEdit->click();
@@ -922,13 +924,13 @@ TEST_P(EmpDtsSaveTest, AnotherSchemeUnitConvertsTheAbsencesFirstAndStoresOnceCon
     converted = true;
     f.cmdSave->click();
     EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(conversions, 1);
     EXPECT_NE(list().state(), dsEdit);
     EXPECT_EQ(emp().scalar(QStringLiteral("select ISchemeId from Master where StaffNo = 'E1'")).toInt(), 2);
 }
 
 // A save that the screen's base would refuse (a mandatory field left empty) is refused before
-// the absences are converted: a conversion is stored at once, and the employee would keep the
-// scheme of the old unit with absences in the new one.
+// the user is asked how to convert the absences.
 TEST_P(EmpDtsSaveTest, AMandatoryFieldLeftEmptyStopsTheSaveBeforeTheAbsencesAreConverted)
 {
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
@@ -938,12 +940,12 @@ TEST_P(EmpDtsSaveTest, AMandatoryFieldLeftEmptyStopsTheSaveBeforeTheAbsencesAreC
               1);
     struct Unhook
     {
-        ~Unhook() { TfrmEmpDts::ConvertAbsenceUnits = {}; }
+        ~Unhook() { TfrmEmpDts::PlanAbsenceUnitsConversion = {}; }
     } unhook;
     int conversions = 0;
-    TfrmEmpDts::ConvertAbsenceUnits = [&](Query &, bool) {
+    TfrmEmpDts::PlanAbsenceUnitsConversion = [&](Query &, bool) {
         ++conversions;
-        return true;
+        return TfrmEmpDts::AbsenceUnitsConversion([](Query &, QObject *) {});
     };
     TfrmEmpDts &f = open();
     f.cmdEdit->click();

@@ -164,7 +164,9 @@ QString TranslateMessage(const QString &englishText)
     const auto it = c->rowByEnglish.constFind(englishText.toUpper());
     if (it == c->rowByEnglish.constEnd())
         return englishText;
-    return KESTRUM_UNITY_ID::cellText(*c, it.value(), KESTRUM_UNITY_ID::languageColumn(*c));
+    // A text composed on a screen keeps its English words until the site has translated them.
+    const QString translated = KESTRUM_UNITY_ID::cellText(*c, it.value(), KESTRUM_UNITY_ID::languageColumn(*c));
+    return translated.isEmpty() ? englishText : translated;
 }
 
 QString EnglishMessageText(int number)

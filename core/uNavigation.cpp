@@ -228,6 +228,10 @@ QList<NavButtonRow> ReadUserButtons(Database &globalProd, const QString &user, c
         button.barNo = row.value(barNo).toInt();
         button.text = row.value(text).toString().trimmed();
         button.shownText = row.value(shown).toString().trimmed();
+        // A site that translated only some items: the others keep their English text, as
+        // field captions do, rather than show an icon without a name.
+        if (button.shownText.isEmpty())
+            button.shownText = button.text;
         button.position = row.value(position).toInt();
         button.imageIndex = row.value(image).toInt();
         button.tag = row.value(tag).toInt();

@@ -80,7 +80,8 @@ int SeedUserButtons(Database &globalProd, const QString &user);
 // The user's rows (user compared in upper case), seeding them first when there are none.
 QList<NavBarRow> ReadUserBars(Database &globalProd, const QString &user);
 // Ordered by group and position; shownText from the column AText + languageCode when the
-// code is neither empty nor "EN" and the column exists, else AText.
+// code is neither empty nor "EN" and the column exists, else AText; a blank cell of the
+// language column also gives AText.
 QList<NavButtonRow> ReadUserButtons(Database &globalProd, const QString &user, const QString &languageCode);
 // aScreenCaption of every user-defined screen (tdvscrn), in caption order.
 QStringList ReadCustomScreenCaptions(Database &globalProd);

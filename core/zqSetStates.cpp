@@ -173,6 +173,20 @@ QString CleanMenuCaption(const QString &caption)
     return text.trimmed();
 }
 
+QString MenuCaptionAsShown(const QString &caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i; // the character after the marker is shown (a second "&" included)
+        else if (caption.at(i) == QLatin1Char('&'))
+            continue;
+        text += caption.at(i);
+    }
+    return text;
+}
+
 int NeededStateCode(const SecurityMenuItem &item)
 {
     if (item.stateCode > 0)
@@ -264,7 +278,7 @@ void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &
     KESTRUM_UNITY_ID::RightsRows known(central);
     for (int i = 0; i < mainMenu.size(); ++i) {
         if (progress)
-            progress(i, int(mainMenu.size()), mainMenu.at(i).caption);
+            progress(i, int(mainMenu.size()), MenuCaptionAsShown(mainMenu.at(i).caption));
         KESTRUM_UNITY_ID::catalogueMenuItem(central, mainMenu.at(i), QString(), keptCodes, known);
     }
     AddGeneralSecurityFunctions(central);

@@ -95,7 +95,8 @@ private:
 
 // --- Catalogue rebuild from the main menu ------------------------------------------------
 
-// Called before each top-level item: its position (from 0), the count and its caption.
+// Called before each top-level item: its position (from 0), the count and its caption as the
+// menu shows it ("&Settings" gives "Settings"), for the progress window's label.
 using SecurityRebuildProgress = std::function<void(int index, int count, const QString &caption)>;
 
 // The product's catalogue state codes by function number (rows written "Kestrum" in any
@@ -113,6 +114,9 @@ void RebuildSecurityFunctions(Database &central, const QList<SecurityMenuItem> &
 void AddGeneralSecurityFunctions(Database &central);
 // "Employee &Details..." -> "Employee Details": "&" and "." removed, trimmed.
 QString CleanMenuCaption(const QString &caption);
+// A menu caption as the menu shows it: each "&" that marks the access key removed, "&&" shown
+// as "&" ("Holiday && &Absence" gives "Holiday & Absence").
+QString MenuCaptionAsShown(const QString &caption);
 // The state code a new row of the item gets (see SecurityMenuItem::stateCode).
 int NeededStateCode(const SecurityMenuItem &item);
 

@@ -330,7 +330,11 @@ QString TfrmBaseCompany::RecordLockText()
 
 void TfrmBaseCompany::showLockedBox(const QString &separator, const QString &holder)
 {
-    dialogs::showMessage(MessageHeading(503) + MessageText(503) + separator + holder);
+    QString text = MessageText(503);
+    // The message and the holder's name read as words ("... in use by BOB").
+    if (separator.isEmpty() && !holder.isEmpty() && !text.isEmpty() && !text.endsWith(QLatin1Char(' ')))
+        text += QLatin1Char(' ');
+    dialogs::showMessage(MessageHeading(503) + text + separator + holder);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -98,6 +98,10 @@ TEST_P(uMessagesTest, TranslateMatchesEnglishIgnoringCase)
     EXPECT_EQ(TranslateMessage(QStringLiteral("DELETE THIS RECORD?")), QStringLiteral("Diesen Datensatz löschen?"));
     EXPECT_EQ(TranslateMessage(QStringLiteral("delete this record?")), QStringLiteral("Diesen Datensatz löschen?"));
     EXPECT_EQ(TranslateMessage(QStringLiteral("No such text")), QStringLiteral("No such text"));
+    // A row without a text in the language (every row of a new site but the English column)
+    // leaves the text as the screen composed it, not empty.
+    LanguageCode = QStringLiteral("GA");
+    EXPECT_EQ(TranslateMessage(QStringLiteral("Delete this record?")), QStringLiteral("Delete this record?"));
 }
 
 TEST_P(uMessagesTest, TableIsReadOnceUntilReloaded)

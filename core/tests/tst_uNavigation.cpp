@@ -104,6 +104,10 @@ TEST_P(uNavigationDb, ItemTextsFollowTheLanguageColumnWhenItExists)
         ASSERT_EQ(rows.size(), NavigationDesignItems().size());
         EXPECT_EQ(rows.first().shownText, QString::fromUtf8(c.shown));
         EXPECT_EQ(rows.first().text, QStringLiteral("Bank Details"));
+        // The items without a translation (every item of a new site) keep their English text.
+        EXPECT_EQ(rows.at(1).shownText, QStringLiteral("Education Details"));
+        for (const NavButtonRow &row : rows.mid(1))
+            EXPECT_EQ(row.shownText, row.text) << row.tag;
     }
 }
 

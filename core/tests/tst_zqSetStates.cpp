@@ -169,7 +169,8 @@ TEST_P(zqSetStatesTest, RebuildKeepsStateCodesAndOpenDatabaseStaysUsableWithoutD
     RebuildSecurityFunctions(*central, sampleMainMenu(), true, [&](int index, int count, const QString &caption) {
         progress << QStringLiteral("%1/%2 %3").arg(index).arg(count).arg(caption);
     });
-    EXPECT_EQ(progress, (QStringList{QStringLiteral("0/2 &File"), QStringLiteral("1/2 &Employee")}));
+    // The progress window names each menu as the menu shows it, without the access-key marker.
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("0/2 File"), QStringLiteral("1/2 Employee")}));
 
     EXPECT_EQ(catalogueRow(70000), QStringLiteral("File|File|15|TRUE"));
     EXPECT_EQ(catalogueRow(100), QStringLiteral("File|Open Database|15|TRUE"));
@@ -198,6 +199,17 @@ TEST_P(zqSetStatesTest, RebuildKeepsStateCodesAndOpenDatabaseStaysUsableWithoutD
     EXPECT_EQ(catalogueRow(100), QStringLiteral("File|Open Database|15|TRUE"));
     EXPECT_EQ(catalogueRow(200), QStringLiteral("Employee|Employee Details|9|TRUE"));
     EXPECT_EQ(central->scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = 'KESTRUM'")).toInt(), 8);
+}
+
+TEST(zqSetStatesMenuCaption, ShownWithoutTheAccessKeyMarker)
+{
+    const struct
+    {
+        const char *caption, *shown;
+    } cases[] = {{"&Settings", "Settings"}, {"Holiday && &Absence", "Holiday & Absence"}, {"Tools", "Tools"},
+                 {"&Dravolt", "Dravolt"},   {"Trailing &", "Trailing "}};
+    for (const auto &c : cases)
+        EXPECT_EQ(MenuCaptionAsShown(QLatin1String(c.caption)), QLatin1String(c.shown)) << c.caption;
 }
 
 TEST_P(zqSetStatesTest, RebuildEditsARowWrittenInUpperCase)

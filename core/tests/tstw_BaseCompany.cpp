@@ -248,14 +248,15 @@ TEST_P(BaseCompanyTest, ALockRowBlocksEditAndDelete)
             EXPECT_EQ(f.qryMain->state(), dsBrowse) << "still browsing";
             EXPECT_TRUE(f.cmdSave->isHidden());
             ASSERT_EQ(dialogs->boxes().size(), 1);
-            EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + MessageText(503) + c.user);
+            // As a new site words it: the message, a blank, the holder.
+            EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + QStringLiteral("The record is in use by ") + c.user);
             EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
             EXPECT_EQ(locks().size(), 1) << "no lock is taken";
             // Delete: the holder after ": ", nothing deleted and no question asked.
             dialogs->clear();
             testsupport::click(f.cmdDelete);
             ASSERT_EQ(dialogs->boxes().size(), 1);
-            EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + MessageText(503) + QStringLiteral(": ") + c.user);
+            EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + QStringLiteral("The record is in use by: ") + c.user);
             EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM CmpCur")).toInt(), 3);
         } else {
             EXPECT_EQ(f.FormState(), 8);
@@ -293,7 +294,7 @@ TEST_P(BaseCompanyTest, EndingAnAddOrARefusedEditLeavesAnotherUsersLock)
         f.qryMain->locate(QStringLiteral("IKEY"), 10);
         if (r.route == Route::RefusedEditCancel) {
             testsupport::click(f.cmdEdit);
-            EXPECT_EQ(lastBoxText(), MessageHeading(503) + MessageText(503) + QStringLiteral("BOB"));
+            EXPECT_EQ(lastBoxText(), MessageHeading(503) + QStringLiteral("The record is in use by BOB"));
             EXPECT_TRUE(f.cmdCancel->isHidden()) << "still browsing: the refused edit left nothing to cancel";
         } else {
             f.cmdAdd->click();

@@ -175,7 +175,8 @@ TEST_P(PickListsTest, ALockedListRefusesAValueNotInItAndOpensTheList)
     typeAndLeave(f.edit("Dept"), QStringLiteral("O'Hara's"));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     const auto box = dialogs->boxes().first();
-    EXPECT_EQ(box.text, MessageHeading(175) + QStringLiteral("v \"O'Hara's") + MessageText(175));
+    // As a new site words it: the value in quotes, then what to do.
+    EXPECT_EQ(box.text, MessageHeading(175) + QStringLiteral("v \"O'Hara's\" is not in the pick list. Please choose an entry from the list."));
     EXPECT_EQ(box.caption, QStringLiteral("Kestrum"));
     EXPECT_EQ(box.icon, DialogService::Question);
     EXPECT_EQ(box.buttons, int(DialogService::Ok));

@@ -325,7 +325,7 @@ TEST_P(TrainingScreens, TypedListValuesAreOfferedForTheListOrRefusedWhenListsAre
             d->CheckListEntry(d->edtProvider, QStringLiteral("Provider"));
             ASSERT_EQ(dialogs->boxes().size(), 1);
             if (locked) {
-                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("\"") + typed + MessageText(175));
+                EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("\"") + typed + QStringLiteral("\" is not in the pick list. Please choose an entry from the list."));
                 EXPECT_TRUE(d->edtProvider->text().isEmpty());
             } else {
                 EXPECT_EQ(dialogs->boxes().first().text, MessageText(658));

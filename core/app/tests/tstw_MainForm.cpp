@@ -98,6 +98,18 @@ protected:
         return result;
     }
 
+    // The texts of the user's visible rows of a bar, in their order.
+    QStringList visibleButtonTexts(int bar)
+    {
+        QStringList result;
+        const ResultSet rows = globalProd().select(QStringLiteral("select AText from TButtons where AUser = 'TESTER' and IBarNo = :b "
+                                                                 "and upper(LVisible) = 'TRUE' order by IPosition"),
+                                                  {{QStringLiteral("b"), bar}});
+        for (const QVariantList &row : rows.rows)
+            result << row.value(0).toString().trimmed();
+        return result;
+    }
+
     // A user's bar and button rows of shapes the bar manager never writes (a button of a group
     // that does not exist, a user-defined screen's tag, a user without the template's rows):
     // the cases of how the main window reads whatever the shared tables hold.
@@ -123,6 +135,17 @@ protected:
     std::unique_ptr<TfrmMainForm> form;
 };
 
+// A machine set to Irish on a new site, where no item or message has an Irish text yet: every
+// item keeps its English text rather than show an icon without a name.
+TEST_F(MainForm, ItemsWithoutATranslationKeepTheirEnglishTexts)
+{
+    LanguageCode = QStringLiteral("GA");
+    shown();
+    LanguageCode = QStringLiteral("EN");
+    for (int g = 0; g < 5; ++g)
+        EXPECT_EQ(texts(g), visibleButtonTexts(g + 1)) << g;
+}
+
 TEST_F(MainForm, BuildsOnANewSiteWithTheDefaultBars)
 {
     TfrmMainForm &w = shown();
@@ -142,6 +165,10 @@ TEST_F(MainForm, BuildsOnANewSiteWithTheDefaultBars)
     EXPECT_EQ(texts(1).size(), 15);
     EXPECT_EQ(texts(4).size(), 15); // "Work Templates" is hidden
     EXPECT_FALSE(texts(4).contains(QStringLiteral("Work Templates")));
+    // Each item reads as its row holds it ("Employee Details", also where a message has the words).
+    for (int g = 0; g < 5; ++g)
+        EXPECT_EQ(texts(g), visibleButtonTexts(g + 1)) << g;
+    EXPECT_TRUE(texts(0).contains(QStringLiteral("Employee Details")));
     for (int g = 0; g < 5; ++g)
         EXPECT_TRUE(nav()->isGroupVisible(g)) << g;
     EXPECT_FALSE(nav()->isGroupVisible(5)); // no user-defined screens

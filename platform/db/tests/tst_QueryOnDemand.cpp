@@ -48,14 +48,19 @@ protected:
     {
         db = dbtest::newDatabase(GetParam());
         createCars(*db);
+        addCars();
+        q = std::make_unique<Query>(db.get());
+        q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
+        q->setPacketRecords(kPacket);
+    }
+
+    void addCars()
+    {
         TransactionGuard guard(*db);
         for (int i = 1; i <= kCars; ++i)
             addCar(*db, reg(i), i % 10 == 0 ? QStringLiteral("Volvo") : QStringLiteral("Ford"), i * 100, i,
                    QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
         guard.commit();
-        q = std::make_unique<Query>(db.get());
-        q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
-        q->setPacketRecords(kPacket);
     }
 
     std::unique_ptr<Database> db;
@@ -325,7 +330,10 @@ TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
          },
          cars},
     };
-    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)"}) {
+    // Ordered by a column that rows share, the rows read last share it with rows to come: the
+    // dataset then holds the table's rows, each once.
+    const char *const sharedOrder = "SELECT * FROM Cars ORDER BY AMAKE";
+    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)", sharedOrder}) {
         for (const auto &step : steps) {
             SCOPED_TRACE(std::string(sql) + " " + step.step);
             auto d = std::make_unique<Query>(db.get());
@@ -343,11 +351,19 @@ TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
             EXPECT_EQ(d->recordCount(), step.rows.size());
             QCoreApplication::processEvents(); // lets the cursor go
             QCoreApplication::processEvents();
-            EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            if (sql == sharedOrder) {
+                QStringList held = column(*d, QStringLiteral("AREG"));
+                Query table(db.get());
+                table.setSql(QStringLiteral("SELECT AREG FROM Cars ORDER BY AREG"));
+                table.open();
+                held.sort();
+                EXPECT_EQ(held, column(table, QStringLiteral("AREG")));
+            } else {
+                EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            }
             // The table as it was.
-            db->execute(QStringLiteral("DELETE FROM Cars WHERE AREG IN ('A000', 'R002A', 'R030A')"));
-            if (db->scalar(QStringLiteral("SELECT count(*) FROM Cars")).toInt() < kCars)
-                addCar(*db, reg(2), QStringLiteral("Ford"), 200, 2, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
+            db->execute(QStringLiteral("DELETE FROM Cars"));
+            addCars();
         }
     }
 }

@@ -240,7 +240,26 @@ void BM_MovePastRowsReadAfterPause(benchmark::State &state)
     list.setCursorHoldTime(hold);
 }
 
+// Adding an employee on the list as opened (the Add button): the new record, with the screen's
+// new-record work, and then cancelled. The rows the list then holds are counted.
+void BM_AddEmployee(benchmark::State &state)
+{
+    Query &list = dmEmpDts->qryEmpDts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.close();
+        list.open();
+        state.ResumeTiming();
+        list.append();
+        state.PauseTiming();
+        state.counters["rows_read"] = list.fetchedRecordCount();
+        list.cancel();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_MovePastRowsReadAfterPause)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_AddEmployee)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ScrollBare)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ScrollScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -267,7 +286,7 @@ int main(int argc, char **argv)
 {
     UseProgramTimeZone();
     if (qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES"))
-        return RunEachBenchSize(argc, argv, {QStringLiteral("Moving through"), QStringLiteral("Moving past")});
+        return RunEachBenchSize(argc, argv, {QStringLiteral("Moving through"), QStringLiteral("Moving past"), QStringLiteral("Adding")});
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
@@ -346,6 +365,9 @@ int main(int argc, char **argv)
         if (resumed != reporter.times.end())
             std::printf("Moving past the rows read halfway down %d employees after a pause (the statement run again): %.1f ms\n",
                         KESTRUM_UNITY_ID::kEmployees, resumed->second);
+        const auto added = reporter.times.find("BM_AddEmployee");
+        if (added != reporter.times.end())
+            std::printf("Adding an employee to the list of %d employees: %.1f ms\n", KESTRUM_UNITY_ID::kEmployees, added->second);
         const double measuredCpu = reporter.cpuTimes["BM_ScrollScreen"];
         const double bareCpu = reporter.cpuTimes["BM_ScrollBare"];
         if (bareCpu > 0)

@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QVarLengthArray>
 #include <QtDebug>
 #include <algorithm>
 #include <deque>
@@ -104,6 +105,12 @@ struct Query::Private
     QString keptSql;
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
+    // Rows this dataset added and saved while rows remained to be read. The dataset holds them
+    // where they were added; the statement gives them again where they sort, and there they
+    // are passed over (neither shown again nor counted as rows taken). `addedKeys` tells them:
+    // the update's key columns, else every plain column.
+    std::vector<Row *> added;
+    QList<const Field *> addedKeys;
 
     Row *editRow = nullptr;
     QList<QVariant> editBackup;
@@ -181,6 +188,96 @@ struct Query::Private
         return pending || resumable;
     }
 
+    // Whether `values`, a row as the statement gives it, is one of the rows added.
+    bool isAdded(const QVariant *values) const
+    {
+        for (const Row *r : added) {
+            const QList<QVariant> &held = r->old.isEmpty() ? r->values : r->old; // as saved
+            bool same = true;
+            for (int k = 0; same && k < addedKeys.size(); ++k) {
+                const Field *f = addedKeys.at(k);
+                same = fieldvalue::normalise(values[f->m_index], f->m_type, f->m_scale, f->m_fixedChar)
+                       == fieldvalue::normalise(held.at(f->m_index), f->m_type, f->m_scale, f->m_fixedChar);
+            }
+            if (same)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the row the query stands on is one of the rows added.
+    bool isAdded(const QSqlQuery &q) const
+    {
+        if (added.empty())
+            return false;
+        QVarLengthArray<QVariant, 64> values(dataCount);
+        for (int i = 0; i < dataCount; ++i)
+            values[i] = q.value(i);
+        return isAdded(values.data());
+    }
+
+    // A row saved while the statement has not been counted: the cursor is let go, as an open
+    // one may still see the rows as they were, so that the count, when asked, sees the change.
+    void countAfterSave()
+    {
+        if (countedRows >= 0 || !pending)
+            return;
+        pending.reset();
+        resumable = true;
+        if (releaseTimer)
+            releaseTimer->stop();
+    }
+
+    // A row added and saved: the count follows it, and while rows remain to be read, reading
+    // on passes over it.
+    void rowAdded(Query &q, Row *r)
+    {
+        countAfterSave();
+        if (countedRows >= 0)
+            ++countedRows;
+        if (!rowsRemain())
+            return;
+        if (addedKeys.isEmpty()) {
+            if (UpdateSql *u = q.effectiveUpdateObject()) {
+                for (const QString &k : u->keyFields()) {
+                    const Field *f = q.findField(k);
+                    if (f && !f->m_calculated && f->m_index >= 0 && f->m_index < dataCount)
+                        addedKeys.append(f);
+                }
+            }
+            if (addedKeys.isEmpty()) {
+                for (const Field *f : std::as_const(fields)) {
+                    if (!f->m_calculated && !f->isBlob() && f->m_index >= 0 && f->m_index < dataCount)
+                        addedKeys.append(f);
+                }
+            }
+        }
+        added.push_back(r);
+    }
+
+    // A row read that was deleted and saved: reading that resumes has it no more.
+    void rowDeleted(const Row *r)
+    {
+        const QList<QVariant> &held = r->old.isEmpty() ? r->values : r->old;
+        countAfterSave();
+        if (countedRows >= 0)
+            --countedRows;
+        const auto it = std::find(added.begin(), added.end(), r);
+        if (it != added.end()) {
+            added.erase(it);
+            return;
+        }
+        if (rowsTaken > 0)
+            --rowsTaken;
+        if (lastOrderTies > 0 && !lastOrderValues.isEmpty()) {
+            bool same = true;
+            for (int k = 0; same && k < resumeOrder.size(); ++k)
+                same = held.at(resumeOrder.at(k).index) == lastOrderValues.at(k);
+            if (same)
+                --lastOrderTies;
+        }
+    }
+
     void endCursor()
     {
         pending.reset();
@@ -194,6 +291,8 @@ struct Query::Private
     {
         endCursor();
         countedRows = -1;
+        added.clear();
+        addedKeys.clear();
         store.clear();
         all.clear();
         view.clear();
@@ -667,6 +766,11 @@ void Query::fetchRows(int rows, bool announce) const
         QVariant *out = row.values.data();
         for (int i = 0; i < n; ++i)
             out[i] = d->pending->value(i);
+        if (!d->added.empty() && d->isAdded(out)) {
+            d->store.pop_back(); // held where it was added
+            --read;
+            continue;
+        }
         d->all.push_back(&row);
         ++d->rowsTaken;
         if (!d->resumeOrder.isEmpty()) {
@@ -759,7 +863,7 @@ void Query::resumeCursor()
     // come first going up and last going down, on both drivers); the rows read that share them
     // come first and are stepped over.
     std::unique_ptr<QSqlQuery> q;
-    if (!d->resumeOrder.isEmpty() && d->lastOrderTies > 0) {
+    if (!d->resumeOrder.isEmpty() && !d->lastOrderValues.isEmpty()) {
         QStringList names;
         for (const auto &c : std::as_const(d->resumeOrder))
             names.append(c.name);
@@ -803,11 +907,15 @@ void Query::resumeCursor()
             d->readValues.append(source.dialect().toDriver(v));
         q = run(text);
         d->readValues = opened;
-        for (int i = 0; q && i < d->lastOrderTies && q->next();)
-            ++i;
+        for (int i = 0; q && i < d->lastOrderTies && q->next();) {
+            if (!d->isAdded(*q))
+                ++i;
+        }
     }
-    // Otherwise the database skips the rows already read where it can, or they are stepped over.
-    const QString skipping = q ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
+    // Otherwise the database skips the rows already read where it can, or they are stepped over
+    // (so where rows were added, which may sort among them).
+    const QString skipping =
+        q || !d->added.empty() ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
     if (!q && !skipping.isEmpty())
         q = run(skipping);
     if (!q) {
@@ -817,8 +925,10 @@ void Query::resumeCursor()
             d->endCursor();
             throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
         }
-        for (int i = 0; i < d->rowsTaken && q->next();)
-            ++i;
+        for (int i = 0; i < d->rowsTaken && q->next();) {
+            if (!d->isAdded(*q))
+                ++i;
+        }
     }
     d->pending = std::move(q);
     d->resumable = false;
@@ -1357,12 +1467,16 @@ int Query::recNo() const
 int Query::recordCount() const
 {
     // While rows remain to be read the database counts the statement's rows (once per open),
-    // unless a filter or a cached change makes the count one of the rows themselves.
+    // with the rows added and deleted and not saved yet, unless a filter makes the count one
+    // of the rows themselves.
     const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
-    if (d->rowsRemain() && !filtering && d->changes.empty()) {
+    if (d->rowsRemain() && !filtering) {
         if (d->countedRows < 0)
             d->countedRows = countOverStatement();
-        return std::max(d->countedRows, int(d->view.size()));
+        int rows = d->countedRows + (d->state == dsInsert ? 1 : 0);
+        for (const Row *r : d->changes)
+            rows += r->status == usInserted ? 1 : (r->status == usDeleted ? -1 : 0);
+        return std::max(rows, int(d->view.size()));
     }
     fetchRows(-1);
     return int(d->view.size());
@@ -1501,9 +1615,8 @@ void Query::doInsert(bool append)
     checkActive();
     checkBrowseMode();
     checkCanModify();
-    // A row added at the end comes after every row still to be read.
-    if (append || d->cur < 0)
-        fetchRows(-1);
+    // A row appended while rows remain to be read comes after the rows read, where the user
+    // sees it, and reads no more of them.
     fire(beforeInsert);
     fire(beforeScroll);
     Row *prev = currentRowPtr();
@@ -1610,6 +1723,8 @@ void Query::post()
         r->status = usUnmodified;
         r->old.clear();
         releaseStatements();
+        if (inserting)
+            d->rowAdded(*this, r);
     }
     d->editRow = nullptr;
     d->editBackup.clear();
@@ -1696,6 +1811,7 @@ void Query::deleteRecord()
             throw;
         }
         releaseStatements();
+        d->rowDeleted(r);
         removeFromView(pos, true);
     }
     d->cur = d->view.empty() ? -1 : std::min(pos, int(d->view.size()) - 1);
@@ -2286,19 +2402,11 @@ void Query::commitUpdates()
         }
         r->inChanges = false;
         // While rows remain to be read, the statement's count follows the rows saved, and
-        // reading that resumes by counting rows off counts a row read and deleted no more and
-        // a row added among the rows read (where the dataset put it) as well.
-        if (r->status == usInserted) {
-            if (d->countedRows >= 0)
-                ++d->countedRows;
-            if (d->rowsRemain())
-                ++d->rowsTaken;
-        }
+        // reading on passes over a row added here and counts a row read and deleted no more.
+        if (r->status == usInserted)
+            d->rowAdded(*this, r);
         if (r->status == usDeleted) {
-            if (d->countedRows >= 0)
-                --d->countedRows;
-            if (d->rowsTaken > 0)
-                --d->rowsTaken;
+            d->rowDeleted(r);
             r->status = usUnmodified;
             r->old.clear();
             r->applied = false;

@@ -91,8 +91,10 @@ public:
     // With n > 0, opening reads the first n rows of a large result on a read-only connection
     // of its own, so that this connection's transactions never meet it. The remaining rows are
     // read in packets only as the cursor or a grid reaches them (never in the background), and
-    // at once by whatever needs every row (last, append, a filter's count, a locate or lookup
-    // not met in the rows read whose key the database finds). recordCount is asked of the
+    // at once by whatever needs every row (last, a filter's count, a locate or lookup not met
+    // in the rows read whose key the database finds). append reads none: the new row comes
+    // after the rows read, and once saved reading on passes over it where the statement gives
+    // it (told by the update's key columns). recordCount is asked of the
     // database; a locate whose key the database does not find reads no row. The cursor is let
     // go when unused for cursorHoldTime, so that a list left open holds back no other user;
     // the next read runs the statement again past the rows read. Opened inside a transaction

@@ -26,6 +26,20 @@ QString reg(int i)
     return QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
+// Appends a car of the registration and posts it: no row is read past those read.
+void appendCar(Query &d, const QString &registration)
+{
+    const int read = d.fetchedRecordCount();
+    const int count = d.recordCount();
+    d.append();
+    d.fieldByName(QStringLiteral("AREG")).setAsString(registration);
+    EXPECT_EQ(d.recordCount(), count + 1) << "the new record counts while it is edited";
+    d.post();
+    EXPECT_EQ(d.fetchedRecordCount(), read + 1);
+    EXPECT_EQ(d.recNo(), read + 1);
+    EXPECT_EQ(d.recordCount(), count + 1);
+}
+
 // A dataset of 45 cars read four rows at a time.
 class QueryOnDemandTest : public ::testing::TestWithParam<QString>
 {
@@ -34,14 +48,19 @@ protected:
     {
         db = dbtest::newDatabase(GetParam());
         createCars(*db);
+        addCars();
+        q = std::make_unique<Query>(db.get());
+        q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
+        q->setPacketRecords(kPacket);
+    }
+
+    void addCars()
+    {
         TransactionGuard guard(*db);
         for (int i = 1; i <= kCars; ++i)
             addCar(*db, reg(i), i % 10 == 0 ? QStringLiteral("Volvo") : QStringLiteral("Ford"), i * 100, i,
                    QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
         guard.commit();
-        q = std::make_unique<Query>(db.get());
-        q->setSql(QStringLiteral("SELECT * FROM Cars ORDER BY AREG"));
-        q->setPacketRecords(kPacket);
     }
 
     std::unique_ptr<Database> db;
@@ -143,7 +162,7 @@ TEST_P(QueryOnDemandTest, OpenedInATransactionReadsItsChangesAtOnce)
     EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("ZZ"));
 }
 
-TEST_P(QueryOnDemandTest, FiltersAndAppendsSeeEveryRow)
+TEST_P(QueryOnDemandTest, FiltersSeeEveryRowAndAppendsNone)
 {
     q->setFilter(QStringLiteral("AMAKE = 'Volvo'"));
     q->setFiltered(true);
@@ -159,8 +178,15 @@ TEST_P(QueryOnDemandTest, FiltersAndAppendsSeeEveryRow)
     q->setUpdateTable(QStringLiteral("Cars"));
     q->append();
     q->fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("ZZ"));
-    q->post();
-    EXPECT_EQ(q->recNo(), kCars + 1) << "an appended row comes after every row of the statement";
+    q->post(); // written at once, before the list was counted
+    EXPECT_EQ(q->recNo(), kPacket + 1) << "an appended row comes after the rows read";
+    EXPECT_EQ(q->fetchedRecordCount(), kPacket + 1);
+    EXPECT_EQ(q->recordCount(), kCars + 1);
+    QStringList expected;
+    for (int i = 1; i <= kCars; ++i)
+        expected.append(reg(i));
+    expected.insert(kPacket, QStringLiteral("ZZ"));
+    EXPECT_EQ(column(*q, QStringLiteral("AREG")), expected);
 }
 
 // Time the program spends waiting reads no row; a cursor left unused is let go, and the rows
@@ -258,7 +284,9 @@ TEST_P(QueryOnDemandTest, ReadingResumesInTheStatementsOrder)
 }
 
 // A row deleted or added through the dataset among the rows read and saved: the count
-// follows it, and reading on after the cursor was let go gives every other row once.
+// follows it, and reading on after the cursor was let go gives every other row once. A row
+// appended comes after the rows read, whatever its key, reads no more rows, and is not read a
+// second time where it sorts; one cancelled leaves nothing.
 TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
 {
     QStringList cars;
@@ -279,8 +307,33 @@ TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
              d.post();
          },
          QStringList{reg(1), QStringLiteral("A000")} + cars.mid(1)},
+        {"append of a key before the rows read", [](Query &d) { appendCar(d, QStringLiteral("A000")); },
+         cars.mid(0, kPacket) + QStringList{QStringLiteral("A000")} + cars.mid(kPacket)},
+        {"append of a key among the rows read", [](Query &d) { appendCar(d, QStringLiteral("R002A")); },
+         cars.mid(0, kPacket) + QStringList{QStringLiteral("R002A")} + cars.mid(kPacket)},
+        {"append of a key after the rows read", [](Query &d) { appendCar(d, QStringLiteral("R030A")); },
+         cars.mid(0, kPacket) + QStringList{QStringLiteral("R030A")} + cars.mid(kPacket)},
+        {"append and delete",
+         [](Query &d) {
+             appendCar(d, QStringLiteral("R030A"));
+             Query::applyUpdates(*d.database(), {&d});
+             d.deleteRecord();
+         },
+         cars},
+        {"append cancelled",
+         [](Query &d) {
+             d.append();
+             d.fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("R030A"));
+             d.cancel();
+             EXPECT_EQ(d.fetchedRecordCount(), kPacket);
+             EXPECT_EQ(d.recordCount(), kCars);
+         },
+         cars},
     };
-    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)"}) {
+    // Ordered by a column that rows share, the rows read last share it with rows to come: the
+    // dataset then holds the table's rows, each once.
+    const char *const sharedOrder = "SELECT * FROM Cars ORDER BY AMAKE";
+    for (const char *sql : {"SELECT * FROM Cars ORDER BY AREG", "SELECT * FROM Cars ORDER BY upper(AREG)", sharedOrder}) {
         for (const auto &step : steps) {
             SCOPED_TRACE(std::string(sql) + " " + step.step);
             auto d = std::make_unique<Query>(db.get());
@@ -298,11 +351,19 @@ TEST_P(QueryOnDemandTest, CountAndReadingOnFollowSavedChanges)
             EXPECT_EQ(d->recordCount(), step.rows.size());
             QCoreApplication::processEvents(); // lets the cursor go
             QCoreApplication::processEvents();
-            EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            if (sql == sharedOrder) {
+                QStringList held = column(*d, QStringLiteral("AREG"));
+                Query table(db.get());
+                table.setSql(QStringLiteral("SELECT AREG FROM Cars ORDER BY AREG"));
+                table.open();
+                held.sort();
+                EXPECT_EQ(held, column(table, QStringLiteral("AREG")));
+            } else {
+                EXPECT_EQ(column(*d, QStringLiteral("AREG")), step.rows);
+            }
             // The table as it was.
-            db->execute(QStringLiteral("DELETE FROM Cars WHERE AREG = 'A000'"));
-            if (db->scalar(QStringLiteral("SELECT count(*) FROM Cars")).toInt() < kCars)
-                addCar(*db, reg(2), QStringLiteral("Ford"), 200, 2, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE"));
+            db->execute(QStringLiteral("DELETE FROM Cars"));
+            addCars();
         }
     }
 }

@@ -42,10 +42,12 @@ if ! installed firebird3.0-server || ! installed firebird3.0-utils || ! installe
   fi
 fi
 
-# 2. Server. Started through its init script (no systemd on CI machines).
+# 2. Server. Started through its init script (no systemd on CI machines), in a session of its
+#    own: the guardian does not leave the caller's process group, so a shell or job runner that
+#    ends that group (a finished CI step, a stopped job) would take the server down with it.
 if ! port_open; then
   log "starting the server"
-  $SUDO "$INIT" start </dev/null >&2 || true
+  $SUDO setsid "$INIT" start </dev/null >/dev/null 2>&1 || true
   for _ in $(seq 1 60); do
     port_open && break
     sleep 0.5

@@ -3,6 +3,8 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 
 #include <QDateTime>
 
@@ -53,6 +55,8 @@ void StoreLeaveYear(Query &params, const QDate &begin, const QDate &end)
     params.fieldByName(QStringLiteral("LeaveYearStartMonth")).setAsInteger(begin.month());
     params.fieldByName(QStringLiteral("LeaveYearStartDay")).setAsInteger(begin.day());
     params.post();
+    // Saved with its audit line; a row another user changed since it was read is refused.
+    RequireChangeLog(params.objectName()).ApplyAndLog(*params.database(), {&params});
 }
 
 bool AbsenceCategoryNeedsCheck(bool adding, const QString &oldCategory, const QString &category)

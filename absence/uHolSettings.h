@@ -31,7 +31,9 @@ bool LeaveYearRangeValid(const QDate &begin, const QDate &end);
 
 // Writes the leave year into the (first) Params row, inserting one when the table has none:
 // CurrentLeaveYear, LeaveYearStartMonth and LeaveYearStartDay from the begin,
-// LeaveYearEndDate, LeaveYearEndMonth and LeaveYearEndDay from the end; posts it.
+// LeaveYearEndDate, LeaveYearEndMonth and LeaveYearEndDay from the end; posts it and applies it
+// through the change log (raises DbError, nothing written, when another user changed the row
+// since it was read).
 void StoreLeaveYear(Query &params, const QDate &begin, const QDate &end);
 
 // --- Absence default settings --------------------------------------------------------------

@@ -135,7 +135,7 @@ bool sameLine(const QRect &a, const QRect &b)
 } // namespace
 
 QHash<QString, QString> FieldHeadings(const QList<PlacedCaption> &captions, const QList<PlacedField> &fields,
-                                      const QStringList &columns)
+                                      const QStringList &columns, const QStringList &spellings)
 {
     QHash<QString, QString> headings;
     for (const PlacedField &f : fields) {
@@ -168,10 +168,34 @@ QHash<QString, QString> FieldHeadings(const QList<PlacedCaption> &captions, cons
         if (best)
             headings.insert(f.field.toUpper(), cleanCaption(best->text));
     }
+    // The names as created, where the database gives them in capitals.
+    QHash<QString, QString> spelled;
+    for (const QString &name : spellings)
+        spelled.insert(name.toUpper(), name);
+    for (const PlacedField &f : fields)
+        spelled.insert(f.field.toUpper(), f.field);
     QHash<QString, QString> byColumn;
-    for (const QString &column : columns)
-        byColumn.insert(column, headings.value(column.toUpper(), ReadableColumnName(column)));
+    for (const QString &column : columns) {
+        const QString name = column == column.toUpper() ? spelled.value(column.toUpper(), column) : column;
+        byColumn.insert(column, headings.value(column.toUpper(), ReadableColumnName(name)));
+    }
     return byColumn;
+}
+
+QStringList OrderColumns(const QString &orderBy)
+{
+    static const QRegularExpression term(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(\\s+(ASC|DESC))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList columns;
+    if (orderBy.trimmed().isEmpty())
+        return columns;
+    for (const QString &part : orderBy.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch m = term.match(part);
+        if (!m.hasMatch())
+            return {};
+        columns << m.captured(1);
+    }
+    return columns;
 }
 
 } // namespace userscreen

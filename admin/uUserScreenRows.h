@@ -40,7 +40,9 @@ QString PairedEditName(const QString &buttonName);
 // a field is named by the label that sits before its control on the same line (the nearest,
 // with no other control between them), else by the nearest label just above it; labels and
 // controls are compared only within one parent, in its coordinates. A field with no such label
-// is named by ReadableColumnName.
+// is named by ReadableColumnName, of the column's name as the table was created: a server gives
+// names in capitals alone ("DDATE"), so a column whose name matches one of `spellings` (ignoring
+// case) takes that spelling ("DDate": "Date"); the placed fields' names count as spellings too.
 struct PlacedCaption
 {
     const void *parent = nullptr;
@@ -54,7 +56,11 @@ struct PlacedField
     QString field;
 };
 QHash<QString, QString> FieldHeadings(const QList<PlacedCaption> &captions, const QList<PlacedField> &fields,
-                                      const QStringList &columns);
+                                      const QStringList &columns, const QStringList &spellings = {});
+
+// The column names of a screen's order ("DDate desc, ANote" gives DDate and ANote); none when
+// the text is not a list of columns.
+QStringList OrderColumns(const QString &orderBy);
 
 // A column name as a heading: words split at underscores and at capitals ("DateOfJoin" ->
 // "Date Of Join", "next_review" -> "Next Review"), and the one-letter type prefix the

@@ -58,9 +58,13 @@ int wizLength(int start, int end)
     return end < start ? end + 1440 - start : end - start;
 }
 
-std::unique_ptr<Query> wizTable(Database &db, TLogFile &log, const QString &name, const QStringList &keys)
+// A dataset of the wizard's screen writing one table; its audit lines name the screen (its
+// owner) and the dataset.
+std::unique_ptr<Query> wizTable(QObject &screen, const char *dataSet, Database &db, TLogFile &log, const QString &name,
+                                const QStringList &keys)
 {
-    auto q = std::make_unique<Query>(&db);
+    auto q = std::make_unique<Query>(&db, &screen);
+    q->setObjectName(QLatin1String(dataSet));
     q->setSql(QStringLiteral("select * from ") + name + QStringLiteral(" where 1 = 0"));
     q->setCachedUpdates(true);
     q->setUpdateTable(name, keys);
@@ -304,16 +308,20 @@ WizardStaging BuildWizardStaging(const WizardAnswers &a, const QList<WizardDayRo
 }
 
 QString WriteWizard(Database &prod, TLogFile &log, const WizardAnswers &a, const WizardStaging &s, const QList<WizardBreak> &breaks,
-                    bool override, const QString &breakFile)
+                    bool override, const QString &breakFile, const QString &screenName)
 {
-    const auto work = wizTable(prod, log, QStringLiteral("TTplWork"), {QStringLiteral("ATEMPLATE")});
-    const auto week = wizTable(prod, log, QStringLiteral("TTplWeek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")});
-    const auto days = wizTable(prod, log, QStringLiteral("TTplDay"),
-                            {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("ADAYOFWEEK"), QStringLiteral("TSTART"), QStringLiteral("TEND")});
-    const auto stretched = wizTable(prod, log, QStringLiteral("Breaks"), {QStringLiteral("ANAME"), QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
-    const auto cycle = wizTable(prod, log, QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")});
-    const auto cycleWeeks = wizTable(prod, log, QStringLiteral("TTplCycW"),
-                                  {QStringLiteral("ACYCLETEMPLATE"), QStringLiteral("IWEEKNO"), QStringLiteral("AWEEKTEMPLATE")});
+    QObject screen;
+    screen.setObjectName(screenName);
+    const auto work = wizTable(screen, "qryCmpWork", prod, log, QStringLiteral("TTplWork"), {QStringLiteral("ATEMPLATE")});
+    const auto week = wizTable(screen, "qryCmpWeek", prod, log, QStringLiteral("TTplWeek"),
+                               {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")});
+    const auto days = wizTable(screen, "qryCmpDay", prod, log, QStringLiteral("TTplDay"),
+                               {QStringLiteral("ADAYTEMPLATE"), QStringLiteral("ADAYOFWEEK"), QStringLiteral("TSTART"), QStringLiteral("TEND")});
+    const auto stretched = wizTable(screen, "qryBreak", prod, log, QStringLiteral("Breaks"),
+                                    {QStringLiteral("ANAME"), QStringLiteral("ATEMPLATE"), QStringLiteral("IKEY")});
+    const auto cycle = wizTable(screen, "qryCycle", prod, log, QStringLiteral("TtplCyc"), {QStringLiteral("ACYCLETEMPLATE")});
+    const auto cycleWeeks = wizTable(screen, "qrycycWeek", prod, log, QStringLiteral("TTplCycW"),
+                                     {QStringLiteral("ACYCLETEMPLATE"), QStringLiteral("IWEEKNO"), QStringLiteral("AWEEKTEMPLATE")});
     const auto set = [](Query &q, const char *field, const QVariant &value) { q.fieldByName(QString::fromLatin1(field)).setValue(value); };
     const auto time = [](int minutes) { return TimeValueOfMinutes(minutes); };
     for (const QString &t : s.templates) {

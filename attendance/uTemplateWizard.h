@@ -88,7 +88,9 @@ WizardStaging BuildWizardStaging(const WizardAnswers &answers, const QList<Wizar
 
 // Writes the templates, week rows, events, stretched break rows and the cycle in one logged
 // transaction on Global-Prod, then the automatic rules to `breakFile`; returns the cycle name.
+// The audit lines name `screenName` as their owner and the work template screen's datasets of
+// the tables (qryCmpWork, qryCmpWeek, qryCmpDay, qryBreak, qryCycle, qrycycWeek).
 QString WriteWizard(Database &prod, TLogFile &log, const WizardAnswers &answers, const WizardStaging &staging,
-                    const QList<WizardBreak> &breaks, bool override, const QString &breakFile);
+                    const QList<WizardBreak> &breaks, bool override, const QString &breakFile, const QString &screenName);
 
 } // namespace attendance

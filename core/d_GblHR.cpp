@@ -202,7 +202,7 @@ void TdmGlobal::setupDataSets()
     KESTRUM_UNITY_ID::table(tblTemplate, "tblTemplate", hr, QStringLiteral("TEMPLATE"));
     KESTRUM_UNITY_ID::define(qryDiary, "qryDiary", hr, QStringLiteral("select * from diary"), A::Cached, QStringLiteral("diary"),
                              {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
-    KESTRUM_UNITY_ID::define(qryParams, "qryParams", hr, QStringLiteral("SELECT * FROM Params"), A::Live);
+    KESTRUM_UNITY_ID::define(qryParams, "qryParams", hr, QStringLiteral("SELECT * FROM Params"), A::Cached, QStringLiteral("Params"));
     KESTRUM_UNITY_ID::define(qryCmpCar, "qryCmpCar", hr, QStringLiteral("SELECT * FROM CompCar"), A::Cached, QStringLiteral("CompCar"),
                              {QStringLiteral("AREG")});
     KESTRUM_UNITY_ID::define(qryCmpAlw, "qryCmpAlw", hr, QStringLiteral("SELECT * FROM compleav"), A::Cached, QStringLiteral("compleav"),

@@ -220,6 +220,18 @@ double LocalServiceDays(const QDateTime &now, const QDateTime &start, double day
     return KESTRUM_UNITY_ID::roundHalfEven(span - daysLost);
 }
 
+QString ServiceDaysText(const QVariant &serviceDays)
+{
+    if (serviceDays.isNull() || !serviceDays.isValid())
+        return {};
+    return QString::number(qint64(KESTRUM_UNITY_ID::roundHalfEven(serviceDays.toDouble()))) + QStringLiteral(" Days");
+}
+
+int ExtraLineFieldNumber(int line)
+{
+    return line <= 10 ? 2310000 + line - 1 : 231000 + line - 1;
+}
+
 void UpdateServiceDays(Query &list, const QString &leaveDateField, const QDateTime &now)
 {
     if (!list.active() || list.isEmpty())

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <optional>
 
@@ -83,6 +84,14 @@ double LocalServiceDays(const QDateTime &now, const QDateTime &start, double day
 // ServiceDaysLost of database "Employee"). The row is posted and written straight to its
 // database. Nothing happens on an empty list. `now` is the clock.
 void UpdateServiceDays(Query &list, const QString &leaveDateField, const QDateTime &now);
+// The Service Days box's text: the stored figure in whole days (halves to even), as this
+// screen stores it, followed by " Days" ("2536 Days" for 2535.99, which the absence screen
+// and the recalculation store with their fraction); empty when none is stored.
+QString ServiceDaysText(const QVariant &serviceDays);
+
+// The data dictionary number of the caption of extra line `line` (1 to 16): lines 1 to 10
+// from 2310000, lines 11 to 16 from 231010.
+int ExtraLineFieldNumber(int line);
 
 // --- Column captions ------------------------------------------------------------------------
 

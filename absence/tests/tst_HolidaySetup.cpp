@@ -91,6 +91,15 @@ TEST_P(HolidaySetup, TheLeaveYearIsStoredInItsSixColumns)
     EXPECT_EQ(read.end, QDate(2026, 12, 31));
 }
 
+TEST_P(HolidaySetup, TheLeaveYearIsNotSavedOverAnotherUsersChange)
+{
+    ReadStoredLeaveYear(dm->qryParams);
+    hr().execute(QStringLiteral("UPDATE Params SET CurrentLeaveYear = 2030"));
+    EXPECT_THROW(StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31)), DbError);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT CurrentLeaveYear FROM Params")).toInt(), 2030);
+    EXPECT_FALSE(dm->qryParams.updatesPending());
+}
+
 TEST_P(HolidaySetup, NamesAreComparedWithoutCaseAndValuesAreBound)
 {
     hr().execute(QStringLiteral("INSERT INTO tabsSet (ACategory) VALUES ('Sick')"));

@@ -136,7 +136,12 @@ void TfrmEmpDv::nameListColumns()
         if (field->displayLabel() == field->fieldName())
             unnamed << field->fieldName();
     }
-    const QHash<QString, QString> headings = userscreen::FieldHeadings(captions, fields, unnamed);
+    // The column names as the table was created (a server gives them in capitals): as the
+    // program declares the table, as the screen's order names them and as the dictionary lists
+    // the table's fields.
+    QStringList spellings = userscreen::OrderColumns(Screen.orderBy);
+    for (const QString &column : std::as_const(unnamed))
+        spellings << DeclaredColumnName(Screen.table, column);
     // The employee's number is headed as the employee list heads it.
     QString staffHeading;
     try {
@@ -145,10 +150,13 @@ void TfrmEmpDv::nameListColumns()
                 if (row.fieldName.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0)
                     staffHeading = QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&"));
             }
+            for (const DictionaryField &row : DictionaryCaptions(*vezoza, DictionaryRows::ofTable(Screen.table), LanguageCode))
+                spellings << row.fieldName.trimmed();
         }
     } catch (const DbError &) {
         // Without the dictionary the number is headed by its words.
     }
+    const QHash<QString, QString> headings = userscreen::FieldHeadings(captions, fields, unnamed, spellings);
     for (const QString &column : unnamed) {
         QString heading = ownCaptions.value(column.toUpper(), headings.value(column));
         if (!staffHeading.isEmpty() && column.compare(QLatin1String("StaffNo"), Qt::CaseInsensitive) == 0 && !KESTRUM_UNITY_ID::fieldPlaced(fields, column))

@@ -278,6 +278,22 @@ TEST(UserScreen, AFieldIsHeadedByTheLabelBeforeItOrAboveIt)
     EXPECT_EQ(headings, expected);
 }
 
+// A server gives the names in capitals; the heading is that of the name as the table was created.
+TEST(UserScreen, AColumnInCapitalsIsHeadedByItsNameAsCreated)
+{
+    int page = 0;
+    const QList<userscreen::PlacedField> fields{{&page, QRect(80, 8, 150, 21), QStringLiteral("NHoursPerWeek")}};
+    const QHash<QString, QString> headings = userscreen::FieldHeadings(
+        {}, fields, {QStringLiteral("DDATE"), QStringLiteral("NHOURSPERWEEK"), QStringLiteral("NEXT_REVIEW"), QStringLiteral("ANote")},
+        userscreen::OrderColumns(QStringLiteral("DDate desc, ANOTE")));
+    const QHash<QString, QString> expected{
+        {QStringLiteral("DDATE"), QStringLiteral("Date")},               {QStringLiteral("NHOURSPERWEEK"), QStringLiteral("Hours Per Week")},
+        {QStringLiteral("NEXT_REVIEW"), QStringLiteral("Next Review")},  {QStringLiteral("ANote"), QStringLiteral("Note")},
+    };
+    EXPECT_EQ(headings, expected);
+    EXPECT_EQ(userscreen::OrderColumns(QStringLiteral("DDate; delete from Master")), QStringList());
+}
+
 TEST(MenuWizard, PagesInOrderAndATakeOverSkipsTheNavigationAndCaptionPages)
 {
     using namespace menuwizard;

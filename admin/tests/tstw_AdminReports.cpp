@@ -261,9 +261,11 @@ TEST_P(AdminWindows, AScreenSizeChosenInUserPreferencesKeepsTheMainWindowOnTheSc
 // the planner's menu item shows at once. Another user sees none of these items.
 TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdministrator)
 {
-    const char *const adminItems[] = {"mnuSiteSwitches", "MnuItems", "mnuRemove", "menubsaCust"};
+    const char *const adminItems[] = {"mnuSiteSwitches", "MnuItems", "mnuRemove"};
     for (const char *name : adminItems)
         EXPECT_TRUE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
+    // "Basic HR Cust Menu..." is a hidden item, for an administrator too.
+    EXPECT_FALSE(form->MenuItemByName(QStringLiteral("menubsaCust"))->isVisible());
     QAction *planner = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
     EXPECT_FALSE(planner->isVisible());
     EXPECT_FALSE(GetTranslate());

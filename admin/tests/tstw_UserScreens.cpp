@@ -291,9 +291,10 @@ TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
     ASSERT_EQ(headings.size(), 3);
     // The employee's number as the employee list heads it, the note by its label.
     EXPECT_EQ(headings.mid(0, 2), (QStringList{QStringLiteral("Employee No."), QStringLiteral("Note Taken")}));
-    // The date has no label: its words, the type letter dropped where the database keeps the
-    // capitals of the name as created (SQLite), else the name in small letters (Firebird).
-    EXPECT_TRUE(headings.at(2) == QLatin1String("Date") || headings.at(2) == QLatin1String("Ddate")) << headings.at(2).toStdString();
+    // The date has no label: the words of its name as the table was created (the screen's
+    // order names it "DDate"), the type letter dropped, also where the database gives the
+    // name in capitals (Firebird).
+    EXPECT_EQ(headings.at(2), QStringLiteral("Date"));
 }
 
 TEST_P(UserScreens, DevelopmentViewListsAndDeletesTheScreensRows)

@@ -328,7 +328,7 @@ bool TfrmWizTemp::finish()
     const QList<WizardBreak> breaks = gridBreaks();
     const WizardStaging staging = BuildWizardStaging(answers(), rows, breaks);
     const QString cycle = WriteWizard(dmGlobal->dbsGlobalProd, *dmEmpCom->zqLogFile, answers(), staging, breaks, chkOverride->isChecked(),
-                                      AutoBreakFileName());
+                                      AutoBreakFileName(), objectName());
     dialogs::showInformation(QStringLiteral("Cycle Template ") + cycle + QStringLiteral(" has now been Created"));
     return true;
 }

@@ -651,7 +651,7 @@ TEST_P(DayRecalcOnANewSite, AWizardsNightShiftCountsForTheDayItStarted)
     const QList<WizardDayRow> rows = BuildWizardDays(a);
     const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
     ASSERT_EQ(WriteWizard(modules->global().dbsGlobalProd, log, a, BuildWizardStaging(a, rows, breaks), breaks, false,
-                          AutoBreakFileName()),
+                          AutoBreakFileName(), QStringLiteral("frmWizTemp")),
               QStringLiteral("Nights"));
     testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
                                      {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")}});

@@ -125,7 +125,7 @@ TEST_P(WizardWrites, WorkedExampleWithBothBreakKinds)
     const QList<WizardDayRow> rows = BuildWizardDays(a);
     QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
     const WizardStaging s = BuildWizardStaging(a, rows, breaks);
-    EXPECT_EQ(WriteWizard(prod(), *common->zqLogFile, a, s, breaks, false, breakFile()), QStringLiteral("Day"));
+    EXPECT_EQ(WriteWizard(prod(), *common->zqLogFile, a, s, breaks, false, breakFile(), QStringLiteral("frmWizTemp")), QStringLiteral("Day"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Day Week 1'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Day Week 1' and IHOURS = 480")), 5);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1'")), 15);
@@ -143,7 +143,8 @@ TEST_P(WizardWrites, WorkedExampleWithBothBreakKinds)
     QList<WizardBreak> nightBreaks = BuildWizardBreaks(nightRows, true);
     for (WizardBreak &br : nightBreaks)
         br.type = QStringLiteral("System inserted");
-    EXPECT_EQ(WriteWizard(prod(), *common->zqLogFile, b, BuildWizardStaging(b, nightRows, nightBreaks), nightBreaks, true, breakFile()),
+    EXPECT_EQ(WriteWizard(prod(), *common->zqLogFile, b, BuildWizardStaging(b, nightRows, nightBreaks), nightBreaks, true, breakFile(),
+                          QStringLiteral("frmWizTemp")),
               QStringLiteral("Nights Week 2 1"));
     const QList<AutoBreakRule> rules = ReadAutoBreaks(IniFile(breakFile()));
     ASSERT_EQ(rules.size(), 10);
@@ -163,7 +164,8 @@ TEST_P(WizardWrites, FailingAtTheLastWriteLeavesNothing)
     breaks[0].type = QStringLiteral("System inserted");
     // The cycle's week row clashes with a leftover row: the last write fails.
     prod().execute(QStringLiteral("insert into TTplCycW (ACYCLETEMPLATE, IWEEKNO, AWEEKTEMPLATE) values ('Day', 1, 'Day Week 1')"));
-    EXPECT_ANY_THROW(WriteWizard(prod(), *common->zqLogFile, a, BuildWizardStaging(a, rows, breaks), breaks, false, breakFile()));
+    EXPECT_ANY_THROW(WriteWizard(prod(), *common->zqLogFile, a, BuildWizardStaging(a, rows, breaks), breaks, false, breakFile(),
+                                 QStringLiteral("frmWizTemp")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWork where ATEMPLATE = 'Day Week 1'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplWeek where ATEMPLATE = 'Day Week 1'")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Day Week 1'")), 0);

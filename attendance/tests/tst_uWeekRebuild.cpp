@@ -91,7 +91,7 @@ TEST_P(WeekRebuildTest, ACycleNameGivesTheCyclesWeekOfTheWeekDate)
     const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
     QTemporaryDir dir;
     ASSERT_EQ(WriteWizard(prod(), *common->zqLogFile, a, BuildWizardStaging(a, rows, breaks), breaks, false,
-                          dir.filePath(QStringLiteral("Abreak.ini"))),
+                          dir.filePath(QStringLiteral("Abreak.ini")), QStringLiteral("frmWizTemp")),
               QStringLiteral("Day"));
 
     const struct

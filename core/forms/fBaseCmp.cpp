@@ -63,6 +63,16 @@ QLabel *subCountPanel()
     return bar ? bar->findChild<QLabel *>(QStringLiteral("pnlSubCount")) : nullptr;
 }
 
+// Writes the record count panel: through the main window, whose panels carry their whole text
+// in their hint too (a long screen title is cut short in a narrow window).
+void setSubCount(QLabel &panel, const QString &text)
+{
+    if (auto *main = qobject_cast<TfrmMainForm *>(mainWindow()))
+        main->SetPanelText(panel.objectName(), text);
+    else
+        panel.setText(text);
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 std::function<void(QWidget *target)> TfrmBaseCompany::OpenTranslationWindow = [](QWidget *) {
@@ -266,7 +276,7 @@ void TfrmBaseCompany::FormClose()
         disconnect(c);
     m_countConnections.clear();
     if (QLabel *panel = KESTRUM_UNITY_ID::subCountPanel())
-        panel->clear();
+        KESTRUM_UNITY_ID::setSubCount(*panel, QString());
     TfrmBasePgc::FormClose();
 }
 
@@ -296,7 +306,7 @@ void TfrmBaseCompany::ShowSubCount()
     // The message and the screen's title read as words.
     if (!prefix.isEmpty() && !prefix.endsWith(QLatin1Char(' ')))
         prefix += QLatin1Char(' ');
-    panel->setText(prefix + Label2->text() + QStringLiteral(" : ") + QString::number(count));
+    KESTRUM_UNITY_ID::setSubCount(*panel, prefix + Label2->text() + QStringLiteral(" : ") + QString::number(count));
 }
 
 void TfrmBaseCompany::SetToolbarState(int state)

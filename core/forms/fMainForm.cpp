@@ -930,8 +930,9 @@ void TfrmMainForm::FormCreate()
         // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
         // The customisation windows and the site switches likewise (menu entries that only an
-        // administrator sees).
-        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "menubsaCust", "mnuSiteSwitches"}) {
+        // administrator sees). "Basic HR Cust Menu..." stays hidden for everyone: its window
+        // edits the same removed-items list as "Remove Menu Items...".
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "mnuSiteSwitches"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }

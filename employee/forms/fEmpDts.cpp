@@ -665,9 +665,10 @@ void TfrmEmpDts::buildExtraPage()
             e->setObjectName(QStringLiteral("edtExtra") + QString::number(i));
             edtExtraLines << e;
             auto *button = pick(tbsExtra1, ("popExtra" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
-                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(2310000 + i - 1));
+                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(ExtraLineFieldNumber(i)));
             place(g1, at % 4, at / 4,
-                  caption(tbsExtra1, ("lblExtra" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(2310000 + i - 1)),
+                  caption(tbsExtra1, ("lblExtra" + n).constData(), QStringLiteral("Extra Line %1").arg(i),
+                          QString::number(ExtraLineFieldNumber(i))),
                   e, button);
         }
         for (int i = 1; i <= 3; ++i, ++at) {
@@ -683,10 +684,13 @@ void TfrmEmpDts::buildExtraPage()
             const QByteArray n = QByteArray::number(i);
             auto *e = editControl(tbsExtra2, ("edtExtraLine" + n).constData(), ("AEXTRALINE" + n).constData(), 12);
             edtExtraLines << e;
+            // Each line's own caption and list: line 10 is the dictionary's last line of the first
+            // ten, line 11 the first of the later six.
             auto *button = pick(tbsExtra2, ("popExtraLine" + n).constData(), QStringLiteral("ExtraLine") + QString::number(i),
-                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(231000 + i));
+                                QStringLiteral("Extra Line %1 List").arg(i), QString::number(ExtraLineFieldNumber(i)));
             place(g2, at % 4, at / 4,
-                  caption(tbsExtra2, ("lblExtraLine" + n).constData(), QStringLiteral("Extra Line %1").arg(i), QString::number(231000 + i)),
+                  caption(tbsExtra2, ("lblExtraLine" + n).constData(), QStringLiteral("Extra Line %1").arg(i),
+                          QString::number(ExtraLineFieldNumber(i))),
                   e, button);
         }
         for (int i = 4; i <= 9; ++i, ++at) {
@@ -1203,7 +1207,7 @@ void TfrmEmpDts::showServiceDays()
         return;
     }
     if (const Field *days = q.findField(QStringLiteral("NServiceDays")))
-        edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
+        edtServiceDays->setText(ServiceDaysText(days->value()));
     const bool daily = serviceDaysDaily();
     edtServiceDays->setStyleSheet(daily ? KESTRUM_UNITY_ID::kYellow : KESTRUM_UNITY_ID::kRed);
     edtServiceDays->setToolTip(MessageText(daily ? 859 : 860));
@@ -1453,7 +1457,7 @@ void TfrmEmpDts::UpdateServiceDays()
     const QString leaveField = dmGlobal ? dmGlobal->GetLeaveDateField() : QStringLiteral("DateOfJoin");
     ::UpdateServiceDays(q, leaveField, Now());
     if (const Field *days = q.findField(QStringLiteral("NServiceDays"))) {
-        edtServiceDays->setText(days->asString() + QStringLiteral(" Days"));
+        edtServiceDays->setText(ServiceDaysText(days->value()));
         edtServiceDays->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
     }
 }

@@ -15,7 +15,6 @@
 #include "UserInput.h"
 #include "d_GblHR.h"
 #include "uFirstStart.h"
-#include "uHolSettings.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -758,9 +757,19 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
         });
         return dialog;
     });
-    // The leave year as the holiday settings store it: it ends tomorrow.
+    // The company's leave year (its row as the holiday settings store it).
+    const auto storeLeaveYear = [this](const QDate &begin, const QDate &end) {
+        Database &vezoza = dm->dbsGlobalHR;
+        vezoza.execute(QStringLiteral("DELETE FROM Params"));
+        vezoza.execute(QStringLiteral("INSERT INTO Params (CurrentLeaveYear, LeaveYearStartMonth, LeaveYearStartDay, LeaveYearEndDate,"
+                                      " LeaveYearEndMonth, LeaveYearEndDay) VALUES (:y, :m, :d, :end, :endMonth, :endDay)"),
+                       {{QStringLiteral("y"), begin.year()}, {QStringLiteral("m"), begin.month()}, {QStringLiteral("d"), begin.day()},
+                        {QStringLiteral("end"), QDateTime(end, QTime(0, 0))}, {QStringLiteral("endMonth"), end.month()},
+                        {QStringLiteral("endDay"), end.day()}});
+    };
+    // It ends tomorrow.
     const QDate today = wallclock::today();
-    StoreLeaveYear(dm->qryParams, today.addDays(2).addYears(-1), today.addDays(1));
+    storeLeaveYear(today.addDays(2).addYears(-1), today.addDays(1));
     shown();
     SetMainFormState(1);
     item(QStringLiteral("mnuBankDetails"))->trigger();
@@ -772,7 +781,7 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
 
     // On the end date itself the wizard opens; the open screen stays.
-    StoreLeaveYear(dm->qryParams, today.addDays(1).addYears(-1), today);
+    storeLeaveYear(today.addDays(1).addYears(-1), today);
     MainFormState = 0;
     TNavItemList *list = nullptr;
     int index = -1;

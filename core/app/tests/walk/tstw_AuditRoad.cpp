@@ -5,6 +5,7 @@
 #include "WalkRoad.h"
 
 #include "DbTestEnv.h"
+#include "forms/fCmpHSet.h"
 #include "logfile.h"
 #include "uSettings.h"
 
@@ -47,6 +48,27 @@ TEST_P(AuditRoad, ASaveIsFoundOnceAndItsMissingLineFailsTheCheck)
 
         removeLinesOf(company);
         EXPECT_FALSE(auditedOnce({company}));
+    });
+}
+
+TEST_P(AuditRoad, TheLeaveYearSaveIsLogged)
+{
+    run([&](TfrmMainForm &form) {
+        bool saved = false;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *f = qobject_cast<TfrmCmpHSet *>(w);
+            ASSERT_NE(f, nullptr) << w->objectName().toStdString();
+            f->edtstartDate->setDate(QDate(2031, 4, 1));
+            testsupport::click(f->cmdOK);
+            saved = true;
+        });
+        form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+        ASSERT_TRUE(saved);
+        expectNoBox("leave year");
+        EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), 2031);
+        EXPECT_TRUE(auditedOnce({{"RM", "qryParams", "CurrentLeaveYear", QStringLiteral("2031")},
+                                 {"RM", "qryParams", "LeaveYearStartMonth", QStringLiteral("4")},
+                                 {"RM", "qryParams", "LeaveYearEndDate", QStringLiteral("31/03/2032")}}));
     });
 }
 

@@ -414,8 +414,10 @@ void hideMenuItem(TfrmMainForm &form)
         checks();
         w->cmdExit->click();
     });
-    // "Basic HR Cust Menu..." is a hidden item of the Settings menu: its command runs as the
-    // item would.
+    // "Basic HR Cust Menu..." is a hidden item of the Settings menu, for the administrator too:
+    // its command runs as the item would.
+    ASSERT_NE(form.MenuItemByName(QStringLiteral("menubsaCust")), nullptr);
+    EXPECT_FALSE(form.MenuItemByName(QStringLiteral("menubsaCust"))->isVisible());
     TfrmMainForm::RegisteredCommand(QStringLiteral("menubsaCust"))(form);
     EXPECT_TRUE(shown);
 }

@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTabWidget>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -74,6 +75,33 @@ TEST_P(EmployeeDetailsRoad, LeavingTheForenamesFillsKnownAsFromWhatWasTyped)
         f->cmdSave->click();
         expectNoBox("save");
         EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select KnownAs from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Dec"));
+        f->parentWidget()->close();
+    });
+}
+
+TEST_P(EmployeeDetailsRoad, EachExtraLineReadsItsOwnCaptionAndServiceDaysAreWholeDays)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *f = addFirstEmployee(form);
+        ASSERT_NE(f, nullptr);
+        expectNoBox("first employee");
+        // The absence screen and the recalculation store the library's figure with its fraction.
+        emp().execute(QStringLiteral("update Master set NServiceDays = 2535.99 where StaffNo = 'E1'"));
+        testsupport::click(f->sbnRefresh);
+        testsupport::showTab(f->pgcAddInfo, f->tbsDates);
+        EXPECT_EQ(f->edtServiceDays->text(), QStringLiteral("2536 Days"));
+
+        testsupport::showTab(f->pgcAddInfo, f->tbsExtra);
+        auto *extra = f->findChild<QTabWidget *>(QStringLiteral("pgcExtra"));
+        ASSERT_NE(extra, nullptr);
+        testsupport::showTab(extra, f->findChild<QWidget *>(QStringLiteral("tbsExtra2")));
+        const auto shown = [f](const QString &name) {
+            const auto *label = f->findChild<QLabel *>(name);
+            return label ? label->text() : QStringLiteral("<no %1>").arg(name);
+        };
+        EXPECT_EQ(shown(QStringLiteral("lblExtra9")), QStringLiteral("Extra Info9"));
+        for (int line = 10; line <= 15; ++line)
+            EXPECT_EQ(shown(QStringLiteral("lblExtraLine%1").arg(line)), QStringLiteral("Extra Info%1").arg(line));
         f->parentWidget()->close();
     });
 }

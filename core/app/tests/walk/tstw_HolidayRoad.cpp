@@ -336,6 +336,18 @@ void fourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
     page->cmdWizard->click();
     ASSERT_TRUE(finished);
     dialogs.clear(); // the wizard says what it made
+    // Its audit lines name the wizard's screen and the dataset of each table, as every screen's do.
+    const QStringList lines = auditLines();
+    for (const char *dataSet : {"qryCmpWork", "qryCmpWeek", "qryCmpDay", "qryBreak", "qryCycle", "qrycycWeek"}) {
+        EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [dataSet](const QString &line) {
+            const QStringList v = auditValues(line);
+            return v.size() > 7 && v[0] == QLatin1String("RI") && v[5] == QLatin1String("frmWizTemp") && v[6] == QLatin1String(dataSet);
+        })) << dataSet;
+    }
+    EXPECT_TRUE(std::none_of(lines.cbegin(), lines.cend(), [](const QString &line) {
+        const QStringList v = auditValues(line);
+        return v.size() > 7 && QStringList{QStringLiteral("RI"), QStringLiteral("RM"), QStringLiteral("RD")}.contains(v[0]) && (v[5].isEmpty() || v[6].isEmpty());
+    })) << lines.join(QLatin1Char('\n')).toStdString();
     page->parentWidget()->close();
 
     current("E1");

@@ -6,6 +6,10 @@
 #include "DbTestEnv.h"
 #include "forms/MerovelNav.h"
 #include "forms/fMainForm.h"
+#include "uMessages.h"
+
+#include <QLabel>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,34 @@ TEST_P(MainStartRoad, TheStartGivesEachVisibleGroupOneEmptyItemMore)
         EXPECT_FALSE(nav->isGroupVisible(5));
     });
     qApp->removeEventFilter(&before);
+}
+
+// A company screen's record count in the status bar: cut short in the smallest window, its whole
+// text in the panel's hint; read whole in a window wide enough for it.
+TEST_P(MainStartRoad, TheRecordCountPanelShowsItsWholeText)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmCmpHSch *f = addStandardHolidayScheme(form);
+        ASSERT_NE(f, nullptr);
+        auto *panel = form.statusBar()->findChild<QLabel *>(QStringLiteral("pnlSubCount"));
+        ASSERT_NE(panel, nullptr);
+        const QString text = form.PanelText(QStringLiteral("pnlSubCount"));
+        EXPECT_TRUE(text.startsWith(MessageText(2))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" : 1"))) << text.toStdString();
+        const auto shownWhole = [&] {
+            QApplication::processEvents();
+            return panel->contentsRect().width() - 2 * panel->margin() >= panel->fontMetrics().horizontalAdvance(text);
+        };
+        form.resize(form.minimumSize());
+        EXPECT_TRUE(panel->toolTip().endsWith(text)) << panel->toolTip().toStdString();
+        // Room for every panel at its own width, with the bar's spacing and size grip.
+        int wide = 60;
+        for (const QLabel *p : form.statusBar()->findChildren<QLabel *>())
+            wide += p->sizeHint().width();
+        form.resize(std::max(wide, form.minimumWidth()), form.height());
+        EXPECT_TRUE(shownWhole()) << panel->width() << " px for " << text.toStdString();
+        f->parentWidget()->close();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MainStartRoad, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

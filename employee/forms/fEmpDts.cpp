@@ -2000,7 +2000,7 @@ void TfrmEmpDts::TakeOverExistingPerson(const QString &databaseName, const QStri
 
 void TfrmEmpDts::cmdEditClick()
 {
-    ensureAllPages(); // a record being written has all its controls
+    // The pages not built yet are built as their tabs show, in the state of the edit.
     edtTel->setReadOnly(false);
     TfrmBaseHR::cmdEditClick();
     if (!KESTRUM_UNITY_ID::editing(list())) {
@@ -2033,6 +2033,8 @@ void TfrmEmpDts::cmdSaveClick()
     if (!KESTRUM_UNITY_ID::editing(q))
         return;
     WaitCursor wait;
+    // The checks of a save may bring any page's control to the front.
+    ensureAllPages();
     // A pending edit reaches its field; a pick-list entry refused on leaving stops the save.
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;

@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBLookupCombo.h"
 #include "DBNavigator.h"
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -196,6 +197,7 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
     for (TfrmEmpDts::Page page : kLaterPages)
         EXPECT_FALSE(f.pageBuilt(page)) << page;
     EXPECT_EQ(f.edtDivision->text(), QStringLiteral("Main"));
+    EXPECT_FALSE(dmGlobal->qryLUScheme.active()); // the scheme names wait for the Leave page
 
     const QDate today = wallclock::today();
     const struct
@@ -205,8 +207,9 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
         std::function<QString()> shown;
         QString e1, e2; // what the page shows on each employee
     } cases[] = {
-        {f.tbsLeave, TfrmEmpDts::pgLeave, [&] { return f.edtLeaveAllowance->text() + QLatin1Char('|') + f.edtWTE->text(); },
-         QStringLiteral("21.50|0.80"), QStringLiteral("21.50|0.80")},
+        {f.tbsLeave, TfrmEmpDts::pgLeave,
+         [&] { return f.cboScheme->currentText() + QLatin1Char('|') + f.edtLeaveAllowance->text() + QLatin1Char('|') + f.edtWTE->text(); },
+         QStringLiteral("Standard|21.50|0.80"), QStringLiteral("Standard|21.50|0.80")},
         {f.tbsPay, TfrmEmpDts::pgPay, [&] { return f.edtTaxCode->text(); }, QStringLiteral("1257L"), QStringLiteral("1257L")},
         {f.tbsDetails, TfrmEmpDts::pgDetails, [&] { return f.dtpDOB->date().toString(Qt::ISODate) + QLatin1Char('|') + f.edtAge->text(); },
          QStringLiteral("1980-05-06|") + DateDifferenceText(QDate(1980, 5, 6), today),

@@ -444,8 +444,21 @@ void TfrmEmpDts::buildLeavePage()
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsLeave);
         cboScheme = makeDataControl<DBLookupCombo>(tbsLeave, "cboScheme", ds, "ISchemeId", 12);
-        if (dmGlobal)
-            cboScheme->setLookup(&dmGlobal->qryLUScheme, QStringLiteral("ISchemeId"), QStringLiteral("AScheme"));
+        if (dmGlobal) {
+            Query &schemes = dmGlobal->qryLUScheme;
+            cboScheme->setLookup(&schemes, QStringLiteral("ISchemeId"), QStringLiteral("AScheme"));
+            // Built after the screen's creation: the page opens its lookup, which the screen's
+            // close closes with the others.
+            if (m_created && !LookupDataSets.contains(&schemes)) {
+                LookupDataSets << &schemes;
+                try {
+                    if (!schemes.active())
+                        schemes.open();
+                } catch (const std::exception &) {
+                    // Without the schemes the box offers none, as a lookup the creation could not open.
+                }
+            }
+        }
         place(g, 0, 0, caption(tbsLeave, "lblScheme", QStringLiteral("Holiday Scheme")), cboScheme);
         dtpSchEffDate = dateControl(tbsLeave, "dtpSchEffDate", "DSchEffDate", 12);
         place(g, 1, 0, caption(tbsLeave, "lblSchEffDate", QStringLiteral("Scheme Effective Date")), dtpSchEffDate);
@@ -836,8 +849,12 @@ void TfrmEmpDts::FormCreate()
             if (screen)
                 screen->RefreshEmployeeView();
         };
-    if (dmGlobal)
-        LookupDataSets = {&dmGlobal->qryCmpHSch, &dmGlobal->qryLUScheme};
+    // The scheme names are read with the Leave page, the one page that shows them.
+    if (dmGlobal) {
+        LookupDataSets = {&dmGlobal->qryCmpHSch};
+        if (m_pageBuilt[pgLeave])
+            LookupDataSets << &dmGlobal->qryLUScheme;
+    }
     // 8
     TfrmBaseHR::FormCreate();
     if (HelpContext == 0)
@@ -2006,7 +2023,7 @@ void TfrmEmpDts::TakeOverExistingPerson(const QString &databaseName, const QStri
 
 void TfrmEmpDts::cmdEditClick()
 {
-    ensureAllPages(); // a record being written has all its controls
+    // The pages not built yet are built as their tabs show, in the state of the edit.
     edtTel->setReadOnly(false);
     TfrmBaseHR::cmdEditClick();
     if (!KESTRUM_UNITY_ID::editing(list())) {
@@ -2039,6 +2056,8 @@ void TfrmEmpDts::cmdSaveClick()
     if (!KESTRUM_UNITY_ID::editing(q))
         return;
     WaitCursor wait;
+    // The checks of a save may bring any page's control to the front.
+    ensureAllPages();
     // A pending edit reaches its field; a pick-list entry refused on leaving stops the save.
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;

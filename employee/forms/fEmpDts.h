@@ -27,7 +27,7 @@ class TSuperLabel;
 class TfrmEmpDts;
 
 // A control of a page of Employee Details that is built the first time it is needed: the
-// page's tab shown, the record edited, or the control reached through this pointer. Reading it
+// page's tab shown, the record added or saved, or the control reached through this pointer. Reading it
 // builds its page; built() answers the control without building (null until then).
 template <class T>
 class EmpDtsPageControl

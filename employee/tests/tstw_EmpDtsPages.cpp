@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBLookupCombo.h"
 #include "DBNavigator.h"
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -71,8 +72,8 @@ public:
     }
 };
 
-// Every named control under a widget as the user meets it: kind, shown, usable, writable and
-// its text (labels, boxes, pick buttons' list titles).
+// Every named control under a widget (by parent and name) as the user meets it: kind, shown,
+// usable, writable and its text (labels, boxes, pick buttons' list titles).
 std::map<QString, QString> controlsUnder(const QWidget &root)
 {
     std::map<QString, QString> seen;
@@ -90,7 +91,8 @@ std::map<QString, QString> controlsUnder(const QWidget &root)
             state += QStringLiteral(" list '") + pick->Title + QLatin1Char('\'');
         if (const auto *box = qobject_cast<const QCheckBox *>(w))
             state += box->isChecked() ? QStringLiteral(" ticked") : QString();
-        seen[w->objectName()] = state;
+        // Named with its parent: two pages may name a control alike (lblExtra).
+        seen[(w->parentWidget() ? w->parentWidget()->objectName() + QLatin1Char('/') : QString()) + w->objectName()] = state;
     }
     return seen;
 }
@@ -195,6 +197,7 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
     for (TfrmEmpDts::Page page : kLaterPages)
         EXPECT_FALSE(f.pageBuilt(page)) << page;
     EXPECT_EQ(f.edtDivision->text(), QStringLiteral("Main"));
+    EXPECT_FALSE(dmGlobal->qryLUScheme.active()); // the scheme names wait for the Leave page
 
     const QDate today = wallclock::today();
     const struct
@@ -204,8 +207,9 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
         std::function<QString()> shown;
         QString e1, e2; // what the page shows on each employee
     } cases[] = {
-        {f.tbsLeave, TfrmEmpDts::pgLeave, [&] { return f.edtLeaveAllowance->text() + QLatin1Char('|') + f.edtWTE->text(); },
-         QStringLiteral("21.50|0.80"), QStringLiteral("21.50|0.80")},
+        {f.tbsLeave, TfrmEmpDts::pgLeave,
+         [&] { return f.cboScheme->currentText() + QLatin1Char('|') + f.edtLeaveAllowance->text() + QLatin1Char('|') + f.edtWTE->text(); },
+         QStringLiteral("Standard|21.50|0.80"), QStringLiteral("Standard|21.50|0.80")},
         {f.tbsPay, TfrmEmpDts::pgPay, [&] { return f.edtTaxCode->text(); }, QStringLiteral("1257L"), QStringLiteral("1257L")},
         {f.tbsDetails, TfrmEmpDts::pgDetails, [&] { return f.dtpDOB->date().toString(Qt::ISODate) + QLatin1Char('|') + f.edtAge->text(); },
          QStringLiteral("1980-05-06|") + DateDifferenceText(QDate(1980, 5, 6), today),
@@ -275,6 +279,39 @@ TEST_P(EmpDtsPagesTest, PagesBuiltLaterMakeTheScreenBuiltAtOnce)
     testsupport::click(later.cmdCancel);
 }
 
+TEST_P(EmpDtsPagesTest, APageFirstShownWhileEditingShowsTheEditedRecordAsTheScreenBuiltAtOnce)
+{
+    // Built with the screen, then edited: the allowance the edit recalculates shows on the
+    // Leave page, the pages' boxes writable as their tags say.
+    setUserScreens(true);
+    TfrmEmpDts &eager = open();
+    testsupport::click(eager.cmdEdit);
+    ASSERT_EQ(list().state(), dsEdit);
+    const std::map<QString, QString> editing = controlsUnder(*eager.tbsEdit);
+    ASSERT_EQ(eager.edtLeaveAllowance->text(), QStringLiteral("25.00"));
+    testsupport::click(eager.cmdCancel);
+    closeScreen();
+
+    // The user edits first, then opens each page for the first time.
+    setUserScreens(false);
+    TfrmEmpDts &later = open();
+    testsupport::click(later.cmdEdit);
+    ASSERT_EQ(list().state(), dsEdit);
+    // The edit builds the Leave page (its allowance is recalculated); the others wait for their tabs.
+    for (TfrmEmpDts::Page page : kLaterPages)
+        ASSERT_EQ(later.pageBuilt(page), page == TfrmEmpDts::pgLeave) << page;
+    QWidget *const pages[] = {later.tbsTerms, later.tbsLeave, later.tbsPay, later.tbsDetails, later.tbsDates, later.tbsAdd, later.tbsExtra};
+    for (TfrmEmpDts::Page page : kLaterPages) {
+        testsupport::showTab(later.pgcAddInfo, pages[page]);
+        ASSERT_TRUE(later.pageBuilt(page)) << page;
+    }
+    testsupport::showTab(later.pgcAddInfo, later.tbsTerms);
+    EXPECT_EQ(controlsUnder(*later.tbsEdit), editing);
+    EXPECT_FALSE(later.edtTaxCode->isReadOnly());
+    testsupport::click(later.cmdCancel);
+    EXPECT_TRUE(later.edtTaxCode->isReadOnly());
+}
+
 TEST_P(EmpDtsPagesTest, TheAllowancesPageBuiltWhenFirstShownIsThePageBuiltWithTheScreen)
 {
     // Built with the screen (a site that may change its controls), shown while browsing, then
@@ -287,7 +324,7 @@ TEST_P(EmpDtsPagesTest, TheAllowancesPageBuiltWhenFirstShownIsThePageBuiltWithTh
     testsupport::click(eager.cmdEdit);
     ASSERT_EQ(list().state(), dsEdit);
     const std::map<QString, QString> editing = controlsUnder(*eager.tbsAllow);
-    ASSERT_TRUE(editing.count(QStringLiteral("cmdAbsSch")) && editing.count(QStringLiteral("grdHist")));
+    ASSERT_TRUE(editing.count(QStringLiteral("tbsAllow/cmdAbsSch")) && editing.count(QStringLiteral("tbsAllow/grdHist")));
     EXPECT_NE(editing, browsing); // the page's buttons follow the screen's state
     testsupport::click(eager.cmdCancel);
     closeScreen();

@@ -163,6 +163,22 @@ protected:
         testsupport::TestSite::insertRow(db, QStringLiteral("Master"), row);
     }
 
+    // Two annual-leave absences in days for an employee (2.5 days on 1 March 2026, 1 day on
+    // 2 March), as the unit conversion tests start from.
+    void addTwoDaysAbsences(const QString &staffNo)
+    {
+        for (int key : {1, 2})
+            testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
+                                             {{QStringLiteral("StaffNo"), staffNo},
+                                              {QStringLiteral("IKey"), key},
+                                              {QStringLiteral("AType"), QStringLiteral("Days")},
+                                              {QStringLiteral("DaysLost"), key == 1 ? 2.5 : 1},
+                                              {QStringLiteral("IsAnnualLeave"), QStringLiteral("True")},
+                                              {QStringLiteral("LActive"), QStringLiteral("True")},
+                                              {QStringLiteral("StartDate"), at(2026, 3, key)},
+                                              {QStringLiteral("EndDate"), at(2026, 3, key)}});
+    }
+
     // The employee list of the program: Master (optionally narrowed), cached and logged.
     Query &openEmployeeList(const QString &where = {})
     {

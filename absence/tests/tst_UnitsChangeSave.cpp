@@ -26,16 +26,7 @@ protected:
         addScheme(51, QStringLiteral("Standard"), QStringLiteral("Days"));
         addScheme(52, QStringLiteral("Hourly"), QStringLiteral("Hours"));
         addEmployee(employee(), QStringLiteral("A"), 51);
-        for (int key : {1, 2})
-            testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
-                                             {{QStringLiteral("StaffNo"), QStringLiteral("A")},
-                                              {QStringLiteral("IKey"), key},
-                                              {QStringLiteral("AType"), QStringLiteral("Days")},
-                                              {QStringLiteral("DaysLost"), key == 1 ? 2.5 : 1},
-                                              {QStringLiteral("IsAnnualLeave"), QStringLiteral("True")},
-                                              {QStringLiteral("LActive"), QStringLiteral("True")},
-                                              {QStringLiteral("StartDate"), at(2026, 3, key)},
-                                              {QStringLiteral("EndDate"), at(2026, 3, key)}});
+        addTwoDaysAbsences(QStringLiteral("A"));
     }
 
     QString absences() { return absencetest::rowsText(employee(), QStringLiteral("SELECT IKey, AType, DaysLost FROM Absence ORDER BY IKey")); }

@@ -35,16 +35,7 @@ protected:
         if (IsSkipped())
             return;
         addEmployee(employee(), QStringLiteral("A"), 1);
-        for (int key : {1, 2})
-            testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
-                                             {{QStringLiteral("StaffNo"), QStringLiteral("A")},
-                                              {QStringLiteral("IKey"), key},
-                                              {QStringLiteral("AType"), QStringLiteral("Days")},
-                                              {QStringLiteral("DaysLost"), key == 1 ? 2.5 : 1},
-                                              {QStringLiteral("IsAnnualLeave"), QStringLiteral("True")},
-                                              {QStringLiteral("LActive"), QStringLiteral("True")},
-                                              {QStringLiteral("StartDate"), at(2026, 3, key)},
-                                              {QStringLiteral("EndDate"), at(2026, 3, key)}});
+        addTwoDaysAbsences(QStringLiteral("A"));
         absences = std::make_unique<Query>(&employee());
         absences->setSql(QStringLiteral("SELECT * FROM Absence WHERE StaffNo = 'A' ORDER BY StartDate DESC"));
         absences->setCachedUpdates(true);

@@ -39,16 +39,7 @@ protected:
         addScheme(52, QStringLiteral("Hourly"), QStringLiteral("Hours"));
         addEmployee(employee(), QStringLiteral("A"), 51,
                     {{QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("DSchEffDate"), at(2020, 3, 1)}});
-        for (int key : {1, 2})
-            testsupport::TestSite::insertRow(employee(), QStringLiteral("Absence"),
-                                             {{QStringLiteral("StaffNo"), QStringLiteral("A")},
-                                              {QStringLiteral("IKey"), key},
-                                              {QStringLiteral("AType"), QStringLiteral("Days")},
-                                              {QStringLiteral("DaysLost"), key == 1 ? 2.5 : 1},
-                                              {QStringLiteral("IsAnnualLeave"), QStringLiteral("True")},
-                                              {QStringLiteral("LActive"), QStringLiteral("True")},
-                                              {QStringLiteral("StartDate"), at(2026, 3, key)},
-                                              {QStringLiteral("EndDate"), at(2026, 3, key)}});
+        addTwoDaysAbsences(QStringLiteral("A"));
         StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         dm->qryParams.close();
         LanguageCode = QStringLiteral("EN");

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "FixedAllowanceLibrary.h"
 #include "forms/fEmpDts.h"
 
 #include "Aliases.h"
@@ -45,22 +46,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The calculation library's absence object as the save uses it.
-class AllowanceLibrary : public AutomationObject
-{
-public:
-    AllowanceLibrary()
-    {
-        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
-            members().setter(QLatin1String(name), [](const QVariant &) {});
-        members()
-            .method("OpenDatabase", [] {})
-            .method("CloseDatabase", [] {})
-            .method("CalcAllowance", 8, [](QVariantList &) {})
-            .getter("Allowance", [] { return 20.0; });
-    }
-};
-
 // The Employee Details screen with the census link on: the job code of Division chosen from
 // the census codes, the title and department derived from it, the post recorded after the save.
 // On a copy of the site the first start makes.
@@ -100,7 +85,7 @@ protected:
         dmGlobal->qryCmpHSch.database()->execute(
             QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
         factory = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                              [] { return std::make_shared<AllowanceLibrary>(); });
+                                                              [] { return std::make_shared<FixedAllowanceLibrary>(20.0); });
         census = std::make_unique<TdmCensus>();
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();

@@ -2,6 +2,7 @@
 // a page built later is the page the screen would have built at once, shows the current
 // employee, and a save leaves the columns of the pages never shown as they were.
 
+#include "FixedAllowanceLibrary.h"
 #include "forms/fEmpDts.h"
 
 #include "Automation.h"
@@ -56,22 +57,6 @@ QDateTime day(const QDate &date)
     return QDateTime(date, QTime(0, 0));
 }
 
-// An absence library that gives every employee the same allowance.
-class FixedAllowanceLibrary : public AutomationObject
-{
-public:
-    FixedAllowanceLibrary()
-    {
-        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
-            members().setter(QLatin1String(name), [](const QVariant &) {});
-        members()
-            .method("OpenDatabase", [] {})
-            .method("CloseDatabase", [] {})
-            .method("CalcAllowance", 8, [](QVariantList &) {})
-            .getter("Allowance", [] { return 25.0; });
-    }
-};
-
 // Every named control under a widget (by parent and name) as the user meets it: kind, shown,
 // usable, writable and its text (labels, boxes, pick buttons' list titles).
 std::map<QString, QString> controlsUnder(const QWidget &root)
@@ -122,7 +107,7 @@ protected:
         dmGlobal->qryCmpHSch.database()->execute(
             QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
         library = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                              [] { return std::make_shared<FixedAllowanceLibrary>(); });
+                                                              [] { return std::make_shared<FixedAllowanceLibrary>(25.0); });
         // Two employees with a value in a column of every page.
         for (const auto &[staff, surname, dob, joined] :
              {std::tuple{"E1", "Adams", QDate(1980, 5, 6), QDate(2001, 2, 3)}, std::tuple{"E2", "Brown", QDate(1975, 11, 30), QDate(2010, 7, 1)}}) {

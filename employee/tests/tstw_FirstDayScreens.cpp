@@ -3,6 +3,7 @@
 // offers to add a row before there is an employee for it.
 
 #include "UnityId.h"
+#include "FixedAllowanceLibrary.h"
 #include "forms/fEmpDts.h"
 #include "forms/fEmpRecPages.h"
 #include "forms/fMainForm.h"
@@ -43,22 +44,6 @@ void RegisterEmployeeScreens();
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// An absence library that gives every employee the same allowance.
-class FixedAllowanceLibrary : public AutomationObject
-{
-public:
-    FixedAllowanceLibrary()
-    {
-        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
-            members().setter(QLatin1String(name), [](const QVariant &) {});
-        members()
-            .method("OpenDatabase", [] {})
-            .method("CloseDatabase", [] {})
-            .method("CalcAllowance", 8, [](QVariantList &) {})
-            .getter("Allowance", [] { return 20.0; });
-    }
-};
-
 class FirstDayScreens : public testsupport::FirstStartSiteTest
 {
 protected:
@@ -74,7 +59,7 @@ protected:
         trk = std::make_unique<TdmEmpTrk>();
         dts->OpenEmployeeList(QString());
         library = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                              [] { return std::make_shared<FixedAllowanceLibrary>(); });
+                                                              [] { return std::make_shared<FixedAllowanceLibrary>(20.0); });
         TfrmMainForm::ClearRegistrations();
         RegisterEmployeeScreens();
         main = std::make_unique<TfrmMainForm>();

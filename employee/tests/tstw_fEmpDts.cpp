@@ -1,3 +1,4 @@
+#include "FixedAllowanceLibrary.h"
 #include "Clock.h"
 #include "UnityId.h"
 #include "forms/uGridPrint.h"
@@ -99,22 +100,6 @@ QDateTime day(const QDate &date)
 {
     return QDateTime(date, QTime(0, 0));
 }
-
-// A library object that only records that it was used.
-class CountingLibrary : public AutomationObject
-{
-public:
-    CountingLibrary(int &uses, double allowance)
-    {
-        for (const char *name : {"IniFile", "Product", "Database", "SchEffDate", "JoinDate", "LeaveDate", "ContEndDate"})
-            members().setter(QLatin1String(name), [](const QVariant &) {});
-        members()
-            .method("OpenDatabase", [&uses] { ++uses; })
-            .method("CloseDatabase", [] {})
-            .method("CalcAllowance", 8, [](QVariantList &) {})
-            .getter("Allowance", [allowance] { return allowance; });
-    }
-};
 
 // On a copy of the site the first start makes.
 class EmpDtsScreenTest : public testsupport::FirstStartSiteTest
@@ -477,7 +462,7 @@ TEST_P(EmpDtsScreenTest, TheAllowanceIsTypedOrAskedOfTheLibrary)
     addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("LeaveTaken"), 5},
                  {QStringLiteral("LeaveCF"), 2}, {QStringLiteral("nExtraDays"), 1}});
     int uses = 0;
-    automation::ScopedFactory factory(QStringLiteral("Vasselin.koAbsence"), [&uses] { return std::make_shared<CountingLibrary>(uses, 20); });
+    automation::ScopedFactory factory(QStringLiteral("Vasselin.koAbsence"), [&uses] { return std::make_shared<FixedAllowanceLibrary>(20.0, &uses); });
     TfrmEmpDts &f = open();
     EXPECT_TRUE(f.edtLeaveAllowance->isReadOnly());
     list().edit();
@@ -582,7 +567,7 @@ protected:
         hr.execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
         hr.execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (2, 'Hourly', 'Hours', 'FALSE')"));
         factory = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
-                                                              [this] { return std::make_shared<CountingLibrary>(uses, 20); });
+                                                              [this] { return std::make_shared<FixedAllowanceLibrary>(20.0, &uses); });
     }
     void TearDown() override
     {

@@ -329,19 +329,9 @@ void TdmEmpDts::define(Query &query, const char *name, Database *db, const QStri
 
 void TdmEmpDts::writeColumns(Query &query, const QString &table, const QStringList &keys, const QStringList &columns)
 {
-    QStringList sets, values, where;
-    for (const QString &c : columns) {
-        sets << c + QStringLiteral(" = :") + c;
-        values << QLatin1Char(':') + c;
-    }
-    for (const QString &k : keys)
-        where << k + QStringLiteral(" = :OLD_") + k;
-    const QString condition = QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    auto update = std::make_unique<UpdateSql>(
-        QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")) + condition,
-        QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
-            + QStringLiteral(") values (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
-        QStringLiteral("delete from ") + table + condition);
+    // Only the listed columns are written, and a modify or delete finds the row only while the
+    // columns it writes still hold what was read: another user's change is never overwritten.
+    auto update = std::make_unique<UpdateSql>(UpdateSql::forTable(table, keys, columns));
     query.setUpdateObject(update.get());
     m_updates.push_back(std::move(update));
 }

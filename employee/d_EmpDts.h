@@ -142,7 +142,8 @@ public:
 
 private:
     void define(Query &query, const char *name, Database *db, const QString &sql);
-    // An update object writing `columns` of `table`, rows located by `keys` (OLD_ values).
+    // An update object writing only `columns` of `table`, rows located by `keys` (OLD_ values) and
+    // found only while the columns written still hold the values read (UpdateSql::forTable).
     void writeColumns(Query &query, const QString &table, const QStringList &keys, const QStringList &columns);
     // An update object over every column of the dataset's table.
     void writeTable(Query &query, const QString &table, const QStringList &keys);

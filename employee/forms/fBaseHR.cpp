@@ -2143,8 +2143,11 @@ void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &t
     const QMap<QString, QString> rights = ReadFieldRights(*central, securityCode(), tableName);
     if (rights.isEmpty())
         return; // a table without field rights keeps its statements
+    // A table writer (UpdateSql::forTable) gives no modify text: its shown text compares columns
+    // the restricted select no longer reads, so the modify is made from the key columns.
+    const QString modify = update->tableName().isEmpty() ? update->modifySql() : QString();
     const RestrictedStatements restricted = RestrictStatements(tableName, LabelColumns(*vezoza, tableName), rights, update->keyFields(),
-                                                               dataSet->sql(), update->modifySql(), update->insertSql());
+                                                               dataSet->sql(), modify, update->insertSql());
     if (!restricted.ok) {
         dialogs::showMessage(restricted.error); // the query stays as it was
         return;

@@ -142,9 +142,9 @@ TEST_P(GlobalInsertTest, StoresTheSameRowsAndLinesForEveryEmployeeItCouldLock)
     // Only Bob's lock is left.
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmEmpBnk|E3|BOB")});
     const QString head = QStringLiteral("RI,*,*,ann,%1,%2,qryEmpBnk,").arg(GetCurrentDatabaseName(), dm->objectName());
-    const bool server = GetParam() == QLatin1String("firebird");
-    const QString columns = server ? QStringLiteral("STAFFNO,%1,IKEY,%2,ANAME,\"First Bank, Main St\",AADDRESS,,ACCOUNTNUMBER,,ABRANCH,,SORTCODE,10-20-30,ATYPE,,LEMTS,True,AIBAN,,ABIC,")
-                                   : QStringLiteral("StaffNo,%1,IKey,%2,AName,\"First Bank, Main St\",AAddress,,AccountNumber,,ABranch,,SortCode,10-20-30,AType,,LEMTS,True,AIBAN,,ABIC,");
+    // The columns as the table declares them, on every driver.
+    const QString columns =
+        QStringLiteral("StaffNo,%1,IKey,%2,AName,\"First Bank, Main St\",AAddress,,AccountNumber,,ABranch,,SortCode,10-20-30,AType,,LEMTS,True,AIBAN,,ABIC,");
     EXPECT_EQ(newLines(), (QStringList{head + columns.arg(QStringLiteral("E1")).arg(firstKey), head + columns.arg(QStringLiteral("E2")).arg(firstKey + 1),
                                        head + columns.arg(QStringLiteral("E5")).arg(firstKey + 3)}));
 }

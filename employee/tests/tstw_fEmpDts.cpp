@@ -1282,6 +1282,65 @@ TEST_P(EmpDtsSaveTest, TheAllowancesPageShowsEditsAndAssignsTheEmployeesSchemes)
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 
+// Another user (another connection) saves a change to the employee while this user edits the
+// forenames: a change of the same column refuses the save in words, nothing is overwritten and
+// the edit stays on screen; a change of another column is kept beside this user's.
+TEST_P(EmpDtsSaveTest, AnotherUsersChangeOfTheSameColumnRefusesTheSaveAndOfAnotherIsKept)
+{
+    TfrmEmpDts &f = open();
+    const struct
+    {
+        const char *staff;
+        const char *meanwhile;
+        bool refused;
+        QString stored; // Forenames|JobTitle afterwards
+    } cases[] = {
+        {"E1", "update Master set Forenames = 'Theirs' where StaffNo = 'E1'", true, QStringLiteral("Theirs|")},
+        {"E2", "update Master set JobTitle = 'Manager' where StaffNo = 'E2'", false, QStringLiteral("Mine|Manager")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.staff);
+        testsupport::click(f.cmdAdd);
+        typeNewEmployee(QLatin1String(c.staff));
+        testsupport::click(f.cmdSave);
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    }
+    const std::unique_ptr<Database> other = emp().openReader();
+    const QString auditFile = modules->employee().zqLogFile->LogFileName();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.staff);
+        dialogs->clear();
+        ASSERT_TRUE(list().locate(QStringLiteral("StaffNo"), QLatin1String(c.staff)));
+        testsupport::click(f.cmdEdit);
+        ASSERT_EQ(list().state(), dsEdit);
+        testsupport::typeAndLeave(f.edtForenames, QStringLiteral("Mine"));
+        other->execute(QLatin1String(c.meanwhile));
+        const int linesBefore = int(ReadAuditFile(auditFile).size());
+        testsupport::click(f.cmdSave);
+        const ResultSet row = emp().select(QStringLiteral("select Forenames, JobTitle from Master where StaffNo = :s"),
+                                           {{QStringLiteral("s"), QLatin1String(c.staff)}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.rows.first().value(0).toString() + QLatin1Char('|') + row.rows.first().value(1).toString(), c.stored);
+        const QStringList lines = ReadAuditFile(auditFile);
+        if (c.refused) {
+            EXPECT_TRUE(lastBox().contains(QStringLiteral("changed or deleted by another user since you opened it"))) << lastBox().toStdString();
+            EXPECT_EQ(list().state(), dsEdit);
+            EXPECT_EQ(f.edtForenames->text(), QStringLiteral("Mine"));
+            EXPECT_EQ(lines.size(), linesBefore) << "no line for a change not stored";
+            testsupport::click(f.cmdCancel);
+        } else {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_EQ(list().state(), dsBrowse);
+            ASSERT_EQ(lines.size(), linesBefore + 1);
+            EXPECT_TRUE(lines.last().startsWith(QStringLiteral("RM,"))) << lines.last().toStdString();
+            // The line names the columns as declared on every driver and carries the other
+            // user's job title as stored.
+            EXPECT_TRUE(lines.last().contains(QStringLiteral(",Forenames,Ann,Mine,"))) << lines.last().toStdString();
+            EXPECT_TRUE(lines.last().contains(QStringLiteral(",JobTitle,Manager,Manager,"))) << lines.last().toStdString();
+        }
+    }
+}
+
 // A transferred service that is no number (only a database without column types can hold one)
 // shows no error box and counts as none.
 class EmpDtsTextSpare3Test : public EmpDtsScreenTest

@@ -466,6 +466,56 @@ TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirme
     EXPECT_EQ(bank.state(), dsInsert);
 }
 
+// Another user (another connection) saves a change to an account while this user edits its
+// name: the same column refuses the save in words, nothing is overwritten and the edit stays;
+// another column is kept beside this user's name.
+TEST_P(RecordPages, AnotherUsersChangeOfTheSameAccountColumnRefusesTheSaveAndOfAnotherIsKept)
+{
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpBnk"));
+    Query &bank = *page.RecordQuery();
+    auto *name = qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("ANAME")));
+    ASSERT_NE(name, nullptr);
+    const struct
+    {
+        const char *account;
+        const char *meanwhile; // on the account's row
+        bool refused;
+        QString stored; // ANAME|SORTCODE afterwards
+    } cases[] = {
+        {"A", "update Bank set AName = 'Theirs' where IKey = :k", true, QStringLiteral("Theirs|")},
+        {"B", "update Bank set SortCode = '90-00-17' where IKey = :k", false, QStringLiteral("Mine|90-00-17")},
+    };
+    for (const auto &c : cases) {
+        testsupport::click(page.cmdAdd);
+        testsupport::typeAndLeave(name, QLatin1String(c.account));
+        testsupport::click(page.cmdSave);
+        ASSERT_EQ(bank.state(), dsBrowse) << lastBox().toStdString();
+    }
+    const std::unique_ptr<Database> other = emp().openReader();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        dialogs->clear();
+        ASSERT_TRUE(bank.locate(QStringLiteral("ANAME"), QLatin1String(c.account)));
+        const QVariantMap key{{QStringLiteral("k"), bank.fieldByName(QStringLiteral("IKEY")).value()}};
+        testsupport::click(page.cmdEdit);
+        testsupport::typeAndLeave(name, QStringLiteral("Mine"));
+        other->execute(QLatin1String(c.meanwhile), key);
+        testsupport::click(page.cmdSave);
+        const ResultSet row = emp().select(QStringLiteral("select AName, SortCode from Bank where IKey = :k"), key);
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.rows.first().value(0).toString() + QLatin1Char('|') + row.rows.first().value(1).toString(), c.stored);
+        if (c.refused) {
+            EXPECT_TRUE(lastBox().contains(QStringLiteral("changed or deleted by another user since you opened it"))) << lastBox().toStdString();
+            EXPECT_EQ(bank.state(), dsEdit);
+            EXPECT_EQ(name->text(), QStringLiteral("Mine"));
+            testsupport::click(page.cmdCancel);
+        } else {
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+            EXPECT_EQ(bank.state(), dsBrowse);
+        }
+    }
+}
+
 // Each account saved as the pay path, new or edited, leaves it the only one in the database.
 TEST_P(RecordPages, TheAccountSavedAsThePayPathIsTheOnlyOne)
 {

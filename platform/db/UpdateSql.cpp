@@ -41,9 +41,11 @@ struct UpdateSql::Private
     bool generated = false;
     QString table;
     QStringList keys;
+    QStringList onlyColumns; // the columns forTable was limited to (empty: the table's)
     QList<Field *> generatedFor; // the dataset's columns the statements were made for
     const SqlDialect *dialect = nullptr; // ... and the driver
-    QStringList columns;
+    QStringList columns;  // written by an insert; a modify sets those changed
+    QStringList checked;  // compared with their old values by a delete
     QStringList keyColumns;
     QString generatedSql[3];
 };
@@ -61,12 +63,13 @@ UpdateSql::UpdateSql(const QString &modifySql, const QString &insertSql, const Q
     d->sql[ukDelete] = deleteSql;
 }
 
-UpdateSql UpdateSql::forTable(const QString &table, const QStringList &keyFields)
+UpdateSql UpdateSql::forTable(const QString &table, const QStringList &keyFields, const QStringList &columns)
 {
     UpdateSql u;
     u.d->generated = true;
     u.d->table = table.trimmed();
     u.d->keys = keyFields;
+    u.d->onlyColumns = columns;
     return u;
 }
 
@@ -149,7 +152,7 @@ QString updateSqlWhere(const UpdateSql::Private &p, const QStringList &checked)
     QStringList where;
     for (const QString &k : p.keyColumns)
         where.append(k + QStringLiteral(" = :OLD_") + k);
-    for (const QString &c : p.keyColumns.isEmpty() ? p.columns : checked) {
+    for (const QString &c : p.keyColumns.isEmpty() ? p.checked : checked) {
         if (!isKey(p, c))
             where.append(unchanged(p, c));
     }
@@ -166,7 +169,7 @@ QString modify(const UpdateSql::Private &p, const QStringList &changed)
     for (const QString &c : changed)
         sets.append(c + QStringLiteral(" = :") + c);
     if (sets.isEmpty()) {
-        const QString first = p.keyColumns.isEmpty() ? p.columns.first() : p.keyColumns.first();
+        const QString first = p.keyColumns.isEmpty() ? p.checked.first() : p.keyColumns.first();
         sets.append(first + QStringLiteral(" = :OLD_") + first);
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), updateSqlWhere(p, changed));
@@ -192,34 +195,45 @@ void generate(UpdateSql::Private &p, Query &q)
     if (q.fields() == p.generatedFor && p.dialect == &db->dialect() && !p.generatedSql[ukInsert].isEmpty())
         return;
     p.dialect = &db->dialect();
-    const QList<columncatalog::ColumnInfo> catalogue = columncatalog::columns(*db, p.table);
     p.columns.clear();
-    for (Field *f : q.fields()) {
-        if (f->isCalculated())
-            continue;
-        bool inTable = false;
-        if (catalogue.isEmpty()) {
-            inTable = f->origin().isEmpty() || f->origin().compare(p.table, Qt::CaseInsensitive) == 0;
-        } else {
-            for (const columncatalog::ColumnInfo &c : catalogue) {
-                if (c.name.compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
-                    inTable = true;
-                    break;
+    p.checked.clear();
+    if (!p.onlyColumns.isEmpty()) {
+        // The listed columns alone, as spelled in the list.
+        p.columns = p.onlyColumns;
+        for (const QString &c : std::as_const(p.onlyColumns)) {
+            if (const Field *f = q.findField(c); f && !f->isCalculated())
+                p.checked.append(c);
+        }
+    } else {
+        const QList<columncatalog::ColumnInfo> catalogue = columncatalog::columns(*db, p.table);
+        for (Field *f : q.fields()) {
+            if (f->isCalculated())
+                continue;
+            bool inTable = false;
+            if (catalogue.isEmpty()) {
+                inTable = f->origin().isEmpty() || f->origin().compare(p.table, Qt::CaseInsensitive) == 0;
+            } else {
+                for (const columncatalog::ColumnInfo &c : catalogue) {
+                    if (c.name.compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
+                        inTable = true;
+                        break;
+                    }
                 }
             }
+            if (inTable)
+                p.columns.append(f->fieldName());
         }
-        if (inTable)
-            p.columns.append(f->fieldName());
+        p.checked = p.columns;
     }
-    if (p.columns.isEmpty())
+    if (p.checked.isEmpty())
         throw DbError(QStringLiteral("The dataset has no column of table %1").arg(p.table));
     p.keyColumns = p.keys.isEmpty() ? columncatalog::primaryKey(*db, p.table) : p.keys;
 
     p.generatedSql[ukInsert] = UpdateSql::insertStatement(p.table, p.columns);
     // As shown for the dataset: the modify of a record whose every column changed.
-    p.generatedSql[ukModify] = modify(p, p.columns);
+    p.generatedSql[ukModify] = modify(p, p.checked);
     // A delete finds the row only as it was read.
-    p.generatedSql[ukDelete] = QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, updateSqlWhere(p, p.columns));
+    p.generatedSql[ukDelete] = QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, updateSqlWhere(p, p.checked));
     p.generatedFor = q.fields();
 }
 
@@ -236,7 +250,7 @@ QString statement(UpdateSql::Private &p, UpdateKind kind)
     if (kind != ukModify)
         return p.generatedSql[kind];
     QStringList changed;
-    for (const QString &c : std::as_const(p.columns)) {
+    for (const QString &c : std::as_const(p.checked)) {
         if (const Field *f = q->findField(c); f && fieldChanged(*f))
             changed.append(c);
     }

@@ -29,12 +29,19 @@ class Query;
 // does. So a change another user saved in between is never overwritten: the write touches
 // no row and fails. With no key columns, forTable uses the table's primary key, or else
 // every column identifies the row.
+//
+//   UpdateSql upd = UpdateSql::forTable("Bank", {"STAFFNO", "IKEY"}, {"STAFFNO", "IKEY", "ANAME", ...});
+// With a list of columns, those are the only ones written, as spelled there (a dataset's
+// joined or derived columns never are): the insert writes every listed column (one the
+// dataset lacks as null), the modify sets and checks the listed columns the record changed,
+// and the delete (and, without keys, the modify's WHERE) checks the listed columns the
+// dataset has. The table's catalogue is not read then, except for a primary key.
 class UpdateSql
 {
 public:
     UpdateSql();
     UpdateSql(const QString &modifySql, const QString &insertSql, const QString &deleteSql);
-    static UpdateSql forTable(const QString &table, const QStringList &keyFields = {});
+    static UpdateSql forTable(const QString &table, const QStringList &keyFields = {}, const QStringList &columns = {});
     ~UpdateSql();
     UpdateSql(UpdateSql &&other) noexcept;
     UpdateSql &operator=(UpdateSql &&other) noexcept;

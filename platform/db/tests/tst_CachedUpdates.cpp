@@ -6,6 +6,7 @@
 #include "UnityId.h"
 #include "UpdateSql.h"
 
+#include <QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -417,6 +418,102 @@ TEST_P(CachedUpdatesTest, AChangeSavedMeanwhileByAnotherUserIsNeverOverwritten)
         ASSERT_EQ(now.size(), 7);
         EXPECT_EQ(now.at(0), QString::fromLatin1(QByteArray(c.name) == "posted unchanged" ? "Theirs" : "Mine"));
         EXPECT_EQ(now.at(1), QByteArray(c.name) == "another column changed" ? QStringLiteral("9") : QStringLiteral("1000"));
+    }
+}
+
+// An update object limited to some columns: the others of the dataset (here a derived one and
+// the table's cost) are never written; a modify sets the listed columns it changed and finds
+// the row only while they hold what was read; the delete checks the listed columns alone.
+TEST_P(CachedUpdatesTest, ForTableWithColumnsWritesOnlyThoseAndChecksTheirOldValues)
+{
+    UpdateSql upd = UpdateSql::forTable(QStringLiteral("Cars"), {QStringLiteral("AREG")},
+                                        {QStringLiteral("AREG"), QStringLiteral("AMAKE"), QStringLiteral("IMILES")});
+    Query cars(db.get());
+    cars.setSql(QStringLiteral("SELECT c.*, upper(c.AMAKE) AS UMAKE FROM Cars c ORDER BY AREG"));
+    cars.setCachedUpdates(true);
+    cars.setUnaudited(QStringLiteral("platform test table"));
+    cars.setUpdateObject(&upd);
+    const auto detach = qScopeGuard([&cars] { cars.setUpdateObject(nullptr); });
+    cars.open();
+    EXPECT_EQ(upd.insertSql(), QStringLiteral("INSERT INTO Cars (AREG, AMAKE, IMILES) VALUES (:AREG, :AMAKE, :IMILES)"));
+    const SqlDialect &sql = db->dialect();
+    EXPECT_EQ(upd.deleteSql(), QStringLiteral("DELETE FROM Cars WHERE AREG = :OLD_AREG AND %1 AND %2")
+                                   .arg(sql.nullSafeEqual(QStringLiteral("AMAKE"), QStringLiteral(":OLD_AMAKE")),
+                                        sql.nullSafeEqual(QStringLiteral("IMILES"), QStringLiteral(":OLD_IMILES"))));
+
+    const auto edit = [](const char *column, QVariant value) {
+        return [column, value](Query &x) {
+            ASSERT_TRUE(x.locate(QStringLiteral("AREG"), QStringLiteral("A1")));
+            x.edit();
+            x.fieldByName(QLatin1String(column)).setValue(value);
+            x.fieldByName(QStringLiteral("NCOST")).setAsFloat(5); // never written
+            x.post();
+        };
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(Query &)> change;
+        const char *meanwhile; // another user's statement, saved first
+        bool refused;
+        QString row; // A1 afterwards: AMAKE/IMILES/NCOST; E5 after an insert
+    };
+    const QList<Case> cases{
+        {"one column changed", edit("AMAKE", QStringLiteral("Mine")), nullptr, false, QStringLiteral("Mine/1000/12.34")},
+        {"same column changed meanwhile", edit("AMAKE", QStringLiteral("Mine")), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'",
+         true, QStringLiteral("Theirs/1000/12.34")},
+        {"same column emptied meanwhile", edit("AMAKE", QStringLiteral("Mine")), "UPDATE Cars SET AMAKE = NULL WHERE AREG = 'A1'", true,
+         QStringLiteral("-/1000/12.34")},
+        {"another listed column changed meanwhile", edit("AMAKE", QStringLiteral("Mine")),
+         "UPDATE Cars SET IMILES = 9 WHERE AREG = 'A1'", false, QStringLiteral("Mine/9/12.34")},
+        {"an unlisted column changed meanwhile", edit("IMILES", 7), "UPDATE Cars SET NCOST = 1 WHERE AREG = 'A1'", false,
+         QStringLiteral("Ford/7/1")},
+        {"deleted meanwhile", edit("IMILES", 7), "DELETE FROM Cars WHERE AREG = 'A1'", true, QString()},
+        {"delete after a listed change", [](Query &x) { ASSERT_TRUE(x.locate(QStringLiteral("AREG"), QStringLiteral("A1"))); x.deleteRecord(); },
+         "UPDATE Cars SET IMILES = 9 WHERE AREG = 'A1'", true, QStringLiteral("Ford/9/12.34")},
+        {"delete after an unlisted change", [](Query &x) { ASSERT_TRUE(x.locate(QStringLiteral("AREG"), QStringLiteral("A1"))); x.deleteRecord(); },
+         "UPDATE Cars SET NCOST = 1 WHERE AREG = 'A1'", false, QString()},
+        {"insert writes the listed columns",
+         [](Query &x) {
+             x.append();
+             x.fieldByName(QStringLiteral("AREG")).setAsString(QStringLiteral("E5"));
+             x.fieldByName(QStringLiteral("AMAKE")).setAsString(QStringLiteral("Kia"));
+             x.fieldByName(QStringLiteral("NCOST")).setAsFloat(5);
+             x.post();
+         },
+         nullptr, false, QStringLiteral("Kia/-/-")},
+    };
+    const auto row = [this](const QString &reg) {
+        const ResultSet rs = db->select(QStringLiteral("SELECT AMAKE, IMILES, NCOST FROM Cars WHERE AREG = :r"), {{QStringLiteral("r"), reg}});
+        QStringList values;
+        const QVariantList r = rs.rows.value(0);
+        for (int i = 0; i < r.size(); ++i)
+            values << (r.at(i).isNull() ? QStringLiteral("-") : i == 0 ? r.at(i).toString() : QString::number(r.at(i).toDouble()));
+        return values.join(QLatin1Char('/'));
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db->execute(QStringLiteral("DELETE FROM Cars"));
+        datasettest::addCar(*db, QStringLiteral("A1"), QStringLiteral("Ford"), 1000, 12.34, QDateTime(QDate(2020, 1, 2), QTime(9, 8, 7)),
+                            QStringLiteral("TRUE"));
+        cars.close();
+        cars.open();
+        c.change(cars);
+        if (c.meanwhile)
+            db->execute(QString::fromLatin1(c.meanwhile));
+        bool refused = false;
+        try {
+            TransactionGuard guard(*db);
+            cars.applyUpdates();
+            guard.commit();
+            cars.commitUpdates();
+        } catch (const DbError &e) {
+            refused = e.isRecordChanged();
+            EXPECT_TRUE(refused) << e.message().toStdString();
+        }
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(refused, cars.updatesPending());
+        EXPECT_EQ(row(QByteArray(c.name).startsWith("insert") ? QStringLiteral("E5") : QStringLiteral("A1")), c.row);
     }
 }
 

@@ -359,6 +359,11 @@ TEST_P(UserScreens, FieldRightsOfTheScreensTableReachTheAddedControls)
     EXPECT_EQ(note->dataField(), QStringLiteral("ANote"));
     EXPECT_TRUE(date->isHidden());
     EXPECT_TRUE(date->dataField().isEmpty());
+    // A row is deleted by its key, though the columns the user may not see are no longer read.
+    ASSERT_EQ(dmHst->qryEmpDv.recordCount(), 1);
+    dialogs->enqueue(DialogService::Yes);
+    screen->cmdDelete->click();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TstNotes where ANote = 'First'")).toInt(), 0);
     // Without rights on another table's fields nothing changes.
     central.execute(QStringLiteral("update tSecFld set aTable = 'Other'"));
     delete screen.data();

@@ -7,6 +7,7 @@
 #include "forms/uGlobalUpChoice.h"
 
 #include "Automation.h"
+#include "ColumnCatalog.h"
 #include "Common.h"
 #include "DBControl.h"
 #include "DBGrid.h"
@@ -2146,17 +2147,33 @@ void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &t
     // A table writer (UpdateSql::forTable) gives no modify text: its shown text compares columns
     // the restricted select no longer reads, so the modify is made from the key columns.
     const QString modify = update->tableName().isEmpty() ? update->modifySql() : QString();
-    const RestrictedStatements restricted = RestrictStatements(tableName, LabelColumns(*vezoza, tableName), rights, update->keyFields(),
+    // A site's own table (a user-defined screen's) has no dictionary rows: its columns are read
+    // from the database.
+    QStringList columns = LabelColumns(*vezoza, tableName);
+    if (columns.isEmpty() && dataSet->database()) {
+        for (const columncatalog::ColumnInfo &column : columncatalog::columns(*dataSet->database(), tableName))
+            columns << column.name;
+    }
+    const RestrictedStatements restricted = RestrictStatements(tableName, columns, rights, update->keyFields(),
                                                                dataSet->sql(), modify, update->insertSql());
     if (!restricted.ok) {
         dialogs::showMessage(restricted.error); // the query stays as it was
         return;
+    }
+    // Nor can its delete compare columns no longer read: the row is found by its key.
+    QString remove = update->deleteSql();
+    if (!update->tableName().isEmpty() && !update->keyFields().isEmpty()) {
+        QList<UpdateSql::KeyColumn> keys;
+        for (const QString &key : update->keyFields())
+            keys.append({key});
+        remove = UpdateSql::deleteStatement(update->tableName(), keys);
     }
     const bool wasOpen = dataSet->active();
     dataSet->close();
     dataSet->setSql(restricted.select);
     update->setModifySql(restricted.modify);
     update->setInsertSql(restricted.insert);
+    update->setDeleteSql(remove);
     if (wasOpen)
         dataSet->open();
 }

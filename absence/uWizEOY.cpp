@@ -363,35 +363,57 @@ std::optional<YearEndRun> UnfinishedYearEnd(Database &vezoza)
     return YearEndRun{KESTRUM_UNITY_ID::dateOf(rows.rows.first().value(0)), KESTRUM_UNITY_ID::dateOf(rows.rows.first().value(1))};
 }
 
-YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd)
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Sets the columns of `values` on the Params row that `where` selects, with its change-log
+// line (naming databaseName, by default the current database), inside the open change-log
+// unit of vezoza; the number of rows changed.
+int UpdateParamsLogged(Database &vezoza, TLogFile &log, const QVariantMap &values, const QString &where, const QVariantMap &condition,
+                       const QString &databaseName = {})
 {
-    TransactionGuard transaction(vezoza);
-    const ResultSet params = vezoza.select(QStringLiteral("SELECT LeaveYearEndDate FROM Params"));
-    if (params.isEmpty())
-        throw std::runtime_error("The company leave year is not set up");
-    const QDate oldEnd = KESTRUM_UNITY_ID::dateOf(params.rows.first().value(0));
-    if (!newEnd.isValid() || !oldEnd.isValid() || newEnd <= oldEnd)
-        throw std::runtime_error(QStringLiteral("The next leave year must end after %1").arg(oldEnd.toString(QStringLiteral("dd/MM/yyyy"))).toStdString());
-    const QDate start = oldEnd.addDays(1);
-    // The old end is part of the condition: a year end that another user ran meanwhile is not
-    // moved again.
-    const int moved = vezoza.execute(
-        QStringLiteral("UPDATE Params SET LeaveYearEndDate = :newEnd, LeaveYearEndMonth = :endMonth, LeaveYearEndDay = :endDay,"
-                       " CurrentLeaveYear = :year, LeaveYearStartMonth = :month, LeaveYearStartDay = :day"
-                       " WHERE LeaveYearEndDate = :oldEnd"),
-        {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))},
-         {QStringLiteral("endMonth"), newEnd.month()},
-         {QStringLiteral("endDay"), newEnd.day()},
-         {QStringLiteral("year"), start.year()},
-         {QStringLiteral("month"), start.month()},
-         {QStringLiteral("day"), start.day()},
-         {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
-    if (moved == 0)
-        throw DbError::recordChanged();
-    vezoza.execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:newEnd, :oldEnd, 0)"),
-                   {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))}, {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
-    transaction.commit();
-    return {oldEnd, newEnd};
+    log.LogRowsUpdate(vezoza, QStringLiteral("frmWizEOY"), QStringLiteral("Params"), {}, values, where, condition, databaseName);
+    QStringList sets;
+    QVariantMap bound = condition;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << it.key() + QStringLiteral(" = :") + it.key();
+        bound.insert(it.key(), it.value());
+    }
+    return vezoza.execute(QStringLiteral("UPDATE Params SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where, bound);
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd, TLogFile &log)
+{
+    ChangeLogUnit unit(log, vezoza);
+    YearEndRun run;
+    log.WriteLogged(vezoza, [&] {
+        const ResultSet params = vezoza.select(QStringLiteral("SELECT LeaveYearEndDate FROM Params"));
+        if (params.isEmpty())
+            throw std::runtime_error("The company leave year is not set up");
+        const QDate oldEnd = KESTRUM_UNITY_ID::dateOf(params.rows.first().value(0));
+        if (!newEnd.isValid() || !oldEnd.isValid() || newEnd <= oldEnd)
+            throw std::runtime_error(
+                QStringLiteral("The next leave year must end after %1").arg(oldEnd.toString(QStringLiteral("dd/MM/yyyy"))).toStdString());
+        const QDate start = oldEnd.addDays(1);
+        const QVariantMap values{{QStringLiteral("LeaveYearEndDate"), QDateTime(newEnd, QTime(0, 0))},
+                                 {QStringLiteral("LeaveYearEndMonth"), newEnd.month()},
+                                 {QStringLiteral("LeaveYearEndDay"), newEnd.day()},
+                                 {QStringLiteral("CurrentLeaveYear"), start.year()},
+                                 {QStringLiteral("LeaveYearStartMonth"), start.month()},
+                                 {QStringLiteral("LeaveYearStartDay"), start.day()}};
+        // The old end is part of the condition: a year end that another user ran meanwhile is
+        // not moved again.
+        const QString where = QStringLiteral("LeaveYearEndDate = :oldEnd");
+        const QVariantMap condition{{QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}};
+        if (KESTRUM_UNITY_ID::UpdateParamsLogged(vezoza, log, values, where, condition) == 0)
+            throw DbError::recordChanged();
+        vezoza.execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:newEnd, :oldEnd, 0)"),
+                       {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))}, {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
+        run = {oldEnd, newEnd};
+    });
+    unit.commit();
+    return run;
 }
 
 YearEndCancelled::YearEndCancelled()
@@ -555,7 +577,7 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
         const ResultSet params = vezoza.select(QStringLiteral("SELECT ") + paramsColumns + QStringLiteral(" FROM Params"));
         if (!params.isEmpty())
             paramsBefore = params.rows.first();
-        run = SetNextLeaveYear(vezoza, newEnd);
+        run = SetNextLeaveYear(vezoza, newEnd, log);
     }
     if (fault)
         fault(YearEndStep::ParamsMoved, {});
@@ -573,6 +595,8 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
         YearEndRollPlan plan;
     };
     std::vector<Planned> planned;
+    // The database the move's line named, named again by the line of a move back.
+    const QString movedIn = GetCurrentDatabaseName();
     // Each database is the current one while it is calculated and written.
     KESTRUM_UNITY_ID::CurrentDatabaseSwitch current;
     try {
@@ -595,21 +619,20 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
             throw YearEndCancelled();
     } catch (const YearEndCancelled &) {
         // Params goes back to the year this run found, unless another user moved it since.
+        // The move back leaves its change-log line as the move did.
         if (paramsBefore) {
-            TransactionGuard transaction(vezoza);
-            QVariantMap values{{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}};
-            const QStringList names = paramsColumns.split(QStringLiteral(", "));
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i) {
-                const QString name = names.at(i).trimmed();
-                sets << name + QStringLiteral(" = :p") + QString::number(i);
-                values.insert(QStringLiteral("p") + QString::number(i), paramsBefore->value(i));
-            }
-            vezoza.execute(QStringLiteral("UPDATE Params SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE LeaveYearEndDate = :newEnd"),
-                           values);
-            vezoza.execute(QStringLiteral("DELETE FROM EOYRun WHERE NewYearEnd = :newEnd AND Finished = 0"),
-                           {{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}});
-            transaction.commit();
+            ChangeLogUnit unit(log, vezoza);
+            log.WriteLogged(vezoza, [&] {
+                const QString where = QStringLiteral("LeaveYearEndDate = :newEnd");
+                const QVariantMap condition{{QStringLiteral("newEnd"), QDateTime(run.newEnd, QTime(0, 0))}};
+                const QStringList names = paramsColumns.split(QStringLiteral(", "));
+                QVariantMap values;
+                for (int i = 0; i < names.size(); ++i)
+                    values.insert(names.at(i).trimmed(), paramsBefore->value(i));
+                KESTRUM_UNITY_ID::UpdateParamsLogged(vezoza, log, values, where, condition, movedIn);
+                vezoza.execute(QStringLiteral("DELETE FROM EOYRun WHERE NewYearEnd = :newEnd AND Finished = 0"), condition);
+            });
+            unit.commit();
         }
         throw;
     }

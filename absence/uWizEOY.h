@@ -120,9 +120,10 @@ struct YearEndRun
 std::optional<YearEndRun> UnfinishedYearEnd(Database &vezoza);
 
 // Moves Params to the leave year that ends on newEnd (it starts the day after the current end)
-// and records the run, in one transaction. Raises DbError or std::runtime_error (an end not
-// after the current one) and then changes nothing.
-YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd);
+// and records the run, in one transaction that also carries the change-log line of the Params
+// row. Raises DbError (also when another user moved the leave year since it was read) or
+// std::runtime_error (an end not after the current one) and then changes nothing.
+YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd, TLogFile &log);
 
 // The points between the steps of a run, where a test may break it off.
 enum class YearEndStep { ParamsMoved, DatabaseRolled, Finished };

@@ -12,6 +12,7 @@
 #include "ModalWindows.h"
 #include "Workbook.h"
 #include "forms/fMainForm.h"
+#include "logfile.h"
 #include "uMessages.h"
 
 #include <QApplication>
@@ -107,6 +108,14 @@ TEST_P(WizEOY, ANewUserRunsTheWholeYearEnd)
     EXPECT_EQ(value(employee(), QStringLiteral("A"), QStringLiteral("LeaveRemaining")), 30);
     EXPECT_EQ(value(*second, QStringLiteral("E"), QStringLiteral("LeaveRemaining")), 28);
     EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(214)));
+    // The move of the leave year left one line for the Params row, from the closed year to
+    // the new one (the text after the line's date and time).
+    const QStringList params = ReadAuditFile(log().LogFileName()).filter(QStringLiteral(",Params,"));
+    ASSERT_EQ(params.size(), 1) << params.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(params[0].section(QLatin1Char(','), 0, 0), QStringLiteral("RM"));
+    EXPECT_EQ(params[0].section(QLatin1Char(','), 3),
+              QStringLiteral("ANNE,Default,frmWizEOY,Params,CurrentLeaveYear,2025,2026,LeaveYearEndDate,31/12/2025,31/12/2026,"
+                             "LeaveYearEndDay,31,31,LeaveYearEndMonth,12,12,LeaveYearStartDay,1,1,LeaveYearStartMonth,1,1"));
     QFile log(YearEndErrorLogName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("C - Clerk")));

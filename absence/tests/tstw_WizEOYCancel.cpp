@@ -1,7 +1,8 @@
 // Cancelling the holiday year end: wherever the roll is stopped before its writes (before
 // the leave year moves, at any employee of either database, after the last figure), the
-// leave year, every employee and the record of the run are as they were and no audit line is
-// kept; the user's Cancel in the running wizard does the same and the wizard stays open and
+// leave year, every employee and the record of the run are as they were and the audit file
+// holds no line but, when the leave year had moved, the move's line and the line of the move
+// back; the user's Cancel in the running wizard does the same and the wizard stays open and
 // says so.
 
 #include "FlatAllowances.h"
@@ -70,6 +71,28 @@ protected:
 
     QStringList auditLines() { return QFileInfo::exists(log().LogFileName()) ? ReadAuditFile(log().LogFileName()) : QStringList(); }
 
+    // The lines a cancelled run added after `earlier`: none, or the Params row's move and its
+    // move back (the second line the first with each column's old and new value swapped).
+    ::testing::AssertionResult onlyTheMoveAndItsUndo(const QStringList &earlier)
+    {
+        const QStringList lines = auditLines();
+        if (lines.mid(0, earlier.size()) != earlier)
+            return ::testing::AssertionFailure() << "earlier lines changed";
+        const QStringList added = lines.mid(earlier.size());
+        if (added.isEmpty())
+            return ::testing::AssertionSuccess();
+        const auto body = [](const QString &line, bool swap) {
+            QStringList fields = line.split(QLatin1Char(','));
+            for (qsizetype i = 7; swap && i + 2 < fields.size(); i += 3)
+                fields.swapItemsAt(i + 1, i + 2);
+            return fields.mid(3).join(QLatin1Char(','));
+        };
+        if (added.size() == 2 && added[0].startsWith(QLatin1String("RM,")) && added[0].contains(QLatin1String(",frmWizEOY,Params,"))
+            && body(added[0], true) == body(added[1], false) && body(added[0], false) != body(added[1], false))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << added.join(QLatin1Char('\n')).toStdString();
+    }
+
     const QList<YearEndDatabase> databases{{QStringLiteral("One"), QStringLiteral("1"), true}, {QStringLiteral("Two"), QStringLiteral("2"), true}};
     Database *second = nullptr;
     FlatAllowances allowances;
@@ -86,6 +109,7 @@ TEST_P(YearEndCancel, AStopAtAnyPointBeforeTheWritesLeavesEverythingAsItWas)
         int asked = 0;
         YearEndProgress progress;
         progress.cancelled = [&asked, stopAt] { return ++asked >= stopAt; };
+        const QStringList earlier = auditLines();
         try {
             RunYearEndRoll(hr(), databases, QDate(2026, 12, 31), log(), [this](const QString &which) { return open(which); }, &allowances,
                            progress);
@@ -94,7 +118,7 @@ TEST_P(YearEndCancel, AStopAtAnyPointBeforeTheWritesLeavesEverythingAsItWas)
         }
         EXPECT_EQ(asked, stopAt);
         EXPECT_EQ(state(), before) << stopAt;
-        EXPECT_EQ(auditLines(), auditBefore) << stopAt;
+        EXPECT_TRUE(onlyTheMoveAndItsUndo(earlier)) << stopAt;
         EXPECT_FALSE(UnfinishedYearEnd(hr()).has_value()) << stopAt;
     }
     // Before the move, each of the five employees and after the last figure.
@@ -130,7 +154,8 @@ TEST_P(YearEndCancel, CancelClickedWhileTheWizardRollsKeepsTheYearAndTheWizardOp
     form.cmdNext->click(); // roll
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(state(), reviewed);
-    EXPECT_EQ(auditLines(), auditReviewed);
+    EXPECT_EQ(auditLines().size(), auditReviewed.size() + 2); // the leave year moved before the click
+    EXPECT_TRUE(onlyTheMoveAndItsUndo(auditReviewed));
     EXPECT_FALSE(UnfinishedYearEnd(hr()).has_value());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.page(), TfrmWizEOY::pgProcess);

@@ -783,6 +783,24 @@ void secondUser(TfrmMainForm &form)
     EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("False"));
 }
 
+// The administrators' items of the menu: which are shown to an administrator (none to another
+// user). "Logged In/Out Users" and the two customisation windows are the only way to their
+// windows, so an administrator sees them; "Basic HR Cust Menu..." is hidden for everyone.
+void expectAdministratorsItems(TfrmMainForm &form, bool administrator)
+{
+    const struct
+    {
+        const char *name;
+        bool administrators;
+    } items[] = {{"mnuLink", true},  {"mnuUSR", true},    {"mnuLogin", true},     {"mnuSiteSwitches", true},
+                 {"MnuItems", true}, {"mnuRemove", true}, {"menubsaCust", false}};
+    for (const auto &item : items) {
+        QAction *action = form.MenuItemByName(QLatin1String(item.name));
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->isVisible(), administrator && item.administrators) << item.name;
+    }
+}
+
 // Answers the log-in dialog with each user in turn, as it shows again after a refusal.
 void signInAs(QStringList users)
 {
@@ -833,7 +851,10 @@ TEST_P(OfficeRoad, PaySetUpStatisticsAdministrationAndReports)
 // A second user refused and then allowed to sign in, through the administrators' windows.
 TEST_P(OfficeRoad, LogInRightsOfASecondUser)
 {
-    run([this](TfrmMainForm &form) { runSteps(form, {{"second user", secondUser}}); });
+    run([this](TfrmMainForm &form) {
+        expectAdministratorsItems(form, true);
+        runSteps(form, {{"second user", secondUser}});
+    });
     if (HasFatalFailure())
         return;
     // Signing in with the log-in dialog from now on (the site's automatic log-in switched off).
@@ -856,15 +877,14 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
         expectNoBox("allowed again");
     });
     dialogs->clear(); // the question closing the window asked
-    // Ann signs in: she is logged in, and the administrators' "Logged In/Out Users" is not on
-    // her menu.
+    // Ann signs in: she is logged in, and none of the administrators' items is on her menu.
     signInAs({QStringLiteral("ANN")});
     run([this](TfrmMainForm &form) {
         EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(CurrentUserName(), QStringLiteral("ANN"));
         EXPECT_EQ(central().scalar(QStringLiteral("select LLOGGEDIN from USERS where cUserCode = 'ANN'")).toString().toUpper(),
                   QStringLiteral("TRUE"));
-        EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuLogin"))->isVisible());
+        expectAdministratorsItems(form, false);
         EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuLogin"))->isEnabled());
         dialogs->clear();
     });

@@ -10,6 +10,7 @@
 
 #include "Automation.h"
 #include "Clock.h"
+#include "Common.h"
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"

@@ -1,6 +1,7 @@
 #include "fCmpHSet.h"
 
 #include "Common.h"
+#include "DBDateEdit.h"
 #include "DialogService.h"
 #include "WidgetFactory.h"
 #include "d_GblHR.h"
@@ -30,7 +31,8 @@ TfrmCmpHSet::TfrmCmpHSet(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     QFormLayout *form = nullptr;
     std::tie(grpYear, form) = widgets::groupBox<QFormLayout>(this, "grpYear", QStringLiteral(" Current Holiday Year "));
-    edtstartDate = widgets::make<QDateEdit>(grpYear, "edtstartDate");
+    // The date is typed as a whole ("dd/mm/yyyy"), as in every date field of the program.
+    edtstartDate = widgets::make<DBDateEdit>(grpYear, "edtstartDate");
     edtstartDate->setCalendarPopup(true);
     edtstartDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtEndDate = widgets::make<QDateEdit>(grpYear, "edtEndDate");

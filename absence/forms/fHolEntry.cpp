@@ -3,6 +3,7 @@
 #include "UnityId.h"
 
 #include "Common.h"
+#include "DBDateEdit.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
@@ -360,8 +361,9 @@ TfrmHolEntry::TfrmHolEntry(QWidget *parent)
     layout->addWidget(lblTitle);
 
     auto *top = new QHBoxLayout;
-    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    // Dates are typed as a whole ("dd/mm/yyyy"), as in every date field of the program.
+    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Clock.h"
+#include "DBDateEdit.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
@@ -167,9 +168,10 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     scroller->setWidget(page);
     pageLayout->addWidget(scroller);
     auto *settings = new QGridLayout(page);
-    dtpStart = new QDateEdit(tabSettings);
+    // Dates are typed as a whole ("dd/mm/yyyy"), as in every date field of the program.
+    dtpStart = new DBDateEdit(tabSettings);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
-    dtpEnd = new QDateEdit(tabSettings);
+    dtpEnd = new DBDateEdit(tabSettings);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);

@@ -1,6 +1,7 @@
 #include "fCSO.h"
 
 #include "Aliases.h"
+#include "DBDateEdit.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
@@ -364,9 +365,10 @@ void TfrmCSO::buildQuarterPage(QWidget *page)
     cbTaxYear->setObjectName(QStringLiteral("cbTaxYear"));
     cbTaxYear->setEditable(true);
     cbTaxYear->setInsertPolicy(QComboBox::NoInsert);
-    dtpStart = new QDateEdit(options);
+    // Dates are typed as a whole ("dd/mm/yyyy"), as in every date field of the program.
+    dtpStart = new DBDateEdit(options);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
-    dtpEnd = new QDateEdit(options);
+    dtpEnd = new DBDateEdit(options);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);

@@ -394,7 +394,7 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
                     shot(edit, "edit-event");
                     // Editing offers no break.
                     EXPECT_TRUE(edit->chkBreakIncluded->isHidden());
-                    edit->dtpStart->setTime(n.start);
+                    typeTime(edit->dtpStart, n.start);
                     edit->cmdOK->click();
                 });
                 details->cmdEdtEvent->click();
@@ -405,9 +405,9 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
                     EXPECT_FALSE(edit->chkBreakIncluded->isHidden());
                     EXPECT_TRUE(edit->chkBreakIncluded->isChecked());
                     EXPECT_EQ(edit->spnBreak->value(), RulesBreakMinutes);
-                    edit->dtpStart->setTime(c.start);
-                    edit->dtpEnd->setTime(c.end);
-                    edit->edtEvent->setText(QLatin1String(c.event));
+                    typeTime(edit->dtpStart, c.start);
+                    typeTime(edit->dtpEnd, c.end);
+                    typeText(edit->edtEvent, QLatin1String(c.event));
                     if (c.breakMinutes > 0) {
                         edit->cboBreakAt->setCurrentIndex(1); // "End of Event"
                         edit->spnBreak->setValue(c.breakMinutes);
@@ -554,14 +554,14 @@ inline void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs,
         ran = true;
         dialogs.clear();
         EXPECT_TRUE(screen->cmdExcel->isEnabled()) << "the template is there";
-        screen->dtpStart->setDate(QDate(2025, 1, 1));
-        screen->dtpEnd->setDate(QDate(2025, 3, 31));
+        typeDate(screen->dtpStart, QDate(2025, 1, 1));
+        typeDate(screen->dtpEnd, QDate(2025, 3, 31));
         screen->cbTaxYear->setEditText(QStringLiteral("2025"));
         screen->xpButton1->click();
         dialogs.clear(); // a site without payroll figures is told so
         EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("1"));
         EXPECT_EQ(screen->edtName->text(), company);
-        screen->edtDlcName->setText(QStringLiteral("Sam Walsh"));
+        typeText(screen->edtDlcName, QStringLiteral("Sam Walsh"));
         dialogs.enqueue(out);
         screen->cmdFile->click();
         dialogs.clear(); // the file chosen
@@ -618,9 +618,9 @@ inline void educationPages(TfrmMainForm &form, ScriptedDialogService &dialogs, c
         f->cmdAdd->click();
         ASSERT_EQ(dmEmpDts->qryEmpEdu.state(), dsInsert);
         pick(f->popType, QLatin1String(s.type));
-        f->edtName->enterText(QLatin1String(s.name));
-        f->dtpFrom->enterDate(s.from);
-        f->dtpTo->enterDate(s.to);
+        typeText(f->edtName, QLatin1String(s.name));
+        typeDate(f->dtpFrom, s.from);
+        typeDate(f->dtpTo, s.to);
         f->cmdSave->click();
         EXPECT_EQ(dmEmpDts->qryEmpEdu.state(), dsBrowse);
         f->parentWidget()->close();
@@ -683,7 +683,7 @@ inline void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(f, nullptr) << "Training Courses";
     shot(&form, "course");
     f->cmdAdd->click();
-    f->edtCourse->enterText(QStringLiteral("Safety"));
+    typeText(f->edtCourse, QStringLiteral("Safety"));
     const struct
     {
         const char *subject, *completion, *cost, *expiry, *duration;
@@ -695,11 +695,11 @@ inline void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shot(w, "TfrmCmpTSub");
             ASSERT_NE(d, nullptr) << w->objectName().toStdString();
             shown = true;
-            d->edtSubject->enterText(QLatin1String(s.subject));
-            d->edtCompletion->enterText(QLatin1String(s.completion));
-            d->edtCost->enterText(QLatin1String(s.cost));
-            d->edtExpiry->enterText(QLatin1String(s.expiry));
-            d->edtDuration->enterText(QLatin1String(s.duration));
+            typeText(d->edtSubject, QLatin1String(s.subject));
+            typeText(d->edtCompletion, QLatin1String(s.completion));
+            typeText(d->edtCost, QLatin1String(s.cost));
+            typeText(d->edtExpiry, QLatin1String(s.expiry));
+            typeText(d->edtDuration, QLatin1String(s.duration));
             d->cmdok->click();
         });
         f->cmdAddSubject->click();
@@ -772,8 +772,8 @@ inline void planPage(TfrmMainForm &form, const char *staffNo)
         pickItem(d->cboCourse, QStringLiteral("Safety"));
         EXPECT_EQ(d->lstSubjects->count(), 2);
         d->rbCurrent->setChecked(true);
-        d->dtpCompleteBy->setValue(wallclock::today().addDays(-70));
-        d->dtpScheduled->setValue(wallclock::today().addDays(-12));
+        typeDate(d->dtpCompleteBy, wallclock::today().addDays(-70));
+        typeDate(d->dtpScheduled, wallclock::today().addDays(-12));
         d->cmdok->click();
     });
     f->cmdCourses->click();
@@ -827,9 +827,9 @@ inline void completeOne(TfrmMainForm &form, const char *staffNo, double payrollC
         shot(w, "TfrmEmpTCom");
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
-        d->dtpDate->setValue(wallclock::today().addDays(-20));
+        typeDate(d->dtpDate, wallclock::today().addDays(-20));
         d->cboCompleted->setCurrentIndex(0);
-        d->edtAddCost->setText(QStringLiteral("25"));
+        typeText(d->edtAddCost, QStringLiteral("25"));
         d->cmdok->click();
     });
     f->cmdComplete->click();
@@ -1073,8 +1073,8 @@ inline void withPlanner(TfrmMainForm &form, const QDate &from, const QDate &to, 
         auto *planner = qobject_cast<TfrmHolEntry *>(w);
         ASSERT_NE(planner, nullptr) << w->objectName().toStdString();
         shownPlanner = true;
-        planner->dtpStart->setDate(from);
-        planner->dtpEnd->setDate(to);
+        typeDate(planner->dtpStart, from);
+        typeDate(planner->dtpEnd, to);
         planner->cmdView->click();
         act(*planner);
         planner->cmdExit->click();
@@ -1138,7 +1138,7 @@ inline void leaveYear(TfrmMainForm &form)
     testsupport::whenModal([](QWidget *w) {
         auto *f = qobject_cast<TfrmCmpHSet *>(w);
         ASSERT_NE(f, nullptr) << w->objectName().toStdString();
-        f->edtstartDate->setDate(day(1, 1));
+        typeDate(f->edtstartDate, day(1, 1));
         f->cmdOK->click();
     });
     form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));

@@ -42,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
@@ -50,6 +51,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
@@ -61,6 +63,41 @@
 #include <vector>
 
 namespace walk {
+
+// Tab into the control, as a user reaches it from the control before: a date or time box
+// then has its first part selected.
+inline void tabInto(QWidget *control)
+{
+    QApplication::setActiveWindow(control->window());
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+// A date typed into a date box as the box shows it ("dd/MM/yyyy"), then Tab to the next
+// control; the box must show the date typed.
+inline void typeDate(QDateEdit *box, const QDate &date)
+{
+    tabInto(box);
+    QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+    testsupport::leave(box);
+    EXPECT_EQ(box->date(), date) << box->objectName().toStdString() << " took the typed date";
+}
+
+// A time typed into a time box as it shows it ("HH:mm"), then Tab.
+inline void typeTime(QTimeEdit *box, const QTime &time)
+{
+    tabInto(box);
+    QTest::keyClicks(box, time.toString(box->displayFormat()));
+    testsupport::leave(box);
+    EXPECT_EQ(box->time(), time) << box->objectName().toStdString() << " took the typed time";
+}
+
+// A text typed into a field over what it shows, then Tab.
+inline void typeText(QLineEdit *field, const QString &text)
+{
+    testsupport::typeAndLeave(field, text);
+    EXPECT_EQ(field->text(), text) << field->objectName().toStdString() << " took the typed text";
+}
 
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
 // row when empty) and answers OK.

@@ -71,6 +71,7 @@ using walk::employeeDetails;
 using walk::addAbsence;
 using walk::choose;
 using walk::current;
+using walk::typeDate;
 using walk::whenModalIs;
 // The shots of this walk are named custom-<screen>.
 void shot(QWidget *w, const char *name)
@@ -647,7 +648,8 @@ void customScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     Query &cars = dmEmpHst->qryEmpDv;
     screen->cmdAdd->click();
     ASSERT_EQ(cars.state(), dsInsert);
-    make->enterText(QStringLiteral("Volvo"));
+    // Typed into the designed edit, as the user types it.
+    testsupport::typeAndLeave(make, QStringLiteral("Volvo"));
     screen->cmdSave->click();
     EXPECT_EQ(cars.state(), dsBrowse);
     shot(screen, "company-cars");
@@ -712,8 +714,8 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     ASSERT_EQ(w.databases.size(), 1);
     walk::chooseEveryDatabaseAndSickLeave(w);
-    w.dtpStart->setDate(QDate(Year, 1, 1));
-    w.dtpEnd->setDate(QDate(Year, 12, 31));
+    typeDate(w.dtpStart, QDate(Year, 1, 1));
+    typeDate(w.dtpEnd, QDate(Year, 12, 31));
     const QString town = extraLine1Caption();
     const int field = w.cboField->findText(town);
     ASSERT_GE(field, 0) << town.toStdString();

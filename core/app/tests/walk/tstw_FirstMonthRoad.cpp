@@ -264,8 +264,8 @@ void reporterAgrees(const std::vector<const char *> &staffNos)
         if (c.ticked)
             ticked << c.text;
     ASSERT_EQ(ticked, QStringList{QStringLiteral("Holiday")});
-    w.dtpStart->setDate(end.addYears(-1).addDays(1));
-    w.dtpEnd->setDate(end);
+    typeDate(w.dtpStart, end.addYears(-1).addDays(1));
+    typeDate(w.dtpEnd, end);
     testsupport::whenModal([](QWidget *d) { qobject_cast<QDialog *>(d)->accept(); });
     w.cmdSettings->click();
     w.cmdRun->click();
@@ -601,8 +601,8 @@ void reporterRunAndSummary(ScriptedDialogService &dialogs)
     ASSERT_NE(reporter.frmAbsAnl, nullptr);
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     chooseEveryDatabaseAndSickLeave(w);
-    w.dtpStart->setDate(day(1, 1));
-    w.dtpEnd->setDate(day(12, 31));
+    typeDate(w.dtpStart, day(1, 1));
+    typeDate(w.dtpEnd, day(12, 31));
     w.cmdRun->click();
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
     dialogs.clear();

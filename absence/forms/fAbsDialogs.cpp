@@ -2,6 +2,7 @@
 
 #include "DialogService.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "forms/fHelp.h"
 #include "forms/uSharedForms.h"
 #include "uAbsDialogs.h"
@@ -53,7 +54,7 @@ TfrmSelectdates::TfrmSelectdates(QWidget *parent, const QDate &today)
     layout->addWidget(new QLabel(QStringLiteral("Please select the period you wish to view"), this));
     auto *grid = new QGridLayout;
     const auto picker = [this](const char *name) {
-        auto *edit = new QDateEdit(this);
+        auto *edit = new DBDateEdit(this);
         edit->setObjectName(QLatin1String(name));
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "forms/Progress.h"
@@ -109,7 +110,7 @@ TfrmAbsEOY::TfrmAbsEOY(const QString &schemeName, QWidget *parent)
     {
         auto *grid = new QGridLayout;
         const auto date = [this](const char *name, bool readOnly) {
-            auto *d = widgets::make<QDateEdit>(tbsNewScheme, name);
+            auto *d = widgets::make<DBDateEdit>(tbsNewScheme, name);
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             d->setCalendarPopup(!readOnly);
             d->setReadOnly(readOnly);

@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "WidgetFactory.h"
 #include "d_EmpHst.h"
 #include "fEmpAbs.h"
@@ -92,7 +93,7 @@ QSpinBox *spin(QWidget *parent, const char *name, int maximum)
 
 QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
-    auto *edit = widgets::make<QDateEdit>(parent, name);
+    auto *edit = widgets::make<DBDateEdit>(parent, name);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edit->setDate(wallclock::today());

@@ -1098,8 +1098,10 @@ void TfrmHolAllow::cmdSetDatesClick()
         QDialog dialog(this);
         dialog.setWindowTitle(QStringLiteral("Select Dates"));
         auto *l = new QGridLayout(&dialog);
-        auto *from = new QDateEdit(start, &dialog);
-        auto *to = new QDateEdit(end, &dialog);
+        auto *from = new DBDateEdit(&dialog);
+        from->setDate(start);
+        auto *to = new DBDateEdit(&dialog);
+        to->setDate(end);
         for (QDateEdit *d : {from, to}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,4 +1,5 @@
 #include "fRecalc.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Common.h"
@@ -82,8 +83,8 @@ TfrmRecalc::TfrmRecalc(QWidget *parent)
                                                      QStringLiteral("Recalculate every record, or only the records dated within a range."));
     QWidget *datePage = pages->widget(pagDate);
     cbxAllRecords = widgets::checkBox(datePage, "cbxAllRecords", QStringLiteral("Recalculate all Records"), true);
-    edtFromDate = widgets::make<QDateEdit>(datePage, "edtFromDate");
-    edtToDate = widgets::make<QDateEdit>(datePage, "edtToDate");
+    edtFromDate = widgets::make<DBDateEdit>(datePage, "edtFromDate");
+    edtToDate = widgets::make<DBDateEdit>(datePage, "edtToDate");
     for (QDateEdit *e : {edtFromDate, edtToDate}) {
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

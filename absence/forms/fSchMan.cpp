@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "fAbsDialogs.h"
@@ -224,7 +225,7 @@ TfrmSchMan::TfrmSchMan(QWidget *parent)
         auto *top = new QHBoxLayout;
         cboRolling = widgets::make<QComboBox>(xpTabSheet2, "cboRolling");
         cboRolling->setMinimumWidth(200);
-        dtpRolling = widgets::make<QDateEdit>(xpTabSheet2, "dtpRolling");
+        dtpRolling = widgets::make<DBDateEdit>(xpTabSheet2, "dtpRolling");
         dtpRolling->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         dtpRolling->setCalendarPopup(true);
         dtpRolling->setDate(wallclock::today());

@@ -8,6 +8,7 @@
 #include "GanttChart.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -71,8 +72,8 @@ TfrmScheduler::TfrmScheduler(QWidget *parent)
     layout->addWidget(tlbMain);
 
     auto *top = new QHBoxLayout;
-    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,4 +1,5 @@
 #include "fWizEOY.h"
+#include "DBDateEdit.h"
 
 #include "Database.h"
 #include "DialogService.h"
@@ -84,7 +85,7 @@ TfrmWizEOY::TfrmWizEOY(QWidget *parent)
     layout->addWidget(grdPeriod, 1);
     auto *dateRow = new QHBoxLayout;
     lblNextYearEnd = widgets::label(pages->widget(pgNextDate), "lblNextYearEnd", QStringLiteral("End of the next leave year:"));
-    edtNextYearEnd = widgets::make<QDateEdit>(pages->widget(pgNextDate), "edtNextYearEnd");
+    edtNextYearEnd = widgets::make<DBDateEdit>(pages->widget(pgNextDate), "edtNextYearEnd");
     edtNextYearEnd->setCalendarPopup(true);
     edtNextYearEnd->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dateRow->addWidget(lblNextYearEnd);

@@ -268,7 +268,7 @@ TfrmAbsAnl::TfrmAbsAnl(QWidget *parent)
     cbx7to5 = widgets::checkBox(pnlOptions, "cbx7to5", QStringLiteral("Convert from 7 day to 5 day"));
     cbxExecOnReport = widgets::checkBox(pnlOptions, "cbxExecOnReport", QStringLiteral("Summary  based on Report Fields"));
     cbxPit = widgets::checkBox(pnlOptions, "cbxPit", QStringLiteral("Point in time"));
-    dtpPIT = widgets::make<QDateEdit>(pnlOptions, "dtpPIT");
+    dtpPIT = widgets::make<DBDateEdit>(pnlOptions, "dtpPIT");
     dtpPIT->setDate(wallclock::today());
     edtEvent1 = widgets::lineEdit(pnlOptions, "edtEvent1");
     edtEvent2 = widgets::lineEdit(pnlOptions, "edtEvent2");
@@ -560,8 +560,8 @@ QWidget *TfrmAbsAnl::buildReportsPage()
     auto *grid = new QGridLayout;
     cboPeriod = widgets::make<QComboBox>(page, "cboPeriod");
     cboPeriod->addItems({QStringLiteral("Fixed dates"), QStringLiteral("Year"), QStringLiteral("Month"), QStringLiteral("Quarter")});
-    dtpRepStart = widgets::make<QDateEdit>(page, "dtpRepStart");
-    dtpRepEnd = widgets::make<QDateEdit>(page, "dtpRepEnd");
+    dtpRepStart = widgets::make<DBDateEdit>(page, "dtpRepStart");
+    dtpRepEnd = widgets::make<DBDateEdit>(page, "dtpRepEnd");
     for (QDateEdit *d : {dtpRepStart, dtpRepEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

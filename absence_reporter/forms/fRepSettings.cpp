@@ -1,5 +1,6 @@
 #include "fRepSettings.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 
 #include "WidgetFactory.h"
 
@@ -71,7 +72,7 @@ TfrmSettings::TfrmSettings(QWidget *window, QWidget *optionPanel, QWidget *paren
     QWidget *pit = widgets::tabPage(pages, "tabPit", QStringLiteral("Point in Time"));
     auto *pitForm = new QFormLayout(pit);
     pitForm->addRow(widgets::checkBox(pit, "cbxPit", QStringLiteral("Point in time")));
-    auto *date = widgets::make<QDateEdit>(pit, "dtpPIT");
+    auto *date = widgets::make<DBDateEdit>(pit, "dtpPIT");
     date->setCalendarPopup(true);
     date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     pitForm->addRow(QStringLiteral("Date"), date);

@@ -1,4 +1,5 @@
 #include "fLatePoints.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "fPoints.h"
@@ -46,7 +47,7 @@ TfrmLatePoints::TfrmLatePoints(QWidget *parent)
     auto *box = new QVBoxLayout(page);
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(new QLabel(QStringLiteral("Please Select Date for the Report"), page));
-    dtpLate = new QDateEdit(page);
+    dtpLate = new DBDateEdit(page);
     dtpLate->setObjectName(QStringLiteral("dtpLate"));
     dtpLate->setCalendarPopup(true);
     dtpLate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -1,4 +1,5 @@
 #include "fTurnover.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "uReportGrid.h"
@@ -55,9 +56,9 @@ TfrmTurnOver::TfrmTurnOver(QWidget *parent)
     tbsSettings = new QWidget;
     tbsSettings->setObjectName(QStringLiteral("tbsSettings"));
     auto *settings = new QGridLayout(tbsSettings);
-    dtpStart = new QDateEdit(tbsSettings);
+    dtpStart = new DBDateEdit(tbsSettings);
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
-    dtpEnd = new QDateEdit(tbsSettings);
+    dtpEnd = new DBDateEdit(tbsSettings);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);

@@ -1,4 +1,5 @@
 #include "fWizInc.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "uEmployeeListScan.h"
@@ -45,9 +46,9 @@ TfrmWizInc::TfrmWizInc(QWidget *parent)
     welcome->setFont(big);
     start->addWidget(welcome, 0, 0, 1, 3);
     start->addWidget(new QLabel(QStringLiteral("Please Select the dates you wish to check for Increments Due"), tbsStart), 1, 0, 1, 3);
-    dtpFrom = new QDateEdit(tbsStart);
+    dtpFrom = new DBDateEdit(tbsStart);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpTo = new QDateEdit(tbsStart);
+    dtpTo = new DBDateEdit(tbsStart);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     for (QDateEdit *d : {dtpFrom, dtpTo}) {
         d->setCalendarPopup(true);

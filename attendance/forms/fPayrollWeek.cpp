@@ -1,4 +1,5 @@
 #include "fPayrollWeek.h"
+#include "DBDateEdit.h"
 
 #include "DialogService.h"
 #include "d_GblHR.h"
@@ -25,14 +26,14 @@ TfrmPayrollWeek::TfrmPayrollWeek(QWidget *parent)
     cboArea = new QComboBox(this);
     cboArea->setObjectName(QStringLiteral("cboArea"));
     cboArea->setEditable(true);
-    dtpWeek = new QDateEdit(this);
+    dtpWeek = new DBDateEdit(this);
     dtpWeek->setObjectName(QStringLiteral("dtpWeek"));
     dtpWeek->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpWeek->setCalendarPopup(true);
     spnWeekNo = new QSpinBox(this);
     spnWeekNo->setObjectName(QStringLiteral("spnWeekNo"));
     spnWeekNo->setRange(0, 53);
-    dtpDoubleWeek = new QDateEdit(this);
+    dtpDoubleWeek = new DBDateEdit(this);
     dtpDoubleWeek->setObjectName(QStringLiteral("dtpDoubleWeek"));
     dtpDoubleWeek->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpDoubleWeek->setCalendarPopup(true);

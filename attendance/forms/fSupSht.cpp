@@ -1,4 +1,5 @@
 #include "fSupSht.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Database.h"
@@ -63,7 +64,7 @@ TfrmSupSht::TfrmSupSht(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *top = new QGridLayout;
     cboForeman = widgets::make<QComboBox>(this, "cboForeman");
-    dtpBegin = widgets::make<QDateEdit>(this, "dtpBegin");
+    dtpBegin = widgets::make<DBDateEdit>(this, "dtpBegin");
     dtpBegin->setCalendarPopup(true);
     dtpBegin->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpBegin->setDate(wallclock::today());

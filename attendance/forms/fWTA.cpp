@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "DBDateEdit.h"
 #include "Workbook.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -73,13 +74,13 @@ TfrmWTA::TfrmWTA(QWidget *parent)
     tbsSettings->setObjectName(QStringLiteral("tbsSettings"));
     auto *settings = new QHBoxLayout(tbsSettings);
     settings->addWidget(new QLabel(QStringLiteral("From"), tbsSettings));
-    dtpFrom = new QDateEdit(tbsSettings);
+    dtpFrom = new DBDateEdit(tbsSettings);
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     dtpFrom->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpFrom->setCalendarPopup(true);
     settings->addWidget(dtpFrom);
     settings->addWidget(new QLabel(QStringLiteral("To"), tbsSettings));
-    dtpTo = new QDateEdit(tbsSettings);
+    dtpTo = new DBDateEdit(tbsSettings);
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
     dtpTo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpTo->setCalendarPopup(true);

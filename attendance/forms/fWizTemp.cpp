@@ -1,4 +1,5 @@
 #include "fWizTemp.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Database.h"
@@ -78,7 +79,8 @@ TfrmWizTemp::TfrmWizTemp(QWidget *parent)
     spnWeeks = KESTRUM_UNITY_ID::spin(start, "spnWeeks", 100, 1);
     spnWeeks->setMinimum(1);
     form->addRow(QStringLiteral("Please enter the Number of Week in the Employee's Work Cycle"), spnWeeks);
-    dtpStart = new QDateEdit(DefaultWizardStart(wallclock::today(), m_startDay), start);
+    dtpStart = new DBDateEdit(start);
+    dtpStart->setDate(DefaultWizardStart(wallclock::today(), m_startDay));
     dtpStart->setObjectName(QStringLiteral("dtpStart"));
     dtpStart->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpStart->setCalendarPopup(true);

@@ -1,4 +1,5 @@
 #include "forms/fArchive.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "WidgetFactory.h"
@@ -36,7 +37,8 @@ TfrmArchive::TfrmArchive(QWidget *parent)
     lblDateField = widgets::label(this, "lblDateField", QStringLiteral("Date Field"));
     lblDate = widgets::label(this, "lblDate", QStringLiteral("Archive all records prior to :"));
     lblDateCaption = widgets::label(this, "lblDateCaption", QStringLiteral("Date"));
-    dtpDate = new QDateEdit(wallclock::today(), this);
+    dtpDate = new DBDateEdit(this);
+    dtpDate->setDate(wallclock::today());
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpDate->setCalendarPopup(true);

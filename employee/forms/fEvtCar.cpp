@@ -1,4 +1,5 @@
 #include "forms/fEvtCar.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "DialogService.h"
@@ -29,7 +30,8 @@ TfrmEvtCar::TfrmEvtCar(QWidget *parent)
     edtEvent = widgets::lineEdit(this, "edtEvent");
     popEvent = NewPickListButton(this, "popEvent", QStringLiteral("CareerEvent"), QStringLiteral("Career Event List"));
     popEvent->setFixedWidth(28);
-    dtpEvent = new QDateEdit(wallclock::today(), this);
+    dtpEvent = new DBDateEdit(this);
+    dtpEvent->setDate(wallclock::today());
     dtpEvent->setObjectName(QStringLiteral("dtpEvent"));
     dtpEvent->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpEvent->setCalendarPopup(true);

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <QDateTime>
 
@@ -142,7 +143,11 @@ TEST_P(ArchiveTest, TheArchiveDialogAsksWhatTheScreenAllows)
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Archive Test Page"));
         retrieveOffered = dialog->rbRetrieve->isEnabled();
         dialog->rbArchive->setChecked(true);
-        dialog->dtpDate->setDate(may1);
+        // The cut-off date typed whole over today's, as a user types it.
+        dialog->dtpDate->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(dialog->dtpDate, may1.toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(dialog->dtpDate);
+        EXPECT_EQ(dialog->dtpDate->date(), may1);
         dialog->cmdOK->click();
     });
     testsupport::click(f.spnArchive);

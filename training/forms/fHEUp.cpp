@@ -1,4 +1,5 @@
 #include "fHEUp.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Database.h"
@@ -45,8 +46,8 @@ TfrmHEUp::TfrmHEUp(HayVariant variant, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
 
     auto *period = new QHBoxLayout;
-    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

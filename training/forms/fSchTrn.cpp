@@ -1,4 +1,5 @@
 #include "fSchTrn.h"
+#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Common.h"
@@ -67,8 +68,8 @@ TfrmSchTrn::TfrmSchTrn(QWidget *parent)
     layout->addWidget(tlbMain);
 
     auto *top = new QHBoxLayout;
-    dtpStart = widgets::make<QDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<QDateEdit>(this, "dtpEnd");
+    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
+    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
     for (QDateEdit *d : {dtpStart, dtpEnd}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

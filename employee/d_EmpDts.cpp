@@ -509,6 +509,11 @@ bool TdmEmpDts::ApplyEmployeeFilter(Query &query, const QString &userCode)
     return true;
 }
 
+EmployeeFilter TdmEmpDts::EmployeeListFilter(const QString &userCode)
+{
+    return BuildEmployeeFilter(QStringLiteral("select * from Master"), userCode);
+}
+
 void TdmEmpDts::OpenEmployeeList(const QString &userCode)
 {
     qryEmpDts.close();

@@ -41,6 +41,9 @@ public:
     // current area) narrow the list. Every value is bound; the result carries them. An
     // empty base shows message 591 and gives a result that is not ok.
     EmployeeFilter BuildEmployeeFilter(const QString &base, const QString &userCode);
+    // The employees of the employee list (every column of Master, unordered), filtered as
+    // above: for screens that list the same employees in a statement of their own.
+    EmployeeFilter EmployeeListFilter(const QString &userCode);
     // The staff numbers that the users of a security code may not see (TSecRec).
     QStringList SecuredStaffList(const QString &userCode);
     // Rebuilds the query's statement with BuildEmployeeFilter (dropping any filter of the

@@ -1,5 +1,6 @@
 #include "uTableRights.h"
 
+#include "ColumnCatalog.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "UpdateSql.h"
@@ -57,6 +58,16 @@ QStringList LabelColumns(Database &vezoza, const QString &table)
                                        {{QStringLiteral("TableName"), table.toUpper()}});
     for (const QVariantList &row : rs.rows)
         columns << row.value(0).toString().trimmed();
+    return columns;
+}
+
+QStringList RightsColumns(Database &vezoza, Database *data, const QString &table)
+{
+    QStringList columns = LabelColumns(vezoza, table);
+    if (columns.isEmpty() && data) {
+        for (const columncatalog::ColumnInfo &column : columncatalog::columns(*data, table))
+            columns << column.name;
+    }
     return columns;
 }
 

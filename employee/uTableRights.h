@@ -33,6 +33,9 @@ QMap<QString, QString> ReadFieldRights(Database &central, const QString &securit
 // (afield; 0 when not registered). Names are bound.
 QStringList LabelColumns(Database &vezoza, const QString &table);
 int FieldNumberOf(Database &vezoza, const QString &fieldName, const QString &table);
+// The columns field rights choose from: those registered in LABEL, or for a site's own table
+// (a user-defined screen's, which has no dictionary rows) the table's columns in `data`.
+QStringList RightsColumns(Database &vezoza, Database *data, const QString &table);
 
 // The statements of a screen's query and update object rebuilt so that a field the user may
 // not see is neither read nor written and a read-only one is read but never written. The

@@ -500,7 +500,7 @@ void TfrmHolEntry::BuildGrid()
         // The employees of the employee list: its group and the user's restrictions apply.
         holentry::Statement list;
         if (dmEmpDts) {
-            const EmployeeFilter filter = dmEmpDts->BuildEmployeeFilter(QStringLiteral("select * from Master"), GetUserSecurityCode());
+            const EmployeeFilter filter = dmEmpDts->EmployeeListFilter(GetUserSecurityCode());
             if (filter.ok)
                 list = {filter.sql, filter.values};
         }

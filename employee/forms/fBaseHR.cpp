@@ -7,7 +7,6 @@
 #include "forms/uGlobalUpChoice.h"
 
 #include "Automation.h"
-#include "ColumnCatalog.h"
 #include "Common.h"
 #include "DBControl.h"
 #include "DBGrid.h"
@@ -2147,14 +2146,8 @@ void TfrmBaseHR::RestrictQueryToPermittedFields(Query *dataSet, const QString &t
     // A table writer (UpdateSql::forTable) gives no modify text: its shown text compares columns
     // the restricted select no longer reads, so the modify is made from the key columns.
     const QString modify = update->tableName().isEmpty() ? update->modifySql() : QString();
-    // A site's own table (a user-defined screen's) has no dictionary rows: its columns are read
-    // from the database.
-    QStringList columns = LabelColumns(*vezoza, tableName);
-    if (columns.isEmpty() && dataSet->database()) {
-        for (const columncatalog::ColumnInfo &column : columncatalog::columns(*dataSet->database(), tableName))
-            columns << column.name;
-    }
-    const RestrictedStatements restricted = RestrictStatements(tableName, columns, rights, update->keyFields(),
+    const RestrictedStatements restricted = RestrictStatements(tableName, RightsColumns(*vezoza, dataSet->database(), tableName), rights,
+                                                               update->keyFields(),
                                                                dataSet->sql(), modify, update->insertSql());
     if (!restricted.ok) {
         dialogs::showMessage(restricted.error); // the query stays as it was

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 
@@ -76,6 +77,18 @@ QList<TickItem> tickedOf(const QList<TickItem> &databases)
         if (t.ticked)
             ticked << t;
     return ticked;
+}
+
+// Announces a ticked database; false when the report is to end.
+bool announceDatabase(const DayReportProgress &progress, qsizetype index, qsizetype count, const QString &name)
+{
+    return !progress.database || progress.database(int(index), int(count), QStringLiteral("Processing Database : ") + name);
+}
+
+void announceItem(const DayReportProgress &progress, qsizetype index, qsizetype count, const QString &text)
+{
+    if (progress.item)
+        progress.item(int(index), int(count), text);
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -151,7 +164,7 @@ int BandAllowance(int months, const Allowances &a)
 }
 
 SltReport SickLeaveTracking(const DayReportSource &s, const Allowances &allowances, const QDate &today,
-                            const RunProgress &progress)
+                            const DayReportProgress &progress)
 {
     using namespace KESTRUM_UNITY_ID;
     requirePlain(s.fieldColumn);
@@ -163,7 +176,7 @@ SltReport SickLeaveTracking(const DayReportSource &s, const Allowances &allowanc
     const QDate lastYearEnd(report.reportYear - 1, 12, 31);
     const QList<TickItem> ticked = tickedOf(s.databases);
     for (qsizetype i = 0; i < ticked.size(); ++i) {
-        if (progress && !progress(int(i), int(ticked.size()), ticked.at(i).text))
+        if (!announceDatabase(progress, i, ticked.size(), ticked.at(i).text))
             break;
         std::unique_ptr<Database> db = s.connect(ticked.at(i).location);
         EnsureAbsDateIndex(*db);
@@ -182,10 +195,12 @@ SltReport SickLeaveTracking(const DayReportSource &s, const Allowances &allowanc
         for (const DayRow &d : readDayRows(*db, s.categories, QDate(report.reportYear, 1, 1), report.reportDate))
             days[d.staffNo] << d;
 
-        for (const QVariantList &m : master.rows) {
+        for (qsizetype e = 0; e < master.rows.size(); ++e) {
+            const QVariantList &m = master.rows.at(e);
             SltRow row;
             row.staffNo = m.value(0).toString();
             row.postName = m.value(1).toString();
+            announceItem(progress, e, master.rows.size(), QStringLiteral("Analysing Employee : ") + row.staffNo + QStringLiteral(" - ") + row.postName);
             row.joined = dateOf(m.value(2));
             row.field = m.value(3).toString();
             if (!row.joined.isValid()) {
@@ -268,7 +283,7 @@ QList<WeekSelectRow> WeekSelection(const QList<WeekEntry> &weeks, const QDate &r
     return rows;
 }
 
-QList<EbiRow> EmergingIssues(const DayReportSource &s, const QList<WeekSelectRow> &weeks, const RunProgress &progress)
+QList<EbiRow> EmergingIssues(const DayReportSource &s, const QList<WeekSelectRow> &weeks, const DayReportProgress &progress)
 {
     using namespace KESTRUM_UNITY_ID;
     requirePlain(s.fieldColumn);
@@ -282,7 +297,7 @@ QList<EbiRow> EmergingIssues(const DayReportSource &s, const QList<WeekSelectRow
     }
     const QList<TickItem> ticked = tickedOf(s.databases);
     for (qsizetype i = 0; i < ticked.size(); ++i) {
-        if (progress && !progress(int(i), int(ticked.size()), ticked.at(i).text))
+        if (!announceDatabase(progress, i, ticked.size(), ticked.at(i).text))
             break;
         std::unique_ptr<Database> db = s.connect(ticked.at(i).location);
         EnsureAbsDateIndex(*db);
@@ -295,7 +310,9 @@ QList<EbiRow> EmergingIssues(const DayReportSource &s, const QList<WeekSelectRow
         for (const QVariantList &r : db->select(QStringLiteral("select StaffNo, %1 from Master").arg(s.fieldColumn)).rows)
             valueOfStaff.insert(r.value(0).toString(), r.value(1).toString().toUpper());
         const QList<DayRow> days = readDayRows(*db, s.categories, from, to);
-        for (const QString &value : values) {
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            const QString &value = values.at(v);
+            announceItem(progress, v, values.size(), QStringLiteral("Analysing Department : ") + value);
             const QString upper = value.toUpper();
             for (const WeekSelectRow &w : weeks) {
                 double total = 0;
@@ -322,7 +339,7 @@ QDate TrendsEnd(const QDate &periodEnd)
 }
 
 QList<TrendRow> DayOfWeekTrends(const DayReportSource &s, const QDate &from, const QDate &to, const TrendOptions &o,
-                                const RunProgress &progress)
+                                const DayReportProgress &progress)
 {
     using namespace KESTRUM_UNITY_ID;
     requirePlain(s.fieldColumn);
@@ -336,7 +353,7 @@ QList<TrendRow> DayOfWeekTrends(const DayReportSource &s, const QDate &from, con
     QList<Entry> entries;
     const QList<TickItem> ticked = tickedOf(s.databases);
     for (qsizetype i = 0; i < ticked.size(); ++i) {
-        if (progress && !progress(int(i), int(ticked.size()), ticked.at(i).text))
+        if (!announceDatabase(progress, i, ticked.size(), ticked.at(i).text))
             break;
         std::unique_ptr<Database> db = s.connect(ticked.at(i).location);
         EnsureAbsDateIndex(*db);
@@ -344,9 +361,20 @@ QList<TrendRow> DayOfWeekTrends(const DayReportSource &s, const QDate &from, con
         for (const QVariantList &r : db->select(QStringLiteral("select StaffNo, PostName, %1 from Master").arg(s.fieldColumn)).rows)
             master.insert(r.value(0).toString(), {r.value(2).toString(), r.value(1).toString()});
         QPair<QString, QString> current; // a staff number missing from Master keeps the last one found
-        for (const DayRow &d : readDayRows(*db, s.categories, from, to)) {
+        const QList<DayRow> days = readDayRows(*db, s.categories, from, to);
+        QSet<qint64> absences; // each absence is announced once, with the count of them
+        for (const DayRow &d : days)
+            if (d.start <= to && d.end >= from)
+                absences.insert(d.absence);
+        qsizetype announced = 0;
+        qint64 lastAbsence = -1;
+        for (const DayRow &d : days) {
             if (d.start > to || d.end < from)
                 continue;
+            if (d.absence != lastAbsence) {
+                announceItem(progress, announced++, absences.size(), QStringLiteral("Analysing Employee : ") + d.staffNo);
+                lastAbsence = d.absence;
+            }
             const auto it = master.constFind(d.dayStaffNo);
             if (it != master.constEnd())
                 current = *it;

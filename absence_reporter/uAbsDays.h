@@ -36,6 +36,16 @@ struct DayReportSource
 // Empty, or the refusal of a report without a ticked category or analysis field.
 QString CheckDayReportSource(const DayReportSource &source);
 
+// What a day-row report says while it reads: before each ticked database, "Processing
+// Database : <name>" with the database's position and the count; within a database, a line
+// for each employee, value or absence it analyses ("Analysing ..."), with its position and
+// the count. Either may be empty; a false from `database` ends the report there.
+struct DayReportProgress
+{
+    RunProgress database;
+    RunProgress item;
+};
+
 // ---- Sick-leave tracking --------------------------------------------------------------
 
 struct Allowances
@@ -77,8 +87,9 @@ struct SltReport
     QList<SltDetail> detail;          // periods of consecutive days in the report month
     std::array<double, 7> weekdays{}; // Sun .. Sat of the report month
 };
+// Each employee is announced as "Analysing Employee : <staff number> - <post name>".
 SltReport SickLeaveTracking(const DayReportSource &source, const Allowances &allowances, const QDate &today,
-                            const RunProgress &progress = {});
+                            const DayReportProgress &progress = {});
 
 // ---- Emerging business issues ----------------------------------------------------------
 
@@ -108,8 +119,9 @@ struct EbiRow
 };
 // Per ticked week (d - 6 to d) and value of the analysis field, the days of the ticked
 // categories, in week order, then database, then value; totals of 0 are left out.
+// Each value is announced as "Analysing Department : <value>".
 QList<EbiRow> EmergingIssues(const DayReportSource &source, const QList<WeekSelectRow> &tickedWeeks,
-                             const RunProgress &progress = {});
+                             const DayReportProgress &progress = {});
 
 // ---- Trends by weekday -----------------------------------------------------------------
 
@@ -125,8 +137,9 @@ struct TrendOptions
 };
 // The last day of the month before the month of the period end.
 QDate TrendsEnd(const QDate &periodEnd);
+// Each absence is announced as "Analysing Employee : <staff number>".
 QList<TrendRow> DayOfWeekTrends(const DayReportSource &source, const QDate &from, const QDate &to,
-                                const TrendOptions &options, const RunProgress &progress = {});
+                                const TrendOptions &options, const DayReportProgress &progress = {});
 // The "Totals" row: each weekday summed and rounded to two decimals.
 TrendRow AddGrandTotals(const QList<TrendRow> &rows);
 

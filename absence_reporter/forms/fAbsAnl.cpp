@@ -68,6 +68,21 @@ void showBox(const QString &text)
                                          DialogService::Ok);
 }
 
+// The progress form's two lines and bars: the database being read, then what in it is
+// being analysed; window messages are processed at each step.
+DayReportProgress progressOn(TfrmRepProgress &form)
+{
+    const auto show = [](QLabel *label, QProgressBar *bar) {
+        return [label, bar](int index, int count, const QString &text) {
+            label->setText(text);
+            bar->setValue(count > 0 ? index * 100 / count : 0);
+            QCoreApplication::processEvents();
+            return true;
+        };
+    };
+    return {show(form.lblCaption1, form.pbrProgress1), show(form.lblCaption2, form.pbrProgress2)};
+}
+
 QTableWidgetItem *cell(const QVariant &value)
 {
     auto *item = new QTableWidgetItem;
@@ -1533,10 +1548,9 @@ void TfrmAbsAnl::btnGenerateClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SltReport report;
     try {
-        report = SickLeaveTracking(source, allowances, wallclock::today(), [](int, int, const QString &) {
-            QCoreApplication::processEvents();
-            return true;
-        });
+        TfrmRepProgress progress(this);
+        progress.show();
+        report = SickLeaveTracking(source, allowances, wallclock::today(), KESTRUM_UNITY_ID::progressOn(progress));
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
         const auto *db = dynamic_cast<const DbError *>(&e);
@@ -1628,10 +1642,9 @@ void TfrmAbsAnl::btnGenerateEBIClick()
     QList<EbiRow> rows;
     QString error;
     try {
-        rows = EmergingIssues(source, weeks, [](int, int, const QString &) {
-            QCoreApplication::processEvents();
-            return true;
-        });
+        TfrmRepProgress progress(this);
+        progress.show();
+        rows = EmergingIssues(source, weeks, KESTRUM_UNITY_ID::progressOn(progress));
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const DbError *>(&e);
         error = db ? db->message() : QString::fromUtf8(e.what());
@@ -1671,11 +1684,10 @@ void TfrmAbsAnl::btnGenAbsByDayClick()
     Globals().tickedCategoryList = SelectedCategoryList(source.categories);
     QList<TrendRow> rows;
     try {
+        TfrmRepProgress progress(this);
+        progress.show();
         rows = DayOfWeekTrends(source, dtpStart->date(), TrendsEnd(dtpEnd->date()),
-                               {chkEmployee->isChecked(), chkOverall->isChecked()}, [](int, int, const QString &) {
-                                   QCoreApplication::processEvents();
-                                   return true;
-                               });
+                               {chkEmployee->isChecked(), chkOverall->isChecked()}, KESTRUM_UNITY_ID::progressOn(progress));
     } catch (const std::exception &e) {
         const auto *db = dynamic_cast<const DbError *>(&e);
         KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));

@@ -181,6 +181,42 @@ TEST_P(AbsDaysDb, TrendsSpreadTheDaysOverTheWeekdays)
     EnsureAbsDateIndex(*open("db1")); // the index exists: no error
 }
 
+// The lines of the progress form, "database|item" per report: each ticked database by its
+// name, then each employee (sick leave), value (emerging issues) or absence (trends) read.
+TEST_P(AbsDaysDb, EachReportSaysWhatItIsReading)
+{
+    QStringList lines;
+    const auto record = [&lines](const char *level) {
+        return [&lines, level](int index, int count, const QString &text) {
+            lines << QStringLiteral("%1 %2/%3 %4").arg(QLatin1String(level)).arg(index + 1).arg(count).arg(text);
+            return true;
+        };
+    };
+    const DayReportProgress progress{record("db"), record("item")};
+    SickLeaveTracking(source(), {0, 10, 10, 10}, QDate(2024, 3, 15), progress);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("db 1/2 Processing Database : First"),
+                                  QStringLiteral("item 1/3 Analysing Employee : E1 - Ann O'Brien"),
+                                  QStringLiteral("item 2/3 Analysing Employee : E2 - Bob Smith"),
+                                  QStringLiteral("item 3/3 Analysing Employee : E3 - Cy Dunne"),
+                                  QStringLiteral("db 2/2 Processing Database : Second"),
+                                  QStringLiteral("item 1/1 Analysing Employee : F1 - Di Kerr")}));
+    lines.clear();
+    EmergingIssues(source(), {{6, QDate(2024, 2, 9), QStringLiteral("Pending")}}, progress);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("db 1/2 Processing Database : First"),
+                                  QStringLiteral("item 1/2 Analysing Department : Admin"),
+                                  QStringLiteral("item 2/2 Analysing Department : Sales"),
+                                  QStringLiteral("db 2/2 Processing Database : Second"),
+                                  QStringLiteral("item 1/1 Analysing Department : Sales")}));
+    lines.clear();
+    DayOfWeekTrends(source(), QDate(2024, 1, 1), QDate(2024, 2, 29), {}, progress);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("db 1/2 Processing Database : First"),
+                                  QStringLiteral("item 1/3 Analysing Employee : E1"),
+                                  QStringLiteral("item 2/3 Analysing Employee : E2"),
+                                  QStringLiteral("item 3/3 Analysing Employee : E3"),
+                                  QStringLiteral("db 2/2 Processing Database : Second"),
+                                  QStringLiteral("item 1/1 Analysing Employee : F1")}));
+}
+
 TEST(AbsDays, BandsAllowancesAndLists)
 {
     EXPECT_EQ(ServiceMonths(195), 6);

@@ -2,6 +2,7 @@
 
 #include "Aliases.h"
 #include "Clock.h"
+#include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
@@ -10,6 +11,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "forms/Popuplist.h"
 #include "Query.h"
 #include "UnityId.h"
 #include "WaitCursor.h"
@@ -440,7 +442,7 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
     outer->addWidget(intro);
     auto *grid = new QGridLayout;
     int row = 0;
-    const auto edit = [&](const char *name, const char *field, const QString &caption, bool readOnly) {
+    const auto edit = [&](const char *name, const char *field, const QString &caption, bool readOnly, QWidget *button = nullptr) {
         auto *e = new DBEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setDataSource(source);
@@ -450,11 +452,21 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
             e->setStyleSheet(kYellow);
         }
         auto *label = new QLabel(caption, this);
-        widgets::addGridRow(grid, row, label, e);
+        widgets::addGridRow(grid, row, label, e, button);
         return e;
     };
-    edtProject = edit("edtProject", "PROJECTCODE", QStringLiteral("Project Code"), false);
-    edtActivity = edit("edtActivity", "AACTIVITY", QStringLiteral("Activity"), false);
+    // The "..." buttons of the site's pick lists of project codes and activities.
+    const auto pickList = [this](const char *name, const QString &list, const QString &title) {
+        TKOPopUpList *button = NewPickListButton(this, name, list, title, QString(), PickListsLocked);
+        button->setFixedWidth(32);
+        return button;
+    };
+    popProjectCode = pickList("popProjectCode", QStringLiteral("ProjectCode"), QStringLiteral("Project Codes"));
+    popProjectCode->OnClick = [this](TKOPopUpList *sender) { popProjectCodeClick(sender); };
+    popAct = pickList("popAct", QStringLiteral("Activity"), QStringLiteral("Timesheet Activities"));
+    popAct->OnClick = [this](TKOPopUpList *sender) { popActClick(sender); };
+    edtProject = edit("edtProject", "PROJECTCODE", QStringLiteral("Project Code"), false, popProjectCode);
+    edtActivity = edit("edtActivity", "AACTIVITY", QStringLiteral("Activity"), false, popAct);
     edtWeekend = edit("edtWeekend", "WEEKENDDATE", QStringLiteral("Weekend Date"), true);
     for (int d = 0; d < 7; ++d) {
         auto *e = new DBEdit(this);
@@ -529,6 +541,24 @@ void TfrmEmpTmeSht::ViewBreakdown(int day)
                                       dayFraction(m_lines.fieldByName(QLatin1String(c.end))));
     m_lines.fieldByName(QLatin1String(c.hours)).setAsFloat(hours);
     RecalcWeekTotal();
+}
+
+void TfrmEmpTmeSht::popProjectCodeClick(TKOPopUpList *sender)
+{
+    if (sender->ValueOut.isEmpty())
+        return;
+    if (!editing(m_lines))
+        m_lines.edit();
+    m_lines.fieldByName(QStringLiteral("ProjectCode")).setAsString(sender->ValueOut);
+}
+
+void TfrmEmpTmeSht::popActClick(TKOPopUpList *sender)
+{
+    if (sender->ValueOut.isEmpty())
+        return;
+    if (!editing(m_lines))
+        m_lines.edit();
+    m_lines.fieldByName(QStringLiteral("AActivity")).setAsString(sender->ValueOut);
 }
 
 // --- The day dialog ---------------------------------------------------------------------

@@ -12,6 +12,7 @@ class DBGrid;
 class QPushButton;
 class QTimeEdit;
 class QToolButton;
+class TKOPopUpList;
 class Query;
 
 // "Weekly Employee Timesheet": the current employee's weekly time sheets (TIMES), newest
@@ -66,7 +67,9 @@ public:
     TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent = nullptr);
 
     DBEdit *edtProject;
+    TKOPopUpList *popProjectCode;
     DBEdit *edtActivity;
+    TKOPopUpList *popAct;
     DBEdit *edtWeekend;
     DBEdit *edtHours[7];
     QPushButton *btnBreakdown[7];
@@ -78,6 +81,9 @@ public:
     void RecalcWeekTotal();
     // The day dialog for day 0 (Monday) to 6 (Sunday); on OK the day's hours follow its times.
     void ViewBreakdown(int day);
+    // An entry chosen from a pick list goes into the line's project code or activity.
+    void popProjectCodeClick(TKOPopUpList *sender);
+    void popActClick(TKOPopUpList *sender);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

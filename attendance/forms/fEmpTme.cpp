@@ -6,6 +6,7 @@
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "DBNavigator.h"
 #include "DataSetTypes.h"
 #include "DataSource.h"
 #include "Database.h"
@@ -431,9 +432,9 @@ void TfrmEmpTme::cmdWTAClick()
 
 TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
     : QDialog(parent)
+    , m_sheets(sheets)
     , m_lines(lines)
 {
-    Q_UNUSED(sheets);
     setObjectName(QStringLiteral("frmEmpTmeSht"));
     setWindowTitle(QStringLiteral("TimeSheet Details Entry"));
     auto *source = new DataSource(&lines, this);
@@ -482,9 +483,24 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
         widgets::addGridRow(grid, row, new QLabel(QLatin1String(kDays[d].caption) + QStringLiteral(" Hours"), this), e, b);
     }
     edtTotal = edit("edtTotal", "WEEKTOTAL", QStringLiteral("Total Hours"), true);
+    // A line left for another one (its edits written first) keeps the total of its days.
+    connect(source, &DataSource::updateData, this, [this] { RecalcWeekTotal(); });
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
     auto *buttons = new QHBoxLayout;
+    // Moves between, adds and deletes the sheet's lines; the line it leaves on is edited.
+    dbnNavEmpTds = new DBNavigator(this);
+    dbnNavEmpTds->setObjectName(QStringLiteral("dbnNavEmpTds"));
+    for (int b = 0; b < DBNavigator::ButtonCount; ++b) {
+        const auto button = DBNavigator::Button(b);
+        dbnNavEmpTds->setButtonVisible(button, button == DBNavigator::nbFirst || button == DBNavigator::nbPrior || button == DBNavigator::nbNext
+                                                   || button == DBNavigator::nbLast || button == DBNavigator::nbInsert
+                                                   || button == DBNavigator::nbDelete);
+    }
+    dbnNavEmpTds->setMovesWhileEditing(true);
+    dbnNavEmpTds->setDataSource(source);
+    connect(dbnNavEmpTds, &DBNavigator::clicked, this, [this](DBNavigator::Button button) { dbnNavEmpTdsClick(button); });
+    buttons->addWidget(dbnNavEmpTds);
     buttons->addStretch(1);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -541,6 +557,17 @@ void TfrmEmpTmeSht::ViewBreakdown(int day)
                                       dayFraction(m_lines.fieldByName(QLatin1String(c.end))));
     m_lines.fieldByName(QLatin1String(c.hours)).setAsFloat(hours);
     RecalcWeekTotal();
+}
+
+void TfrmEmpTmeSht::dbnNavEmpTdsClick(DBNavigator::Button button)
+{
+    if (button == DBNavigator::nbInsert && m_lines.state() == dsInsert && m_sheets.active()) {
+        // A new line belongs to the sheet being edited, as a line added on the page does.
+        for (const char *column : {"StaffNo", "iTimesNo", "WeekendDate"})
+            m_lines.fieldByName(QLatin1String(column)).setValue(m_sheets.fieldByName(QLatin1String(column)).value());
+    }
+    if (m_lines.active() && !m_lines.isEmpty() && !editing(m_lines))
+        m_lines.edit();
 }
 
 void TfrmEmpTmeSht::popProjectCodeClick(TKOPopUpList *sender)

@@ -2,6 +2,7 @@
 
 #include "forms/fBasDialog.h"
 #include "forms/fBaseHR.h"
+#include "DBNavigator.h"
 
 #include <QDialog>
 
@@ -74,6 +75,7 @@ public:
     DBEdit *edtHours[7];
     QPushButton *btnBreakdown[7];
     DBEdit *edtTotal;
+    DBNavigator *dbnNavEmpTds;
     QPushButton *cmdOK;
     QPushButton *cmdCANCEL;
 
@@ -84,11 +86,14 @@ public:
     // An entry chosen from a pick list goes into the line's project code or activity.
     void popProjectCodeClick(TKOPopUpList *sender);
     void popActClick(TKOPopUpList *sender);
+    // After any navigator step the line it stands on is in edit.
+    void dbnNavEmpTdsClick(DBNavigator::Button button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Query &m_sheets;
     Query &m_lines;
 };
 

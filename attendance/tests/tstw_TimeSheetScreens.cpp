@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBNavigator.h"
 #include "Field.h"
 #include "forms/List.h"
 #include "forms/Popuplist.h"
@@ -214,6 +215,45 @@ TEST_P(TimeSheetScreens, TheLineDialogsPickListsFillProjectCodeAndActivity)
     ASSERT_EQ(lines.rows.size(), 1);
     EXPECT_EQ(lines.value(0, QStringLiteral("ProjectCode")).toString(), QStringLiteral("P-100"));
     EXPECT_EQ(lines.value(0, QStringLiteral("AActivity")).toString(), QStringLiteral("Plastering"));
+}
+
+// The line dialog's navigator adds a second line and goes back to the first, which is then
+// edited: both lines reach the sheet, with its week, when it is saved.
+TEST_P(TimeSheetScreens, TheLineDialogsNavigatorAddsALineAndGoesBackToTheFirst)
+{
+    TfrmEmpTme *page = openPage();
+    ASSERT_NE(page, nullptr);
+    page->cmdAdd->click();
+    hst->qryEmpTme.fieldByName(QStringLiteral("WeekendDate")).setValue(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+    testsupport::whenModal([](QWidget *w) {
+        auto *sheet = qobject_cast<TfrmEmpTmeSht *>(w);
+        ASSERT_NE(sheet, nullptr);
+        for (DBNavigator::Button hidden : {DBNavigator::nbRefresh, DBNavigator::nbEdit, DBNavigator::nbPost, DBNavigator::nbCancel})
+            EXPECT_FALSE(sheet->dbnNavEmpTds->buttonVisible(hidden)) << hidden;
+        ASSERT_TRUE(sheet->edtActivity->enterText(QStringLiteral("Build")));
+        ASSERT_TRUE(sheet->edtHours[0]->enterText(QStringLiteral("8")));
+        QTest::mouseClick(sheet->dbnNavEmpTds->button(DBNavigator::nbInsert), Qt::LeftButton);
+        EXPECT_TRUE(sheet->edtActivity->text().isEmpty());
+        ASSERT_TRUE(sheet->edtActivity->enterText(QStringLiteral("Paint")));
+        ASSERT_TRUE(sheet->edtHours[1]->enterText(QStringLiteral("4")));
+        // The new line went in before the first; the last line is the first one typed.
+        QTest::mouseClick(sheet->dbnNavEmpTds->button(DBNavigator::nbLast), Qt::LeftButton);
+        EXPECT_EQ(sheet->edtActivity->text(), QStringLiteral("Build"));
+        ASSERT_TRUE(sheet->edtHours[0]->enterText(QStringLiteral("6")));
+        sheet->cmdOK->click();
+    });
+    page->btnAddTme->click();
+    page->cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    const ResultSet lines = employeeDb().select(QStringLiteral("select AActivity, NMonday, NTuesday, WeekTotal from TmeSheet order by AActivity"));
+    ASSERT_EQ(lines.rows.size(), 2);
+    EXPECT_EQ(lines.value(0, QStringLiteral("AActivity")).toString(), QStringLiteral("Build"));
+    EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("NMonday")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("WeekTotal")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(lines.value(1, QStringLiteral("NTuesday")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(lines.value(1, QStringLiteral("WeekTotal")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(employeeDb().scalar(QStringLiteral("select TotalHours from TIMES")).toDouble(), 10);
+    EXPECT_EQ(count(QStringLiteral("TmeSheet where StaffNo = 'E001' and ITimesNo = (select ITimesNo from TIMES)")), 2);
 }
 
 TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)

@@ -130,7 +130,8 @@ void RebuildAccessTables(Database &db, const std::function<void(const QString &,
     guard.commit();
 }
 
-bool SaveClockAccessGroup(Database &db, TLogFile &log, const QString &staffNo, const QString &group)
+bool SaveClockAccessGroup(Database &db, TLogFile &log, const QString &staffNo, const QString &group,
+                          const std::function<void(const QString &, int, int)> &progress)
 {
     Query q(&db);
     q.setSql(QStringLiteral("select * from CONTROLLER_EMP_INFO where STAFFNO = :s"));
@@ -149,7 +150,7 @@ bool SaveClockAccessGroup(Database &db, TLogFile &log, const QString &staffNo, c
         log.ApplyAndLog(db, {&q});
         unit.commit();
     }
-    RebuildAccessTables(db);
+    RebuildAccessTables(db, progress);
     return true;
 }
 

@@ -67,6 +67,7 @@ void RebuildAccessTables(Database &production, const std::function<void(const QS
 // Gives the clock employee of the staff number (exact match) the access group, saved through
 // the change log, and then rebuilds the download tables. False (nothing written) when the
 // staff number has no clock-employee row.
-bool SaveClockAccessGroup(Database &production, TLogFile &log, const QString &staffNo, const QString &group);
+bool SaveClockAccessGroup(Database &production, TLogFile &log, const QString &staffNo, const QString &group,
+                          const std::function<void(const QString &, int, int)> &progress = {});
 
 } // namespace attendance

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "WidgetFactory.h"
+#include "forms/Progress.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uAccessTables.h"
@@ -10,10 +11,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -90,10 +93,26 @@ void TfrmAccClk::cmdOKClick()
     QString error;
     bool saved = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        saved = attendance::SaveClockAccessGroup(m_production, m_log, m_staffNo, cboAccGroup->currentText());
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+    {
+        // The rebuild of the download tables shows its stages: access units, multi-access
+        // units, then the clock employees.
+        TfrmProgress progress;
+        const auto tell = [&progress](const QString &label, int done, int total) {
+            if (label == QLatin1String("Updating Access Units"))
+                progress.setWindowTitle(QStringLiteral("Updating Access Control"));
+            else if (label == QLatin1String("Updating Multi-Access Units"))
+                progress.setWindowTitle(QStringLiteral("Updating Multi-Access Control"));
+            progress.lblCaption->setText(label);
+            progress.Meter->setMaximum(std::max(total, 1));
+            progress.Meter->setValue(std::min(done, std::max(total, 1)));
+            progress.show();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        try {
+            saved = attendance::SaveClockAccessGroup(m_production, m_log, m_staffNo, cboAccGroup->currentText(), tell);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
     }
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {

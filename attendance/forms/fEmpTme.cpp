@@ -2,14 +2,17 @@
 
 #include "Aliases.h"
 #include "Clock.h"
+#include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "DBNavigator.h"
 #include "DataSetTypes.h"
 #include "DataSource.h"
 #include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "forms/Popuplist.h"
 #include "Query.h"
 #include "UnityId.h"
 #include "WaitCursor.h"
@@ -429,9 +432,9 @@ void TfrmEmpTme::cmdWTAClick()
 
 TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
     : QDialog(parent)
+    , m_sheets(sheets)
     , m_lines(lines)
 {
-    Q_UNUSED(sheets);
     setObjectName(QStringLiteral("frmEmpTmeSht"));
     setWindowTitle(QStringLiteral("TimeSheet Details Entry"));
     auto *source = new DataSource(&lines, this);
@@ -440,7 +443,7 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
     outer->addWidget(intro);
     auto *grid = new QGridLayout;
     int row = 0;
-    const auto edit = [&](const char *name, const char *field, const QString &caption, bool readOnly) {
+    const auto edit = [&](const char *name, const char *field, const QString &caption, bool readOnly, QWidget *button = nullptr) {
         auto *e = new DBEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setDataSource(source);
@@ -450,11 +453,21 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
             e->setStyleSheet(kYellow);
         }
         auto *label = new QLabel(caption, this);
-        widgets::addGridRow(grid, row, label, e);
+        widgets::addGridRow(grid, row, label, e, button);
         return e;
     };
-    edtProject = edit("edtProject", "PROJECTCODE", QStringLiteral("Project Code"), false);
-    edtActivity = edit("edtActivity", "AACTIVITY", QStringLiteral("Activity"), false);
+    // The "..." buttons of the site's pick lists of project codes and activities.
+    const auto pickList = [this](const char *name, const QString &list, const QString &title) {
+        TKOPopUpList *button = NewPickListButton(this, name, list, title, QString(), PickListsLocked);
+        button->setFixedWidth(32);
+        return button;
+    };
+    popProjectCode = pickList("popProjectCode", QStringLiteral("ProjectCode"), QStringLiteral("Project Codes"));
+    popProjectCode->OnClick = [this](TKOPopUpList *sender) { popProjectCodeClick(sender); };
+    popAct = pickList("popAct", QStringLiteral("Activity"), QStringLiteral("Timesheet Activities"));
+    popAct->OnClick = [this](TKOPopUpList *sender) { popActClick(sender); };
+    edtProject = edit("edtProject", "PROJECTCODE", QStringLiteral("Project Code"), false, popProjectCode);
+    edtActivity = edit("edtActivity", "AACTIVITY", QStringLiteral("Activity"), false, popAct);
     edtWeekend = edit("edtWeekend", "WEEKENDDATE", QStringLiteral("Weekend Date"), true);
     for (int d = 0; d < 7; ++d) {
         auto *e = new DBEdit(this);
@@ -470,9 +483,24 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
         widgets::addGridRow(grid, row, new QLabel(QLatin1String(kDays[d].caption) + QStringLiteral(" Hours"), this), e, b);
     }
     edtTotal = edit("edtTotal", "WEEKTOTAL", QStringLiteral("Total Hours"), true);
+    // A line left for another one (its edits written first) keeps the total of its days.
+    connect(source, &DataSource::updateData, this, [this] { RecalcWeekTotal(); });
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
     auto *buttons = new QHBoxLayout;
+    // Moves between, adds and deletes the sheet's lines; the line it leaves on is edited.
+    dbnNavEmpTds = new DBNavigator(this);
+    dbnNavEmpTds->setObjectName(QStringLiteral("dbnNavEmpTds"));
+    for (int b = 0; b < DBNavigator::ButtonCount; ++b) {
+        const auto button = DBNavigator::Button(b);
+        dbnNavEmpTds->setButtonVisible(button, button == DBNavigator::nbFirst || button == DBNavigator::nbPrior || button == DBNavigator::nbNext
+                                                   || button == DBNavigator::nbLast || button == DBNavigator::nbInsert
+                                                   || button == DBNavigator::nbDelete);
+    }
+    dbnNavEmpTds->setMovesWhileEditing(true);
+    dbnNavEmpTds->setDataSource(source);
+    connect(dbnNavEmpTds, &DBNavigator::clicked, this, [this](DBNavigator::Button button) { dbnNavEmpTdsClick(button); });
+    buttons->addWidget(dbnNavEmpTds);
     buttons->addStretch(1);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -529,6 +557,35 @@ void TfrmEmpTmeSht::ViewBreakdown(int day)
                                       dayFraction(m_lines.fieldByName(QLatin1String(c.end))));
     m_lines.fieldByName(QLatin1String(c.hours)).setAsFloat(hours);
     RecalcWeekTotal();
+}
+
+void TfrmEmpTmeSht::dbnNavEmpTdsClick(DBNavigator::Button button)
+{
+    if (button == DBNavigator::nbInsert && m_lines.state() == dsInsert && m_sheets.active()) {
+        // A new line belongs to the sheet being edited, as a line added on the page does.
+        for (const char *column : {"StaffNo", "iTimesNo", "WeekendDate"})
+            m_lines.fieldByName(QLatin1String(column)).setValue(m_sheets.fieldByName(QLatin1String(column)).value());
+    }
+    if (m_lines.active() && !m_lines.isEmpty() && !editing(m_lines))
+        m_lines.edit();
+}
+
+void TfrmEmpTmeSht::popProjectCodeClick(TKOPopUpList *sender)
+{
+    if (sender->ValueOut.isEmpty())
+        return;
+    if (!editing(m_lines))
+        m_lines.edit();
+    m_lines.fieldByName(QStringLiteral("ProjectCode")).setAsString(sender->ValueOut);
+}
+
+void TfrmEmpTmeSht::popActClick(TKOPopUpList *sender)
+{
+    if (sender->ValueOut.isEmpty())
+        return;
+    if (!editing(m_lines))
+        m_lines.edit();
+    m_lines.fieldByName(QStringLiteral("AActivity")).setAsString(sender->ValueOut);
 }
 
 // --- The day dialog ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "forms/fBasDialog.h"
 #include "forms/fBaseHR.h"
+#include "DBNavigator.h"
 
 #include <QDialog>
 
@@ -12,6 +13,7 @@ class DBGrid;
 class QPushButton;
 class QTimeEdit;
 class QToolButton;
+class TKOPopUpList;
 class Query;
 
 // "Weekly Employee Timesheet": the current employee's weekly time sheets (TIMES), newest
@@ -66,11 +68,14 @@ public:
     TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent = nullptr);
 
     DBEdit *edtProject;
+    TKOPopUpList *popProjectCode;
     DBEdit *edtActivity;
+    TKOPopUpList *popAct;
     DBEdit *edtWeekend;
     DBEdit *edtHours[7];
     QPushButton *btnBreakdown[7];
     DBEdit *edtTotal;
+    DBNavigator *dbnNavEmpTds;
     QPushButton *cmdOK;
     QPushButton *cmdCANCEL;
 
@@ -78,11 +83,17 @@ public:
     void RecalcWeekTotal();
     // The day dialog for day 0 (Monday) to 6 (Sunday); on OK the day's hours follow its times.
     void ViewBreakdown(int day);
+    // An entry chosen from a pick list goes into the line's project code or activity.
+    void popProjectCodeClick(TKOPopUpList *sender);
+    void popActClick(TKOPopUpList *sender);
+    // After any navigator step the line it stands on is in edit.
+    void dbnNavEmpTdsClick(DBNavigator::Button button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Query &m_sheets;
     Query &m_lines;
 };
 

@@ -17,6 +17,7 @@
 #include "d_EmpHst.h"
 #include "forms/fMins.h"
 #include "forms/fPoints.h"
+#include "forms/Progress.h"
 #include "forms/fMainForm.h"
 #include "uAccessTables.h"
 #include "uConnections.h"
@@ -276,7 +277,29 @@ TEST_P(ClockAccess, ChangingTheAccessGroupRebuildsTheDownloadTables)
         dialog->cboAccGroup->setCurrentText(QStringLiteral("Yard"));
         dialog->cmdOK->click();
     });
+    // The progress window is shown and names the stages of the rebuild in its caption.
+    struct StageWatch : QObject
+    {
+        QStringList captions;
+        bool shown = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *p = qobject_cast<TfrmProgress *>(watched)) {
+                if (event->type() == QEvent::Show)
+                    shown = true;
+                if (event->type() == QEvent::WindowTitleChange && (captions.isEmpty() || captions.last() != p->windowTitle()))
+                    captions << p->windowTitle();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
     run("mnuClockAccess");
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(watch.shown);
+    const qsizetype first = watch.captions.indexOf(QStringLiteral("Updating Access Control"));
+    EXPECT_EQ(watch.captions.mid(first), (QStringList{QStringLiteral("Updating Access Control"), QStringLiteral("Updating Multi-Access Control")}))
+        << watch.captions.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
     EXPECT_EQ(prod().scalar(QStringLiteral("select aAccGroup from CONTROLLER_EMP_INFO where STAFFNO = 'E001'")).toString(), QStringLiteral("Yard"));
     EXPECT_EQ(clockRows(), QStringList{QStringLiteral("E001|12|Yard staff")});

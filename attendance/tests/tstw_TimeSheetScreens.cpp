@@ -9,7 +9,10 @@
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBNavigator.h"
 #include "Field.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
 #include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "Query.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -169,6 +173,87 @@ TEST_P(TimeSheetScreens, ASheetKeptByHandWithTheDayBreakdownGetsItsTotals)
     EXPECT_EQ(dialogs->boxes().last().text, MessageText(509)) << [&] { QStringList t; for (const auto &b : dialogs->boxes()) t << b.text; return t.join(QStringLiteral(" | ")).toStdString(); }();
     EXPECT_EQ(count(QStringLiteral("TIMES")), 0);
     EXPECT_EQ(count(QStringLiteral("TmeSheet")), 0);
+}
+
+// The line dialog's "..." buttons open the pick lists of project codes and activities; an
+// entry added to the list and chosen there goes into the line.
+TEST_P(TimeSheetScreens, TheLineDialogsPickListsFillProjectCodeAndActivity)
+{
+    TfrmEmpTme *page = openPage();
+    ASSERT_NE(page, nullptr);
+    page->cmdAdd->click();
+    hst->qryEmpTme.fieldByName(QStringLiteral("WeekendDate")).setValue(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+    QStringList titles;
+    testsupport::whenModal([this, &titles](QWidget *w) {
+        auto *sheet = qobject_cast<TfrmEmpTmeSht *>(w);
+        ASSERT_NE(sheet, nullptr);
+        const struct
+        {
+            TKOPopUpList *button;
+            QString entry;
+        } picks[] = {{sheet->popProjectCode, QStringLiteral("P-100")}, {sheet->popAct, QStringLiteral("Plastering")}};
+        for (const auto &p : picks) {
+            ASSERT_NE(p.button, nullptr);
+            dialogs->enqueue(p.entry); // the new item typed into the list
+            testsupport::whenModal([&titles](QWidget *m) {
+                auto *list = qobject_cast<TfrmGenList *>(m);
+                ASSERT_NE(list, nullptr);
+                titles << list->windowTitle();
+                list->bbnAdd->click();
+                list->cmdOK->click();
+            });
+            QTest::mouseClick(p.button, Qt::LeftButton);
+        }
+        EXPECT_EQ(sheet->edtProject->text(), QStringLiteral("P-100"));
+        EXPECT_EQ(sheet->edtActivity->text(), QStringLiteral("Plastering"));
+        sheet->cmdOK->click();
+    });
+    page->btnAddTme->click();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Project Codes"), QStringLiteral("Timesheet Activities")}));
+    page->cmdSave->click();
+    const ResultSet lines = employeeDb().select(QStringLiteral("select ProjectCode, AActivity from TmeSheet"));
+    ASSERT_EQ(lines.rows.size(), 1);
+    EXPECT_EQ(lines.value(0, QStringLiteral("ProjectCode")).toString(), QStringLiteral("P-100"));
+    EXPECT_EQ(lines.value(0, QStringLiteral("AActivity")).toString(), QStringLiteral("Plastering"));
+}
+
+// The line dialog's navigator adds a second line and goes back to the first, which is then
+// edited: both lines reach the sheet, with its week, when it is saved.
+TEST_P(TimeSheetScreens, TheLineDialogsNavigatorAddsALineAndGoesBackToTheFirst)
+{
+    TfrmEmpTme *page = openPage();
+    ASSERT_NE(page, nullptr);
+    page->cmdAdd->click();
+    hst->qryEmpTme.fieldByName(QStringLiteral("WeekendDate")).setValue(QDateTime(QDate(2026, 12, 13), QTime(0, 0)));
+    testsupport::whenModal([](QWidget *w) {
+        auto *sheet = qobject_cast<TfrmEmpTmeSht *>(w);
+        ASSERT_NE(sheet, nullptr);
+        for (DBNavigator::Button hidden : {DBNavigator::nbRefresh, DBNavigator::nbEdit, DBNavigator::nbPost, DBNavigator::nbCancel})
+            EXPECT_FALSE(sheet->dbnNavEmpTds->buttonVisible(hidden)) << hidden;
+        ASSERT_TRUE(sheet->edtActivity->enterText(QStringLiteral("Build")));
+        ASSERT_TRUE(sheet->edtHours[0]->enterText(QStringLiteral("8")));
+        QTest::mouseClick(sheet->dbnNavEmpTds->button(DBNavigator::nbInsert), Qt::LeftButton);
+        EXPECT_TRUE(sheet->edtActivity->text().isEmpty());
+        ASSERT_TRUE(sheet->edtActivity->enterText(QStringLiteral("Paint")));
+        ASSERT_TRUE(sheet->edtHours[1]->enterText(QStringLiteral("4")));
+        // The new line went in before the first; the last line is the first one typed.
+        QTest::mouseClick(sheet->dbnNavEmpTds->button(DBNavigator::nbLast), Qt::LeftButton);
+        EXPECT_EQ(sheet->edtActivity->text(), QStringLiteral("Build"));
+        ASSERT_TRUE(sheet->edtHours[0]->enterText(QStringLiteral("6")));
+        sheet->cmdOK->click();
+    });
+    page->btnAddTme->click();
+    page->cmdSave->click();
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    const ResultSet lines = employeeDb().select(QStringLiteral("select AActivity, NMonday, NTuesday, WeekTotal from TmeSheet order by AActivity"));
+    ASSERT_EQ(lines.rows.size(), 2);
+    EXPECT_EQ(lines.value(0, QStringLiteral("AActivity")).toString(), QStringLiteral("Build"));
+    EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("NMonday")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("WeekTotal")).toDouble(), 6);
+    EXPECT_DOUBLE_EQ(lines.value(1, QStringLiteral("NTuesday")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(lines.value(1, QStringLiteral("WeekTotal")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(employeeDb().scalar(QStringLiteral("select TotalHours from TIMES")).toDouble(), 10);
+    EXPECT_EQ(count(QStringLiteral("TmeSheet where StaffNo = 'E001' and ITimesNo = (select ITimesNo from TIMES)")), 2);
 }
 
 TEST_P(TimeSheetScreens, LeaveOffersTheAllowanceEarnedAndTheDialogSavesIt)

@@ -105,6 +105,12 @@ bool DBNavigator::buttonEnabled(Button which) const
     return m_buttons[which]->isEnabled();
 }
 
+void DBNavigator::setMovesWhileEditing(bool on)
+{
+    m_movesWhileEditing = on;
+    updateButtons();
+}
+
 void DBNavigator::btnClick(Button which)
 {
     Query *q = dataSet();
@@ -174,8 +180,9 @@ void DBNavigator::updateButtons()
     const bool editing = active && (st == dsEdit || st == dsInsert);
     const bool empty = !active || q->isEmpty();
     const bool modifiable = active && q->canModify();
-    const bool upOk = browsing && !empty && !q->bof();
-    const bool downOk = browsing && !empty && !q->eof();
+    const bool moving = m_movesWhileEditing ? active : browsing;
+    const bool upOk = moving && !empty && !q->bof();
+    const bool downOk = moving && !empty && !q->eof();
     const bool state[ButtonCount] = {
         upOk,                                    // first
         upOk,                                    // prior
@@ -183,8 +190,8 @@ void DBNavigator::updateButtons()
         downOk,                                  // last
         browsing,                                // refresh
         upOk,                                    // prior page
-        browsing && modifiable,                  // insert
-        browsing && modifiable && !empty,        // delete
+        moving && modifiable,                    // insert
+        moving && modifiable && !empty,          // delete
         browsing && modifiable && !empty,        // edit
         editing,                                 // post
         editing,                                 // cancel

@@ -48,6 +48,10 @@ public:
     // Rows moved by the page buttons.
     void setPageSize(int rows) { m_pageSize = rows; }
     int pageSize() const { return m_pageSize; }
+    // Whether the moving, insert and delete buttons also serve a row being edited (moving or
+    // inserting posts it first, deleting drops it); off, they serve a browsing dataset only.
+    void setMovesWhileEditing(bool on);
+    bool movesWhileEditing() const { return m_movesWhileEditing; }
     // Whether the delete button asks first ("Delete record?").
     void setConfirmDelete(bool on) { m_confirmDelete = on; }
     bool confirmDelete() const { return m_confirmDelete; }
@@ -70,4 +74,5 @@ private:
     Bookmark m_bookmark;
     int m_pageSize = 10;
     bool m_confirmDelete = true;
+    bool m_movesWhileEditing = false;
 };

@@ -46,7 +46,10 @@ TfrmBasePgc::TfrmBasePgc(QWidget *parent)
 
 void TfrmBasePgc::FormCreate()
 {
-    grdBrowse->setDataSource(DBNavigator->dataSource());
+    if (BindListWhenShown)
+        grdBrowse->setDataSourceWhenShown(DBNavigator->dataSource());
+    else
+        grdBrowse->setDataSource(DBNavigator->dataSource());
     TfrmBaseBasic::FormCreate();
 }
 

@@ -28,6 +28,13 @@ public:
     void cmdCancelClick() override;
     virtual void grdBrowseDblClick();
 
+protected:
+    // The list's grid is bound to the navigator's data source when its tab first shows (or when
+    // something asks the grid for its model or dataset) instead of at creation: a screen whose
+    // list is wide and seldom opened is created without laying out and measuring it. A
+    // descendant sets it before FormCreate when nothing of its own reads the grid's view first.
+    bool BindListWhenShown = false;
+
 private:
     void showListTab(bool visible);
 };

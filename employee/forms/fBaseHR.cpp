@@ -1569,10 +1569,13 @@ void TfrmBaseHR::WidenComboDropDown(QComboBox *combo)
 
 void TfrmBaseHR::LoadGridLayout()
 {
+    // Without a stored layout the grid is left as it is (a list not shown yet stays unbound).
+    const QList<GridColumnLayout> layout = ReadGridLayout(GridLayoutFile(objectName()), grdBrowse->objectName());
+    if (layout.isEmpty())
+        return;
     auto *model = grdBrowse->tableModel();
     if (!model)
         return;
-    const QList<GridColumnLayout> layout = ReadGridLayout(GridLayoutFile(objectName()), grdBrowse->objectName());
     QHeaderView *header = grdBrowse->horizontalHeader();
     int position = 0;
     for (const GridColumnLayout &c : layout) {

@@ -831,10 +831,14 @@ void TfrmEmpDts::FormCreate()
     m_settingsRead = true;
     // The pages a site changes are built before the changes reach the controls; on a site
     // that keeps the design, a page is built when it is first needed.
-    if (siteChangesControls()) {
+    const bool siteChanges = siteChangesControls();
+    if (siteChanges) {
         ensureAllPages();
         ensureAllowancesPage();
     }
+    // The employee list's grid (over a hundred columns) is laid out when the List tab first
+    // shows; a site that changes the screen's components gets it bound with the screen.
+    BindListWhenShown = !siteChanges;
     for (int page = 0; page < PageCount; ++page) {
         if (m_pageBuilt[page])
             applyPageSettings(page);

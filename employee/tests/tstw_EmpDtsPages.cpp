@@ -10,6 +10,7 @@
 #include "Common.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "DBLookupCombo.h"
 #include "DBNavigator.h"
 #include "Database.h"
@@ -39,6 +40,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -262,6 +264,52 @@ TEST_P(EmpDtsPagesTest, PagesBuiltLaterMakeTheScreenBuiltAtOnce)
     ASSERT_EQ(list().state(), dsEdit);
     EXPECT_EQ(controlsUnder(*later.tbsEdit), editing);
     testsupport::click(later.cmdCancel);
+}
+
+// The list's grid is laid out when the user first clicks the List tab: then it is filled and
+// headed as on a screen that binds it at once, stands on the employee the user moved to, and
+// every column is as wide as its heading.
+TEST_P(EmpDtsPagesTest, TheListTabFirstShownIsFilledAndHeadedAsTheListBoundWithTheScreen)
+{
+    const auto seen = [](const DBGrid &grid) {
+        QStringList shown;
+        const QHeaderView *titles = grid.horizontalHeader();
+        for (int visual = 0; visual < titles->count(); ++visual) {
+            const int c = titles->logicalIndex(visual);
+            if (grid.isColumnHidden(c))
+                continue;
+            shown << grid.model()->headerData(c, Qt::Horizontal).toString();
+            for (int r = 0; r < grid.model()->rowCount(); ++r)
+                shown << grid.model()->index(r, c).data().toString();
+        }
+        shown << QStringLiteral("current %1").arg(grid.currentIndex().row());
+        return shown;
+    };
+    // A site that may change the screen's controls binds the list with the screen.
+    setUserScreens(true);
+    TfrmEmpDts &eager = open();
+    eager.resize(1024, 768);
+    ASSERT_TRUE(eager.grdBrowse->bound());
+    testsupport::click(eager.DBNavigator->button(::DBNavigator::nbNext));
+    testsupport::showTab(eager.pgcDetails, eager.tbsBrowse);
+    const QStringList atOnce = seen(*eager.grdBrowse);
+    closeScreen();
+
+    setUserScreens(false);
+    TfrmEmpDts &later = open();
+    later.resize(1024, 768);
+    EXPECT_FALSE(later.grdBrowse->bound());
+    testsupport::click(later.DBNavigator->button(::DBNavigator::nbNext));
+    testsupport::showTab(later.pgcDetails, later.tbsBrowse);
+    ASSERT_TRUE(later.grdBrowse->bound());
+    EXPECT_EQ(seen(*later.grdBrowse), atOnce);
+    EXPECT_EQ(later.grdBrowse->model()->rowCount(), 2);
+    EXPECT_EQ(later.grdBrowse->currentIndex().row(), 1);
+    for (int c = 0; c < later.grdBrowse->model()->columnCount(); ++c)
+        EXPECT_GE(later.grdBrowse->columnWidth(c), later.grdBrowse->horizontalHeader()->sectionSizeHint(c)) << c;
+    // The grid and the list follow each other from then on.
+    testsupport::click(later.DBNavigator->button(::DBNavigator::nbPrior));
+    EXPECT_EQ(later.grdBrowse->currentIndex().row(), 0);
 }
 
 TEST_P(EmpDtsPagesTest, APageFirstShownWhileEditingShowsTheEditedRecordAsTheScreenBuiltAtOnce)

@@ -68,13 +68,43 @@ DBGrid::DBGrid(QWidget *parent)
 void DBGrid::setDataSource(DataSource *source)
 {
     m_source = source;
-    m_model->setQuery(source ? source->dataSet() : nullptr);
+    bind();
+}
+
+void DBGrid::setDataSourceWhenShown(DataSource *source)
+{
+    m_source = source;
+    if (isVisible())
+        bind();
+    else
+        m_bindPending = true;
+}
+
+void DBGrid::bindNow() const
+{
+    if (m_bindPending)
+        const_cast<DBGrid *>(this)->bind();
+}
+
+void DBGrid::bind()
+{
+    m_bindPending = false;
+    // The source's dataset as it is now: a source given another dataset while the grid waited
+    // shows that one.
+    m_model->setQuery(m_source ? m_source->dataSet() : nullptr);
     fitColumnsToTitles();
     followDataSet(m_model->currentRow());
 }
 
+void DBGrid::showEvent(QShowEvent *event)
+{
+    bindNow();
+    QTableView::showEvent(event);
+}
+
 void DBGrid::fitColumnsToTitles()
 {
+    bindNow();
     fitColumns(0, m_model->columnCount() - 1);
 }
 
@@ -91,6 +121,7 @@ void DBGrid::fitColumns(int first, int last)
 
 Query *DBGrid::dataSet() const
 {
+    bindNow();
     return m_model->query();
 }
 
@@ -105,6 +136,7 @@ void DBGrid::setReadOnly(bool readOnly)
 
 void DBGrid::focusCurrentRow()
 {
+    bindNow();
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
     if (row >= m_model->rowCount())
         return;
@@ -123,6 +155,7 @@ void DBGrid::focusCurrentRow()
 
 Field *DBGrid::selectedField() const
 {
+    bindNow();
     const int column = currentIndex().isValid() ? currentIndex().column() : 0;
     return m_model->fieldAt(column);
 }

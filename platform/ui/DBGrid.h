@@ -20,9 +20,21 @@ public:
     explicit DBGrid(QWidget *parent = nullptr);
 
     void setDataSource(DataSource *source);
+    // Binds the grid to `source` when it first shows, or sooner when anything asks the grid for
+    // its model's fields or its dataset (tableModel, dataSet, selectedField...): a grid on a page
+    // the user has not opened reads, lays out and measures nothing. Until then its view's own
+    // model (QAbstractItemView::model) is empty: code that reads the view itself calls bindNow.
+    void setDataSourceWhenShown(DataSource *source);
+    // Binds a grid still waiting for its first show (nothing when it is bound).
+    void bindNow() const;
+    bool bound() const { return !m_bindPending; }
     DataSource *dataSource() const { return m_source; }
     Query *dataSet() const;
-    QueryTableModel *tableModel() const { return m_model; }
+    QueryTableModel *tableModel() const
+    {
+        bindNow();
+        return m_model;
+    }
 
     void setReadOnly(bool readOnly);
     bool readOnly() const { return m_readOnly; }
@@ -35,7 +47,11 @@ public:
     // types next goes into that cell (after a button appended or began editing a row).
     void focusCurrentRow();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void bind();
     // Widens the columns first..last that are narrower than their titles.
     void fitColumns(int first, int last);
     void followDataSet(int row);
@@ -45,4 +61,5 @@ private:
     QPointer<DataSource> m_source;
     bool m_readOnly = false;
     bool m_syncing = false;
+    bool m_bindPending = false;
 };

@@ -607,6 +607,56 @@ TEST_P(DataControlsTest, GridColumnsAreAtLeastAsWideAsTheirTitles)
         EXPECT_GE(grid.columnWidth(c), grid.horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
+// A grid left to bind when it first shows reads nothing before; bound by its show or by
+// whatever asks it for its model, dataset or field, it shows what a grid bound at once shows
+// after the same moves and captions: rows, headings, widths and current row.
+TEST_P(DataControlsTest, AGridBoundWhenShownShowsWhatAGridBoundAtOnceShows)
+{
+    const auto seen = [](const DBGrid &grid) {
+        QStringList shown;
+        for (int c = 0; c < grid.model()->columnCount(); ++c) {
+            shown << grid.model()->headerData(c, Qt::Horizontal).toString() + QLatin1Char('/') + QString::number(grid.columnWidth(c));
+            for (int r = 0; r < grid.model()->rowCount(); ++r)
+                shown << grid.model()->index(r, c).data().toString();
+        }
+        shown << QStringLiteral("current %1").arg(grid.currentIndex().row());
+        return shown;
+    };
+    const struct
+    {
+        const char *trigger;
+        std::function<void(DBGrid &)> bind;
+    } cases[] = {
+        {"shown", [](DBGrid &g) { g.show(); }},
+        {"model asked", [](DBGrid &g) { g.tableModel(); }},
+        {"dataset asked", [](DBGrid &g) { g.dataSet(); }},
+        {"field asked", [](DBGrid &g) { g.selectedField(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trigger);
+        staff->first();
+        staff->fieldByName(QStringLiteral("SNAME")).setDisplayLabel(QStringLiteral("SNAME"));
+        DBGrid atOnce;
+        atOnce.setDataSource(source.get());
+        DBGrid later;
+        later.setDataSourceWhenShown(source.get());
+        for (DBGrid *grid : {&atOnce, &later})
+            grid->resize(600, 200);
+        EXPECT_FALSE(later.bound());
+        EXPECT_EQ(later.model()->columnCount(), 0);
+        staff->last();
+        staff->fieldByName(QStringLiteral("SNAME")).setDisplayLabel(QStringLiteral("The Employee's Full Registered Name"));
+        c.bind(later);
+        ASSERT_TRUE(later.bound());
+        EXPECT_EQ(later.dataSource(), source.get());
+        EXPECT_EQ(seen(later), seen(atOnce));
+        EXPECT_EQ(later.currentIndex().row(), 3);
+        // Bound, it follows the dataset as the other does.
+        staff->prior();
+        EXPECT_EQ(seen(later), seen(atOnce));
+    }
+}
+
 TEST_P(DataControlsTest, NavigatorEnablesItsButtonsByStateAndPosition)
 {
     DBNavigator nav;

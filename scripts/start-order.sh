@@ -4,8 +4,9 @@
 # head of its code (core/app/CMakeLists.txt), so that a start maps a small range of the
 # program's pages instead of pages all over its code.
 #   scripts/start-order.sh [output file]
-# The names come from one run of the start benchmark's program (bench/startup_program.cpp,
-# linked as the program is) under callgrind, up to the moment it says "ready", on a site of
+# The names come from two runs of the start benchmark's program (bench/startup_program.cpp,
+# linked as the program is) under callgrind, up to the moment it says "ready" (then what its
+# window runs right after, its first paint, in a second group), on a site of
 # KESTRUM_BENCH_EMPLOYEES employees (100,000 by default) made by bench_startup in the bench
 # tree (build-bench/, scripts/bench.sh's, or KESTRUM_BENCH_TREE; brought up to date first). It
 # runs on $DISPLAY, or on the offscreen platform without one. Run it again once the start's code
@@ -46,8 +47,8 @@ export KESTRUM_WINDOWS_DIR="$site/win" KESTRUM_SITE_DIR="$site/site" KESTRUM_SYS
   { cat "$work/first.log" >&2; exit 1; }
 # The profile is dumped when the start says it is ready (startup_program's peakMemoryKib), again
 # after it has waited idle a moment (the window's first paint and what the start left queued),
-# and at the end (the close, not listed). Two starts, as what a start finds left by the one
-# before (its private folder) takes a path of its own.
+# and at the end (the close, not listed). Two starts, so that a function run only when a timer
+# or an event comes a little earlier or later is listed too.
 for run in 1 2; do
   (cd "$work" && KESTRUM_BENCH_IDLE_MS=2000 valgrind --tool=callgrind --demangle=no \
     --dump-before='*peakMemoryKib*' --callgrind-out-file="$work/start$run.cg" "$bench/startup_program" \

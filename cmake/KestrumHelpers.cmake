@@ -187,6 +187,9 @@ function(kestrum_library name)
     set_target_properties(${name} ${name}_static PROPERTIES AUTOMOC OFF)
   else()
     add_library(${name} STATIC ${A_SOURCES})
+    # Each function in a section of its own, so that the program's link can put the functions
+    # a start runs together (core/app/CMakeLists.txt).
+    target_compile_options(${name} PRIVATE -ffunction-sections)
     kestrum_automoc(${name} ${A_SOURCES})
     kestrum_sanitize(${name})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})

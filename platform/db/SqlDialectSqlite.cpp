@@ -322,6 +322,10 @@ void SqliteDialect::configureConnection(QSqlDatabase &db) const
         raise(q.lastError());
     q.finish();
     run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // A small page cache (256 KiB, not the default 2 MB) per connection: the system keeps
+    // every file read in memory anyway, and a count or scan over a large table (the employee
+    // list's count at start) would otherwise leave 2 MB of its pages on every connection.
+    run(db, QStringLiteral("PRAGMA cache_size = -256"));
 }
 
 void SqliteDialect::beforePrepare(QSqlDatabase &db, const QString &sql) const

@@ -310,16 +310,25 @@ public:
         return cache;
     }
 
-    // The file as parsed now or earlier; an empty document when the file is missing or
-    // cannot be read. Throws IniFileError for a line over the limit.
-    std::shared_ptr<const Document> document(const QString &path)
+    // The file an IniFile names (its path as made, matched without regard to case), as
+    // parsed now or earlier; an empty document when the file is missing or cannot be read.
+    // Throws IniFileError for a line over the limit. A read of a file that has not changed
+    // costs one look at the file: the spelling as given, when it exists, is the file (an exact
+    // spelling wins); only another spelling is searched for in the folder, and that search is
+    // remembered while the folder is unchanged.
+    std::shared_ptr<const Document> document(const QString &requested)
     {
-        const QString key = QFileInfo(path).canonicalFilePath();
-        if (key.isEmpty())
-            return empty();
+        QString key;
         Stamp stamp;
-        if (!Stamp::of(key, stamp))
+        if (!find(requested, key, stamp))
             return empty();
+        return document(key, stamp);
+    }
+
+    // The file at `path` (as found) in the state `stamp`.
+    std::shared_ptr<const Document> document(const QString &path, const Stamp &stamp)
+    {
+        const QString &key = path;
         {
             QMutexLocker locker(&m_mutex);
             const auto it = m_entries.constFind(key);
@@ -361,17 +370,59 @@ public:
         return entry.document;
     }
 
+    // The file's path as found now and its stamp; false when it is missing.
+    bool find(const QString &requested, QString &path, Stamp &stamp)
+    {
+        if (Stamp::of(requested, stamp)) {
+            path = requested;
+            return true;
+        }
+        // Another spelling, or no file. What the folder's search found holds while the folder
+        // keeps its stamp (an entry made, renamed or removed changes it) and had settled when
+        // it was searched, as for the copies of files.
+        const qsizetype slash = requested.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash > 0 ? requested.left(slash) : QStringLiteral("/");
+        Stamp folderStamp;
+        const bool folderFound = Stamp::of(folder, folderStamp);
+        QString found;
+        {
+            QMutexLocker locker(&m_mutex);
+            const auto it = m_spellings.constFind(requested);
+            if (folderFound && it != m_spellings.constEnd() && it->folder == folderStamp)
+                found = it->path;
+        }
+        // A file found under another spelling that has gone since is searched for again, so a
+        // rename within one tick of the folder's clock is seen.
+        if (!found.isEmpty() && found != requested && !Stamp::of(found, stamp))
+            found.clear();
+        if (found.isEmpty()) {
+            found = paths::resolveCaseInsensitive(requested);
+            const bool settled = nowNs() - qMax(folderStamp.mtimeNs, folderStamp.ctimeNs) > settleNs().load();
+            QMutexLocker locker(&m_mutex);
+            if (folderFound && settled)
+                m_spellings.insert(requested, Spelling{folderStamp, found});
+            else
+                m_spellings.remove(requested);
+        }
+        if (found == requested || !Stamp::of(found, stamp))
+            return false;
+        path = found;
+        return true;
+    }
+
+    // Drops the copy of the file found at `path` (a copy is kept by the path its file was
+    // found at, which is the path a write resolves to).
     void forget(const QString &path)
     {
-        const QString key = QFileInfo(path).canonicalFilePath();
         QMutexLocker locker(&m_mutex);
-        m_entries.remove(key.isEmpty() ? path : key);
+        m_entries.remove(path);
     }
 
     void clear()
     {
         QMutexLocker locker(&m_mutex);
         m_entries.clear();
+        m_spellings.clear();
     }
 
 private:
@@ -394,8 +445,16 @@ private:
         m_entries.insert(key, entry);
     }
 
+    // The file found for a path that names none exactly, in a folder of this stamp.
+    struct Spelling
+    {
+        Stamp folder;
+        QString path;
+    };
+
     QMutex m_mutex;
-    QHash<QString, Entry> m_entries;
+    QHash<QString, Entry> m_entries; // by the path the file was found at
+    QHash<QString, Spelling> m_spellings; // by the path asked for
 };
 
 std::shared_ptr<const Document> loadIniDocument(const QString &path)
@@ -610,14 +669,14 @@ QString IniFile::fileName() const
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-std::shared_ptr<const Document> documentOf(const QString &path, const IniFile &file)
+std::shared_ptr<const Document> documentOf(const QString &path)
 {
     if (!tl_scopeFiles)
-        return loadIniDocument(file.fileName());
+        return loadIniDocument(path);
     auto found = tl_scopeFiles->constFind(path);
     if (found != tl_scopeFiles->constEnd())
         return *found;
-    auto doc = loadIniDocument(file.fileName());
+    auto doc = loadIniDocument(path);
     tl_scopeFiles->insert(path, doc);
     return doc;
 }
@@ -645,7 +704,7 @@ IniReadScope::~IniReadScope()
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path);
     const KESTRUM_UNITY_ID::Line *line = doc->entry(section, key);
     return line ? line->value : def;
 }
@@ -735,8 +794,9 @@ void IniFile::writeStrings(const QString &section, const QList<QPair<QString, QS
         entries.append({KESTRUM_UNITY_ID::singleLine(key).trimmed(), KESTRUM_UNITY_ID::singleLine(value)});
     // Keys that already hold their values are left alone: no lock file, no rewrite, no sync to
     // disk (the start writes several settings that rarely change).
-    if (QFileInfo::exists(fileName())) {
-        const auto doc = KESTRUM_UNITY_ID::loadIniDocument(fileName());
+    {
+        // A missing file reads as empty, so nothing is unchanged in it.
+        const auto doc = KESTRUM_UNITY_ID::loadIniDocument(m_path);
         const bool unchanged = std::all_of(entries.cbegin(), entries.cend(), [&](const QPair<QString, QString> &e) {
             const KESTRUM_UNITY_ID::Line *line = doc->entry(sectionName, e.first);
             return line && line->value == e.second;
@@ -783,12 +843,12 @@ void IniFile::writeTime(const QString &section, const QString &key, const QTime 
 
 bool IniFile::sectionExists(const QString &section) const
 {
-    return KESTRUM_UNITY_ID::documentOf(m_path, *this)->findSection(section) >= 0;
+    return KESTRUM_UNITY_ID::documentOf(m_path)->findSection(section) >= 0;
 }
 
 bool IniFile::valueExists(const QString &section, const QString &key) const
 {
-    return KESTRUM_UNITY_ID::documentOf(m_path, *this)->entry(section, key) != nullptr;
+    return KESTRUM_UNITY_ID::documentOf(m_path)->entry(section, key) != nullptr;
 }
 
 QStringList IniFile::readSection(const QString &section) const
@@ -803,7 +863,7 @@ QStringList IniFile::readSection(const QString &section) const
 
 QStringList IniFile::readSectionValues(const QString &section) const
 {
-    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path);
     const int header = doc->findSection(section);
     QStringList result;
     if (header < 0)
@@ -825,7 +885,7 @@ QStringList IniFile::readSectionValues(const QString &section) const
 
 QStringList IniFile::readSections() const
 {
-    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path, *this);
+    const auto doc = KESTRUM_UNITY_ID::documentOf(m_path);
     QStringList result;
     QSet<QString> seen; // upper case
     for (const KESTRUM_UNITY_ID::Line &line : doc->lines) {

@@ -28,7 +28,7 @@ private:
 // (a file that is not valid UTF-8 is read as Latin-1) and written as UTF-8, keeping its
 // line ends (CR LF or LF) and byte-order mark. Settings are read at the moment they are
 // needed, but a file is parsed only when it has changed: the process keeps one parsed copy
-// per file (by its canonical path), used while the file's size, modification time (to the
+// per file (by the path it was found at), used while the file's size, modification time (to the
 // nanosecond), inode and change time are those it was parsed at, so a change by another
 // program is seen at the next read (a file changed in the last two seconds is read each
 // time, since a second change within one tick of the file system's clock could keep them). A line longer than MaxLineBytes is refused with

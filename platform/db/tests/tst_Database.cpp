@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -325,6 +327,31 @@ TEST_P(DatabaseTest, SchemaMarkHoldsUntilTheSchemaChanges)
     EXPECT_FALSE(other->schemaMarkHolds(upgrade));
     db->setSchemaMark(upgrade);
     EXPECT_EQ(other->schemaMarkHolds(upgrade), kept);
+}
+
+// Reading a whole table keeps a SQLite connection's page cache small: the pages a count or a
+// scan passes over do not stay in the process (a site of many employees is read so at start).
+TEST_P(DatabaseTest, WholeTableReadKeepsTheSqlitePageCacheSmall)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "the page cache is SQLite's";
+    {
+        TransactionGuard guard(*db);
+        const QString notes(1000, QLatin1Char('x'));
+        for (int i = 0; i < 3000; ++i) // about 3 MB of pages
+            db->execute(QStringLiteral("INSERT INTO People (StaffNo, MNotes) VALUES (:s, :m)"),
+                        {{QStringLiteral("s"), QString::number(i)}, {QStringLiteral("m"), notes}});
+        guard.commit();
+    }
+    auto reader = dbtest::connect(target, QStringLiteral("Reader"));
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT sum(length(MNotes)) FROM People")).toLongLong(), 3000LL * 1000);
+    const QVariant driverHandle = reader->connection().driver()->handle();
+    ASSERT_STREQ(driverHandle.typeName(), "sqlite3*");
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(driverHandle.constData());
+    ASSERT_NE(handle, nullptr);
+    int used = 0, highest = 0;
+    ASSERT_EQ(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0), SQLITE_OK);
+    EXPECT_LT(used, 512 * 1024);
 }
 
 // A connection opened after others have read the catalogue answers as the file stands: a

@@ -382,6 +382,48 @@ TEST(IniFile, ChangesInPlaceKeepingSizeAndTimesAreSeen)
     }
 }
 
+// A kept copy never hides what became of the file: deleted, replaced under another spelling,
+// or joined by a file of the exact spelling (which wins), even while the folder's clock has
+// not ticked.
+TEST(IniFile, ACopyFollowsItsFileDeletedRespeltOrShadowed)
+{
+    const IniFile::ScopedSettleTime settled(0);
+    struct Case
+    {
+        const char *name; // the spelling on disk at first
+        const char *removed; // removed after the first reads (or null)
+        const char *written; // then written with Value=2 (or null)
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Reraru.Ini", "Reraru.Ini", nullptr, "none"},
+        {"Reraru.Ini", "Reraru.Ini", "RERARU.INI", "2"},
+        {"ReRaRu.INI", "ReRaRu.INI", nullptr, "none"},
+        {"ReRaRu.INI", "ReRaRu.INI", "rERARU.ini", "2"},
+        {"ReRaRu.INI", nullptr, "Reraru.Ini", "2"},
+    };
+    for (const Case &c : cases) {
+        const QString win = KESTRUM_UNITY_ID::freshWindowsDir();
+        const auto file = [&win](const char *name) { return win + QLatin1Char('/') + QLatin1String(name); };
+        testenv::writeFile(file(c.name), "[S]\nValue=1\n");
+        EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("S"), QStringLiteral("Value")),
+                  QStringLiteral("1"));
+        const int parsed = IniFile::parseCount();
+        EXPECT_EQ(IniFile(QStringLiteral("reraru.ini")).readString(QStringLiteral("S"), QStringLiteral("Value")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("S"), QStringLiteral("Value")),
+                  QStringLiteral("1"));
+        EXPECT_EQ(IniFile::parseCount(), parsed) << "one copy of the file, whatever the spelling asked for";
+        if (c.removed)
+            ASSERT_TRUE(QFile::remove(file(c.removed)));
+        if (c.written)
+            testenv::writeFile(file(c.written), "[S]\nValue=2\n");
+        EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("S"), QStringLiteral("Value"), QStringLiteral("none")),
+                  QLatin1String(c.expected))
+            << c.name << " " << (c.removed ? c.removed : "-") << " " << (c.written ? c.written : "-");
+    }
+}
+
 TEST(IniFile, WritesOfThisProcessAreSeenByEveryReader)
 {
     const QString path = testenv::newDir() + QStringLiteral("/Seen.ini");

@@ -116,6 +116,13 @@ public:
     };
     std::optional<ServiceInputs> serviceInputs;
     int serviceCalls = 0;
+    // An absence written by the library changes its employee's days to deduct: the next
+    // employee asked for is read afresh.
+    void forgetServiceInputs()
+    {
+        serviceInputs.reset();
+        serviceCalls = 0;
+    }
 };
 
 } // namespace vasselin

@@ -364,6 +364,7 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
                 const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
                 Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+                dm.forgetServiceInputs();
                 if (IsPartDayOn())
                     BuildAbsenceDays(key, newKey, start, end, daysLost);
                 if (exists)

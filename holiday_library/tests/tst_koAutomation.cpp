@@ -12,6 +12,7 @@
 #include "uLocks.h"
 #include "koObjects.h"
 #include "uGlobalUp.h"
+#include "uHolCalc.h"
 #include "uHolLib.h"
 #include "uSysNo.h"
 
@@ -240,6 +241,27 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
     // No lock is left behind.
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+// Each booked employee's service days count the absence just booked for him, the first
+// employees of the run as much as the later ones.
+TEST_P(KoAutomationTest, GlobalUpdateCountsEachCopyInItsEmployeesServiceDays)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 2.5);
+    for (const QString &staffNo : {QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")})
+        employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values (:s, :join, 1)"),
+                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
+    const QStringList keys{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")};
+    runGlobalUpdate(keys, 500);
+    // Service grows during the day: from the start of 1 January 2020 to this moment, day one counted.
+    const double served = vasselin::DayNumber(wallclock::now()) - vasselin::DayNumber(at(2020, 1, 1)) + 1;
+    for (const QString &staffNo : keys.mid(1)) {
+        SCOPED_TRACE(staffNo.toStdString());
+        const ResultSet master = employee->select(QStringLiteral("select NServDaysToDeduct, NServiceDays from Master where StaffNo = :s"),
+                                                  {{QStringLiteral("s"), staffNo}});
+        EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("NServDaysToDeduct")).toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("NServiceDays")).toDouble(), served - 2.5);
+    }
 }
 
 TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)

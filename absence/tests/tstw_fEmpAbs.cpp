@@ -284,6 +284,21 @@ TEST_P(EmpAbsTest, AddEditAndDeleteKeepTheDayRowsTheBalanceAndTheTotalsInStep)
     EXPECT_DOUBLE_EQ(master("LeaveTaken"), 3.0);
     EXPECT_EQ(f.edtTaken->text(), QStringLiteral("3.00"));
 
+    // Moved a week on with its duration: day rows left outside its dates are rebuilt on them.
+    f.cmdEdit->click();
+    testsupport::focusIn(f.dtpStartDate);
+    f.dtpStartDate->enterDate(day(7));
+    testsupport::leave(f.dtpStartDate);
+    testsupport::focusIn(f.dtpEndDate);
+    f.dtpEndDate->enterDate(day(9));
+    testsupport::leave(f.dtpEndDate);
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 3.0);
+    EXPECT_EQ(value(QStringLiteral("select min(DDate) from tAbsDate")).toDateTime().date(), day(7));
+    EXPECT_EQ(value(QStringLiteral("select max(DDate) from tAbsDate")).toDateTime().date(), day(9));
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1")}));
+
     dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);

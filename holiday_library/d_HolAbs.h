@@ -37,6 +37,7 @@ struct LibraryState
     int templateKey = 0;
     bool includeWeekends = false;
     bool includeExceptions = false;
+    QString schemeType; // AType of the employee's scheme ("Days" or "Hours")
     bool partDay = false;
     bool firstDayIsPart = false;
     LeaveYear leaveYear;

@@ -264,6 +264,39 @@ TEST_P(KoAutomationTest, GlobalUpdateCountsEachCopyInItsEmployeesServiceDays)
     }
 }
 
+// A copy for an employee of an hours scheme is booked in hours (the template's days at his
+// hours a day) and priced by the hour; a days employee's copy stays as the template.
+TEST_P(KoAutomationTest, GlobalUpdateBooksEachCopyInItsEmployeesUnit)
+{
+    global->execute(QStringLiteral("update tCmpHSch set AType = 'Days' where ISchemeId = 1"));
+    global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
+                                   "LRounding, LUseGrades) values (2, 'Hourly', 'Hours', 'TRUE', 'FALSE', 'FALSE', 'FALSE', 'FALSE')"));
+    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId, ContractualHours) values ('E3', :join, 2, 37.5)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    employee->execute(QStringLiteral("insert into PayHist (StaffNo, IKey, NPay, PayBasis, HourlyRate, FromDate) "
+                                     "values ('E3', 4, 26000, 'Salary', 20, :f)"),
+                      {{QStringLiteral("f"), at(2020, 1, 1)}});
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    employee->execute(QStringLiteral("update Absence set AType = 'Days', NDays = 2.5, NHours = 18.75 where IKey = 500"));
+    runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
+    const struct
+    {
+        const char *staffNo, *type;
+        double daysLost, days, hours, cost;
+    } cases[] = {{"E2", "Days", 2.5, 2.5, 18.75, 125}, {"E3", "Hours", 18.75, 2.5, 18.75, 375}}; // 13000 / 260 a day; 20 an hour
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.staffNo);
+        const ResultSet copy = employee->select(QStringLiteral("select AType, DaysLost, NDays, NHours, NCost from Absence where StaffNo = :s"),
+                                                {{QStringLiteral("s"), QLatin1String(c.staffNo)}});
+        ASSERT_EQ(copy.rows.size(), 1);
+        EXPECT_EQ(copy.value(0, QStringLiteral("AType")).toString(), QLatin1String(c.type));
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("DaysLost")).toDouble(), c.daysLost);
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("NDays")).toDouble(), c.days);
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("NHours")).toDouble(), c.hours);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NCost")).toDouble(), c.cost, 1e-6);
+    }
+}
+
 TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)
 {
     addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);

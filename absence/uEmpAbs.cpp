@@ -22,7 +22,6 @@
 #include "uSettings.h"
 #include "uTaCodec.h"
 #include "uTemplates.h"
-#include "uSysNo.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -551,13 +550,6 @@ QStringList TEmpAbsRules::AbsenceGlobalUp(const QStringList &staffNos, const QSt
             // Closing a library that failed to open.
         }
     }
-    try {
-        WriteCopiedAbsenceDays(staffNos, key);
-    } catch (const std::exception &error) {
-        const auto *db = dynamic_cast<const DbError *>(&error);
-        KESTRUM_UNITY_ID::box(MessageHeading(850) + MessageText(850) + QStringLiteral("\n\r")
-                              + (db ? db->message() : QString::fromUtf8(error.what())));
-    }
     // Each listed employee's balance as the copies left it.
     for (int i = 0; i < staffNos.size(); ++i) {
         const QString &staffNo = staffNos.at(i);
@@ -569,91 +561,6 @@ QStringList TEmpAbsRules::AbsenceGlobalUp(const QStringList &staffNos, const QSt
         RecalcEmployeeSchemes(staffNo);
     }
     return locked;
-}
-
-int TEmpAbsRules::WriteCopiedAbsenceDays(const QStringList &staffNos, int templateKey)
-{
-    const ResultSet templ = m_employee.select(
-        QStringLiteral("select StaffNo, StartDate, EndDate, ACategory from Absence where IKey = :key"), {{QStringLiteral("key"), templateKey}});
-    if (templ.isEmpty())
-        return 0;
-    const QString templateStaff = templ.value(0, QStringLiteral("StaffNo")).toString();
-    const QVariant startValue = templ.value(0, QStringLiteral("StartDate"));
-    const QVariant endValue = templ.value(0, QStringLiteral("EndDate"));
-    const QDate start = startValue.toDateTime().date();
-    const QDate end = endValue.toDateTime().date();
-    if (!start.isValid() || !end.isValid())
-        return 0;
-    Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
-    const QVariant companyHours = vezoza.scalar(QStringLiteral("select HoursPerWeek from compinfo"));
-    const auto isTrue = [](const QVariant &v) {
-        const QString t = v.toString().trimmed().toUpper();
-        return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
-    };
-    Query days(&m_employee);
-    days.setSql(QStringLiteral("SELECT * FROM tAbsDate WHERE 1 = 0"));
-    days.setCachedUpdates(true);
-    days.setUpdateTable(QStringLiteral("tAbsDate"), {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
-    AttachChangeLog(days, m_log);
-    days.open();
-    int written = 0;
-    for (const QString &staffNo : staffNos) {
-        if (staffNo == templateStaff)
-            continue;
-        const ResultSet copies = m_employee.select(
-            QStringLiteral("select IKey, DaysLost from Absence where StaffNo = :staffNo and IKey <> :key and StartDate = :start "
-                           "and EndDate = :end and ACategory = :category"),
-            {{QStringLiteral("staffNo"), staffNo},
-             {QStringLiteral("key"), templateKey},
-             {QStringLiteral("start"), startValue},
-             {QStringLiteral("end"), endValue},
-             {QStringLiteral("category"), templ.value(0, QStringLiteral("ACategory"))}});
-        const ResultSet employee = m_employee.select(
-            QStringLiteral("select ISchemeId, ContractualHours from Master where StaffNo = :staffNo"), {{QStringLiteral("staffNo"), staffNo}});
-        if (copies.isEmpty() || employee.isEmpty())
-            continue;
-        const ResultSet scheme = vezoza.select(
-            QStringLiteral("select LIncludeWeekends, LIncludeExceptions, AType from tCmpHSch where ISchemeId = :id"),
-            {{QStringLiteral("id"), employee.value(0, QStringLiteral("ISchemeId"))}});
-        vasselin::DayRowRules rules;
-        rules.includeWeekends = !scheme.isEmpty() && isTrue(scheme.value(0, QStringLiteral("LIncludeWeekends")));
-        rules.includeExceptions = !scheme.isEmpty() && isTrue(scheme.value(0, QStringLiteral("LIncludeExceptions")));
-        rules.partDay = PartDay;
-        rules.firstDayIsPart = FirstDayIsPart;
-        rules.hoursMode = !scheme.isEmpty()
-            && scheme.value(0, QStringLiteral("AType")).toString().trimmed().compare(QLatin1String("HOURS"), Qt::CaseInsensitive) == 0;
-        const double contractual = employee.value(0, QStringLiteral("ContractualHours")).toDouble();
-        const double weekly = contractual > 0 ? contractual : companyHours.toDouble();
-        rules.hoursPerDay = rules.hoursMode ? weekly / (rules.includeWeekends ? 7.0 : 5.0) : 0.0;
-        rules.templateHours = KESTRUM_UNITY_ID::templateHours(staffNo, start, end);
-        if (!rules.templateHours && !rules.includeExceptions) {
-            for (const HolidayException &e : ReadHolidayExceptions(start, end))
-                rules.exceptionDates.append(e.day);
-        }
-        for (const QVariantList &copy : copies.rows) {
-            const int absenceKey = copy.value(0).toInt();
-            if (m_employee.scalar(QStringLiteral("select count(*) from tAbsDate where IAbsNo = :key"), {{QStringLiteral("key"), absenceKey}})
-                    .toInt()
-                > 0)
-                continue; // the library wrote them
-            for (const vasselin::DayRow &row : vasselin::AbsenceDayRows(rules, start, end, copy.value(1).toString())) {
-                days.append();
-                days.fieldByName(QStringLiteral("Staffno")).setAsString(staffNo);
-                days.fieldByName(QStringLiteral("IAbsNo")).setAsInteger(absenceKey);
-                days.fieldByName(QStringLiteral("Ikey")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
-                days.fieldByName(QStringLiteral("DDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(row.date));
-                days.fieldByName(QStringLiteral("NDuration")).setAsFloat(row.duration);
-                days.post();
-                ++written;
-            }
-        }
-    }
-    if (written > 0) {
-        ChangeLogUnit unit(m_log, m_employee);
-        m_log.ApplyAndLog(m_employee, {&days});
-        unit.commit();
-    }
-    return written;
 }
 
 // --- Day rows -------------------------------------------------------------------------------------

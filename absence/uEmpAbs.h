@@ -145,11 +145,6 @@ public:
                                 const std::function<void(const QString &staffNo, int index)> &progress = {});
     // The text the library receives: every staff number followed by "||".
     static QString EmployeesText(const QStringList &staffNos);
-    // The day rows of the library's copies of the absence with that key that have none (the
-    // library writes them only with Global.ini [General] PartDayOn), built by each employee's
-    // scheme, hours and week template as the absence screen builds them, in one transaction.
-    // Returns the rows written.
-    int WriteCopiedAbsenceDays(const QStringList &staffNos, int templateKey);
 
     // --- Day rows ---------------------------------------------------------------------------------
     // Rebuilds the absence's day rows in memory (QryEmpAbsD, cached) and, when the stated and

@@ -730,8 +730,6 @@ TEST_P(AbsenceEntryTest, AGlobalInsertBooksTheChosenEmployeesAndNamesThoseItPass
     // The first employee's absence went through every step of a save.
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where IAbsNo = :k"), {{QStringLiteral("k"), key}}).toInt(), 2);
     EXPECT_FALSE(emp().scalar(QStringLiteral("select TotalCost from Absence where IKey = :k"), {{QStringLiteral("k"), key}}).isNull());
-    // The library's copy gets its day rows too: Monday and Tuesday.
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where StaffNo = 'E2' and IAbsNo = 9000")).toInt(), 2);
     // Every listed employee's balance counts the copies.
     EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E1")), 2.0);
     EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E2")), 2.0);

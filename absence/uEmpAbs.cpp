@@ -733,8 +733,18 @@ bool TEmpAbsRules::PrepareSave()
     m_daysRebuilt = false;
     {
         const Field &daysLost = m_abs.fieldByName(QStringLiteral("DaysLost"));
-        const bool changed = inserting() || m_rebuildPending || daysLost.oldValue().isNull()
+        bool changed = inserting() || m_rebuildPending || daysLost.oldValue().isNull()
             || std::abs(daysLost.oldValue().toDouble() - daysLost.asFloat()) > 1e-9;
+        // New dates that leave stored day rows outside them: those rows cannot stand.
+        if (!changed && start.isValid() && end.isValid()) {
+            changed = m_employee
+                          .scalar(QStringLiteral("select count(*) from tAbsDate where IAbsNo = :key and (DDate < :start or DDate >= :dayAfterEnd)"),
+                                  {{QStringLiteral("key"), m_abs.fieldByName(QStringLiteral("IKey")).asInteger()},
+                                   {QStringLiteral("start"), KESTRUM_UNITY_ID::startOf(start)},
+                                   {QStringLiteral("dayAfterEnd"), KESTRUM_UNITY_ID::startOf(end.addDays(1))}})
+                          .toInt()
+                > 0;
+        }
         m_rebuildPending = false;
         // A recurring run's part day was answered once for every occurrence: its day rows need
         // no confirmation each.

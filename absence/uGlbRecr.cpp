@@ -36,6 +36,11 @@ int DurationSpan(double duration)
     return whole == duration ? int(whole) - 1 : int(whole);
 }
 
+double RecurrenceDays(double duration, double hoursPerDay)
+{
+    return hoursPerDay > 0 ? duration / hoursPerDay : duration;
+}
+
 QDate NthWeekdayOfMonth(int year, int month, WeekOrder order, int weekday)
 {
     if (order == WeekOrder::Last) {

@@ -47,6 +47,9 @@ struct Occurrence
 std::optional<double> ParseRecurrenceDuration(const QString &text);
 // The days an occurrence spans after its first: D - 1 for whole D, else the whole part of D.
 int DurationSpan(double duration);
+// The days one occurrence lasts for a duration in the scheme's unit: an hours scheme's hours
+// make days at the employee's hours per day; without hours per day the number is days.
+double RecurrenceDays(double duration, double hoursPerDay);
 
 // The order weekday of a month ("Last" found back from the month's last day).
 QDate NthWeekdayOfMonth(int year, int month, WeekOrder order, int weekday);
@@ -86,6 +89,7 @@ struct RecurringAbsence
     QString reason;
     QString durationText;
     double duration = 0;
+    double days = 0; // the duration in days (RecurrenceDays)
     QVariant pay;
     QString annualLeave; // "True" / "False"
     QString service;

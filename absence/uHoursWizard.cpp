@@ -34,23 +34,62 @@ int ConvertAbsenceUnits(Query &absences, Database &employeeDb, TLogFile &log, bo
     if (!absences.active())
         absences.open();
     int converted = 0;
+    // The day rows of the converted absences hold their shares in the same unit. Their query
+    // lives with the absences' query: a caller's transaction may commit both later.
+    Query *days = absences.findChild<Query *>(QStringLiteral("convertedAbsenceDays"), Qt::FindDirectChildrenOnly);
+    if (!days) {
+        days = new Query(&employeeDb, &absences);
+        days->setObjectName(QStringLiteral("convertedAbsenceDays"));
+        days->setCachedUpdates(true);
+        days->setUpdateTable(QStringLiteral("tAbsDate"), {QStringLiteral("Staffno"), QStringLiteral("IAbsNo"), QStringLiteral("Ikey")});
+    }
+    if (days->active() && days->updatesPending())
+        days->cancelUpdates();
+    days->close();
+    days->setDatabase(&employeeDb);
+    AttachChangeLog(*days, log);
+    QStringList staff;
+    const auto convert = [toHours, rate](Field &f) { f.setAsFloat(toHours ? f.asFloat() * rate : f.asFloat() / rate); };
     try {
         for (absences.first(); !absences.eof(); absences.next()) {
             absences.edit();
-            Field &daysLost = absences.fieldByName(QStringLiteral("DaysLost"));
             absences.fieldByName(QStringLiteral("AType")).setValue(toHours ? QStringLiteral("Hours") : QStringLiteral("Days"));
-            daysLost.setAsFloat(toHours ? daysLost.asFloat() * rate : daysLost.asFloat() / rate);
+            convert(absences.fieldByName(QStringLiteral("DaysLost")));
             absences.post();
             ++converted;
+            const QString staffNo = absences.fieldByName(QStringLiteral("StaffNo")).asString();
+            if (!staff.contains(staffNo))
+                staff << staffNo;
+        }
+        if (!staff.isEmpty()) {
+            QStringList conditions;
+            for (int i = 0; i < staff.size(); ++i)
+                conditions << QStringLiteral("StaffNo = :s%1").arg(i);
+            days->setSql(QStringLiteral("SELECT * FROM tAbsDate WHERE ") + conditions.join(QStringLiteral(" OR ")));
+            for (int i = 0; i < staff.size(); ++i)
+                days->paramByName(QStringLiteral("s%1").arg(i)).setValue(staff.at(i));
+            days->open();
+            for (days->first(); !days->eof(); days->next()) {
+                days->edit();
+                convert(days->fieldByName(QStringLiteral("NDuration")));
+                days->post();
+            }
         }
     } catch (...) {
-        if (absences.state() == dsEdit)
-            absences.cancel();
-        absences.cancelUpdates();
+        for (Query *q : {&absences, days}) {
+            if (!q->active())
+                continue;
+            if (q->state() == dsEdit)
+                q->cancel();
+            q->cancelUpdates();
+        }
         throw;
     }
     // Every row in one transaction: all are converted or none is.
-    log.ApplyAndLog(employeeDb, {&absences});
+    QList<Query *> sets{&absences};
+    if (days->active())
+        sets << days;
+    log.ApplyAndLog(employeeDb, sets);
     return converted;
 }
 

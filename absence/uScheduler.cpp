@@ -193,7 +193,8 @@ MoveResult MoveAbsence(TEmpAbsRules &rules, Query &absences, Query &master, Data
     absences.edit();
     absences.fieldByName(QStringLiteral("StartDate")).setAsDateTime(QDateTime(start, QTime(0, 0)));
     absences.fieldByName(QStringLiteral("EndDate")).setAsDateTime(QDateTime(end, QTime(0, 0)));
-    double days = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, start, end);
+    const double workingDays = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, start, end);
+    double days = workingDays;
     if (unitText.toUpper() == QLatin1String("HOURS"))
         days *= hoursPerDay;
     days = QString::asprintf("%8.2f", days).trimmed().toDouble();
@@ -201,6 +202,13 @@ MoveResult MoveAbsence(TEmpAbsRules &rules, Query &absences, Query &master, Data
     absences.fieldByName(QStringLiteral("DaysLost")).setAsFloat(days);
     if (Field *f = absences.findField(rules.MainDurationField()))
         f->setAsFloat(days);
+    // The other unit follows, as the absence screen proposes it for the same dates: the
+    // absence-scheme totals read it.
+    if (Field *f = absences.findField(rules.OtherDurationField())) {
+        const double other = rules.HoursMode() ? workingDays
+                                               : workingDays * rules.WeeklyHours() / (rules.IncludeWeekends ? 7.0 : 5.0);
+        f->setAsFloat(QString::asprintf("%8.2f", other).trimmed().toDouble());
+    }
 
     // The cost of the new duration on the pay record in force at the start.
     const ResultSet pay = employee.select(QStringLiteral("select NPay, PayBasis, ContractualHours, HourlyRate from PayHist "

@@ -296,6 +296,15 @@ PublicHolidayResult AddPublicHolidayAbsences(Database &employeeDb, const QList<P
                 set("DayName", locale.dayName(holiday.day.dayOfWeek(), QLocale::ShortFormat));
                 set("LActive", QStringLiteral("TRUE"));
                 set("DaysLost", daysLost);
+                // Both units, as every other writer of absences keeps them: the absence-scheme
+                // totals read them.
+                {
+                    const double hoursPerDay = weekly / (scheme.includeWeekends ? 7.0 : 5.0);
+                    const bool inDays = unit.trimmed().compare(QLatin1String("DAYS"), Qt::CaseInsensitive) == 0;
+                    set("AType", unit);
+                    set("NDays", inDays ? 1.0 : (hoursPerDay > 0 ? daysLost / hoursPerDay : 0.0));
+                    set("NHours", inDays ? hoursPerDay : daysLost);
+                }
                 const QString duration = QString::number(daysLost, 'f', 2);
                 const float money = costOf(employeeDb, staffNo, holiday.day, duration, unit);
                 set("NCost", QString::number(money, 'f', 2).toDouble());

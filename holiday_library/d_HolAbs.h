@@ -37,6 +37,7 @@ struct LibraryState
     int templateKey = 0;
     bool includeWeekends = false;
     bool includeExceptions = false;
+    QString schemeType; // AType of the employee's scheme ("Days" or "Hours")
     bool partDay = false;
     bool firstDayIsPart = false;
     LeaveYear leaveYear;
@@ -116,6 +117,13 @@ public:
     };
     std::optional<ServiceInputs> serviceInputs;
     int serviceCalls = 0;
+    // An absence written by the library changes its employee's days to deduct: the next
+    // employee asked for is read afresh.
+    void forgetServiceInputs()
+    {
+        serviceInputs.reset();
+        serviceCalls = 0;
+    }
 };
 
 } // namespace vasselin

@@ -77,13 +77,41 @@ void schemeDayFlags(int schemeId)
 {
     LibraryState &s = State();
     const ResultSet rows = Global().global().select(
-        QStringLiteral("select LIncludeWeekends, LIncludeExceptions from tCmpHSch where iSchemeId = :id"), {{QStringLiteral("id"), schemeId}});
+        QStringLiteral("select LIncludeWeekends, LIncludeExceptions, AType from tCmpHSch where iSchemeId = :id"),
+        {{QStringLiteral("id"), schemeId}});
     auto isTrue = [&rows](const QString &column) {
         const QString t = rows.value(0, column).toString().trimmed().toUpper();
         return t.startsWith(QLatin1Char('T')) || t.startsWith(QLatin1Char('Y'));
     };
     s.includeWeekends = !rows.isEmpty() && isTrue(QStringLiteral("LIncludeWeekends"));
     s.includeExceptions = !rows.isEmpty() && isTrue(QStringLiteral("LIncludeExceptions"));
+    s.schemeType = rows.value(0, QStringLiteral("AType")).toString().trimmed();
+}
+
+bool isHours(const QString &unit)
+{
+    return unit.trimmed().compare(QLatin1String("HOURS"), Qt::CaseInsensitive) == 0;
+}
+
+// A copy for an employee whose scheme counts in the other unit than the template's: the
+// duration in that unit, from the template's days at the employee's hours a day.
+void restateInSchemeUnit(Query &absence, Query &master)
+{
+    const QString schemeType = State().schemeType;
+    const Field *days = absence.findField(QStringLiteral("NDays"));
+    const Field *type = absence.findField(QStringLiteral("AType"));
+    if (schemeType.isEmpty() || !days || days->isNull() || !type || type->asString().trimmed().isEmpty()
+        || isHours(type->asString()) == isHours(schemeType))
+        return;
+    double weekly = master.fieldByName(QStringLiteral("ContractualHours")).asFloat();
+    if (!(weekly > 0))
+        weekly = Global().global().scalar(QStringLiteral("select HoursPerWeek from compinfo")).toDouble();
+    const double hoursPerDay = weekly / (State().includeWeekends ? 7.0 : 5.0);
+    const double dayCount = days->asFloat();
+    absence.fieldByName(QStringLiteral("DaysLost")).setAsFloat(isHours(schemeType) ? dayCount * hoursPerDay : dayCount);
+    if (Field *hours = absence.findField(QStringLiteral("NHours")))
+        hours->setAsFloat(dayCount * hoursPerDay);
+    absence.fieldByName(QStringLiteral("AType")).setAsString(schemeType);
 }
 
 double daysPaidInRollingPeriod(Query &absence, int periodDays)
@@ -353,8 +381,12 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                     }
                 }
                 absences.fieldByName(QStringLiteral("LActive")).setValue(futureAbsence ? QStringLiteral("True") : QStringLiteral("False"));
+                if (exists)
+                    KESTRUM_UNITY_ID::restateInSchemeUnit(absences, master);
                 if (absences.findField(QStringLiteral("NCost"))) {
-                    const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), QString());
+                    // Hours of an hours scheme are priced by the hour.
+                    const QString units = exists && KESTRUM_UNITY_ID::isHours(s.schemeType) ? QStringLiteral("Hours") : QString();
+                    const float cost = AbsenceCostFromPay(key, absences.fieldByName(QStringLiteral("DaysLost")).asString(), units);
                     absences.fieldByName(QStringLiteral("NCost")).setValue(KESTRUM_UNITY_ID::money(cost));
                     KESTRUM_UNITY_ID::applyPaidLeaveRule(absences, schemeId);
                     KESTRUM_UNITY_ID::calcTotalCost(absences);
@@ -364,6 +396,7 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
                 const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
                 Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+                dm.forgetServiceInputs();
                 if (IsPartDayOn())
                     BuildAbsenceDays(key, newKey, start, end, daysLost);
                 if (exists)

@@ -247,6 +247,7 @@ TfrmCmpASch::TfrmCmpASch(QWidget *parent)
     DataSets << &g.qryCmpASch;
     hookRefresh(true);
     createForm();
+    Label2->setText(QStringLiteral("Company Absence Schemes"));
     if (g.qryCmpASch.active())
         ShowGridColumns(g.qryCmpASch, {{QStringLiteral("ASCHEME"), QStringLiteral("Scheme")},
                                        {QStringLiteral("ATYPE"), QStringLiteral("Type")},

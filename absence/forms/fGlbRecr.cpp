@@ -477,7 +477,7 @@ void TfrmGlbRecr::alignStart()
         p.start = AlignedStart(p);
         dtpStart->setDate(p.start);
         const double duration = ParseRecurrenceDuration(edtDuration->text()).value_or(1);
-        dtpEndBy->setDate(RecurrenceEndDate(p, duration));
+        dtpEndBy->setDate(RecurrenceEndDate(p, RecurrenceDays(duration, HoursPerDay)));
     } catch (const std::invalid_argument &error) {
         // A day the month does not have: the start stays.
         dialogs::showMessage(QString::fromUtf8(error.what()));
@@ -506,7 +506,7 @@ void TfrmGlbRecr::cmdViewClick()
     try {
         RecurrencePattern p = pattern();
         p.start = AlignedStart(p);
-        fillList(BuildOccurrences(p, duration, m_leaveYearEnd));
+        fillList(BuildOccurrences(p, RecurrenceDays(duration, HoursPerDay), m_leaveYearEnd));
     } catch (const std::invalid_argument &error) {
         dialogs::showMessage(QString::fromUtf8(error.what()));
         return;
@@ -547,13 +547,15 @@ void TfrmGlbRecr::cmdOKClick()
     QList<Occurrence> occurrences;
     try {
         p.start = AlignedStart(p);
-        occurrences = BuildOccurrences(p, *duration, m_leaveYearEnd);
+        occurrences = BuildOccurrences(p, RecurrenceDays(*duration, HoursPerDay), m_leaveYearEnd);
     } catch (const std::invalid_argument &error) {
         dialogs::showMessage(QString::fromUtf8(error.what()));
         return;
     }
     Result = {};
-    Result.partDay = PartDaysAllowed && !wholeNumber(durationText);
+    const double days = RecurrenceDays(*duration, HoursPerDay);
+    // A part day is part of a day: in an hours scheme, hours that do not make whole days.
+    Result.partDay = PartDaysAllowed && (HoursPerDay > 0 ? std::abs(days - std::round(days)) > 1e-9 : !wholeNumber(durationText));
     if (Result.partDay && !occurrences.isEmpty()) {
         const QDate start = KESTRUM_UNITY_ID::value(m_absence, "StartDate").toDate();
         const QDate end = KESTRUM_UNITY_ID::value(m_absence, "EndDate").toDate();
@@ -570,6 +572,7 @@ void TfrmGlbRecr::cmdOKClick()
     Result.reason = text(m_absence, "AReason");
     Result.durationText = durationText;
     Result.duration = *duration;
+    Result.days = days;
     Result.pay = value(m_absence, "NPay");
     Result.annualLeave = text(m_absence, "IsAnnualLeave");
     Result.service = text(m_absence, "LService");
@@ -669,6 +672,10 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
         return;
     TfrmGlbRecr dialog(abs, screen.dsEmpAbs, rules.LeaveYearEnd, &screen);
     dialog.PartDaysAllowed = GetAbsencePartDay();
+    const bool hoursScheme = rules.SchemeUnits.trimmed().compare(QLatin1String("HOURS"), Qt::CaseInsensitive) == 0;
+    const double weekly = rules.WeeklyHours();
+    if (hoursScheme)
+        dialog.HoursPerDay = weekly / (rules.IncludeWeekends ? 7.0 : 5.0);
     dialog.OnCategoryChanged = [&rules] { rules.CategoryStep(false); };
     if (dialog.exec() != QDialog::Accepted) {
         screen.cmdCancelClick();
@@ -677,8 +684,6 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
     const RecurringAbsence values = dialog.Result;
     const QList<Occurrence> &occurrences = values.occurrences;
     TfrmGlbCalcProgress progress(int(occurrences.size()), &screen);
-    const bool hoursScheme = rules.SchemeUnits.trimmed().compare(QLatin1String("HOURS"), Qt::CaseInsensitive) == 0;
-    const double weekly = rules.WeeklyHours();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int written = 0;
     QString error;
@@ -694,8 +699,8 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
                 break;
             double days = WorkingDaysBetween(rules.IncludeWeekends, rules.IncludeExceptions, o.start, o.end);
             // A part day counts as its part, its hours with it.
-            if (values.partDay && !hoursScheme)
-                days = PartDayOccurrenceDays(days, values.duration, o, values.firstDayIsPart);
+            if (values.partDay)
+                days = PartDayOccurrenceDays(days, values.days, o, values.firstDayIsPart);
             const OccurrenceFigures figures = OccurrenceFiguresOf(days, weekly, hoursScheme, rules.IncludeWeekends);
             set(abs, "StartDate", QDateTime(o.start, QTime(0, 0)));
             set(abs, "EndDate", QDateTime(o.end, QTime(0, 0)));

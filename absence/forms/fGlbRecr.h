@@ -35,6 +35,9 @@ public:
 
     // Set by the opener: part days allowed, and what a changed category does to the row.
     bool PartDaysAllowed = false;
+    // The employee's hours per working day when the scheme counts in hours (the duration is
+    // then typed in hours); 0 for a days scheme.
+    double HoursPerDay = 0;
     std::function<void()> OnCategoryChanged;
     // Asks whether the part day is the first day (TfrmGlbRecrPart); tests replace it.
     std::function<bool(const QDate &start, const QDate &end)> AskFirstDayIsPart;

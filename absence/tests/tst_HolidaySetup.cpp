@@ -318,8 +318,10 @@ TEST_P(HolidaySetup, PublicHolidaysBookEachEmployeeOnceByLocationAndUnit)
     globalIni().writeString(QStringLiteral("Cmphexp"), QStringLiteral("Uselocation"), QStringLiteral("1"));
     addScheme(1, QStringLiteral("Days scheme"), QStringLiteral("Days"));
     addScheme(2, QStringLiteral("Hours scheme"), QStringLiteral("Hours"));
-    addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("ALocation"), QStringLiteral("NORTH")}});
-    addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ALocation"), QStringLiteral("north")}});
+    addEmployee(employee(), QStringLiteral("A"), 1,
+                {{QStringLiteral("ALocation"), QStringLiteral("NORTH")}, {QStringLiteral("ContractualHours"), 37.5}});
+    addEmployee(employee(), QStringLiteral("B"), 2,
+                {{QStringLiteral("ALocation"), QStringLiteral("north")}, {QStringLiteral("ContractualHours"), 40.0}});
     addEmployee(employee(), QStringLiteral("C"), 2, {{QStringLiteral("ALocation"), QStringLiteral("South")}});
     addEmployee(employee(), QStringLiteral("D"), QVariant(QMetaType::fromType<int>()));
     addEmployee(employee(), QStringLiteral("E"), 1, {{QStringLiteral("ALocation"), QStringLiteral("North")}});
@@ -335,8 +337,8 @@ TEST_P(HolidaySetup, PublicHolidaysBookEachEmployeeOnceByLocationAndUnit)
     EXPECT_EQ(first.withoutScheme, 1);
     const auto rows = [this](const QString &staffNo) {
         return employee()
-            .select(QStringLiteral("SELECT StartDate, EndDate, DaysLost, ACategory, AAbsType, LActive, SDay, SMonth, SYear, NCost "
-                                   "FROM Absence WHERE StaffNo = :s ORDER BY StartDate"),
+            .select(QStringLiteral("SELECT StartDate, EndDate, DaysLost, ACategory, AAbsType, LActive, SDay, SMonth, SYear, NCost, "
+                                   "NDays, NHours FROM Absence WHERE StaffNo = :s ORDER BY StartDate"),
                     {{QStringLiteral("s"), staffNo}});
     };
     const ResultSet a = rows(QStringLiteral("A"));
@@ -354,6 +356,11 @@ TEST_P(HolidaySetup, PublicHolidaysBookEachEmployeeOnceByLocationAndUnit)
     const ResultSet b = rows(QStringLiteral("B"));
     ASSERT_EQ(b.rows.size(), 2);
     EXPECT_DOUBLE_EQ(b.value(0, QStringLiteral("DaysLost")).toDouble(), 8);
+    // Both units: a day of a 37.5-hour week is 7.5 hours; 8 hours of a 40-hour week one day.
+    EXPECT_DOUBLE_EQ(a.value(0, QStringLiteral("NDays")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(a.value(0, QStringLiteral("NHours")).toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(b.value(0, QStringLiteral("NDays")).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(b.value(0, QStringLiteral("NHours")).toDouble(), 8);
     EXPECT_EQ(rows(QStringLiteral("C")).rows.size(), 1);
     EXPECT_EQ(rows(QStringLiteral("D")).rows.size(), 0);
     EXPECT_EQ(rows(QStringLiteral("E")).rows.size(), 2);

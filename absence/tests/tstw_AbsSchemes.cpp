@@ -131,6 +131,8 @@ TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithIt
     TfrmCmpASch page;
     page.show();
     QApplication::processEvents();
+    EXPECT_EQ(page.windowTitle(), QStringLiteral("Absence Schemes"));
+    EXPECT_EQ(page.Label2->text(), QStringLiteral("Company Absence Schemes"));
     // Browsing over the schemes deletes no stored criteria value.
     Query &q = dm->qryCmpASch;
     q.first();

@@ -60,15 +60,27 @@ protected:
 
 TEST_P(HoursWizard, DaysBecomeHoursAndBackInOneTransaction)
 {
+    // The day rows of the 2.5 days: two whole days and a half.
+    for (const auto &[key, duration] : {std::pair{101, 1.0}, std::pair{102, 1.0}, std::pair{103, 0.5}})
+        employee().execute(QStringLiteral("INSERT INTO tAbsDate (Staffno, IAbsNo, Ikey, DDate, NDuration) VALUES ('A', 1, :k, :d, :n)"),
+                           {{QStringLiteral("k"), key}, {QStringLiteral("d"), at(2026, 3, key - 100)}, {QStringLiteral("n"), duration}});
+    const auto dayShares = [this] {
+        QList<double> shares;
+        for (const QVariantList &row : employee().select(QStringLiteral("SELECT NDuration FROM tAbsDate ORDER BY Ikey")).rows)
+            shares << row.value(0).toDouble();
+        return shares;
+    };
     EXPECT_THROW(ConvertAbsenceUnits(*absences, employee(), log(), true, 0), std::invalid_argument);
     EXPECT_EQ(daysLost(1), 2.5);
     EXPECT_EQ(ConvertAbsenceUnits(*absences, employee(), log(), true, 8), 2);
     EXPECT_EQ(daysLost(1), 20);
+    EXPECT_EQ(dayShares(), (QList<double>{8, 8, 4})); // the day rows in hours as well
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT AType FROM Absence WHERE IKey = 1")).toString(), QStringLiteral("Hours"));
     absences->close();
     ConvertAbsenceUnits(*absences, employee(), log(), false, 8);
     EXPECT_EQ(daysLost(1), 2.5);
     EXPECT_EQ(daysLost(2), 1);
+    EXPECT_EQ(dayShares(), (QList<double>{1, 1, 0.5}));
 
     // Another user changed a row meanwhile: nothing is converted, and a second try converts once.
     absences->close();
@@ -76,6 +88,7 @@ TEST_P(HoursWizard, DaysBecomeHoursAndBackInOneTransaction)
     employee().execute(QStringLiteral("UPDATE Absence SET DaysLost = 3 WHERE IKey = 1"));
     EXPECT_THROW(ConvertAbsenceUnits(*absences, employee(), log(), true, 8), DbError);
     EXPECT_EQ(daysLost(2), 1);
+    EXPECT_EQ(dayShares(), (QList<double>{1, 1, 0.5}));
     absences->close();
     ConvertAbsenceUnits(*absences, employee(), log(), true, 8);
     EXPECT_EQ(daysLost(1), 24);

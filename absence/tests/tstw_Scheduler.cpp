@@ -234,6 +234,9 @@ TEST_P(SchedulerTest, AMovedBarRewritesItsAbsenceAndItsFigures)
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 6.0);
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select LeaveTaken from Master where StaffNo = 'E1'")).toDouble(), 6.0);
     EXPECT_EQ(value(QStringLiteral("select count(*) from tAbsDate")).toInt(), 6);
+    // Both units follow: 6 days of a 37.5-hour week without weekends are 45 hours.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 6.0);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NHours from Absence")).toDouble(), 45.0);
 
     // Moved past the leave-year end: cut there, with message 179.
     dialogs->clear();

@@ -284,6 +284,21 @@ TEST_P(EmpAbsTest, AddEditAndDeleteKeepTheDayRowsTheBalanceAndTheTotalsInStep)
     EXPECT_DOUBLE_EQ(master("LeaveTaken"), 3.0);
     EXPECT_EQ(f.edtTaken->text(), QStringLiteral("3.00"));
 
+    // Moved a week on with its duration: day rows left outside its dates are rebuilt on them.
+    f.cmdEdit->click();
+    testsupport::focusIn(f.dtpStartDate);
+    f.dtpStartDate->enterDate(day(7));
+    testsupport::leave(f.dtpStartDate);
+    testsupport::focusIn(f.dtpEndDate);
+    f.dtpEndDate->enterDate(day(9));
+    testsupport::leave(f.dtpEndDate);
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select NDays from Absence")).toDouble(), 3.0);
+    EXPECT_EQ(value(QStringLiteral("select min(DDate) from tAbsDate")).toDateTime().date(), day(7));
+    EXPECT_EQ(value(QStringLiteral("select max(DDate) from tAbsDate")).toDateTime().date(), day(9));
+    EXPECT_EQ(dayRows(), (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1")}));
+
     dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     EXPECT_EQ(count(QStringLiteral("Absence")), 0);
@@ -512,6 +527,50 @@ TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
     EXPECT_EQ(count(QStringLiteral("tAbsDate")), 3);
     EXPECT_EQ(master("LeaveTaken"), 3);
     EXPECT_FALSE(f.rules().RecurMode);
+}
+
+// An hours scheme's duration is typed in hours: each occurrence lasts the days those hours
+// make (7.5 hours a day here), not as many calendar days as the number says.
+TEST_P(EmpAbsTest, RecurInAnHoursSchemeTakesTheDurationAsHours)
+{
+    globalIni().writeBool(QStringLiteral("General"), QStringLiteral("AbsencePartDay"), true);
+    const struct
+    {
+        const char *typed;
+        double hours, days;
+        int lastDay; // of each occurrence, counted from its start
+    } cases[] = {{"7.5", 7.5, 1, 0}, {"3.75", 3.75, 0.5, 0}, {"15", 15, 2, 1}};
+    TfrmEmpAbs &f = open(QStringLiteral("E2"));
+    ASSERT_EQ(f.lblUnits->text(), QStringLiteral("Hours"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        emp().execute(QStringLiteral("delete from Absence"));
+        testsupport::whenModal([&](QWidget *window) {
+            auto *d = qobject_cast<TfrmGlbRecr *>(window);
+            ASSERT_NE(d, nullptr);
+            d->AskFirstDayIsPart = [](const QDate &, const QDate &) { return true; };
+            d->edtDuration->setText(QLatin1String(c.typed));
+            testsupport::focusIn(d->edtCategory);
+            d->edtCategory->enterText(QStringLiteral("Training"));
+            testsupport::leave(d->edtCategory);
+            d->edtDuration->setText(QLatin1String(c.typed));
+            // Every Wednesday from the week of 2 March 2026, twice.
+            d->dtpStart->setDate(day(0));
+            d->cboWDay->setCurrentIndex(3);
+            d->speOccurrences->setValue(2);
+            d->cmdOK->click();
+        });
+        f.cmdGlbCalc->click();
+        const ResultSet rows = emp().select(QStringLiteral("select StartDate, EndDate, DaysLost, NHours, NDays from Absence order by StartDate"));
+        ASSERT_EQ(rows.rows.size(), 2) << boxTexts().join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(rows.rows[i].value(0).toDateTime().date(), day(2 + 7 * i));
+            EXPECT_EQ(rows.rows[i].value(1).toDateTime().date(), day(2 + 7 * i + c.lastDay));
+            EXPECT_DOUBLE_EQ(rows.rows[i].value(2).toDouble(), c.hours);
+            EXPECT_DOUBLE_EQ(rows.rows[i].value(3).toDouble(), c.hours);
+            EXPECT_DOUBLE_EQ(rows.rows[i].value(4).toDouble(), c.days);
+        }
+    }
 }
 
 TEST_P(EmpAbsTest, RecurKeepsItsPatternKindWhenTheChosenKindIsClickedAgain)

@@ -12,6 +12,7 @@
 #include "uLocks.h"
 #include "koObjects.h"
 #include "uGlobalUp.h"
+#include "uHolCalc.h"
 #include "uHolLib.h"
 #include "uSysNo.h"
 
@@ -240,6 +241,60 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
     // No lock is left behind.
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+// Each booked employee's service days count the absence just booked for him, the first
+// employees of the run as much as the later ones.
+TEST_P(KoAutomationTest, GlobalUpdateCountsEachCopyInItsEmployeesServiceDays)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 2.5);
+    for (const QString &staffNo : {QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")})
+        employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values (:s, :join, 1)"),
+                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
+    const QStringList keys{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")};
+    runGlobalUpdate(keys, 500);
+    // Service grows during the day: from the start of 1 January 2020 to this moment, day one counted.
+    const double served = vasselin::DayNumber(wallclock::now()) - vasselin::DayNumber(at(2020, 1, 1)) + 1;
+    for (const QString &staffNo : keys.mid(1)) {
+        SCOPED_TRACE(staffNo.toStdString());
+        const ResultSet master = employee->select(QStringLiteral("select NServDaysToDeduct, NServiceDays from Master where StaffNo = :s"),
+                                                  {{QStringLiteral("s"), staffNo}});
+        EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("NServDaysToDeduct")).toDouble(), 2.5);
+        EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("NServiceDays")).toDouble(), served - 2.5);
+    }
+}
+
+// A copy for an employee of an hours scheme is booked in hours (the template's days at his
+// hours a day) and priced by the hour; a days employee's copy stays as the template.
+TEST_P(KoAutomationTest, GlobalUpdateBooksEachCopyInItsEmployeesUnit)
+{
+    global->execute(QStringLiteral("update tCmpHSch set AType = 'Days' where ISchemeId = 1"));
+    global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
+                                   "LRounding, LUseGrades) values (2, 'Hourly', 'Hours', 'TRUE', 'FALSE', 'FALSE', 'FALSE', 'FALSE')"));
+    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId, ContractualHours) values ('E3', :join, 2, 37.5)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    employee->execute(QStringLiteral("insert into PayHist (StaffNo, IKey, NPay, PayBasis, HourlyRate, FromDate) "
+                                     "values ('E3', 4, 26000, 'Salary', 20, :f)"),
+                      {{QStringLiteral("f"), at(2020, 1, 1)}});
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+    employee->execute(QStringLiteral("update Absence set AType = 'Days', NDays = 2.5, NHours = 18.75 where IKey = 500"));
+    runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
+    const struct
+    {
+        const char *staffNo, *type;
+        double daysLost, days, hours, cost;
+    } cases[] = {{"E2", "Days", 2.5, 2.5, 18.75, 125}, {"E3", "Hours", 18.75, 2.5, 18.75, 375}}; // 13000 / 260 a day; 20 an hour
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.staffNo);
+        const ResultSet copy = employee->select(QStringLiteral("select AType, DaysLost, NDays, NHours, NCost from Absence where StaffNo = :s"),
+                                                {{QStringLiteral("s"), QLatin1String(c.staffNo)}});
+        ASSERT_EQ(copy.rows.size(), 1);
+        EXPECT_EQ(copy.value(0, QStringLiteral("AType")).toString(), QLatin1String(c.type));
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("DaysLost")).toDouble(), c.daysLost);
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("NDays")).toDouble(), c.days);
+        EXPECT_DOUBLE_EQ(copy.value(0, QStringLiteral("NHours")).toDouble(), c.hours);
+        EXPECT_NEAR(copy.value(0, QStringLiteral("NCost")).toDouble(), c.cost, 1e-6);
+    }
 }
 
 TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)

@@ -357,6 +357,20 @@ TEST_P(RecordPages, AContactSavedWithAPriorityMovesTheOthersDown)
     // The list shows the stored priorities.
     ASSERT_TRUE(page.RecordQuery()->locate(QStringLiteral("AName"), QStringLiteral("C2")));
     EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("IPriority")).asInteger(), 3);
+
+    // A priority no other contact holds moves nobody: editing a contact's telephone, or adding
+    // one in a free place, leaves the others where they are.
+    ASSERT_TRUE(page.RecordQuery()->locate(QStringLiteral("AName"), QStringLiteral("C1")));
+    page.cmdEdit->click();
+    set(page, {{QStringLiteral("DAYTELEPHONE"), QStringLiteral("555 0101")}});
+    page.cmdSave->click();
+    addRow(page, {{QStringLiteral("ANAME"), QStringLiteral("Fifth")}, {QStringLiteral("IPRIORITY"), 6}});
+    const ResultSet after = emp().select(QStringLiteral("SELECT AName, IPriority FROM Emergenc WHERE StaffNo <> 'E2'"));
+    QStringList now;
+    for (int i = 0; i < after.rows.size(); ++i)
+        now << after.value(i, QStringLiteral("AName")).toString() + "=" + after.value(i, QStringLiteral("IPriority")).toString();
+    now.sort();
+    EXPECT_EQ(now, (QStringList{"C1=1", "C2=3", "C3=4", "Fifth=6", "New=2"}));
 }
 
 TEST_P(RecordPages, ABenefitKeepsTheDatePartsOfItsStart)

@@ -225,6 +225,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     cmdGlobalUp->setToolTip(QStringLiteral("Globally Insert Records"));
     cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
     spnArchive = Tagged(widgets::flatButton(header, "spnArchive", QStringLiteral("A&rchive")), 51);
+    spnArchive->setToolTip(QStringLiteral("Archive old records"));
     spnArchive->hide();
     // A record page that offers batch entry shows it (OfferBatchEntry); the screen states
     // enable it as they enable Add.

@@ -184,8 +184,10 @@ void TfrmEmpRecPage::buildControls()
         connect(iban, &QPushButton::clicked, this, [this] {
             if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
                 focused->clearFocus();
-            if (m_query->state() != dsInsert && m_query->state() != dsEdit)
+            if (m_query->state() != dsInsert && m_query->state() != dsEdit) {
+                dialogs::showMessage(QStringLiteral("Not in insert or edit mode. Please click edit of insert"));
                 return;
+            }
             const QString message = sepa::createIban(*m_query, m_query->fieldByName(QStringLiteral("SORTCODE")).asString(),
                                                      m_query->fieldByName(QStringLiteral("ACCOUNTNUMBER")).asString(),
                                                      SortCodeDirectory::site());

@@ -32,6 +32,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "UserInput.h"
+#include "SecurityRights.h"
+#include "uUserAdmin.h"
 #include "DBNavigator.h"
 
 #include <QApplication>
@@ -453,6 +455,29 @@ TEST_P(RecordPages, BatchEntryChecksTheSubordinateAgainstTheEmployeeTyped)
         }
     }
     testsupport::click(sub.cmdCancel);
+}
+
+// Field rights on a record page: a field the user may not see goes with its caption and its
+// pick list; a read-only one keeps its caption but loses its pick list.
+TEST_P(RecordPages, FieldRightsTakeTheCaptionAndThePickListWithTheField)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANNE"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANNE"), QStringLiteral("S1"));
+    testsupport::grantTableRights(central, QStringLiteral("S1"), QStringLiteral("SKILLS"), QStringLiteral("Data Entry"));
+    testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("Skills"), QStringLiteral("Category"), QStringLiteral("None"));
+    testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("Skills"), QStringLiteral("Skill"), QStringLiteral("Read Only"));
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpSkl"));
+    const auto caption = [&](const char *field) { return page.findChild<QLabel *>(QStringLiteral("lbl") + QLatin1String(field)); };
+    ASSERT_NE(caption("Category"), nullptr);
+    EXPECT_TRUE(page.FieldControl(QStringLiteral("Category"))->isHidden());
+    EXPECT_TRUE(caption("Category")->isHidden());
+    EXPECT_TRUE(page.PickButton(QStringLiteral("Category"))->isHidden());
+    EXPECT_FALSE(page.FieldControl(QStringLiteral("Skill"))->isHidden());
+    EXPECT_FALSE(caption("Skill")->isHidden());
+    EXPECT_TRUE(page.PickButton(QStringLiteral("Skill"))->isHidden());
+    EXPECT_FALSE(page.PickButton(QStringLiteral("Competency"))->isHidden());
+    EXPECT_FALSE(caption("Competency")->isHidden());
 }
 
 TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirmed)

@@ -6,6 +6,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
+#include "IniFile.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
@@ -478,6 +479,29 @@ TEST_P(RecordPages, FieldRightsTakeTheCaptionAndThePickListWithTheField)
     EXPECT_TRUE(page.PickButton(QStringLiteral("Skill"))->isHidden());
     EXPECT_FALSE(page.PickButton(QStringLiteral("Competency"))->isHidden());
     EXPECT_FALSE(caption("Competency")->isHidden());
+}
+
+// A record page's pick lists take part in dependent pick lists: the skills of the category
+// typed, and the pick-list settings name the page's lists by their field's caption.
+TEST_P(RecordPages, ASkillsListFollowsTheCategoryOfTheRow)
+{
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("CheckFormPopups"), true);
+    testsupport::TestSite::insertRow(global->dbsGlobalHR, QStringLiteral("TCmpPick"),
+                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("Employee Skills")}, {QStringLiteral("AMASTER"), QStringLiteral("popCategory")},
+                                      {QStringLiteral("ASLAVE"), QStringLiteral("popSkill")}});
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpSkl"));
+    page.cmdAdd->click();
+    testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("Category"))), QStringLiteral("IT"));
+    EXPECT_EQ(page.DependentPickListTable(QStringLiteral("popSkill")), QStringLiteral("popSkill_IT"));
+    page.cmdCancel->click();
+    const QString fieldNo = global->dbsGlobalHR
+                                .scalar(QStringLiteral("select max(ADEFAULT) from TCmpPick where AFORMNAME = 'Employee Skills' and AMASTER = 'popCategory'"))
+                                .toString()
+                                .trimmed();
+    EXPECT_EQ(global->dbsGlobalHR.scalar(QStringLiteral("select FIELDNAME from LABEL where AFIELD = :f"), {{QStringLiteral("f"), fieldNo.toInt()}})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Category"));
 }
 
 TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirmed)

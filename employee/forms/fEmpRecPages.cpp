@@ -1,6 +1,7 @@
 #include "fEmpRecPages.h"
 #include "fEmpDtsA.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -25,6 +26,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uBaseBas.h"
+#include "uConnections.h"
 #include "uMessages.h"
 #include "uSepa.h"
 
@@ -112,7 +114,7 @@ void TfrmEmpRecPage::buildControls()
     // The dictionary's number of each field: a pick list is registered and followed by it
     // (dependent pick lists) and takes its caption and longest entry from it.
     QHash<QString, QString> fieldNumbers;
-    if (Database *vezoza = SystemDatabase(QStringLiteral("Vezoza-VU"))) {
+    if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
         try {
             for (const DictionaryField &d : DictionaryCaptions(*vezoza, DictionaryRows::ofDataSet(m_page.queryName), QStringLiteral("EN")))
                 fieldNumbers.insert(d.fieldName.toUpper(), d.fieldNo);

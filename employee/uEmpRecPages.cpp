@@ -356,6 +356,15 @@ void ClearStoredPayPaths(Database &employee, TLogFile &log, const QString &staff
 void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority)
 {
     try {
+        // Only a place another contact holds is made free: a save that takes a free place (an
+        // edit of a contact's telephone, say) moves nobody, so places do not drift on each save.
+        const QVariantMap taken{{QStringLiteral("staff"), staffNo}, {QStringLiteral("ikey"), savedKey}, {QStringLiteral("priority"), priority}};
+        if (employee.scalar(QStringLiteral("SELECT COUNT(*) FROM Emergenc WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey "
+                                           "AND IPRIORITY = :priority"),
+                            taken)
+                .toInt()
+            == 0)
+            return;
         KESTRUM_UNITY_ID::UpdateRowsLogged(
             employee, log, QStringLiteral("frmEmpEct"), QStringLiteral("Emergenc"), QStringLiteral("IKEY"), QStringLiteral("IPRIORITY"),
             QStringLiteral("IPRIORITY + 1"), QStringLiteral(" WHERE UPPER(StaffNo) = UPPER(:staff) AND IKEY <> :ikey AND IPRIORITY >= :priority"),

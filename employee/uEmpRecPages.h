@@ -92,8 +92,9 @@ void SetRecordDateParts(const QString &formName, Query &row);
 QString ShortDayName(const QDate &date);
 
 // Moves the employee's other emergency contacts of the same or a lower priority one place
-// down, after a contact was saved with `priority`, each moved row leaving its "RM" line in
-// `log` (committed with the rows). Errors are ignored.
+// down, after a contact was saved with `priority` that another contact held (a free place
+// moves nobody), each moved row leaving its "RM" line in `log` (committed with the rows).
+// Errors are ignored.
 void ShiftEmergencyPriorities(Database &employee, TLogFile &log, const QString &staffNo, int savedKey, int priority);
 // Clears the pay-path flag of the employee's stored bank rows other than savedKey, with one
 // change-log line per row; for a row saved for an employee the screen does not show.

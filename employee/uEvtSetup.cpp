@@ -11,8 +11,13 @@ QList<SetupTable> EmployeeSetupTables(Database &vezoza)
     QList<SetupTable> tables;
     const ResultSet rs = vezoza.select(QStringLiteral("SELECT TableName, TableDisplayName, DataSet FROM Tables "
                                                       "WHERE upper(AType) = 'EMPLOYEE' ORDER BY TableDisplayName"));
-    for (const QVariantList &r : rs.rows)
-        tables.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), r.value(2).toString().trimmed()});
+    for (const QVariantList &r : rs.rows) {
+        // A table without a screen's dataset (the employee schemes, an archive) is saved by no
+        // employee screen, so an event on it would never be raised.
+        const QString dataSet = r.value(2).toString().trimmed();
+        if (!dataSet.isEmpty())
+            tables.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed(), dataSet});
+    }
     return tables;
 }
 

@@ -21,7 +21,8 @@ struct SetupField
     QString caption, fieldName;
 };
 
-// The employee tables of the data dictionary (Tables rows of type "Employee"), by display name.
+// The employee tables of the data dictionary (Tables rows of type "Employee") that an employee
+// screen edits (those with a dataset), by display name.
 QList<SetupTable> EmployeeSetupTables(Database &vezoza);
 
 // The date fields of a table (LABEL rows of type "D"), by caption.

@@ -42,7 +42,7 @@ QList<RecordScreenTable> buildTables()
         {"qryEmpCar", "Perscar", "", "DDate"},
         {"qryEmpFam", "Family", "", "DOB"},
         {"qryEmpEdu", "edestab", "Employee Education", "DFrom"},
-        {"qryEmpQal", "Quals", "Employee Qualifications", "DDate"},
+        {"qryEmpQal", "Quals", "Employee Qualifications", ""}, // undated: taken with their establishment
         {"qryEmpApr", "Apprais", "Employee Appraisals", "AppraisalDate"},
         {"qryEmpAst", "Assess", "Appraisal Assessments", ""},
         {"qryEmpObj", "Objectiv", "Appraisal Objectives", ""},

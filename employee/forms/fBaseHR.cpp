@@ -225,6 +225,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     cmdGlobalUp->setToolTip(QStringLiteral("Globally Insert Records"));
     cmdGlobalUp->hide(); // a descendant that offers the global insert shows it
     spnArchive = Tagged(widgets::flatButton(header, "spnArchive", QStringLiteral("A&rchive")), 51);
+    spnArchive->setToolTip(QStringLiteral("Archive old records"));
     spnArchive->hide();
     // A record page that offers batch entry shows it (OfferBatchEntry); the screen states
     // enable it as they enable Add.
@@ -2090,9 +2091,9 @@ void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
         const auto right = rights.constFind(field.toLower());
         if (right == rights.constEnd())
             continue;
+        // The pick list beside the field ("pop" + the edit's name after its prefix), whatever
+        // kind of edit the screen built.
         auto hidePickButton = [this, w] {
-            if (!qobject_cast<TExitNotifyDBEdit *>(w))
-                return;
             if (QWidget *pick = findChild<QWidget *>((QStringLiteral("pop") + w->objectName().mid(3)).left(20)))
                 pick->hide();
         };
@@ -2105,6 +2106,10 @@ void TfrmBaseHR::ApplyFieldRights(Query *dataSet, const QString &tableName)
             w->setProperty(KESTRUM_UNITY_ID::kSilverByRights, true);
             w->hide();
             HideFieldCaption(field, tableName);
+            // A caption made for the control (a record page's) rather than from the dictionary.
+            for (QLabel *label : findChildren<QLabel *>())
+                if (label->buddy() == w)
+                    label->hide();
             hidePickButton();
         } else if (*right == QLatin1String("Read Only")) {
             SetTag(w, 64); // no screen state holds the bit 64: never enabled for input

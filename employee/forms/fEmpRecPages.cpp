@@ -1,6 +1,7 @@
 #include "fEmpRecPages.h"
 #include "fEmpDtsA.h"
 
+#include "Aliases.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -25,10 +26,12 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uBaseBas.h"
+#include "uConnections.h"
 #include "uMessages.h"
 #include "uSepa.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -108,6 +111,17 @@ void TfrmEmpRecPage::buildControls()
     auto *grid = new QGridLayout(tbsEdit);
     int row = 0;
     bool memoRow = false;
+    // The dictionary's number of each field: a pick list is registered and followed by it
+    // (dependent pick lists) and takes its caption and longest entry from it.
+    QHash<QString, QString> fieldNumbers;
+    if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
+        try {
+            for (const DictionaryField &d : DictionaryCaptions(*vezoza, DictionaryRows::ofDataSet(m_page.queryName), QStringLiteral("EN")))
+                fieldNumbers.insert(d.fieldName.toUpper(), d.fieldNo);
+        } catch (const std::exception &) {
+            // a dictionary that cannot be read leaves the lists without their numbers
+        }
+    }
     for (const RecordField &f : m_page.fields) {
         const QByteArray field = f.field.toLatin1();
         const int tag = f.readOnly || m_page.readOnly ? 0 : KESTRUM_UNITY_ID::kEditable;
@@ -149,7 +163,8 @@ void TfrmEmpRecPage::buildControls()
                 e->setReadOnly(true);
             control = e;
             if (!f.pickList.isEmpty()) {
-                auto *pop = NewPickListButton(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData(), f.pickList, f.pickTitle, QString(), PickListsLocked);
+                auto *pop = NewPickListButton(tbsEdit, KESTRUM_UNITY_ID::controlName("pop", f.field).constData(), f.pickList, f.pickTitle,
+                                              fieldNumbers.value(f.field.toUpper()), PickListsLocked);
                 pop->setMaximumWidth(32);
                 SetTag(pop, tag);
                 button = pop;
@@ -184,8 +199,10 @@ void TfrmEmpRecPage::buildControls()
         connect(iban, &QPushButton::clicked, this, [this] {
             if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
                 focused->clearFocus();
-            if (m_query->state() != dsInsert && m_query->state() != dsEdit)
+            if (m_query->state() != dsInsert && m_query->state() != dsEdit) {
+                dialogs::showMessage(QStringLiteral("Not in insert or edit mode. Please click edit of insert"));
                 return;
+            }
             const QString message = sepa::createIban(*m_query, m_query->fieldByName(QStringLiteral("SORTCODE")).asString(),
                                                      m_query->fieldByName(QStringLiteral("ACCOUNTNUMBER")).asString(),
                                                      SortCodeDirectory::site());

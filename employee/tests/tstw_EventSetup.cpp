@@ -186,6 +186,33 @@ TEST_P(DiarySetupTest, AddWalksTheWizardAndStoresTheEventOnFinish)
     EXPECT_EQ(dm->qryEvtDiary.recordCount(), 1);
 }
 
+// Only tables that an employee screen edits are offered: an event on a table no screen saves
+// (the employee schemes, the anniversary reminders) would never be raised.
+TEST_P(DiarySetupTest, TheWizardOffersOnlyTheTablesOfEmployeeScreens)
+{
+    TfrmCmpDry &f = open();
+    QStringList offered;
+    whenModalOf<TfrmDryWiz>([&](TfrmDryWiz *w) {
+        w->cmdNext->click();
+        for (int i = 0; i < w->cboSection->count(); ++i)
+            if (!w->cboSection->itemText(i).isEmpty())
+                offered << w->cboSection->itemText(i);
+        dialogs->enqueue(ScriptedDialogService::Yes);
+        w->cmdCancel->click();
+    });
+    f.cmdAdd->click();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Employee Skills")));
+    for (const char *unused : {"Employee Schemes", "Anniversary Reminders", "Visitor information"})
+        EXPECT_FALSE(offered.contains(QLatin1String(unused))) << unused;
+    for (const QString &name : offered)
+        EXPECT_FALSE(hr().scalar(QStringLiteral("select max(DataSet) from TABLES where TableDisplayName = :n"), {{QStringLiteral("n"), name}})
+                         .toString()
+                         .trimmed()
+                         .isEmpty())
+            << name.toStdString();
+    EXPECT_TRUE(events().isEmpty());
+}
+
 TEST_P(DiarySetupTest, ARefusedInsertShowsMessage154AndLeavesTheTableUnchanged)
 {
     insertEvent(QStringLiteral("Theirs"));

@@ -6,6 +6,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
+#include "IniFile.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
 #include "DBDateEdit.h"
@@ -32,6 +33,8 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "UserInput.h"
+#include "SecurityRights.h"
+#include "uUserAdmin.h"
 #include "DBNavigator.h"
 
 #include <QApplication>
@@ -357,6 +360,20 @@ TEST_P(RecordPages, AContactSavedWithAPriorityMovesTheOthersDown)
     // The list shows the stored priorities.
     ASSERT_TRUE(page.RecordQuery()->locate(QStringLiteral("AName"), QStringLiteral("C2")));
     EXPECT_EQ(page.RecordQuery()->fieldByName(QStringLiteral("IPriority")).asInteger(), 3);
+
+    // A priority no other contact holds moves nobody: editing a contact's telephone, or adding
+    // one in a free place, leaves the others where they are.
+    ASSERT_TRUE(page.RecordQuery()->locate(QStringLiteral("AName"), QStringLiteral("C1")));
+    page.cmdEdit->click();
+    set(page, {{QStringLiteral("DAYTELEPHONE"), QStringLiteral("555 0101")}});
+    page.cmdSave->click();
+    addRow(page, {{QStringLiteral("ANAME"), QStringLiteral("Fifth")}, {QStringLiteral("IPRIORITY"), 6}});
+    const ResultSet after = emp().select(QStringLiteral("SELECT AName, IPriority FROM Emergenc WHERE StaffNo <> 'E2'"));
+    QStringList now;
+    for (int i = 0; i < after.rows.size(); ++i)
+        now << after.value(i, QStringLiteral("AName")).toString() + "=" + after.value(i, QStringLiteral("IPriority")).toString();
+    now.sort();
+    EXPECT_EQ(now, (QStringList{"C1=1", "C2=3", "C3=4", "Fifth=6", "New=2"}));
 }
 
 TEST_P(RecordPages, ABenefitKeepsTheDatePartsOfItsStart)
@@ -439,6 +456,52 @@ TEST_P(RecordPages, BatchEntryChecksTheSubordinateAgainstTheEmployeeTyped)
         }
     }
     testsupport::click(sub.cmdCancel);
+}
+
+// Field rights on a record page: a field the user may not see goes with its caption and its
+// pick list; a read-only one keeps its caption but loses its pick list.
+TEST_P(RecordPages, FieldRightsTakeTheCaptionAndThePickListWithTheField)
+{
+    Database &central = RequireSystemDatabase(QStringLiteral("CentralGlobal"));
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANNE"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANNE"), QStringLiteral("S1"));
+    testsupport::grantTableRights(central, QStringLiteral("S1"), QStringLiteral("SKILLS"), QStringLiteral("Data Entry"));
+    testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("Skills"), QStringLiteral("Category"), QStringLiteral("None"));
+    testsupport::grantFieldRights(central, QStringLiteral("S1"), QStringLiteral("Skills"), QStringLiteral("Skill"), QStringLiteral("Read Only"));
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpSkl"));
+    const auto caption = [&](const char *field) { return page.findChild<QLabel *>(QStringLiteral("lbl") + QLatin1String(field)); };
+    ASSERT_NE(caption("Category"), nullptr);
+    EXPECT_TRUE(page.FieldControl(QStringLiteral("Category"))->isHidden());
+    EXPECT_TRUE(caption("Category")->isHidden());
+    EXPECT_TRUE(page.PickButton(QStringLiteral("Category"))->isHidden());
+    EXPECT_FALSE(page.FieldControl(QStringLiteral("Skill"))->isHidden());
+    EXPECT_FALSE(caption("Skill")->isHidden());
+    EXPECT_TRUE(page.PickButton(QStringLiteral("Skill"))->isHidden());
+    EXPECT_FALSE(page.PickButton(QStringLiteral("Competency"))->isHidden());
+    EXPECT_FALSE(caption("Competency")->isHidden());
+}
+
+// A record page's pick lists take part in dependent pick lists: the skills of the category
+// typed, and the pick-list settings name the page's lists by their field's caption.
+TEST_P(RecordPages, ASkillsListFollowsTheCategoryOfTheRow)
+{
+    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("General"), QStringLiteral("CheckFormPopups"), true);
+    testsupport::TestSite::insertRow(global->dbsGlobalHR, QStringLiteral("TCmpPick"),
+                                     {{QStringLiteral("AFORMNAME"), QStringLiteral("Employee Skills")}, {QStringLiteral("AMASTER"), QStringLiteral("popCategory")},
+                                      {QStringLiteral("ASLAVE"), QStringLiteral("popSkill")}});
+    TfrmEmpRecPage &page = open(QStringLiteral("frmEmpSkl"));
+    page.cmdAdd->click();
+    testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("Category"))), QStringLiteral("IT"));
+    EXPECT_EQ(page.DependentPickListTable(QStringLiteral("popSkill")), QStringLiteral("popSkill_IT"));
+    page.cmdCancel->click();
+    const QString fieldNo = global->dbsGlobalHR
+                                .scalar(QStringLiteral("select max(ADEFAULT) from TCmpPick where AFORMNAME = 'Employee Skills' and AMASTER = 'popCategory'"))
+                                .toString()
+                                .trimmed();
+    EXPECT_EQ(global->dbsGlobalHR.scalar(QStringLiteral("select FIELDNAME from LABEL where AFIELD = :f"), {{QStringLiteral("f"), fieldNo.toInt()}})
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("Category"));
 }
 
 TEST_P(RecordPages, CreateIbanFillsTheIbanAndAnInvalidOneIsSavedOnlyWhenConfirmed)

@@ -176,6 +176,29 @@ TEST(FirstStart, TheAnniversaryReminderSetUpOffersTheEmployeesOwnDates)
     }
 }
 
+// The date field a table is registered with (archive cut-off, default career-event date) is a
+// column of that table in the new site's databases.
+TEST(FirstStart, EveryRegisteredDateFieldIsAColumnOfItsTable)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    Database global, employee;
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    employee.setParams({QStringLiteral("PATH=") + f.employee});
+    employee.open();
+    int checked = 0;
+    for (const QVariantList &row : global.select(QStringLiteral("select TABLENAME, DATEFIELD from TABLES where DATEFIELD <> ''")).rows) {
+        const QString table = row.value(0).toString().trimmed(), field = row.value(1).toString().trimmed();
+        Database &db = employee.tableExists(table) ? employee : global;
+        if (!db.tableExists(table))
+            continue;
+        EXPECT_TRUE(db.fieldExists(table, field)) << table.toStdString() << "." << field.toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 TEST(FirstStart, TheEmployeeRecordsMandatoryFieldsAreFoundThroughItsScreensDataset)
 {
     ASSERT_TRUE(EnsureSite());

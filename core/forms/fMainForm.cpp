@@ -960,6 +960,9 @@ void TfrmMainForm::FormCreate()
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
             ApplySiteSwitches();
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+                // The start form says what is being done while the catalogue is rebuilt.
+                if (frmUpdating && global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true))
+                    frmUpdating->showMessage(QStringLiteral("Checking Zelquor"));
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
                 RunSecurityCatalogueCheck(*central, KESTRUM_UNITY_ID::securityCatalogue(menuBar()),

@@ -351,6 +351,13 @@ const QHash<QString, int> &stateCodes()
         // The training courses and the job titles that require them come before the first
         // employee, whose job title then offers them.
         {QStringLiteral("TrainingCourses1"), withoutEmployees},
+        // So are the pick lists the employee fields offer, the career events and diary
+        // reminders their changes raise, the lateness points and the file synchronisation.
+        {QStringLiteral("mnuPickListSettings"), withoutEmployees},
+        {QStringLiteral("mnuCareerEvents"), withoutEmployees},
+        {QStringLiteral("mnuDiaryReminders"), withoutEmployees},
+        {QStringLiteral("mnuLateSet"), withoutEmployees},
+        {QStringLiteral("mnuStartUpOptions"), withoutEmployees},
         // Likewise the time-and-attendance set-up: work templates, overtime schemes and codes.
         {QStringLiteral("mnuWork"), withoutEmployees},
         {QStringLiteral("mnuOvertime"), withoutEmployees},

@@ -104,6 +104,12 @@ TEST_P(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"mnuAbsSch", true, false, false},
         {"ApplyHolidaySchemes1", false, false, false},
         {"TrainingCourses1", true, false, false}, // the courses before the employees they are offered to
+        // The lists, career events, reminders and lateness points that employees' records use.
+        {"mnuPickListSettings", true, false, false},
+        {"mnuCareerEvents", true, false, false},
+        {"mnuDiaryReminders", true, false, false},
+        {"mnuLateSet", true, false, false},
+        {"mnuStartUpOptions", true, false, false},
         {"mnuTrainingOverdue", false, false, false},
         {"Preferences1", true, true, false},
         {"SystemNumbers1", true, true, false},

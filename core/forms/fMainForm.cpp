@@ -1512,6 +1512,10 @@ bool TfrmMainForm::IsOwnApplicationLock()
     Database *central = SystemDatabase(aliases::CentralGlobal());
     if (!central)
         return true; // no central database: no application lock to lose
+    // An automatic log-in takes no application lock either: a row of the user is then one an
+    // earlier log-in left behind, which would otherwise shut the user out of every screen.
+    if (CurrentLogin == 0)
+        return true;
     try {
         const ResultSet rows = central->select(
             QStringLiteral("select aLockId from TLock where ALockUser = :user and ALockRecord = 'App_Kestrum'"),

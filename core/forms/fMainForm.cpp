@@ -351,6 +351,13 @@ const QHash<QString, int> &stateCodes()
         // The training courses and the job titles that require them come before the first
         // employee, whose job title then offers them.
         {QStringLiteral("TrainingCourses1"), withoutEmployees},
+        // So are the pick lists the employee fields offer, the career events and diary
+        // reminders their changes raise, the lateness points and the file synchronisation.
+        {QStringLiteral("mnuPickListSettings"), withoutEmployees},
+        {QStringLiteral("mnuCareerEvents"), withoutEmployees},
+        {QStringLiteral("mnuDiaryReminders"), withoutEmployees},
+        {QStringLiteral("mnuLateSet"), withoutEmployees},
+        {QStringLiteral("mnuStartUpOptions"), withoutEmployees},
         // Likewise the time-and-attendance set-up: work templates, overtime schemes and codes.
         {QStringLiteral("mnuWork"), withoutEmployees},
         {QStringLiteral("mnuOvertime"), withoutEmployees},
@@ -960,6 +967,9 @@ void TfrmMainForm::FormCreate()
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
             ApplySiteSwitches();
             if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+                // The start form says what is being done while the catalogue is rebuilt.
+                if (frmUpdating && global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true))
+                    frmUpdating->showMessage(QStringLiteral("Checking Zelquor"));
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;
                 RunSecurityCatalogueCheck(*central, KESTRUM_UNITY_ID::securityCatalogue(menuBar()),
@@ -1502,6 +1512,10 @@ bool TfrmMainForm::IsOwnApplicationLock()
     Database *central = SystemDatabase(aliases::CentralGlobal());
     if (!central)
         return true; // no central database: no application lock to lose
+    // An automatic log-in takes no application lock either: a row of the user is then one an
+    // earlier log-in left behind, which would otherwise shut the user out of every screen.
+    if (CurrentLogin == 0)
+        return true;
     try {
         const ResultSet rows = central->select(
             QStringLiteral("select aLockId from TLock where ALockUser = :user and ALockRecord = 'App_Kestrum'"),

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -46,7 +47,12 @@ protected:
         TfrmMainForm::ClearRegistrations();
         TfrmMainForm::AddedGroupCount = 0;
         form = std::make_unique<TfrmMainForm>();
+        // The start completes from the message loop after the first show; the tests begin
+        // after it, so that it cannot overwrite what they set.
+        QSignalSpy started(form.get(), &TfrmMainForm::startCompletion);
         form->show();
+        if (started.isEmpty())
+            ASSERT_TRUE(started.wait(10000));
         QApplication::processEvents();
         dialogs->clear();
     }
@@ -104,6 +110,12 @@ TEST_P(MainWindowFirstUse, TheAdministratorReachesTheSetUpCommandsWithoutEmploye
         {"mnuAbsSch", true, false, false},
         {"ApplyHolidaySchemes1", false, false, false},
         {"TrainingCourses1", true, false, false}, // the courses before the employees they are offered to
+        // The lists, career events, reminders and lateness points that employees' records use.
+        {"mnuPickListSettings", true, false, false},
+        {"mnuCareerEvents", true, false, false},
+        {"mnuDiaryReminders", true, false, false},
+        {"mnuLateSet", true, false, false},
+        {"mnuStartUpOptions", true, false, false},
         {"mnuTrainingOverdue", false, false, false},
         {"Preferences1", true, true, false},
         {"SystemNumbers1", true, true, false},

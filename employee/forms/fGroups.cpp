@@ -703,6 +703,9 @@ void RegisterGroupCommands()
     const auto addOrRemove = [](bool add) {
         return [add](TfrmMainForm &form) {
             const QString staffNo = currentStaffNo();
+            // An empty list (a group without members) has no employee to add or remove.
+            if (staffNo.isEmpty())
+                return;
             const QString label = add ? MessageText(820) + QLatin1Char(' ') + staffNo + QLatin1Char(' ') + MessageText(821)
                                       : MessageText(823) + QLatin1Char(' ') + staffNo + QLatin1Char(' ') + MessageText(822);
             TfrmAddEGroup dialog(label, groups::GroupsOffered(groupsDb(), staffNo, add));

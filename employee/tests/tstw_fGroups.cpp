@@ -148,6 +148,46 @@ TEST_P(GroupScreens, ChoosingAGroupNarrowsTheListAndShowAllBringsEveryoneBack)
     EXPECT_EQ(form->PanelText(QStringLiteral("pnlGroup")), MessageText(569));
 }
 
+// A group without members leaves no current employee: adding "him" to a group or removing him
+// from one offers nothing (the item "Add Employee to Group" shares its rights row with a set-up
+// screen that is usable without employees) and writes no member without a staff number.
+TEST_P(GroupScreens, WithoutACurrentEmployeeGroupMembershipIsNotOffered)
+{
+    group(QStringLiteral("Night"), {QStringLiteral("E1")});
+    group(QStringLiteral("Nobody"), {});
+    ApplyEmployeeGroup(*form, QStringLiteral("Nobody"));
+    ASSERT_TRUE(listed().isEmpty());
+    for (const char *command : {"mnuAddEGroup", "mnuRemEGroup"}) {
+        SCOPED_TRACE(command);
+        struct Watch
+        {
+            bool offered = false;
+            bool stop = false;
+        };
+        const auto watch = std::make_shared<Watch>();
+        const std::shared_ptr<void> stopAtTheEnd(nullptr, [watch](void *) { watch->stop = true; });
+        const auto poll = std::make_shared<std::function<void()>>();
+        *poll = [watch, self = std::weak_ptr<std::function<void()>>(poll)] {
+            if (watch->stop)
+                return;
+            if (auto *dialog = qobject_cast<TfrmAddEGroup *>(QApplication::activeModalWidget())) {
+                watch->offered = true;
+                dialog->cboGroup->setCurrentIndex(0);
+                dialog->cmdok->click();
+                return;
+            }
+            if (auto again = self.lock())
+                QTimer::singleShot(5, [again] { (*again)(); });
+        };
+        QTimer::singleShot(0, [poll] { (*poll)(); });
+        run(command);
+        QApplication::processEvents();
+        EXPECT_FALSE(watch->offered);
+    }
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups where StaffNo is null or StaffNo = ''")).toInt(), 0);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups")).toInt(), 1);
+}
+
 TEST_P(GroupScreens, RemovingTheCurrentEmployeeFromTheChosenGroupDropsThemAndAddOffersOnlyOtherGroups)
 {
     group(QStringLiteral("Night"), {QStringLiteral("E1"), QStringLiteral("E3")});

@@ -56,6 +56,8 @@ protected:
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
         TfrmMainForm::AddedGroupCount = 0;
+        MainFormState = 0; // the program-wide state a company screen of an earlier test stored
+        CurrentLogin = 0;
         dm = std::make_unique<TdmGlobal>();
     }
     void TearDown() override
@@ -63,6 +65,8 @@ protected:
         form.reset();
         TfrmMainForm::ClearRegistrations();
         dm.reset();
+        MainFormState = 0;
+        CurrentLogin = 0;
         SiteTest::TearDown();
     }
 
@@ -662,6 +666,28 @@ TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(623) + MessageText(623));
     CurrentLogin = 0;
+}
+
+// An automatic log-in holds no application lock (its log-in identifier stays 0): a row left by
+// an earlier log-in of the user that did not end (the program was stopped) does not shut the
+// user out of every screen.
+TEST_F(MainForm, AnAutomaticLogInIsNotShutOutByALeftoverApplicationLock)
+{
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("frmEmpBnk"));
+        return w;
+    });
+    shown();
+    SetMainFormState(1);
+    CurrentLogin = 0;
+    central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
+                      {{QStringLiteral("u"), CurrentUserName()}});
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs->boxes().size(), 0);
+    EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    EXPECT_EQ(MainFormCurrentState(), 1);
 }
 
 // Screens of the window's screen table, as later screens register them: by Tag alone.

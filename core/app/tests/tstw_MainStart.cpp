@@ -196,6 +196,31 @@ TEST_F(MainStart, EmployeesPresentGiveState1AndReleaseStaleLocks)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
+// While the window rebuilds the security catalogue, the start form says so; a start without
+// the rebuild does not.
+TEST_F(MainStart, TheCatalogueRebuildSaysSoOnTheStartForm)
+{
+    class Watcher : public QObject
+    {
+    public:
+        QStringList said;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("frmProgress") && frmUpdating)
+                said << frmUpdating->lblMessage->text();
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    globalIni().writeBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true);
+    started();
+    form.reset();
+    started();
+    qApp->removeEventFilter(&watcher);
+    EXPECT_EQ(watcher.said, QStringList{QStringLiteral("Checking Zelquor")});
+    EXPECT_FALSE(globalIni().readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true));
+}
+
 // The count and the "no employees" state follow the employee list as the user's group shows
 // it, at start and after Open Database, and the list no longer follows the closed screens.
 TEST_F(MainStart, CountAndEmptyStateFollowTheFilteredEmployeeList)

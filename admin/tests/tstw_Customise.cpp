@@ -464,6 +464,27 @@ TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
 }
 
+// On a new site the absence type list of the holiday and absence screen has the category list
+// as its slave: the settings name it, and a category added under a type is kept for that type.
+TEST_P(CustomiseOnANewSite, TheAbsenceTypesOfANewSiteShowTheirCategorySlave)
+{
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        const auto close = qScopeGuard([&w] { w.cmdClose->click(); });
+        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Employee Holiday & Absence Details"));
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Type"));
+        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("Category"));
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
+        ASSERT_GT(w.lstMaster->count(), 0);
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(0, 0));
+        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Absence"));
+        dialogs->enqueue(QStringLiteral("Sick"));
+        w.cmdAddSlave->click();
+        ASSERT_EQ(w.lstSlave->count(), 1);
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popCategory_Absence' and AEntry = 'Sick'")).toInt(), 1);
+}
+
 // A screen with one list: no slave to assign; a value that differs from an entry only in case is
 // refused; deleting the last entry selects the new last one.
 TEST_P(CustomiseOnANewSite, PickListOfAScreenWithOneList)

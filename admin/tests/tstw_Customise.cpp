@@ -12,6 +12,7 @@
 #include "forms/fedtMnu.h"
 #include "uMenuHiding.h"
 #include "forms/fTranslateEditor.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fWizMenu.h"
 #include "forms/fpicture.h"
 #include "forms/Superlab.h"
@@ -64,6 +65,7 @@
 
 #include <QScopeGuard>
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -265,6 +267,40 @@ TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(editor.isNull());
     EXPECT_EQ(lang.scalar(QStringLiteral("select GA from lang where Objeto = 'frmTest.cmdSave.Hint'")).toString(), QStringLiteral("Sábháil an taifead"));
+}
+
+// The language that "Translate" writes is chosen in Site Switches, with translation itself:
+// then the editor opens on a screen's component.
+TEST_P(CustomiseWindows, TheTranslationLanguageIsChosenInSiteSwitches)
+{
+    whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {
+        auto *translate = w.findChild<QCheckBox *>(QStringLiteral("chkTranslate"));
+        ASSERT_NE(translate, nullptr);
+        QTest::mouseClick(translate, Qt::LeftButton, {}, QPoint(6, translate->height() / 2));
+        for (const auto &[name, text] : {std::pair{"edtToLang", "GA"}, std::pair{"edtToLangDescription", "Irish "}}) {
+            auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    });
+    run("mnuSiteSwitches");
+    EXPECT_TRUE(GetTranslate());
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("General"), QStringLiteral("ToLangDescription")),
+              QStringLiteral("Irish"));
+
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("frmTest"));
+    auto *button = new QPushButton(QStringLiteral("&Save"), &screen);
+    button->setObjectName(QStringLiteral("cmdSave"));
+    form->findChild<QMenu *>(QStringLiteral("popTranslate"))->setProperty("PopupComponent", QVariant::fromValue<QObject *>(button));
+    run("Translate1");
+    QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    editor->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRows)

@@ -611,6 +611,10 @@ TEST_P(CustomiseOnANewSite, TranslateTheBlankLabelsOfAnEmployeeScreen)
     EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
     ASSERT_EQ(editor->RecordCount(), 2);
     EXPECT_EQ(editor->edtEnglish->text(), caption(100));
+    // A label's caption has nothing corresponding to update with it.
+    EXPECT_EQ(editor->lblType->text(), QStringLiteral("Label"));
+    EXPECT_FALSE(editor->cmdUpdate->isVisibleTo(editor));
+    EXPECT_FALSE(editor->lblUpdate->isVisibleTo(editor));
     editor->edtTranslation->setText(QStringLiteral("Roinn"));
     // The navigator steps through the label rows.
     editor->nvLast->click();

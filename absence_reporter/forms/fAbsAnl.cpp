@@ -100,12 +100,24 @@ QTableWidgetItem *cell(const QVariant &value)
     return item;
 }
 
+// Widens every column to show its whole header.
+void fitHeaders(QTableWidget *g)
+{
+    const QFontMetrics metrics(g->horizontalHeader()->font());
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const QTableWidgetItem *header = g->horizontalHeaderItem(c);
+        if (header)
+            g->setColumnWidth(c, std::max(g->columnWidth(c), metrics.horizontalAdvance(header->text()) + 16));
+    }
+}
+
 // Fills a table with a header row and data rows; a table without rows keeps one empty row.
 void setGrid(QTableWidget *g, const QStringList &headers, const QList<QVariantList> &rows)
 {
     g->clear();
     g->setColumnCount(int(headers.size()));
     g->setHorizontalHeaderLabels(headers);
+    fitHeaders(g);
     g->setRowCount(std::max<int>(1, int(rows.size())));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size() && c < headers.size(); ++c)
@@ -1193,6 +1205,10 @@ void TfrmAbsAnl::ShowTableHeaders()
     hideOptionalColumns(f2.isEmpty(), !cbxPay->isChecked());
     GrdEmpLst->setColumnHidden(5, f2.isEmpty());
     GrdEmpLst->setColumnHidden(6, f2.isEmpty());
+    grdCert->setColumnWidth(0, std::max(200, grdCert->columnWidth(0))); // the period, whole
+    // The pair pages wait for a second report field, as after a run.
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), !f2.isEmpty());
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), !f2.isEmpty());
 }
 
 void TfrmAbsAnl::showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows)
@@ -1637,6 +1653,7 @@ void TfrmAbsAnl::btnGenerateClick()
     grdSLT->clear();
     grdSLT->setColumnCount(int(headers.size()));
     grdSLT->setHorizontalHeaderLabels(headers);
+    KESTRUM_UNITY_ID::fitHeaders(grdSLT);
     grdSLT->setRowCount(int(report.rows.size()));
     for (int r = 0; r < report.rows.size(); ++r) {
         const SltRow &row = report.rows[r];

@@ -29,6 +29,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -221,6 +222,16 @@ TEST_P(AbsAnlWindow, EveryResultTableShowsItsColumnsBeforeTheFirstRun)
     // The cost columns wait for Show Pay, the second field's for a second field.
     EXPECT_EQ(w->grdEmp->isColumnHidden(4), w->cboField2->currentText().isEmpty());
     EXPECT_EQ(w->grdEmp->isColumnHidden(23), !w->cbxPay->isChecked());
+    // The pair pages only with a second report field; the period heading the certified table is whole.
+    for (QTableWidget *pairs : {w->grdCombine, w->grdCombinePer})
+        EXPECT_EQ(w->pgcAnalysis->isTabVisible(w->pgcAnalysis->indexOf(pairs->parentWidget())), !w->cboField2->currentText().isEmpty());
+    // Every header is shown whole.
+    for (QTableWidget *grid : {w->grdCert, w->grdSLT, w->grdEmp}) {
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+                << grid->objectName().toStdString() << " " << c;
+    }
 }
 
 // After a run the user goes from page to page of the analysis by their tabs: every page shown

@@ -88,8 +88,9 @@ void AppendPayScaleRows(ResultTable &table, const QList<PayRecord> &records, con
         row[1] = p.contractHours.isNull() ? QVariant() : QVariant(p.contractHours.toDouble());
         row[2] = p.from.isValid() ? QVariant(p.from) : QVariant();
         row[3] = to;
+        // A grade the scale does not hold shows a plain "0" (no hours to divide by).
         auto it = weeklyHours.constFind(p.grade);
-        row[4] = it == weeklyHours.constEnd() ? 0.0 : it.value();
+        row[4] = it == weeklyHours.constEnd() ? QVariant(QStringLiteral("0")) : QVariant(it.value());
         row[9] = p.nwte.isNull() ? QVariant() : QVariant(p.nwte.toDouble());
         table.rows << row;
         previousStaff = p.staffNo;

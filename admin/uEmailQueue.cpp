@@ -85,7 +85,7 @@ void TSenderThread::run()
         SendSmtpMail(m_account, m_message, [this](const QString &line) {
             m_lastStatus = line;
             emit status(line);
-        });
+        }, [this](qint64 done, qint64 total) { emit work(done, total); });
         m_ok = true;
     } catch (const MailError &e) {
         m_error = e.message();
@@ -145,6 +145,7 @@ bool TEmailQueueSender::SendQueued(int key, const SmtpAccount &account, const QS
     m_running = thread;
     bool done = false;
     connect(thread, &TSenderThread::status, this, &TEmailQueueSender::status);
+    connect(thread, &TSenderThread::work, this, &TEmailQueueSender::work);
     connect(thread, &QThread::finished, this, [this, thread, key, &done] {
         const bool late = m_gaveUp.remove(key);
         recordResult(key, thread->succeeded(), thread->errorText(), !late);

@@ -54,6 +54,8 @@ public:
 
 signals:
     void status(const QString &line);
+    // Bytes of the message sent so far, of the whole.
+    void work(qint64 done, qint64 total);
 
 protected:
     void run() override;
@@ -85,8 +87,9 @@ public:
     void WaitForIdle();
 
 signals:
-    // Status lines of the mail being sent, on the main thread.
+    // Status lines and the work counters of the mail being sent, on the main thread.
     void status(const QString &line);
+    void work(qint64 done, qint64 total);
 
 private:
     void recordResult(int key, bool ok, const QString &error, bool countTry);

@@ -18,6 +18,12 @@ QList<siteswitches::Value> &valueList()
     static QList<siteswitches::Value> values;
     return values;
 }
+
+QList<siteswitches::Text> &textList()
+{
+    static QList<siteswitches::Text> texts;
+    return texts;
+}
 } } // namespace KESTRUM_UNITY_ID
 
 namespace siteswitches {
@@ -69,6 +75,14 @@ void RegisterStandardSwitches()
               QStringLiteral("User Preferences shows its \"File Locations\" page, where the shared and local folders "
                              "are chosen."),
               File::Reraru, QStringLiteral("General"), QStringLiteral("ShowPrefLocations"), {}});
+    // The language "Translate" writes: without both, the translation editor does not open.
+    RegisterText({QStringLiteral("ToLang"), QStringLiteral("Translation language code:"),
+                  QStringLiteral("The language that \"Translate\" writes, by the code that names its column in the "
+                                 "translation table (for example GA)."),
+                  File::Reraru, QStringLiteral("General"), QStringLiteral("ToLang")});
+    RegisterText({QStringLiteral("ToLangDescription"), QStringLiteral("Translation language name:"),
+                  QStringLiteral("The name of that language (for example Irish)."), File::Reraru, QStringLiteral("General"),
+                  QStringLiteral("ToLangDescription")});
 }
 
 QString FileName(File file)
@@ -113,6 +127,32 @@ int ValueOf(const Value &entry)
 void SetValue(const Value &entry, int value)
 {
     IniFile(FileName(entry.file)).writeInteger(entry.section, entry.key, value);
+}
+
+void RegisterText(const Text &entry)
+{
+    for (Text &t : KESTRUM_UNITY_ID::textList()) {
+        if (t.name == entry.name) {
+            t = entry;
+            return;
+        }
+    }
+    KESTRUM_UNITY_ID::textList().append(entry);
+}
+
+const QList<Text> &RegisteredTexts()
+{
+    return KESTRUM_UNITY_ID::textList();
+}
+
+QString TextOf(const Text &entry)
+{
+    return IniFile(FileName(entry.file)).readString(entry.section, entry.key);
+}
+
+void SetText(const Text &entry, const QString &value)
+{
+    IniFile(FileName(entry.file)).writeString(entry.section, entry.key, value.trimmed());
 }
 
 } // namespace siteswitches

@@ -57,6 +57,16 @@ void Set(const Switch &entry, bool on);
 // The full name of the settings file of a switch.
 QString FileName(File file);
 
+// A text setting of the same kind, shown as an edit box under the values.
+struct Text
+{
+    QString name; // object name of its edit box ("edt" + name)
+    QString caption;
+    QString explanation;
+    File file = File::Global;
+    QString section;
+    QString key;
+};
 // Adds a value, or replaces the one of the same name.
 void RegisterValue(const Value &entry);
 const QList<Value> &RegisteredValues();
@@ -64,4 +74,10 @@ const QList<Value> &RegisteredValues();
 int ValueOf(const Value &entry);
 void SetValue(const Value &entry, int value);
 
+// Adds a text setting, or replaces the one of the same name.
+void RegisterText(const Text &entry);
+const QList<Text> &RegisteredTexts();
+QString TextOf(const Text &entry);
+// Writes the text as typed, without its surrounding blanks.
+void SetText(const Text &entry, const QString &value);
 } // namespace siteswitches

@@ -989,6 +989,17 @@ void absenceType(Database &employee, Database *dictionary)
                       {QStringLiteral("d"), QStringLiteral("321")},
                       {QStringLiteral("p"), QStringLiteral("frmEmpAbs")}});
     });
+    // The slave's own row (the category box, captioned by field 307), so that the pick-list
+    // settings name the slave list before the screen has registered its buttons.
+    ignoring([&] {
+        const QString form = QStringLiteral("Employee Holiday & Absence Details");
+        if (dict.select(QStringLiteral("SELECT AMASTER FROM TCMPPICK WHERE upper(AFORMNAME) = :f AND upper(AMASTER) = 'POPCATEGORY'"),
+                        {{QStringLiteral("f"), form.toUpper()}})
+                .isEmpty())
+            dict.execute(QStringLiteral("INSERT INTO TCMPPICK (AFORMNAME, AMASTER, ATYPE, ASLAVE, ADEFAULT, ADELPHIFORM) "
+                                        "VALUES (:f, 'popCategory', 'Absence Category', '', '307', 'frmEmpAbs')"),
+                         {{QStringLiteral("f"), form}});
+    });
     // The category keeps its own caption (307): the type box has one of its own (321), and a
     // category captioned "Type" beside it would read as two type boxes.
     for (const QString &entry : {QStringLiteral("Absence"), QStringLiteral("Holiday"), QStringLiteral("Off-Site Work")}) {

@@ -100,12 +100,24 @@ QTableWidgetItem *cell(const QVariant &value)
     return item;
 }
 
+// Widens every column to show its whole header.
+void fitHeaders(QTableWidget *g)
+{
+    const QFontMetrics metrics(g->horizontalHeader()->font());
+    for (int c = 0; c < g->columnCount(); ++c) {
+        const QTableWidgetItem *header = g->horizontalHeaderItem(c);
+        if (header)
+            g->setColumnWidth(c, std::max(g->columnWidth(c), metrics.horizontalAdvance(header->text()) + 16));
+    }
+}
+
 // Fills a table with a header row and data rows; a table without rows keeps one empty row.
 void setGrid(QTableWidget *g, const QStringList &headers, const QList<QVariantList> &rows)
 {
     g->clear();
     g->setColumnCount(int(headers.size()));
     g->setHorizontalHeaderLabels(headers);
+    fitHeaders(g);
     g->setRowCount(std::max<int>(1, int(rows.size())));
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size() && c < headers.size(); ++c)
@@ -158,6 +170,68 @@ QStringList monthHeaderList(const QDate &periodEnd)
     for (const QString &m : MonthHeaders(periodEnd))
         h << m;
     return h;
+}
+
+// The headers of the run's tables for the chosen report fields, units and period end.
+struct RunHeaders
+{
+    QStringList absences, employees, groups, pairs, employeePercent, groupPercent, pairPercent, threshold;
+};
+
+RunHeaders runHeaders(const QString &f1, const QString &f2, bool reportOnlyDays, bool inHours, const QDate &periodEnd)
+{
+    const QStringList months = monthHeaderList(periodEnd);
+    const QString work = inHours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
+    const QStringList employeeKeys{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2};
+    const QStringList groupTail{QStringLiteral("Total"), QStringLiteral("No. of Emp"), work, QStringLiteral("% Lost"),
+                                QStringLiteral("Avg Hours"), QStringLiteral("Emps."), QStringLiteral("Total Cost"),
+                                QStringLiteral("Avg Cost")};
+    QStringList pairTail = groupTail;
+    pairTail[0] = QStringLiteral("Total Sick Days Taken to Date");
+    pairTail[5] = QStringLiteral("Emps");
+    RunHeaders h;
+    h.absences = {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, QStringLiteral("Start Date"),
+                  QStringLiteral("End Date"), reportOnlyDays ? QStringLiteral("Work Days") : QStringLiteral("Work Hours"),
+                  QStringLiteral("Days"), QStringLiteral("Type"), QStringLiteral("Month"), QStringLiteral("Category"),
+                  QStringLiteral("WTE"), f2, QStringLiteral("Reason"), QStringLiteral("Hours per day"), QStringLiteral("Pay per Hr"),
+                  QStringLiteral("Costing")};
+    h.employees = employeeKeys + months +
+                  QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost"),
+                              QStringLiteral("Hrs Per Day"), QStringLiteral("WTE"), QStringLiteral("Cost")};
+    h.groups = QStringList{f1} + months + groupTail;
+    h.pairs = QStringList{f1, f2} + months + pairTail;
+    h.employeePercent = employeeKeys + months + QStringList{QStringLiteral("% Lost")};
+    h.groupPercent = QStringList{f1} + months + QStringList{QStringLiteral("% Lost")};
+    h.pairPercent = QStringList{f1, f2} + months + QStringList{QStringLiteral("% Lost")};
+    h.threshold = employeeKeys + months + QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost")};
+    return h;
+}
+
+QStringList pointInTimeHeaders(const QString &f1, const QString &f2)
+{
+    return {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1,
+            f1 + QStringLiteral(" at date"), f2, f2.isEmpty() ? QString() : f2 + QStringLiteral(" at date"),
+            QStringLiteral("Join"), QStringLiteral("Leaving"), QStringLiteral("WTE")};
+}
+
+// The certified and uncertified table: the period, the total, then one column per value.
+QStringList certifiedHeaders(const QDate &start, const QDate &end, const QStringList &values)
+{
+    const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+    return QStringList{start.toString(dateFormat) + QStringLiteral(" - ") + end.toString(dateFormat), QStringLiteral("Total")} +
+           values;
+}
+
+// The sick-leave tracking table of a report year.
+QStringList sickLeaveHeaders(int reportYear)
+{
+    QStringList headers{QStringLiteral("Staff No"), QStringLiteral("Staff Name"), QStringLiteral("Dept"), QStringLiteral("Start Date"),
+                        QStringLiteral("Service in Days"), QStringLiteral("Service in Months"), QStringLiteral("Days Entitled"),
+                        QStringLiteral("Total Days to ") + QDate(reportYear - 1, 12, 31).toString(QStringLiteral("dd/MM/yyyy"))};
+    for (int m = 1; m <= 12; ++m)
+        headers << ShortMonthName(m);
+    headers << QStringLiteral("Total Sick Days Taken to Date") << QStringLiteral("Check");
+    return headers;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -724,6 +798,7 @@ void TfrmAbsAnl::FormCreate()
     for (QWidget *page : {tabManagement, tabGrouping})
         pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(page), false);
     dtpEndCloseUp(); // the working days of the default period, when they are recalculated
+    ShowTableHeaders();
 }
 
 void TfrmAbsAnl::cboFieldChange()
@@ -963,21 +1038,15 @@ void TfrmAbsAnl::fillTables()
     const QString f2 = s.field2Caption;
     const bool hours = cbxRepHours->isChecked();
     const bool pay = cbxPay->isChecked();
-    const QStringList months = KESTRUM_UNITY_ID::monthHeaderList(t.periodEnd);
+    const KESTRUM_UNITY_ID::RunHeaders headers =
+        KESTRUM_UNITY_ID::runHeaders(f1, f2, Globals().reportOnlyDays, hours, t.periodEnd);
 
     QList<QVariantList> rows;
     for (const AbsenceRow &r : t.absences)
         rows << QVariantList{r.staffNo, r.forenames, r.surname, r.field1, r.start, r.end, r.amount, r.days, r.type,
                              r.month, r.category, r.wte, r.field2, r.reason, r.hoursPerDay, r.payPerHour, r.cost};
-    showGrid(grdAbsReport,
-            {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, QStringLiteral("Start Date"),
-             QStringLiteral("End Date"), Globals().reportOnlyDays ? QStringLiteral("Work Days") : QStringLiteral("Work Hours"),
-             QStringLiteral("Days"), QStringLiteral("Type"), QStringLiteral("Month"), QStringLiteral("Category"),
-             QStringLiteral("WTE"), f2, QStringLiteral("Reason"), QStringLiteral("Hours per day"), QStringLiteral("Pay per Hr"),
-             QStringLiteral("Costing")},
-            rows);
+    showGrid(grdAbsReport, headers.absences, rows);
 
-    const QString work = hours ? QStringLiteral("Work Hrs") : QStringLiteral("Work Days");
     // The additional columns after column 16, headed with their captions.
     const QList<AdditionalField> &ticked = m_extraFields;
     for (qsizetype i = 0; i < ticked.size(); ++i) {
@@ -994,65 +1063,43 @@ void TfrmAbsAnl::fillTables()
         for (int r = 0; r < t.absences.size() && r < kept.rowCount(); ++r)
             kept.setCell(r, column, t.absences[r].extra.value(i));
     }
-    grdAbsReport->setColumnHidden(15, !pay);
-    grdAbsReport->setColumnHidden(16, !pay);
 
     rows.clear();
     for (const EmployeeTotal &e : t.employees)
         rows << KESTRUM_UNITY_ID::employeeRow(e);
     rows << KESTRUM_UNITY_ID::employeeRow(t.employeeTotal);
-    showGrid(grdEmp,
-            QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
-                QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost"),
-                            QStringLiteral("Hrs Per Day"), QStringLiteral("WTE"), QStringLiteral("Cost")},
-            rows);
-    grdEmp->setColumnHidden(4, f2.isEmpty());
-    grdEmp->setColumnHidden(23, !pay);
+    showGrid(grdEmp, headers.employees, rows);
 
-    const QStringList groupTail{QStringLiteral("Total"), QStringLiteral("No. of Emp"), work, QStringLiteral("% Lost"),
-                                QStringLiteral("Avg Hours"), QStringLiteral("Emps."), QStringLiteral("Total Cost"),
-                                QStringLiteral("Avg Cost")};
     rows.clear();
     for (const GroupTotal &g : t.groups)
         rows << KESTRUM_UNITY_ID::groupRow(g, false);
     rows << KESTRUM_UNITY_ID::groupRow(t.groupTotal, false);
-    showGrid(grdGroup, QStringList{f1} + months + groupTail, rows);
-    grdGroup->setColumnHidden(20, !pay);
-    grdGroup->setColumnHidden(21, !pay);
+    showGrid(grdGroup, headers.groups, rows);
 
     rows.clear();
     for (const GroupTotal &g : t.pairs)
         rows << KESTRUM_UNITY_ID::groupRow(g, true);
     GroupTotal pairTotal = t.pairTotal;
     rows << KESTRUM_UNITY_ID::groupRow(pairTotal, true);
-    QStringList pairTail = groupTail;
-    pairTail[0] = QStringLiteral("Total Sick Days Taken to Date");
-    pairTail[5] = QStringLiteral("Emps");
-    showGrid(grdCombine, QStringList{f1, f2} + months + pairTail, rows);
-    grdCombine->setColumnHidden(21, !pay);
-    grdCombine->setColumnHidden(22, !pay);
+    showGrid(grdCombine, headers.pairs, rows);
 
-    auto percentGrid = [&](QTableWidget *g, const QList<PercentRow> &src, int keys, const QStringList &keyHeaders) {
+    auto percentGrid = [&](QTableWidget *g, const QList<PercentRow> &src, int keys, const QStringList &gridHeaders) {
         QList<QVariantList> prow;
         for (const PercentRow &p : src)
             prow << KESTRUM_UNITY_ID::percentRow(p, keys);
-        showGrid(g, keyHeaders + months + QStringList{QStringLiteral("% Lost")}, prow);
+        showGrid(g, gridHeaders, prow);
     };
-    percentGrid(grdEmpPer, t.employeePercent, 5,
-                {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2});
-    grdEmpPer->setColumnHidden(4, f2.isEmpty());
-    percentGrid(grdGroupPer, t.groupPercent, 1, {f1});
-    percentGrid(grdCombinePer, t.pairPercent, 2, {f1, f2});
+    percentGrid(grdEmpPer, t.employeePercent, 5, headers.employeePercent);
+    percentGrid(grdGroupPer, t.groupPercent, 1, headers.groupPercent);
+    percentGrid(grdCombinePer, t.pairPercent, 2, headers.pairPercent);
 
     rows.clear();
     for (const EmployeeTotal &e : t.threshold) {
         QVariantList r = KESTRUM_UNITY_ID::employeeRow(e);
         rows << r.mid(0, 21);
     }
-    showGrid(grdThreshold,
-            QStringList{QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1, f2} + months +
-                QStringList{QStringLiteral("Total Sick Days Taken to Date"), work, QStringLiteral("% Lost")},
-            rows);
+    showGrid(grdThreshold, headers.threshold, rows);
+    hideOptionalColumns(f2.isEmpty(), pay);
 
     const bool pairs = t.hasField2;
     pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), pairs);
@@ -1072,11 +1119,7 @@ void TfrmAbsAnl::fillExtraTables()
         rows << QVariantList{p.staffNo, p.forenames, p.surname, p.field1, p.field1At, p.field2, p.field2At,
                              p.joined.toString(dateFormat),
                              p.left.isValid() ? p.left.toString(dateFormat) : QStringLiteral("N/A"), p.wte};
-    showGrid(GrdEmpLst,
-                              {QStringLiteral("Emp No"), QStringLiteral("Forename"), QStringLiteral("Surname"), f1,
-                               f1 + QStringLiteral(" at date"), f2, f2.isEmpty() ? QString() : f2 + QStringLiteral(" at date"),
-                               QStringLiteral("Join"), QStringLiteral("Leaving"), QStringLiteral("WTE")},
-                              rows);
+    showGrid(GrdEmpLst, KESTRUM_UNITY_ID::pointInTimeHeaders(f1, f2), rows);
     GrdEmpLst->setColumnHidden(5, f2.isEmpty());
     GrdEmpLst->setColumnHidden(6, f2.isEmpty());
     rows.clear();
@@ -1094,9 +1137,7 @@ void TfrmAbsAnl::fillExtraTables()
     grdCert->clear();
     grdCert->setColumnCount(int(2 + c.values.size()));
     grdCert->setRowCount(11);
-    QStringList headers{dtpStart->date().toString(dateFormat) + QStringLiteral(" - ") + dtpEnd->date().toString(dateFormat),
-                        QStringLiteral("Total")};
-    headers << c.values;
+    const QStringList headers = KESTRUM_UNITY_ID::certifiedHeaders(dtpStart->date(), dtpEnd->date(), c.values);
     grdCert->setHorizontalHeaderLabels(headers);
     const QStringList labels = CertifiedRowLabels();
     auto figures = [](const CertifiedFigures &f) {
@@ -1121,6 +1162,53 @@ void TfrmAbsAnl::fillExtraTables()
     grdCert->setColumnWidth(0, 200);
     for (int col = 2; col < grdCert->columnCount(); ++col)
         grdCert->setColumnWidth(col, 160);
+}
+
+void TfrmAbsAnl::hideOptionalColumns(bool noField2, bool noPay)
+{
+    grdAbsReport->setColumnHidden(15, noPay);
+    grdAbsReport->setColumnHidden(16, noPay);
+    grdEmp->setColumnHidden(4, noField2);
+    grdEmp->setColumnHidden(23, noPay);
+    grdGroup->setColumnHidden(20, noPay);
+    grdGroup->setColumnHidden(21, noPay);
+    grdCombine->setColumnHidden(21, noPay);
+    grdCombine->setColumnHidden(22, noPay);
+    grdEmpPer->setColumnHidden(4, noField2);
+}
+
+void TfrmAbsAnl::ShowTableHeaders()
+{
+    // Before the first run every table shows its columns, headed for the chosen fields and
+    // period; the kept tables stay empty until a run fills them.
+    const QString f1 = cboField->currentText();
+    const QString f2 = cboField2->currentText();
+    const KESTRUM_UNITY_ID::RunHeaders h =
+        KESTRUM_UNITY_ID::runHeaders(f1, f2, Globals().reportOnlyDays, cbxRepHours->isChecked(), dtpEnd->date());
+    const std::pair<QTableWidget *, QStringList> grids[] = {
+        {grdAbsReport, h.absences},
+        {grdEmp, h.employees},
+        {grdGroup, h.groups},
+        {grdCombine, h.pairs},
+        {grdEmpPer, h.employeePercent},
+        {grdGroupPer, h.groupPercent},
+        {grdCombinePer, h.pairPercent},
+        {grdThreshold, h.threshold},
+        {GrdEmpLst, KESTRUM_UNITY_ID::pointInTimeHeaders(f1, f2)},
+        {grdField1, {f1, QStringLiteral("Total")}},
+        {grdCombo, {f1, f2, QStringLiteral("Total")}},
+        {grdCert, KESTRUM_UNITY_ID::certifiedHeaders(dtpStart->date(), dtpEnd->date(), {})},
+        {grdSLT, KESTRUM_UNITY_ID::sickLeaveHeaders(dtpEnd->date().year())},
+        {grdSumGroup, {f1, f2}}};
+    for (const auto &[grid, headers] : grids)
+        KESTRUM_UNITY_ID::setGrid(grid, headers, {});
+    hideOptionalColumns(f2.isEmpty(), !cbxPay->isChecked());
+    GrdEmpLst->setColumnHidden(5, f2.isEmpty());
+    GrdEmpLst->setColumnHidden(6, f2.isEmpty());
+    grdCert->setColumnWidth(0, std::max(200, grdCert->columnWidth(0))); // the period, whole
+    // The pair pages wait for a second report field, as after a run.
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombine->parentWidget()), !f2.isEmpty());
+    pgcAnalysis->setTabVisible(pgcAnalysis->indexOf(grdCombinePer->parentWidget()), !f2.isEmpty());
 }
 
 void TfrmAbsAnl::showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows)
@@ -1560,16 +1648,12 @@ void TfrmAbsAnl::btnGenerateClick()
     QApplication::restoreOverrideCursor();
     const QString dateFormat = QStringLiteral("dd/MM/yyyy");
     edtDateOfReport->setText(report.reportDate.toString(dateFormat));
-    QStringList headers{QStringLiteral("Staff No"), QStringLiteral("Staff Name"), QStringLiteral("Dept"), QStringLiteral("Start Date"),
-                        QStringLiteral("Service in Days"), QStringLiteral("Service in Months"), QStringLiteral("Days Entitled"),
-                        QStringLiteral("Total Days to ") + QDate(report.reportYear - 1, 12, 31).toString(dateFormat)};
-    for (int m = 1; m <= 12; ++m)
-        headers << ShortMonthName(m);
-    headers << QStringLiteral("Total Sick Days Taken to Date") << QStringLiteral("Check");
+    const QStringList headers = KESTRUM_UNITY_ID::sickLeaveHeaders(report.reportYear);
     auto general = [](double v) { return QString::number(v, 'g', 15); };
     grdSLT->clear();
     grdSLT->setColumnCount(int(headers.size()));
     grdSLT->setHorizontalHeaderLabels(headers);
+    KESTRUM_UNITY_ID::fitHeaders(grdSLT);
     grdSLT->setRowCount(int(report.rows.size()));
     for (int r = 0; r < report.rows.size(); ++r) {
         const SltRow &row = report.rows[r];

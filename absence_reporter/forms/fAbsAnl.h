@@ -38,6 +38,8 @@ public:
     void FormCreate();
     // Report-field change: the values, reasons and group lists from the ticked databases.
     void cboFieldChange();
+    // Heads every result table for the current selection (the tables before a run).
+    void ShowTableHeaders();
     // The run of "Run Reports"; the tables show its result.
     void cmdRunClick();
     // The selection of the window as the run reads it (columns not yet resolved).
@@ -210,6 +212,7 @@ private:
     void fillExtraTables();
     // Shows a table in its grid and keeps it under the grid's name.
     void showGrid(QTableWidget *grid, const QStringList &headers, const QList<QVariantList> &rows);
+    void hideOptionalColumns(bool noField2, bool noPay);
     void buildSummaryPages();
     void buildManagementPages();
     // Sets the run's period from the Reports page's choice, as Select Report does.

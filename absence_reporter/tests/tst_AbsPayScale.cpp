@@ -54,7 +54,8 @@ TEST(AbsPayScale, NewerRecordEndsTheOlderAndNearWholeRoundsUp)
     EXPECT_EQ(CellText(t.cell(2, 10)), QStringLiteral("1.00"));
     EXPECT_EQ(CellText(t.cell(3, 10)), QStringLiteral("0.97"));
     // A grade missing from the scale: no calculation, the current WTE prorated.
-    EXPECT_EQ(CellText(t.cell(4, 4)), QStringLiteral("0.00"));
+    EXPECT_EQ(CellText(t.cell(4, 4)), QStringLiteral("0"));
+    EXPECT_EQ(CellText(t.cell(0, 4)), QStringLiteral("37.50"));
     EXPECT_EQ(CellText(t.cell(4, 1)), QStringLiteral("0.00"));
     EXPECT_EQ(CellText(t.cell(4, 10)), QStringLiteral("0.50"));
     // An employee of the run without a record: the employee table's WTE, not prorated.

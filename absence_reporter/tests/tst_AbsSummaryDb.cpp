@@ -63,6 +63,21 @@ TEST_P(AbsSummaryDb, PayRecordsOverlappingThePeriodNewestFirst)
     EXPECT_DOUBLE_EQ(records[1].nwte.toDouble(), 0.8);
     const QHash<QString, double> hours = ReadPayScaleHours(*global);
     EXPECT_DOUBLE_EQ(hours.value(QStringLiteral("G1")), 37.5);
+
+    // A grade the scale does not hold: Payscale Hours "0", the current WTE prorated.
+    db->execute(QStringLiteral("INSERT INTO Master (StaffNo, NWTE) VALUES ('E2', 0.5)"));
+    db->execute(QStringLiteral("INSERT INTO PayHist (StaffNo, IKey, FromDate, ContractualHours, AGrade) "
+                               "VALUES ('E2', 5, :f, 20, 'G9')"),
+                {{QStringLiteral("f"), at(2008, 1, 1)}});
+    ResultTable table;
+    AppendPayScaleRows(table, ReadPayRecords(*db, QDate(2008, 4, 1), QDate(2009, 3, 31)), hours, QDate(2009, 3, 31));
+    FinishPayScaleTable(table, {}, QDate(2008, 4, 1), QDate(2009, 3, 31));
+    ASSERT_EQ(table.rowCount(), 3);
+    EXPECT_EQ(CellText(table.cell(0, 4)), QStringLiteral("37.50"));
+    const QStringList missing = {CellText(table.cell(2, 0)), CellText(table.cell(2, 1)), CellText(table.cell(2, 4)),
+                                 CellText(table.cell(2, 5)), CellText(table.cell(2, 8)), CellText(table.cell(2, 10))};
+    EXPECT_EQ(missing, (QStringList{QStringLiteral("E2"), QStringLiteral("0.00"), QStringLiteral("0"), QStringLiteral("0.00"),
+                                    QStringLiteral("0.00"), QStringLiteral("0.50")}));
 }
 
 TEST_P(AbsSummaryDb, CounterWindowClipsEachAbsence)

@@ -24,12 +24,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QHeaderView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -178,6 +181,58 @@ TEST_P(AbsAnlWindow, TheSettingsPageFitsTheReportersWindowOnA1024By768Screen)
     const QRect run(analysis->cmdRun->mapTo(&main, QPoint(0, 0)), analysis->cmdRun->size());
     EXPECT_TRUE(main.rect().contains(run)) << run.x() << "," << run.y();
     EXPECT_EQ(analysis->cmdRun->visibleRegion().boundingRect(), analysis->cmdRun->rect());
+}
+
+// Before the first run the user finds every result page headed with its columns, for the
+// report fields and the period chosen.
+TEST_P(AbsAnlWindow, EveryResultTableShowsItsColumnsBeforeTheFirstRun)
+{
+    TfrmMain main;
+    main.show();
+    QApplication::processEvents();
+    auto *w = main.findChild<TfrmAbsAnl *>();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->pgcMain->tabBar(), Qt::LeftButton, {},
+                      w->pgcMain->tabBar()->tabRect(w->pgcMain->indexOf(w->tabAnalysis)).center());
+    const QString f1 = w->cboField->currentText();
+    ASSERT_FALSE(f1.isEmpty());
+    const QString lastMonth = ShortMonthName(w->dtpEnd->date().month());
+    const struct
+    {
+        QTableWidget *grid;
+        int columns, column;
+        QString header;
+    } cases[] = {{w->grdAbsReport, 17, 3, f1},
+                 {w->grdAbsReport, 17, 0, QStringLiteral("Emp No")},
+                 {w->grdEmp, 24, 17, lastMonth},
+                 {w->grdEmp, 24, 18, QStringLiteral("Total Sick Days Taken to Date")},
+                 {w->grdGroup, 22, 0, f1},
+                 {w->grdEmpPer, 19, 18, QStringLiteral("% Lost")},
+                 {w->grdGroupPer, 15, 1, QStringLiteral("Before")},
+                 {w->grdThreshold, 21, 20, QStringLiteral("% Lost")},
+                 {w->grdCert, 2, 1, QStringLiteral("Total")},
+                 {w->grdSLT, 22, 0, QStringLiteral("Staff No")},
+                 {w->grdSumGroup, 2, 0, f1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid->objectName().toStdString());
+        EXPECT_EQ(c.grid->columnCount(), c.columns);
+        QTableWidgetItem *header = c.grid->horizontalHeaderItem(c.column);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->text(), c.header);
+    }
+    // The cost columns wait for Show Pay, the second field's for a second field.
+    EXPECT_EQ(w->grdEmp->isColumnHidden(4), w->cboField2->currentText().isEmpty());
+    EXPECT_EQ(w->grdEmp->isColumnHidden(23), !w->cbxPay->isChecked());
+    // The pair pages only with a second report field; the period heading the certified table is whole.
+    for (QTableWidget *pairs : {w->grdCombine, w->grdCombinePer})
+        EXPECT_EQ(w->pgcAnalysis->isTabVisible(w->pgcAnalysis->indexOf(pairs->parentWidget())), !w->cboField2->currentText().isEmpty());
+    // Every header is shown whole.
+    for (QTableWidget *grid : {w->grdCert, w->grdSLT, w->grdEmp}) {
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            EXPECT_GE(grid->columnWidth(c), metrics.horizontalAdvance(grid->horizontalHeaderItem(c)->text()))
+                << grid->objectName().toStdString() << " " << c;
+    }
 }
 
 // After a run the user goes from page to page of the analysis by their tabs: every page shown

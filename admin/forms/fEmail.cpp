@@ -289,9 +289,15 @@ TEmailQueueSender &TfrmEmail::sender()
     if (!m_sender) {
         m_sender = new TEmailQueueSender(RequireSystemDatabase(aliases::CentralGlobal()));
         connect(m_sender, &TEmailQueueSender::status, this, &TfrmEmail::SMTPStatus);
+        connect(m_sender, &TEmailQueueSender::work, this, &TfrmEmail::SMTPWork);
     }
     m_sender->setWait(KESTRUM_UNITY_ID::sendWait().steps, KESTRUM_UNITY_ID::sendWait().stepMs);
     return *m_sender;
+}
+
+void TfrmEmail::SMTPWork(qint64 done, qint64 total)
+{
+    setWindowTitle(QStringLiteral("Email details Sending: %1 of %2").arg(done).arg(total));
 }
 
 void TfrmEmail::SMTPStatus(const QString &text)

@@ -70,6 +70,8 @@ public:
     // notifications queued by the employee screens) by the saved SMTP settings; the number
     // sent. Nothing is sent while the desktop mail program is the chosen route.
     int SendQueuedEmails();
+    // The client's work counters in the window's caption.
+    void SMTPWork(qint64 done, qint64 total);
     // The plain route's status line: appended to the details (and to the debug log when on).
     void SMTPStatus(const QString &text);
 

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -83,6 +84,20 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
         listLayout->addWidget(explanationLabel(entry.explanation, list));
         values << spin;
     }
+    if (!siteswitches::RegisteredTexts().isEmpty())
+        heading(QStringLiteral("Screen-text translation"));
+    for (const siteswitches::Text &entry : siteswitches::RegisteredTexts()) {
+        auto *row = new QHBoxLayout;
+        auto *caption = new QLabel(entry.caption, list);
+        auto *edit = new QLineEdit(siteswitches::TextOf(entry), list);
+        edit->setObjectName(QStringLiteral("edt") + entry.name);
+        caption->setBuddy(edit);
+        row->addWidget(caption);
+        row->addWidget(edit, 1);
+        listLayout->addLayout(row);
+        listLayout->addWidget(explanationLabel(entry.explanation, list));
+        texts << edit;
+    }
     listLayout->addStretch(1);
     scroll->setWidget(list);
     layout->addWidget(scroll, 1);
@@ -113,6 +128,11 @@ void TfrmSiteSwitches::cmdOKClick()
     for (int i = 0; i < values.size() && i < settings.size(); ++i) {
         if (values.at(i)->value() != siteswitches::ValueOf(settings.at(i)))
             siteswitches::SetValue(settings.at(i), values.at(i)->value());
+    }
+    const QList<siteswitches::Text> &textSettings = siteswitches::RegisteredTexts();
+    for (int i = 0; i < texts.size() && i < textSettings.size(); ++i) {
+        if (texts.at(i)->text().trimmed() != siteswitches::TextOf(textSettings.at(i)))
+            siteswitches::SetText(textSettings.at(i), texts.at(i)->text());
     }
     setModalResult(mrOk);
 }

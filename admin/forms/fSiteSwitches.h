@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QLineEdit;
 class QSpinBox;
 
 // "Site Switches": one box per registered settings-file switch (uSiteSwitches), ticked when
@@ -22,6 +23,7 @@ public:
 
     QList<QCheckBox *> boxes; // in the window's order, which shownSwitches follows
     QList<QSpinBox *> values;
+    QList<QLineEdit *> texts;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 

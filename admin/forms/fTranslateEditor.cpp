@@ -239,14 +239,13 @@ void TfrmTranslate::showCurrent()
 {
     const bool any = m_index >= 0 && m_index < RecordCount();
     if (m_mode == Mode::Label) {
-        // The update stays as designed and does nothing for labels.
-        lblType->setText(QStringLiteral("Type"));
+        // A field label has one caption for every screen: there is nothing corresponding to update.
+        lblType->setText(QStringLiteral("Label"));
         edtEnglish->setText(any ? m_labels.at(m_index).caption : QString());
         edtTranslation->setText(any ? translateedit::StoredLabelText(KESTRUM_UNITY_ID::labelDatabase(), m_code, m_labels.at(m_index).caption)
                                     : QString());
-        lblUpdate->setText(QStringLiteral("Update all corresponding Buttons"));
-        lblUpdate->show();
-        cmdUpdate->show();
+        lblUpdate->hide();
+        cmdUpdate->hide();
     } else if (m_mode == Mode::Text && any) {
         Database &lang = KESTRUM_UNITY_ID::langDatabase();
         const translateedit::TextRow &row = m_texts.at(m_index);

@@ -68,7 +68,14 @@ void TfrmUsrStat::FillUserStatus()
         const bool allowed = cells.at(5) == QLatin1String("Y");
         cells[5].clear();
         AppendGridRow(grdUsers, cells);
-        SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 5, allowed);
+        const int r = grdUsers->rowCount() - 1;
+        SetCheckCell(grdUsers, r, 5, allowed);
+        // An administrator always may log in: the box shows it and does not change.
+        if (cells.at(4) == QLatin1String("Yes")) {
+            QTableWidgetItem *box = grdUsers->item(r, 5);
+            box->setFlags(box->flags() & ~Qt::ItemIsUserCheckable);
+            box->setToolTip(QStringLiteral("Administrators may always log in."));
+        }
     }
 }
 

@@ -643,8 +643,14 @@ TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
         const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN")), self = userRowOf(w.grdUsers, admin);
         ASSERT_GE(ann, 0);
         ASSERT_GE(self, 0);
-        w.grdUsers->item(ann, 5)->setCheckState(Qt::Unchecked);
-        w.grdUsers->item(self, 5)->setCheckState(Qt::Unchecked); // an administrator
+        // The user switches ANN's box from the keyboard; the administrator's does not switch.
+        for (const int row : {ann, self}) {
+            testsupport::clickRow(w.grdUsers, w.grdUsers->model()->index(row, 5));
+            QTest::keyClick(w.grdUsers, Qt::Key_Space);
+        }
+        EXPECT_EQ(w.grdUsers->item(ann, 5)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(w.grdUsers->item(self, 5)->checkState(), Qt::Checked);
+        w.grdUsers->item(self, 5)->setCheckState(Qt::Unchecked); // as an older window let it show
         w.close();                                               // refused: only Close leaves
         EXPECT_TRUE(w.isVisible());
         w.cmdClose->click();

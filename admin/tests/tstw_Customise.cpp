@@ -12,6 +12,7 @@
 #include "forms/fedtMnu.h"
 #include "uMenuHiding.h"
 #include "forms/fTranslateEditor.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fWizMenu.h"
 #include "forms/fpicture.h"
 #include "forms/Superlab.h"
@@ -64,6 +65,7 @@
 
 #include <QScopeGuard>
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -267,6 +269,40 @@ TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
     EXPECT_EQ(lang.scalar(QStringLiteral("select GA from lang where Objeto = 'frmTest.cmdSave.Hint'")).toString(), QStringLiteral("Sábháil an taifead"));
 }
 
+// The language that "Translate" writes is chosen in Site Switches, with translation itself:
+// then the editor opens on a screen's component.
+TEST_P(CustomiseWindows, TheTranslationLanguageIsChosenInSiteSwitches)
+{
+    whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {
+        auto *translate = w.findChild<QCheckBox *>(QStringLiteral("chkTranslate"));
+        ASSERT_NE(translate, nullptr);
+        QTest::mouseClick(translate, Qt::LeftButton, {}, QPoint(6, translate->height() / 2));
+        for (const auto &[name, text] : {std::pair{"edtToLang", "GA"}, std::pair{"edtToLangDescription", "Irish "}}) {
+            auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    });
+    run("mnuSiteSwitches");
+    EXPECT_TRUE(GetTranslate());
+    EXPECT_EQ(testsupport::TestSite::reraru().readString(QStringLiteral("General"), QStringLiteral("ToLangDescription")),
+              QStringLiteral("Irish"));
+
+    QWidget screen;
+    screen.setObjectName(QStringLiteral("frmTest"));
+    auto *button = new QPushButton(QStringLiteral("&Save"), &screen);
+    button->setObjectName(QStringLiteral("cmdSave"));
+    form->findChild<QMenu *>(QStringLiteral("popTranslate"))->setProperty("PopupComponent", QVariant::fromValue<QObject *>(button));
+    run("Translate1");
+    QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    editor->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRows)
 {
     Database &emp = employee();
@@ -464,6 +500,27 @@ TEST_P(CustomiseOnANewSite, PickListsPairedAndEditedFromTheMenu)
     EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Changes you have made will take effect from the next time you login."));
 }
 
+// On a new site the absence type list of the holiday and absence screen has the category list
+// as its slave: the settings name it, and a category added under a type is kept for that type.
+TEST_P(CustomiseOnANewSite, TheAbsenceTypesOfANewSiteShowTheirCategorySlave)
+{
+    whenShown<TfrmPickList>([this](TfrmPickList &w) {
+        const auto close = qScopeGuard([&w] { w.cmdClose->click(); });
+        EXPECT_EQ(w.cmbForms->currentText(), QStringLiteral("Employee Holiday & Absence Details"));
+        testsupport::chooseByKeys(w.cmbMaster, QStringLiteral("Type"));
+        EXPECT_EQ(w.edtSlave->text(), QStringLiteral("Category"));
+        EXPECT_EQ(w.cmdAssign->text(), QStringLiteral("Unassign Slave"));
+        ASSERT_GT(w.lstMaster->count(), 0);
+        testsupport::clickRow(w.lstMaster, w.lstMaster->model()->index(0, 0));
+        ASSERT_EQ(w.lstMaster->currentItem()->text(), QStringLiteral("Absence"));
+        dialogs->enqueue(QStringLiteral("Sick"));
+        w.cmdAddSlave->click();
+        ASSERT_EQ(w.lstSlave->count(), 1);
+    });
+    run("mnuPickListSettings");
+    EXPECT_EQ(setup().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popCategory_Absence' and AEntry = 'Sick'")).toInt(), 1);
+}
+
 // A screen with one list: no slave to assign; a value that differs from an entry only in case is
 // refused; deleting the last entry selects the new last one.
 TEST_P(CustomiseOnANewSite, PickListOfAScreenWithOneList)
@@ -554,6 +611,10 @@ TEST_P(CustomiseOnANewSite, TranslateTheBlankLabelsOfAnEmployeeScreen)
     EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
     ASSERT_EQ(editor->RecordCount(), 2);
     EXPECT_EQ(editor->edtEnglish->text(), caption(100));
+    // A label's caption has nothing corresponding to update with it.
+    EXPECT_EQ(editor->lblType->text(), QStringLiteral("Label"));
+    EXPECT_FALSE(editor->cmdUpdate->isVisibleTo(editor));
+    EXPECT_FALSE(editor->lblUpdate->isVisibleTo(editor));
     editor->edtTranslation->setText(QStringLiteral("Roinn"));
     // The navigator steps through the label rows.
     editor->nvLast->click();

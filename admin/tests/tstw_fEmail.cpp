@@ -112,6 +112,13 @@ TEST_P(EmailDialog, SendMessageMailsEveryAddressAndKeepsFailuresQueued)
     EXPECT_EQ(rows[1].address, QStringLiteral("reject@example.org"));
     EXPECT_FALSE(rows[1].error.isEmpty());
     EXPECT_TRUE(form.memDetails->toPlainText().contains(QStringLiteral("Disconnected.")));
+    // The caption counts the bytes of the mail sent, to the whole of it.
+    const QStringList caption = form.windowTitle().split(QLatin1Char(' '));
+    ASSERT_EQ(caption.size(), 6) << form.windowTitle().toStdString();
+    EXPECT_EQ(caption.mid(0, 3).join(QLatin1Char(' ')), QStringLiteral("Email details Sending:"));
+    EXPECT_EQ(caption.at(4), QStringLiteral("of"));
+    EXPECT_GT(caption.at(5).toInt(), 0);
+    EXPECT_EQ(caption.at(3), caption.at(5));
     // The settings in use were saved first.
     IniFile ini(EmailIniFileName());
     EXPECT_EQ(ini.readString(QStringLiteral("SMTP"), QStringLiteral("selected")), QStringLiteral("1"));

@@ -69,6 +69,7 @@ struct ReadState
 {
     QByteArray data;
     qsizetype offset = 0;
+    const MailWork *work = nullptr;
 };
 
 size_t readPayload(char *buffer, size_t size, size_t count, void *user)
@@ -80,6 +81,8 @@ size_t readPayload(char *buffer, size_t size, size_t count, void *user)
     if (n > 0) {
         memcpy(buffer, state->data.constData() + state->offset, size_t(n));
         state->offset += n;
+        if (state->work && *state->work)
+            (*state->work)(state->offset, state->data.size());
     }
     return size_t(n);
 }
@@ -187,13 +190,13 @@ QByteArray BuildMimeMessage(const MailMessage &message, const QDateTime &date)
     return out;
 }
 
-void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status)
+void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status, const MailWork &work)
 {
     if (const QString problem = MailHeaderProblem(message); !problem.isEmpty())
         throw MailError(problem);
     KESTRUM_UNITY_ID::ensureCurl();
     const MailStatus report = status ? status : MailStatus([](const QString &) {});
-    KESTRUM_UNITY_ID::ReadState payload{BuildMimeMessage(message), 0};
+    KESTRUM_UNITY_ID::ReadState payload{BuildMimeMessage(message), 0, &work};
     CURL *curl = lazycurl::api().easy_init();
     if (!curl)
         throw MailError(QStringLiteral("The mail library could not start"));

@@ -71,8 +71,11 @@ QString MailAddressOf(const QString &text);
 // Sends one message. Status lines ("Connecting to ...", the server's answers,
 // "Disconnected.") go to `status` as they come, on the calling thread. Throws MailError, with
 // MailHeaderProblem's text before anything is sent.
+// `work` is told, on the calling thread, how many bytes of the message have gone out of how many.
 using MailStatus = std::function<void(const QString &line)>;
-void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status = {});
+using MailWork = std::function<void(qint64 done, qint64 total)>;
+void SendSmtpMail(const SmtpAccount &account, const MailMessage &message, const MailStatus &status = {},
+                  const MailWork &work = {});
 
 // Hands a message to the desktop's mail program for the user to send. The starter is
 // replaceable (tests); the default runs "xdg-email" detached and answers whether it started.

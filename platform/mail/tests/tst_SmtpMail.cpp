@@ -42,7 +42,9 @@ TEST_F(SmtpMail, TheServerReceivesTextAndAttachment)
     MailMessage message{QStringLiteral("HR Office <hr@example.org>"), {QStringLiteral("ann@example.org")},
                         QStringLiteral("Holiday balance é"), QStringLiteral("Dear Ann,\nyour balance is 12 days.\n.\nEnd"), attachment};
     QStringList status;
-    SendSmtpMail(account, message, [&status](const QString &line) { status << line; });
+    QList<std::pair<qint64, qint64>> work;
+    SendSmtpMail(account, message, [&status](const QString &line) { status << line; },
+                 [&work](qint64 done, qint64 total) { work.append({done, total}); });
 
     const auto mails = server->messages();
     ASSERT_EQ(mails.size(), 1);
@@ -55,6 +57,10 @@ TEST_F(SmtpMail, TheServerReceivesTextAndAttachment)
     EXPECT_EQ(decodedPart(mails[0].content, "filename=\"notes.txt\""), QByteArray("line one\nline two\n"));
     EXPECT_TRUE(status.last() == QStringLiteral("Disconnected."));
     EXPECT_TRUE(status.filter(QStringLiteral("250")).size() > 0);
+    // The work counters reach the whole message.
+    ASSERT_FALSE(work.isEmpty());
+    EXPECT_GT(work.last().second, 0);
+    EXPECT_EQ(work.last().first, work.last().second);
 }
 
 TEST_F(SmtpMail, FailuresRaiseTheServersOrLibrarysText)

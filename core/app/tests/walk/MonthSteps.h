@@ -261,7 +261,7 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
     auto *pay = openedChild<TfrmPayCodes>(form);
     ASSERT_NE(pay, nullptr) << "Pay Codes";
     addCode(pay, QStringLiteral("BAS"));
-    ASSERT_TRUE(pay->edtDescription->enterText(QStringLiteral("Fitter")));
+    typeText(pay->edtDescription, QStringLiteral("Fitter"));
     pay->chkDefault->click();
     pay->cmdSave->click();
     pay->parentWidget()->close();
@@ -270,7 +270,7 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
     auto *areas = openedChild<TfrmAreaCodes>(form);
     ASSERT_NE(areas, nullptr) << "Cost Centres";
     addCode(areas, QStringLiteral("3"));
-    ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
+    typeText(areas->edtDescription, QStringLiteral("Sales"));
     areas->cmdSave->click();
     bool shown = false;
     testsupport::whenModal([&shown](QWidget *w) {
@@ -279,9 +279,9 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
         shown = true;
         EXPECT_EQ(d->cboArea->findText(QStringLiteral("Sales")), 0);
         d->cboArea->setCurrentIndex(0);
-        d->dtpWeek->setDate(attendanceWeek());
+        typeDate(d->dtpWeek, attendanceWeek());
         d->spnWeekNo->setValue(48);
-        d->dtpDoubleWeek->setDate(attendanceWeek());
+        typeDate(d->dtpDoubleWeek, attendanceWeek());
         EXPECT_FALSE(d->chkSignedOff->isChecked());
         walk::shot(d, "payroll-week");
         d->cmdOK->click();
@@ -309,7 +309,7 @@ inline void overtimeScheme(TfrmMainForm &form)
     for (const auto &[edit, text] : {std::pair{schemes->edtBand1, "2"}, std::pair{schemes->edtBand2, "4"},
                                      std::pair{schemes->edtPay1, "OT1"}, std::pair{schemes->edtPay2, "OT2"},
                                      std::pair{schemes->edtPay3, "OT3"}, std::pair{schemes->edtPayMorning, "MOR"}})
-        ASSERT_TRUE(edit->enterText(QLatin1String(text)));
+        typeText(edit, QLatin1String(text));
     schemes->cmdSave->click();
     EXPECT_NE(dmGlobal->qryOverTme.state(), dsInsert);
     schemes->parentWidget()->close();
@@ -328,8 +328,8 @@ inline void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialo
     testsupport::whenModal([&](QWidget *w) {
         auto *wizard = qobject_cast<TfrmWizTemp *>(w);
         ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
-        wizard->edtName->setText(QStringLiteral("Day"));
-        wizard->dtpStart->setDate(attendanceWeek());
+        typeText(wizard->edtName, QStringLiteral("Day"));
+        typeDate(wizard->dtpStart, attendanceWeek());
         wizard->cmdNext->click();
         wizard->cmdNext->click();
         wizard->cmdNext->click();
@@ -383,7 +383,7 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
     bool opened = false;
     whenModalIs<TfrmSelectdates>([&](TfrmSelectdates *dates) {
         shot(dates, "choose-day");
-        dates->dtpStartdate->setDate(day);
+        typeDate(dates->dtpStartdate, day);
         whenModalIs<TfrmEmpDay>([&](TfrmEmpDay *details) {
             opened = true;
             shot(details, "day-details");
@@ -880,8 +880,9 @@ inline bool clickCustomItem(TfrmMainForm &form, const QString &text)
     return false;
 }
 
-// "Company Cars" from its item of the Custom group for E1: a car typed and saved, read back
-// when the item opens the screen again.
+// "Company Cars" from its item of the Custom group for E1. Opened without a design, it shows
+// no field: the screen designer places an edit of the make first; the screen opened again
+// shows it, a car typed into it is saved and read back when the item opens the screen again.
 inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     form.RunScreenCommand(590, nullptr, -1, QString(), true);
@@ -891,10 +892,25 @@ inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &d
     auto *screen = openedChild<TfrmEmpDv>(form);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
+    for (const DBEdit *e : screen->findChildren<DBEdit *>())
+        EXPECT_NE(e->dataField().compare(QLatin1String("AMake"), Qt::CaseInsensitive), 0) << "no design yet";
+    const QString edit = designEdit(screen, QStringLiteral("AMake"), QStringLiteral("Make"));
+    ASSERT_FALSE(edit.isEmpty());
+    EXPECT_EQ(dmEmpHst->qryEmpDv.state(), dsBrowse) << "the design changed no data";
+    dialogs.enqueue(DialogService::No);
+    screen->parentWidget()->close();
+    dialogs.clear();
+
+    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
+    dialogs.clear();
+    screen = openedChild<TfrmEmpDv>(form);
+    ASSERT_NE(screen, nullptr);
+    auto *make = screen->findChild<DBEdit *>(edit);
+    ASSERT_NE(make, nullptr) << "the designed edit";
     Query &cars = dmEmpHst->qryEmpDv;
     QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
     ASSERT_EQ(cars.state(), dsInsert);
-    cars.fieldByName(QStringLiteral("AMake")).setAsString(QStringLiteral("Volvo"));
+    typeText(make, QStringLiteral("Volvo"));
     QTest::mouseClick(screen->cmdSave, Qt::LeftButton);
     EXPECT_EQ(cars.state(), dsBrowse);
     walk::shot(screen, "company-cars", "customisation-");
@@ -906,7 +922,9 @@ inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &d
     screen = openedChild<TfrmEmpDv>(form);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(dmEmpHst->qryEmpDv.recordCount(), 1);
-    EXPECT_EQ(dmEmpHst->qryEmpDv.fieldByName(QStringLiteral("AMake")).asString(), QStringLiteral("Volvo"));
+    make = screen->findChild<DBEdit *>(edit);
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), QStringLiteral("Volvo"));
     screen->parentWidget()->close();
 }
 
@@ -1341,7 +1359,7 @@ inline void recurringHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
         QTest::keyClick(d->edtCategory, Qt::Key_Tab);
         d->edtDuration->selectAll();
         QTest::keyClicks(d->edtDuration, QStringLiteral("1"));
-        d->dtpStart->setDate(day(10, 13));
+        typeDate(d->dtpStart, day(10, 13));
         d->speWEvery->setValue(1);
         d->cboWDay->setCurrentIndex(3); // Wednesday
         d->speOccurrences->setValue(3);
@@ -1397,9 +1415,7 @@ inline void partDay(TfrmMainForm &form)
     detailEntry(form, "E1", day(10, 6), [&](TfrmNewAbsDay *entry) {
         EXPECT_EQ(entry->dtpStart->date(), day(10, 6));
         choose(entry->cboCategory, QStringLiteral("Holiday"));
-        entry->dtpEnd->setFocus();
-        entry->dtpEnd->setDate(day(10, 8));
-        entry->edtDuration->setFocus(); // leaving the end date proposes 3 days
+        typeDate(entry->dtpEnd, day(10, 8)); // leaving the end date proposes 3 days
         EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 3.0);
         entry->edtDuration->selectAll();
         QTest::keyClicks(entry->edtDuration, QStringLiteral("2.5"));
@@ -1490,7 +1506,7 @@ inline void plannerPeriod(TfrmMainForm &form)
                 asked = true;
                 EXPECT_EQ(dates->dtpStartdate->date(), day(10, 1));
                 EXPECT_EQ(dates->dtpEnddate->date(), day(10, 31));
-                dates->dtpStartdate->setDate(day(9, 1));
+                typeDate(dates->dtpStartdate, day(9, 1));
                 EXPECT_EQ(dates->dtpEnddate->date(), day(10, 31));
                 dates->cmdOK->click();
             });

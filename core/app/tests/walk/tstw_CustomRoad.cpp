@@ -596,39 +596,8 @@ void customScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
 
-    const QString user = CurrentUserName();
-    SaveCurrentUserName(QStringLiteral("qor"));
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(screen, &twice);
-    SaveCurrentUserName(user);
-    TfrmDevPropWindow *designer = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<TfrmDevPropWindow *>(w))
-            designer = d;
-    ASSERT_NE(designer, nullptr);
-    designer->SetTool(TfrmDevPropWindow::tEdit);
-    designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 20), Qt::NoModifier);
-    const QString edit = designer->CurrentObject();
+    const QString edit = walk::designEdit(screen, QStringLiteral("AMake"), QStringLiteral("Make"));
     ASSERT_FALSE(edit.isEmpty());
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QStringLiteral("DataField")) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(QStringLiteral("AMake"));
-            designer->LeaveGrid();
-        }
-    }
-    designer->SetTool(TfrmDevPropWindow::tLabel);
-    designer->ScreenMouseDown(screen->tbsEdit, QPoint(20, 20), Qt::NoModifier);
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QStringLiteral("Caption")) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(QStringLiteral("Make"));
-            designer->LeaveGrid();
-        }
-    }
-    shot(designer, "screen-designer");
-    designer->close();
-    delete designer;
     EXPECT_EQ(dmEmpHst->qryEmpDv.state(), dsBrowse) << "the design changed no data";
     dialogs.enqueue(DialogService::No);
     screen->parentWidget()->close();

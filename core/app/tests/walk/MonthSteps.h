@@ -1172,7 +1172,7 @@ inline void publicHolidays(TfrmMainForm &form)
     for (const auto &[date, name] : {std::pair{day(3, 17), "St Patrick's Day"}, std::pair{day(12, 25), "Christmas Day"},
                                      std::pair{day(1, 1, LeaveYear + 1), "New Year's Day"}}) {
         f->cmdAdd->click();
-        f->edtDDateFrom->enterDate(date);
+        clickAndTypeDate(f->edtDDateFrom, date);
         QTest::keyClicks(f->edtADescription, QLatin1String(name));
         f->cmdSave->click();
     }
@@ -1274,10 +1274,8 @@ inline void book(TfrmEmpAbs &f, ScriptedDialogService &dialogs, const QString &c
     ASSERT_TRUE(f.edtCategory->hasFocus());
     QTest::keyClicks(f.edtCategory, category);
     QTest::keyClick(f.edtCategory, Qt::Key_Tab);
-    QTest::mouseClick(f.dtpStartDate, Qt::LeftButton);
-    f.dtpStartDate->enterDate(start);
-    QTest::mouseClick(f.dtpEndDate, Qt::LeftButton);
-    f.dtpEndDate->enterDate(end);
+    clickAndTypeDate(f.dtpStartDate, start);
+    clickAndTypeDate(f.dtpEndDate, end);
     QTest::mouseClick(f.edtDuration, Qt::LeftButton);
     QTest::mouseClick(f.edtReason, Qt::LeftButton);
     f.cmdSave->click();
@@ -1451,10 +1449,8 @@ inline void acrossTheYearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
     QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
     QTest::keyClick(f->edtCategory, Qt::Key_Tab);
     QTest::keyClicks(f->memNotes, QStringLiteral("Family visit"));
-    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
-    f->dtpStartDate->enterDate(day(12, 29));
-    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
-    f->dtpEndDate->enterDate(day(1, 2, LeaveYear + 1));
+    clickAndTypeDate(f->dtpStartDate, day(12, 29));
+    clickAndTypeDate(f->dtpEndDate, day(1, 2, LeaveYear + 1));
     dialogs.clear();
     QTest::mouseClick(f->edtReason, Qt::LeftButton); // the cut, and the question (Yes)
     ASSERT_EQ(dialogs.boxes().size(), 2);

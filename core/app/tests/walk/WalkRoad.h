@@ -85,6 +85,17 @@ inline void typeDate(QDateTimeEdit *box, const QDate &date)
     EXPECT_EQ(box->date(), date) << box->objectName().toStdString() << " took the typed date";
 }
 
+// A click into a record screen's date box, then the date typed whole ("dd/MM/yyyy") over the
+// one shown, as a user goes from box to box with the mouse: the next click leaves it. The box
+// must show the date typed.
+inline void clickAndTypeDate(DBDateEdit *box, const QDate &date)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString() << " took the click";
+    QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(box->value(), date) << box->objectName().toStdString() << " took the typed date";
+}
+
 // A time typed into a time box as it shows it ("HH:mm"), then Tab.
 inline void typeTime(QTimeEdit *box, const QTime &time)
 {
@@ -375,12 +386,8 @@ inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &star
     QTest::keyClicks(f.edtCategory, category);
     QTest::keyClick(f.edtCategory, Qt::Key_Tab);
     EXPECT_FALSE(f.edtCategory->hasFocus());
-    testsupport::focusIn(f.dtpStartDate);
-    f.dtpStartDate->enterDate(start);
-    testsupport::leave(f.dtpStartDate);
-    testsupport::focusIn(f.dtpEndDate);
-    f.dtpEndDate->enterDate(end);
-    testsupport::leave(f.dtpEndDate);
+    typeDate(f.dtpStartDate, start);
+    typeDate(f.dtpEndDate, end);
     f.cmdSave->click();
     EXPECT_TRUE(f.LastSaveDone());
 }
@@ -438,9 +445,9 @@ inline void globalPayUpdate(TfrmEmpPay &f, ScriptedDialogService &dialogs, const
             ASSERT_NE(d, nullptr) << w->objectName().toStdString();
             choose(d->cboType, kind);
             if (!amount.isEmpty())
-                d->edtAmount->setText(amount);
-            d->dtpFromDate->setDate(from);
-            d->edtReason->setText(reason);
+                typeText(d->edtAmount, amount);
+            typeDate(d->dtpFromDate, from);
+            typeText(d->edtReason, reason);
             if (filled)
                 filled(d);
             d->btnOK->click();

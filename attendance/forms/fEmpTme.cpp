@@ -29,6 +29,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uTimeSheets.h"
+#include "DialogButtons.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -472,16 +473,10 @@ TfrmEmpTmeSht::TfrmEmpTmeSht(Query &sheets, Query &lines, QWidget *parent)
     edtTotal = edit("edtTotal", "WEEKTOTAL", QStringLiteral("Total Hours"), true);
     grid->setColumnStretch(1, 1);
     outer->addLayout(grid);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCANCEL = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCANCEL);
-    outer->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, outer, {"cmdOK", QStringLiteral("OK")}, {"cmdCANCEL", QStringLiteral("Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCANCEL = buttons.cancel;
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (QWidget *focus = QApplication::focusWidget())
             focus->clearFocus();

@@ -1,5 +1,6 @@
 #include "uCmpInf.h"
 #include "Clock.h"
+#include "DBDateEdit.h"
 #include "UnityId.h"
 #include "forms/fCmpPPD.h"
 #include "forms/fCmpScl.h"

@@ -881,8 +881,9 @@ inline bool clickCustomItem(TfrmMainForm &form, const QString &text)
 }
 
 // "Company Cars" from its item of the Custom group for E1. Opened without a design, it shows
-// no field: the screen designer places an edit of the make first; the screen opened again
-// shows it, a car typed into it is saved and read back when the item opens the screen again.
+// no field: the screen designer (the maker's user QOR) places an edit of the make and its
+// label first; the screen opened again shows them, a car typed into the edit is saved and
+// read back when the item opens the screen again.
 inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     form.RunScreenCommand(590, nullptr, -1, QString(), true);
@@ -907,6 +908,10 @@ inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &d
     ASSERT_NE(screen, nullptr);
     auto *make = screen->findChild<DBEdit *>(edit);
     ASSERT_NE(make, nullptr) << "the designed edit";
+    bool labelled = false;
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QStringLiteral("Make");
+    EXPECT_TRUE(labelled) << "the designed label";
     Query &cars = dmEmpHst->qryEmpDv;
     QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
     ASSERT_EQ(cars.state(), dsInsert);

@@ -278,9 +278,9 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
         ASSERT_NE(d, nullptr) << w->metaObject()->className();
         shown = true;
         EXPECT_EQ(d->cboArea->findText(QStringLiteral("Sales")), 0);
-        d->cboArea->setCurrentIndex(0);
+        choose(d->cboArea, QStringLiteral("Sales"));
         typeDate(d->dtpWeek, attendanceWeek());
-        d->spnWeekNo->setValue(48);
+        typeNumber(d->spnWeekNo, 48);
         typeDate(d->dtpDoubleWeek, attendanceWeek());
         EXPECT_FALSE(d->chkSignedOff->isChecked());
         walk::shot(d, "payroll-week");
@@ -409,11 +409,11 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
                     typeTime(edit->dtpEnd, c.end);
                     typeText(edit->edtEvent, QLatin1String(c.event));
                     if (c.breakMinutes > 0) {
-                        edit->cboBreakAt->setCurrentIndex(1); // "End of Event"
-                        edit->spnBreak->setValue(c.breakMinutes);
+                        choose(edit->cboBreakAt, QStringLiteral("End of Event"));
+                        typeNumber(edit->spnBreak, c.breakMinutes);
                         shot(edit, "edit-day-break");
                     } else {
-                        edit->chkBreakIncluded->setChecked(false);
+                        testsupport::click(edit->chkBreakIncluded); // no break
                         shot(edit, "edit-day");
                     }
                     edit->cmdOK->click();
@@ -1363,9 +1363,9 @@ inline void recurringHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
         d->edtDuration->selectAll();
         QTest::keyClicks(d->edtDuration, QStringLiteral("1"));
         typeDate(d->dtpStart, day(10, 13));
-        d->speWEvery->setValue(1);
-        d->cboWDay->setCurrentIndex(3); // Wednesday
-        d->speOccurrences->setValue(3);
+        typeNumber(d->speWEvery, 1);
+        choose(d->cboWDay, QStringLiteral("Wednesday"));
+        typeNumber(d->speOccurrences, 3);
         d->cmdOK->click();
     });
     f->cmdGlbCalc->click();

@@ -52,6 +52,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -104,6 +105,15 @@ inline void typeTime(QTimeEdit *box, const QTime &time)
     QTest::keyClicks(box, time.toString(box->displayFormat()));
     testsupport::leave(box);
     EXPECT_EQ(box->time(), time) << box->objectName().toStdString() << " took the typed time";
+}
+
+// A number typed into a spin box over what it shows (Tab selects it), then Tab.
+inline void typeNumber(QSpinBox *box, int value)
+{
+    tabInto(box);
+    QTest::keyClicks(box, QString::number(value));
+    testsupport::leave(box);
+    EXPECT_EQ(box->value(), value) << box->objectName().toStdString() << " took the typed number";
 }
 
 // A text typed into a field over what it shows, then Tab.

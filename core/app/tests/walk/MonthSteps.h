@@ -771,7 +771,9 @@ inline void planPage(TfrmMainForm &form, const char *staffNo)
         shown = true;
         pickItem(d->cboCourse, QStringLiteral("Safety"));
         EXPECT_EQ(d->lstSubjects->count(), 2);
-        d->rbCurrent->setChecked(true);
+        // On its circle: a radio button takes a click on its circle and caption only.
+        QTest::mouseClick(d->rbCurrent, Qt::LeftButton, {}, QPoint(8, d->rbCurrent->height() / 2));
+        EXPECT_TRUE(d->rbCurrent->isChecked());
         typeDate(d->dtpCompleteBy, wallclock::today().addDays(-70));
         typeDate(d->dtpScheduled, wallclock::today().addDays(-12));
         d->cmdok->click();
@@ -828,7 +830,7 @@ inline void completeOne(TfrmMainForm &form, const char *staffNo, double payrollC
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
         typeDate(d->dtpDate, wallclock::today().addDays(-20));
-        d->cboCompleted->setCurrentIndex(0);
+        choose(d->cboCompleted, d->cboCompleted->itemText(0));
         typeText(d->edtAddCost, QStringLiteral("25"));
         d->cmdok->click();
     });

@@ -4,6 +4,7 @@
 #include "DialogService.h"
 #include "forms/fHelp.h"
 #include "forms/fTranslate.h"
+#include "DialogButtons.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -33,15 +34,10 @@ TfrmDirectoryDialog::TfrmDirectoryDialog(QWidget *parent)
     layout->addWidget(cboDrive);
     layout->addWidget(lblDirectory);
     layout->addWidget(lstFolders, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("OK")}, {"cmdCancel", QStringLiteral("Cancel")}, false);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     connect(cboDrive, &QComboBox::activated, this, [this] { runCommand([this] { setListFolder(cboDrive->currentText()); }); });
     connect(lstFolders, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         runCommand([this, item] { setListFolder(QDir(m_folder).absoluteFilePath(item->text())); });

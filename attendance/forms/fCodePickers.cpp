@@ -2,6 +2,7 @@
 
 #include "forms/fTranslate.h"
 #include "Common.h"
+#include "DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,17 +58,11 @@ TfrmSelItem::TfrmSelItem(QWidget *parent)
     lstItems = new QListWidget(this);
     lstItems->setObjectName(QStringLiteral("lstItems"));
     layout->addWidget(lstItems);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("&OK")}, {"cmdCancel", QStringLiteral("&Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     cmdOK->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
     connect(lstItems, &QListWidget::itemClicked, this, [this] { lstItemsClick(); });
     connect(lstItems, &QListWidget::itemSelectionChanged, this, [this] { lstItemsClick(); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -18,6 +18,8 @@
 #include "forms/fTranslate.h"
 #include "uCodes.h"
 #include "uWeekRebuild.h"
+#include "DialogButtons.h"
+#include "WidgetFactory.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -100,18 +102,12 @@ TfrmEdtPerson::TfrmEdtPerson(QWidget *parent)
     for (QWidget *box : {static_cast<QWidget *>(cbxWorkHours), static_cast<QWidget *>(cbxAllowance),
                          static_cast<QWidget *>(cbkClock), static_cast<QWidget *>(DBCheckBox1)})
         form->addRow(QString(), box);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("&OK")}, {"cmdCancel", QStringLiteral("&Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("&Help"));
+    buttons.row->addWidget(cmdHelp);
     connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { TfrmBaseBlank::ShowHelpContext(this, 1); });

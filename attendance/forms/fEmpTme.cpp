@@ -32,6 +32,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uTimeSheets.h"
+#include "DialogButtons.h"
 
 #include <QApplication>
 #include <QCoreApplication>

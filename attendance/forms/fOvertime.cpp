@@ -21,6 +21,7 @@
 #include "DialogService.h"
 #include "uSettings.h"
 #include "uTaCodec.h"
+#include "DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -316,16 +317,10 @@ TfrmOverExp::TfrmOverExp(const attendance::CompanyRule &rule, QWidget *parent)
     edtDesc->setObjectName(QStringLiteral("edtDesc"));
     edtDesc->setMaxLength(100);
     form->addRow(QStringLiteral("Description (Paycode override: the code overridden)"), edtDesc);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("OK")}, {"cmdCancel", QStringLiteral("Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

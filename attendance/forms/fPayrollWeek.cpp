@@ -5,6 +5,7 @@
 #include "d_GblHR.h"
 #include "uPayExport.h"
 #include "uPayrollWeek.h"
+#include "DialogButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,16 +54,10 @@ TfrmPayrollWeek::TfrmPayrollWeek(QWidget *parent)
                                      "desktop's web browser.")
                           .arg(attendance::ExportFileName(), attendance::PaySheetFileName()));
     layout->addWidget(lblFiles);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("OK")}, {"cmdCancel", QStringLiteral("Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
     connect(cmdOK, &QPushButton::clicked, this, &TfrmPayrollWeek::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,6 +1,7 @@
 #include "fChangeBar.h"
 
 #include "forms/Superlab.h"
+#include "DialogButtons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -19,20 +20,13 @@ TfrmChangeBar::TfrmChangeBar(QWidget *parent)
     cboBars = new QComboBox(this);
     cboBars->setObjectName(QStringLiteral("cboBars"));
     cboBars->setEditable(false);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblChooseBar);
     layout->addWidget(cboBars);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("&OK")}, {"cmdCancel", QStringLiteral("&Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -8,6 +8,7 @@
 #include "UnityId.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
+#include "DialogButtons.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -86,24 +87,17 @@ TfrmCodeLst::TfrmCodeLst(QWidget *parent)
     sortLayout->addWidget(rdgSortDescription);
     sortLayout->addStretch();
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(Label1);
     searchRow->addWidget(edtSearch, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
     layout->addWidget(grdCode, 1);
     layout->addWidget(rdgSort);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"OKBtn", QStringLiteral("&OK")}, {"CancelBtn", QStringLiteral("&Cancel")}, true);
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     resize(520, 400);
 
     connect(edtSearch, &QLineEdit::textChanged, this, &TfrmCodeLst::edtSearchChange);

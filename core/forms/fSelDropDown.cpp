@@ -1,4 +1,5 @@
 #include "fSelDropDown.h"
+#include "DialogButtons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -21,16 +22,10 @@ TfrmSelDropDown::TfrmSelDropDown(QWidget *parent)
     cboSelect->setEditable(false);
     layout->addWidget(lblCaption);
     layout->addWidget(cboSelect);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdDelete = new QPushButton(QStringLiteral("OK"), this);
-    cmdDelete->setObjectName(QStringLiteral("cmdDelete"));
-    cmdDelete->setDefault(true);
-    cmdCopy = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
-    buttons->addWidget(cmdDelete);
-    buttons->addWidget(cmdCopy);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdDelete", QStringLiteral("OK")}, {"cmdCopy", QStringLiteral("Cancel")}, true);
+    cmdDelete = buttons.ok;
+    cmdCopy = buttons.cancel;
     connect(cmdDelete, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDeleteClick(); }); });
     connect(cmdCopy, &QPushButton::clicked, this, [this] { runCommand([this] { cmdCopyClick(); }); });
     createForm();

@@ -2,6 +2,7 @@
 
 #include "UnityId.h"
 #include "d_DBList.h"
+#include "DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,17 +29,12 @@ TfrmEmpSelect::TfrmEmpSelect(QWidget *parent, Database *databaseList)
     grdName->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdName->setSortingEnabled(true);
     grdName->horizontalHeader()->setStretchLastSection(true);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCANCEL = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCANCEL->setObjectName(QStringLiteral("cmdCANCEL"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCANCEL);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grdName);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("OK")}, {"cmdCANCEL", QStringLiteral("Cancel")}, false);
+    cmdOK = buttons.ok;
+    cmdCANCEL = buttons.cancel;
     resize(520, 360);
     connect(cmdOK, &QPushButton::clicked, this, &TfrmEmpSelect::cmdOKClick);
     connect(cmdCANCEL, &QPushButton::clicked, this, &TfrmEmpSelect::cmdCANCELClick);

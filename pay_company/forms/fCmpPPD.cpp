@@ -7,6 +7,8 @@
 #include "forms/fTranslate.h"
 #include "uPayTypes.h"
 #include "uSettings.h"
+#include "DialogButtons.h"
+#include "WidgetFactory.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,18 +43,12 @@ TfrmCmpPPD::TfrmCmpPPD(QWidget *parent)
     chkAllowFormula->setChecked(PayFormulasAllowed());
     chkAllowFormula->setVisible(dmGlobal && dmGlobal->IsAdministrator());
     layout->addWidget(chkAllowFormula);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *button : {cmdOK, cmdCancel, cmdHelp})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"cmdOK", QStringLiteral("OK")}, {"cmdCancel", QStringLiteral("Cancel")}, true);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
+    buttons.row->addWidget(cmdHelp);
     connect(cmdOK, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { cmdOKClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [this] {

@@ -1,4 +1,5 @@
 #include "fDailyHours.h"
+#include "DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -25,15 +26,10 @@ TfrmDailyHours::TfrmDailyHours(QWidget *parent)
         edtDays << edit;
     }
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"btnOK", QStringLiteral("OK")}, {"btnClose", QStringLiteral("Close")}, false);
+    btnOK = buttons.ok;
+    btnClose = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialogButtonBox::Yes); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }

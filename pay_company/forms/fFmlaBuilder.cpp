@@ -6,6 +6,7 @@
 #include "uConnections.h"
 #include "uFmlaBuilder.h"
 #include "uMessages.h"
+#include "DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -53,15 +54,10 @@ TfrmFmlaBuilder::TfrmFmlaBuilder(const QString &keyValue, const QString &letter,
         radios->addWidget(r);
     rbAssign->setChecked(true);
     layout->addWidget(group);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"btnOK", QStringLiteral("OK")}, {"btnCancel", QStringLiteral("Cancel")}, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(cboName, &QComboBox::activated, this, &TfrmFmlaBuilder::cboNameChange);
     connect(btnOK, &QPushButton::clicked, this, &TfrmFmlaBuilder::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Common.h"
+#include "DBDateEdit.h"
 #include "DialogService.h"
 #include "dHelp.h"
 #include "forms/fTranslate.h"
@@ -10,9 +11,10 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "DialogButtons.h"
+#include "WidgetFactory.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,15 +22,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace { namespace KESTRUM_UNITY_ID {
-// The earliest date of the box stands for "no date".
-const QDate kNoDate(1900, 1, 1);
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     : QDialog(parent)
 {
-    using namespace KESTRUM_UNITY_ID;
     setObjectName(QStringLiteral("frmGlobPay"));
     setWindowTitle(QStringLiteral("Pay Global Update"));
     auto *layout = new QVBoxLayout(this);
@@ -48,12 +44,9 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     grid->addWidget(lblAmount, 1, 0);
     grid->addWidget(edtAmount, 1, 1, 1, 2);
     lblDate = new QLabel(QStringLiteral("From Date"), this);
-    dtpFromDate = new QDateEdit(wallclock::today(), this);
-    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    dtpFromDate->setCalendarPopup(true);
-    dtpFromDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dtpFromDate->setMinimumDate(kNoDate);
-    dtpFromDate->setSpecialValueText(QStringLiteral(" "));
+    // A date typed whole over the one shown is taken whole; an emptied box is no date.
+    dtpFromDate = widgets::make<DBDateEdit>(this, "dtpFromDate");
+    dtpFromDate->setValue(wallclock::today());
     grid->addWidget(lblDate, 2, 0);
     grid->addWidget(dtpFromDate, 2, 1, 1, 2);
     lblReason = new QLabel(QStringLiteral("Reason"), this);
@@ -71,17 +64,12 @@ TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     layout->addStretch(1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnHelp = new QPushButton(QStringLiteral("Help"), this);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton *b : {btnOK, btnCancel, btnHelp})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"btnOK", QStringLiteral("OK")}, {"btnCancel", QStringLiteral("Cancel")}, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    btnHelp = widgets::pushButton(this, "btnHelp", QStringLiteral("Help"));
+    buttons.row->addWidget(btnHelp);
 
     connect(cboType, &QComboBox::activated, this, &TfrmGlobPay::cboTypeChange);
     connect(btnOK, &QPushButton::clicked, this, &TfrmGlobPay::btnOKClick);
@@ -108,9 +96,10 @@ double TfrmGlobPay::amount() const
 
 QDateTime TfrmGlobPay::fromDate() const
 {
-    if (dtpFromDate->date() == KESTRUM_UNITY_ID::kNoDate)
+    const QDate from = dtpFromDate->value();
+    if (from.isNull())
         return {};
-    return QDateTime(dtpFromDate->date(), wallclock::currentTime());
+    return QDateTime(from, wallclock::currentTime());
 }
 
 QString TfrmGlobPay::reason() const

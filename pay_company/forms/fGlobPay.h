@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+class DBDateEdit;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +22,7 @@ public:
     QLabel *lblAmount;
     QLineEdit *edtAmount;
     QLabel *lblDate;
-    QDateEdit *dtpFromDate;
+    DBDateEdit *dtpFromDate;
     QLabel *lblReason;
     QLineEdit *edtReason;
     TKOPopUpList *popReason;

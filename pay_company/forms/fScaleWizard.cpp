@@ -7,6 +7,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uPayScale.h"
+#include "DialogButtons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,15 +94,10 @@ TfrmScaleWizard::TfrmScaleWizard(const QString &grade, QWidget *parent)
     listLayout->addWidget(btnBack, 0, Qt::AlignLeft);
     Notebook1->addWidget(page2);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const widgets::OkCancelButtons buttons =
+        widgets::addOkCancelRow(this, layout, {"btnOK", QStringLiteral("OK")}, {"btnCancel", QStringLiteral("Cancel")}, false);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(rbCertain, &QRadioButton::toggled, btnEditList, &QWidget::setEnabled);
     connect(btnEditList, &QPushButton::clicked, this, &TfrmScaleWizard::btnEditListClick);

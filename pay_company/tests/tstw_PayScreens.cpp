@@ -1,5 +1,6 @@
 #include "uCmpInf.h"
 #include "Clock.h"
+#include "DBDateEdit.h"
 #include "UnityId.h"
 #include "forms/fCmpPPD.h"
 #include "forms/fCmpScl.h"
@@ -705,7 +706,11 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
                 choose(d.cboType, QLatin1String(c.kind));
                 QTest::keyClicks(d.edtAmount, QLatin1String(c.amount));
                 QTest::keyClicks(d.edtReason, QLatin1String(c.reason));
-                d.dtpFromDate->setDate(c.from);
+                // The date typed whole over today's, as the user types it.
+                testsupport::focusIn(d.dtpFromDate);
+                QTest::keyClicks(d.dtpFromDate, c.from.toString(QStringLiteral("dd/MM/yyyy")));
+                testsupport::leave(d.dtpFromDate);
+                EXPECT_EQ(d.dtpFromDate->date(), c.from);
                 QTest::mouseClick(d.btnOK, Qt::LeftButton);
             });
             QTest::mouseClick(range.cmdok, Qt::LeftButton);

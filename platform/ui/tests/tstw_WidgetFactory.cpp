@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "DialogButtons.h"
 #include "WidgetFactory.h"
 
 #include <QApplication>
@@ -264,6 +265,37 @@ TEST(WidgetFactory, TabOrderFollowsTheOrderOfTheCalls)
     } while (w != made.first());
     EXPECT_EQ(visited, (QStringList{QStringLiteral("edtFirst"), QStringLiteral("cbxSecond"), QStringLiteral("spThird"),
                                     QStringLiteral("cmdFourth")}));
+}
+
+// A dialog's OK and Cancel row: at the right, after what the dialog shows, in the order of
+// the Tab key; OK is the default button only where the dialog makes it so (before it shows).
+TEST(WidgetFactory, OkCancelRowAtTheFootOfTheDialog)
+{
+    for (const bool okDefault : {true, false}) {
+        SCOPED_TRACE(okDefault);
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        QLineEdit *edit = widgets::lineEdit(&dialog, "edtName");
+        layout->addWidget(edit);
+        const widgets::OkCancelButtons b =
+            widgets::addOkCancelRow(&dialog, layout, {"btnOK", QStringLiteral("&OK")}, {"btnClose", QStringLiteral("Close")}, okDefault);
+        EXPECT_EQ(b.ok->objectName(), QStringLiteral("btnOK"));
+        EXPECT_EQ(b.ok->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(b.cancel->objectName(), QStringLiteral("btnClose"));
+        EXPECT_EQ(b.cancel->text(), QStringLiteral("Close"));
+        EXPECT_EQ(b.ok->isDefault(), okDefault);
+        EXPECT_FALSE(b.cancel->isDefault());
+        EXPECT_EQ(edit->nextInFocusChain(), b.ok);
+        EXPECT_EQ(b.ok->nextInFocusChain(), b.cancel);
+        ASSERT_EQ(layout->count(), 2);
+        EXPECT_EQ(layout->itemAt(1)->layout(), b.row);
+        dialog.resize(400, 120);
+        dialog.show();
+        QApplication::processEvents();
+        EXPECT_GT(b.ok->x(), 200) << "at the right";
+        EXPECT_LT(b.ok->x(), b.cancel->x());
+        EXPECT_EQ(b.cancel->geometry().right(), b.row->geometry().right());
+    }
 }
 
 } } // namespace KESTRUM_UNITY_ID

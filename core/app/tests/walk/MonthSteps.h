@@ -261,7 +261,7 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
     auto *pay = openedChild<TfrmPayCodes>(form);
     ASSERT_NE(pay, nullptr) << "Pay Codes";
     addCode(pay, QStringLiteral("BAS"));
-    ASSERT_TRUE(pay->edtDescription->enterText(QStringLiteral("Fitter")));
+    typeText(pay->edtDescription, QStringLiteral("Fitter"));
     pay->chkDefault->click();
     pay->cmdSave->click();
     pay->parentWidget()->close();
@@ -270,7 +270,7 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
     auto *areas = openedChild<TfrmAreaCodes>(form);
     ASSERT_NE(areas, nullptr) << "Cost Centres";
     addCode(areas, QStringLiteral("3"));
-    ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
+    typeText(areas->edtDescription, QStringLiteral("Sales"));
     areas->cmdSave->click();
     bool shown = false;
     testsupport::whenModal([&shown](QWidget *w) {
@@ -278,10 +278,10 @@ inline void codesAndPayrollWeek(TfrmMainForm &form)
         ASSERT_NE(d, nullptr) << w->metaObject()->className();
         shown = true;
         EXPECT_EQ(d->cboArea->findText(QStringLiteral("Sales")), 0);
-        d->cboArea->setCurrentIndex(0);
-        d->dtpWeek->setDate(attendanceWeek());
-        d->spnWeekNo->setValue(48);
-        d->dtpDoubleWeek->setDate(attendanceWeek());
+        choose(d->cboArea, QStringLiteral("Sales"));
+        typeDate(d->dtpWeek, attendanceWeek());
+        typeNumber(d->spnWeekNo, 48);
+        typeDate(d->dtpDoubleWeek, attendanceWeek());
         EXPECT_FALSE(d->chkSignedOff->isChecked());
         walk::shot(d, "payroll-week");
         d->cmdOK->click();
@@ -309,7 +309,7 @@ inline void overtimeScheme(TfrmMainForm &form)
     for (const auto &[edit, text] : {std::pair{schemes->edtBand1, "2"}, std::pair{schemes->edtBand2, "4"},
                                      std::pair{schemes->edtPay1, "OT1"}, std::pair{schemes->edtPay2, "OT2"},
                                      std::pair{schemes->edtPay3, "OT3"}, std::pair{schemes->edtPayMorning, "MOR"}})
-        ASSERT_TRUE(edit->enterText(QLatin1String(text)));
+        typeText(edit, QLatin1String(text));
     schemes->cmdSave->click();
     EXPECT_NE(dmGlobal->qryOverTme.state(), dsInsert);
     schemes->parentWidget()->close();
@@ -328,8 +328,8 @@ inline void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialo
     testsupport::whenModal([&](QWidget *w) {
         auto *wizard = qobject_cast<TfrmWizTemp *>(w);
         ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
-        wizard->edtName->setText(QStringLiteral("Day"));
-        wizard->dtpStart->setDate(attendanceWeek());
+        typeText(wizard->edtName, QStringLiteral("Day"));
+        typeDate(wizard->dtpStart, attendanceWeek());
         wizard->cmdNext->click();
         wizard->cmdNext->click();
         wizard->cmdNext->click();
@@ -383,7 +383,7 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
     bool opened = false;
     whenModalIs<TfrmSelectdates>([&](TfrmSelectdates *dates) {
         shot(dates, "choose-day");
-        dates->dtpStartdate->setDate(day);
+        typeDate(dates->dtpStartdate, day);
         whenModalIs<TfrmEmpDay>([&](TfrmEmpDay *details) {
             opened = true;
             shot(details, "day-details");
@@ -409,11 +409,11 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
                     typeTime(edit->dtpEnd, c.end);
                     typeText(edit->edtEvent, QLatin1String(c.event));
                     if (c.breakMinutes > 0) {
-                        edit->cboBreakAt->setCurrentIndex(1); // "End of Event"
-                        edit->spnBreak->setValue(c.breakMinutes);
+                        choose(edit->cboBreakAt, QStringLiteral("End of Event"));
+                        typeNumber(edit->spnBreak, c.breakMinutes);
                         shot(edit, "edit-day-break");
                     } else {
-                        edit->chkBreakIncluded->setChecked(false);
+                        testsupport::click(edit->chkBreakIncluded); // no break
                         shot(edit, "edit-day");
                     }
                     edit->cmdOK->click();
@@ -771,7 +771,9 @@ inline void planPage(TfrmMainForm &form, const char *staffNo)
         shown = true;
         pickItem(d->cboCourse, QStringLiteral("Safety"));
         EXPECT_EQ(d->lstSubjects->count(), 2);
-        d->rbCurrent->setChecked(true);
+        // On its circle: a radio button takes a click on its circle and caption only.
+        QTest::mouseClick(d->rbCurrent, Qt::LeftButton, {}, QPoint(8, d->rbCurrent->height() / 2));
+        EXPECT_TRUE(d->rbCurrent->isChecked());
         typeDate(d->dtpCompleteBy, wallclock::today().addDays(-70));
         typeDate(d->dtpScheduled, wallclock::today().addDays(-12));
         d->cmdok->click();
@@ -828,7 +830,7 @@ inline void completeOne(TfrmMainForm &form, const char *staffNo, double payrollC
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
         typeDate(d->dtpDate, wallclock::today().addDays(-20));
-        d->cboCompleted->setCurrentIndex(0);
+        choose(d->cboCompleted, d->cboCompleted->itemText(0));
         typeText(d->edtAddCost, QStringLiteral("25"));
         d->cmdok->click();
     });
@@ -880,8 +882,10 @@ inline bool clickCustomItem(TfrmMainForm &form, const QString &text)
     return false;
 }
 
-// "Company Cars" from its item of the Custom group for E1: a car typed and saved, read back
-// when the item opens the screen again.
+// "Company Cars" from its item of the Custom group for E1. Opened without a design, it shows
+// no field: the screen designer (the maker's user QOR) places an edit of the make and its
+// label first; the screen opened again shows them, a car typed into the edit is saved and
+// read back when the item opens the screen again.
 inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     form.RunScreenCommand(590, nullptr, -1, QString(), true);
@@ -891,10 +895,29 @@ inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &d
     auto *screen = openedChild<TfrmEmpDv>(form);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
+    for (const DBEdit *e : screen->findChildren<DBEdit *>())
+        EXPECT_NE(e->dataField().compare(QLatin1String("AMake"), Qt::CaseInsensitive), 0) << "no design yet";
+    const QString edit = designEdit(screen, QStringLiteral("AMake"), QStringLiteral("Make"));
+    ASSERT_FALSE(edit.isEmpty());
+    EXPECT_EQ(dmEmpHst->qryEmpDv.state(), dsBrowse) << "the design changed no data";
+    dialogs.enqueue(DialogService::No);
+    screen->parentWidget()->close();
+    dialogs.clear();
+
+    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
+    dialogs.clear();
+    screen = openedChild<TfrmEmpDv>(form);
+    ASSERT_NE(screen, nullptr);
+    auto *make = screen->findChild<DBEdit *>(edit);
+    ASSERT_NE(make, nullptr) << "the designed edit";
+    bool labelled = false;
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        labelled = labelled || label->text() == QStringLiteral("Make");
+    EXPECT_TRUE(labelled) << "the designed label";
     Query &cars = dmEmpHst->qryEmpDv;
     QTest::mouseClick(screen->cmdAdd, Qt::LeftButton);
     ASSERT_EQ(cars.state(), dsInsert);
-    cars.fieldByName(QStringLiteral("AMake")).setAsString(QStringLiteral("Volvo"));
+    typeText(make, QStringLiteral("Volvo"));
     QTest::mouseClick(screen->cmdSave, Qt::LeftButton);
     EXPECT_EQ(cars.state(), dsBrowse);
     walk::shot(screen, "company-cars", "customisation-");
@@ -906,7 +929,9 @@ inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &d
     screen = openedChild<TfrmEmpDv>(form);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(dmEmpHst->qryEmpDv.recordCount(), 1);
-    EXPECT_EQ(dmEmpHst->qryEmpDv.fieldByName(QStringLiteral("AMake")).asString(), QStringLiteral("Volvo"));
+    make = screen->findChild<DBEdit *>(edit);
+    ASSERT_NE(make, nullptr);
+    EXPECT_EQ(make->text(), QStringLiteral("Volvo"));
     screen->parentWidget()->close();
 }
 
@@ -1154,7 +1179,7 @@ inline void publicHolidays(TfrmMainForm &form)
     for (const auto &[date, name] : {std::pair{day(3, 17), "St Patrick's Day"}, std::pair{day(12, 25), "Christmas Day"},
                                      std::pair{day(1, 1, LeaveYear + 1), "New Year's Day"}}) {
         f->cmdAdd->click();
-        f->edtDDateFrom->enterDate(date);
+        clickAndTypeDate(f->edtDDateFrom, date);
         QTest::keyClicks(f->edtADescription, QLatin1String(name));
         f->cmdSave->click();
     }
@@ -1256,10 +1281,8 @@ inline void book(TfrmEmpAbs &f, ScriptedDialogService &dialogs, const QString &c
     ASSERT_TRUE(f.edtCategory->hasFocus());
     QTest::keyClicks(f.edtCategory, category);
     QTest::keyClick(f.edtCategory, Qt::Key_Tab);
-    QTest::mouseClick(f.dtpStartDate, Qt::LeftButton);
-    f.dtpStartDate->enterDate(start);
-    QTest::mouseClick(f.dtpEndDate, Qt::LeftButton);
-    f.dtpEndDate->enterDate(end);
+    clickAndTypeDate(f.dtpStartDate, start);
+    clickAndTypeDate(f.dtpEndDate, end);
     QTest::mouseClick(f.edtDuration, Qt::LeftButton);
     QTest::mouseClick(f.edtReason, Qt::LeftButton);
     f.cmdSave->click();
@@ -1341,10 +1364,10 @@ inline void recurringHoliday(TfrmMainForm &form, ScriptedDialogService &dialogs)
         QTest::keyClick(d->edtCategory, Qt::Key_Tab);
         d->edtDuration->selectAll();
         QTest::keyClicks(d->edtDuration, QStringLiteral("1"));
-        d->dtpStart->setDate(day(10, 13));
-        d->speWEvery->setValue(1);
-        d->cboWDay->setCurrentIndex(3); // Wednesday
-        d->speOccurrences->setValue(3);
+        typeDate(d->dtpStart, day(10, 13));
+        typeNumber(d->speWEvery, 1);
+        choose(d->cboWDay, QStringLiteral("Wednesday"));
+        typeNumber(d->speOccurrences, 3);
         d->cmdOK->click();
     });
     f->cmdGlbCalc->click();
@@ -1397,9 +1420,7 @@ inline void partDay(TfrmMainForm &form)
     detailEntry(form, "E1", day(10, 6), [&](TfrmNewAbsDay *entry) {
         EXPECT_EQ(entry->dtpStart->date(), day(10, 6));
         choose(entry->cboCategory, QStringLiteral("Holiday"));
-        entry->dtpEnd->setFocus();
-        entry->dtpEnd->setDate(day(10, 8));
-        entry->edtDuration->setFocus(); // leaving the end date proposes 3 days
+        typeDate(entry->dtpEnd, day(10, 8)); // leaving the end date proposes 3 days
         EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 3.0);
         entry->edtDuration->selectAll();
         QTest::keyClicks(entry->edtDuration, QStringLiteral("2.5"));
@@ -1435,10 +1456,8 @@ inline void acrossTheYearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
     QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
     QTest::keyClick(f->edtCategory, Qt::Key_Tab);
     QTest::keyClicks(f->memNotes, QStringLiteral("Family visit"));
-    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
-    f->dtpStartDate->enterDate(day(12, 29));
-    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
-    f->dtpEndDate->enterDate(day(1, 2, LeaveYear + 1));
+    clickAndTypeDate(f->dtpStartDate, day(12, 29));
+    clickAndTypeDate(f->dtpEndDate, day(1, 2, LeaveYear + 1));
     dialogs.clear();
     QTest::mouseClick(f->edtReason, Qt::LeftButton); // the cut, and the question (Yes)
     ASSERT_EQ(dialogs.boxes().size(), 2);
@@ -1490,7 +1509,7 @@ inline void plannerPeriod(TfrmMainForm &form)
                 asked = true;
                 EXPECT_EQ(dates->dtpStartdate->date(), day(10, 1));
                 EXPECT_EQ(dates->dtpEnddate->date(), day(10, 31));
-                dates->dtpStartdate->setDate(day(9, 1));
+                typeDate(dates->dtpStartdate, day(9, 1));
                 EXPECT_EQ(dates->dtpEnddate->date(), day(10, 31));
                 dates->cmdOK->click();
             });

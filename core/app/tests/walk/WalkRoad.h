@@ -18,12 +18,14 @@
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/ExitNotifyDBEdit.h"
+#include "forms/Fdvprop.h"
 #include "forms/fAbsAnl.h"
 #include "forms/fChaGrid.h"
 #include "forms/fCmpHSch.h"
 #include "forms/fCmpInf.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpDv.h"
 #include "forms/fEmpPay.h"
 #include "forms/fGlobPay.h"
 #include "forms/fGlobUp.h"
@@ -50,6 +52,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -75,12 +79,23 @@ inline void tabInto(QWidget *control)
 
 // A date typed into a date box as the box shows it ("dd/MM/yyyy"), then Tab to the next
 // control; the box must show the date typed.
-inline void typeDate(QDateEdit *box, const QDate &date)
+inline void typeDate(QDateTimeEdit *box, const QDate &date)
 {
     tabInto(box);
     QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
     testsupport::leave(box);
     EXPECT_EQ(box->date(), date) << box->objectName().toStdString() << " took the typed date";
+}
+
+// A click into a record screen's date box, then the date typed whole ("dd/MM/yyyy") over the
+// one shown, as a user goes from box to box with the mouse: the next click leaves it. The box
+// must show the date typed.
+inline void clickAndTypeDate(DBDateEdit *box, const QDate &date)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString() << " took the click";
+    QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+    EXPECT_EQ(box->value(), date) << box->objectName().toStdString() << " took the typed date";
 }
 
 // A time typed into a time box as it shows it ("HH:mm"), then Tab.
@@ -90,6 +105,15 @@ inline void typeTime(QTimeEdit *box, const QTime &time)
     QTest::keyClicks(box, time.toString(box->displayFormat()));
     testsupport::leave(box);
     EXPECT_EQ(box->time(), time) << box->objectName().toStdString() << " took the typed time";
+}
+
+// A number typed into a spin box over what it shows (Tab selects it), then Tab.
+inline void typeNumber(QSpinBox *box, int value)
+{
+    tabInto(box);
+    QTest::keyClicks(box, QString::number(value));
+    testsupport::leave(box);
+    EXPECT_EQ(box->value(), value) << box->objectName().toStdString() << " took the typed number";
 }
 
 // A text typed into a field over what it shows, then Tab.
@@ -373,12 +397,8 @@ inline void addAbsence(TfrmEmpAbs &f, const QString &category, const QDate &star
     QTest::keyClicks(f.edtCategory, category);
     QTest::keyClick(f.edtCategory, Qt::Key_Tab);
     EXPECT_FALSE(f.edtCategory->hasFocus());
-    testsupport::focusIn(f.dtpStartDate);
-    f.dtpStartDate->enterDate(start);
-    testsupport::leave(f.dtpStartDate);
-    testsupport::focusIn(f.dtpEndDate);
-    f.dtpEndDate->enterDate(end);
-    testsupport::leave(f.dtpEndDate);
+    typeDate(f.dtpStartDate, start);
+    typeDate(f.dtpEndDate, end);
     f.cmdSave->click();
     EXPECT_TRUE(f.LastSaveDone());
 }
@@ -436,9 +456,9 @@ inline void globalPayUpdate(TfrmEmpPay &f, ScriptedDialogService &dialogs, const
             ASSERT_NE(d, nullptr) << w->objectName().toStdString();
             choose(d->cboType, kind);
             if (!amount.isEmpty())
-                d->edtAmount->setText(amount);
-            d->dtpFromDate->setDate(from);
-            d->edtReason->setText(reason);
+                typeText(d->edtAmount, amount);
+            typeDate(d->dtpFromDate, from);
+            typeText(d->edtReason, reason);
             if (filled)
                 filled(d);
             d->btnOK->click();
@@ -521,6 +541,53 @@ inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
     EXPECT_TRUE(auditedOnce({{"RI", "qryCmpHSch", "AScheme", QStringLiteral("Standard")}, {"RI", "qryCmpHall", "IAllowance", QStringLiteral("20")}}));
     return f;
+}
+
+// The property row of the designer's grid with that name: its value set as the user types it
+// into the grid, then the grid left.
+inline void setDesignProperty(TfrmDevPropWindow *designer, const QString &property, const QString &value)
+{
+    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
+        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == property) {
+            designer->SelectRow(r);
+            designer->grdProps->item(r, 1)->setText(value);
+            designer->LeaveGrid();
+            return;
+        }
+    }
+    ADD_FAILURE() << "the designer offers no property " << property.toStdString();
+}
+
+// A user-defined screen opened without a design shows no field to type into: the maker's
+// screen designer (user QOR, a double click on the screen) places an edit of `field` with a
+// label `caption` before it. Returns the edit's name; the screen keeps its data as it was.
+inline QString designEdit(TfrmEmpDv *screen, const QString &field, const QString &caption)
+{
+    const QString user = CurrentUserName();
+    SaveCurrentUserName(QStringLiteral("qor"));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(screen, &twice);
+    SaveCurrentUserName(user);
+    TfrmDevPropWindow *designer = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TfrmDevPropWindow *>(w))
+            designer = d;
+    if (!designer) {
+        ADD_FAILURE() << "the double click opened no screen designer";
+        return QString();
+    }
+    designer->SetTool(TfrmDevPropWindow::tEdit);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 20), Qt::NoModifier);
+    const QString edit = designer->CurrentObject();
+    EXPECT_FALSE(edit.isEmpty()) << "the designer placed an edit";
+    setDesignProperty(designer, QStringLiteral("DataField"), field);
+    designer->SetTool(TfrmDevPropWindow::tLabel);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(20, 20), Qt::NoModifier);
+    setDesignProperty(designer, QStringLiteral("Caption"), caption);
+    shot(designer, "screen-designer");
+    designer->close();
+    delete designer;
+    return edit;
 }
 
 } // namespace walk

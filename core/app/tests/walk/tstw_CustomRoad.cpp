@@ -4,6 +4,7 @@
 // customisation and the bars, and runs the reporter over the same database; a third start in
 // the translated language. The figures a user would check are worked out by hand below.
 #include "UnityId.h"
+#include "MonthSteps.h"
 #include "WalkRoad.h"
 
 #include "Aliases.h"
@@ -562,110 +563,17 @@ void barShown(TfrmMainForm &form)
     shot(&form, "main-window-bars");
 }
 
-// The navigation item of the Custom group with that caption, clicked.
-bool clickCustomItem(TfrmMainForm &form, const QString &caption)
-{
-    TMerovelNav *nav = form.NavigationBar();
-    for (int g = 0; g < nav->groupCount(); ++g) {
-        TNavItemList *list = nav->groupList(g);
-        for (int i = 0; list && i < list->navigationItemCount(); ++i) {
-            if (list->navigationItemText(i) == caption) {
-                list->clickItem(i);
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// "Company Cars" from the Custom group: designed with the screen designer by the maker's
-// screen designer (user QOR), then a car added for E1 and read back on the screen reopened.
+// "Company Cars" from the Custom group, the group's first item: designed with the screen
+// designer, then a car added for E1 and read back on the screen reopened.
 void customScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
-    auto *details = openedChild<TfrmEmpDts>(form);
-    ASSERT_NE(details, nullptr) << "Employee Details";
-    current("E1");
     const int custom = form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCustom"));
     ASSERT_GE(custom, 0);
     EXPECT_TRUE(form.NavigationBar()->isGroupVisible(custom));
     EXPECT_EQ(navItems(form, custom).value(0), QStringLiteral("Company Cars"));
-    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
-    dialogs.clear();
-    auto *screen = openedChild<TfrmEmpDv>(form);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->windowTitle(), QStringLiteral("Company Cars"));
-
-    const QString user = CurrentUserName();
-    SaveCurrentUserName(QStringLiteral("qor"));
-    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(screen, &twice);
-    SaveCurrentUserName(user);
-    TfrmDevPropWindow *designer = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<TfrmDevPropWindow *>(w))
-            designer = d;
-    ASSERT_NE(designer, nullptr);
-    designer->SetTool(TfrmDevPropWindow::tEdit);
-    designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 20), Qt::NoModifier);
-    const QString edit = designer->CurrentObject();
-    ASSERT_FALSE(edit.isEmpty());
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QStringLiteral("DataField")) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(QStringLiteral("AMake"));
-            designer->LeaveGrid();
-        }
-    }
-    designer->SetTool(TfrmDevPropWindow::tLabel);
-    designer->ScreenMouseDown(screen->tbsEdit, QPoint(20, 20), Qt::NoModifier);
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QStringLiteral("Caption")) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(QStringLiteral("Make"));
-            designer->LeaveGrid();
-        }
-    }
-    shot(designer, "screen-designer");
-    designer->close();
-    delete designer;
-    EXPECT_EQ(dmEmpHst->qryEmpDv.state(), dsBrowse) << "the design changed no data";
-    dialogs.enqueue(DialogService::No);
-    screen->parentWidget()->close();
-    dialogs.clear();
-
-    // Reopened: built from the designer's rows.
-    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
-    dialogs.clear();
-    screen = openedChild<TfrmEmpDv>(form);
-    ASSERT_NE(screen, nullptr);
-    auto *make = screen->findChild<DBEdit *>(edit);
-    ASSERT_NE(make, nullptr);
-    bool labelled = false;
-    for (QLabel *label : screen->findChildren<QLabel *>())
-        labelled = labelled || label->text() == QStringLiteral("Make");
-    EXPECT_TRUE(labelled) << "the designed label";
-    Query &cars = dmEmpHst->qryEmpDv;
-    screen->cmdAdd->click();
-    ASSERT_EQ(cars.state(), dsInsert);
-    // Typed into the designed edit, as the user types it.
-    testsupport::typeAndLeave(make, QStringLiteral("Volvo"));
-    screen->cmdSave->click();
-    EXPECT_EQ(cars.state(), dsBrowse);
-    shot(screen, "company-cars");
-    screen->parentWidget()->close();
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TCars where StaffNo = 'E1' and AMake = 'Volvo'")).toInt(), 1);
-
-    ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars")));
-    dialogs.clear();
-    screen = openedChild<TfrmEmpDv>(form);
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(dmEmpHst->qryEmpDv.recordCount(), 1);
-    make = screen->findChild<DBEdit *>(edit);
-    ASSERT_NE(make, nullptr);
-    EXPECT_EQ(make->text(), QStringLiteral("Volvo"));
-    screen->parentWidget()->close();
-    details->parentWidget()->close();
+    walk::customScreenFromItsItem(form, dialogs);
+    if (auto *details = openedChild<TfrmEmpDts>(form))
+        details->parentWidget()->close();
 }
 
 // Runs a step that may raise (a database error, say) and reports what it raised.

@@ -1057,15 +1057,30 @@ constexpr quint32 kUpgradeRevision = 1;
 
 // The number naming the opening's upgrade: the program's version, the revision of its steps,
 // the columns its steps test and make, and the tables declared for employee databases.
+// Adds the name to the seed without regard to case (worked out at every opening: no upper-case
+// copy of the two thousand names is made).
+size_t withName(size_t seed, QStringView name)
+{
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u >= u'a' && u <= u'z')
+            u = char16_t(u - (u'a' - u'A'));
+        else if (u >= 0x80)
+            u = QChar::toUpper(u);
+        seed ^= u + 0x9e3779b9U + (seed << 6) + (seed >> 2);
+    }
+    return qHashMulti(seed, name.size());
+}
+
 quint32 employeeUpgradeIdentity()
 {
     size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision);
     for (const UpgradeColumn &c : EmployeeUpgradeColumns())
-        seed = qHashMulti(seed, c.database.toUpper(), c.table.toUpper(), c.column.toUpper(), c.type.toUpper(), int(c.change));
+        seed = qHashMulti(withName(withName(withName(withName(seed, c.database), c.table), c.column), c.type), int(c.change));
     for (const TableDef &t : Schema::instance().tables(aliases::Employee())) {
-        seed = qHashMulti(seed, t.name.toUpper());
+        seed = withName(seed, t.name);
         for (const ColumnDef &c : t.columns)
-            seed = qHashMulti(seed, c.name.toUpper(), c.type.toUpper(), c.width);
+            seed = qHashMulti(withName(withName(seed, c.name), c.type), c.width);
     }
     return quint32(seed ^ (quint64(seed) >> 32));
 }

@@ -5,6 +5,7 @@
 #include "Paths.h"
 #include "SqlDialect.h"
 #include "SqlDialectFirebird.h"
+#include "SqlText.h"
 #include "UnityId.h"
 
 #include <QDateTime>
@@ -1108,7 +1109,7 @@ void Database::keepPrepared(const QString &positionalSql, std::unique_ptr<QSqlQu
         return;
     query->finish();
     Private::KeptStatement kept;
-    if (positionalSql.contains(QLatin1Char('*'))) {
+    if (sqltext::mayListColumns(positionalSql)) {
         if (!d->inTransaction)
             return;
         kept.version = d->schemaMark();

@@ -78,6 +78,7 @@ struct Query::Private
     int packetRecords = 0;
     std::unique_ptr<Database> reader;
     std::unique_ptr<QSqlQuery> pending;
+    bool pendingOnOwnConnection = false; // the first packet's cursor, on the dataset's connection
     bool resumable = false;     // rows remain, the cursor was let go
     QString readSql;            // the statement as run, with its bound values
     QVariantList readValues;
@@ -281,6 +282,7 @@ struct Query::Private
     void endCursor()
     {
         pending.reset();
+        pendingOnOwnConnection = false;
         reader.reset();
         resumable = false;
         if (releaseTimer)
@@ -637,17 +639,16 @@ void Query::openCursor()
     paramsFromMaster();
     const QString text = effectiveSql();
     const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
-    // A result read on demand keeps its cursor open on a connection of its own; inside a
-    // transaction only this connection sees the transaction's changes, so all is read here.
-    std::unique_ptr<Database> reader;
-    if (d->packetRecords > 0 && !db.inTransaction())
-        reader = db.openReader();
-    Database &source = reader ? *reader : db;
-    const bool keep = d->keepStatement && !reader;
+    // A result read on demand keeps its cursor open on a connection of its own (see
+    // resumeCursor), opened when rows past the first packet are wanted: the first packet is
+    // read here, and a result that fits in it never needs one. Inside a transaction only this
+    // connection sees the transaction's changes, so all is read here.
+    const bool onDemand = d->packetRecords > 0 && !db.inTransaction();
+    const bool keep = d->keepStatement && !onDemand;
     std::unique_ptr<QSqlQuery> q;
     if (keep && d->kept && d->keptSql == parsed.sql) {
         q = std::move(d->kept);
-    } else if (!reader) {
+    } else {
         d->kept.reset();
         // Money columns keep their decimals on Firebird only as text.
         try {
@@ -655,23 +656,15 @@ void Query::openCursor()
         } catch (const DbError &e) {
             throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
         }
-    } else {
-        d->kept.reset();
-        q = std::make_unique<QSqlQuery>(source.connection());
-        q->setForwardOnly(true);
-        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        source.dialect().beforePrepare(source.connection(), parsed.sql);
-        if (!q->prepare(parsed.sql))
-            throw queryError(source, *q);
     }
     KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
     if (!q->exec())
-        throw queryError(source, *q);
+        throw queryError(db, *q);
     if (!q->isSelect())
         throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
     d->clearRows();
-    setupFields(source.dialect().resultRecord(source.connection(), *q), text);
-    if (!reader) {
+    setupFields(db.dialect().resultRecord(db.connection(), *q), text);
+    if (!onDemand) {
         readRows(*q);
         if (keep) {
             q->finish();
@@ -683,7 +676,6 @@ void Query::openCursor()
         rebuildView();
         return;
     }
-    d->reader = std::move(reader);
     d->readSql = parsed.sql;
     d->readValues = q->boundValues();
     d->rowsTaken = 0;
@@ -719,6 +711,7 @@ void Query::openCursor()
         d->resumeOrderText = m.captured(1).trimmed();
     }();
     d->pending = std::move(q);
+    d->pendingOnOwnConnection = true;
     rebuildView(); // reads the first packet
 }
 
@@ -787,8 +780,16 @@ void Query::fetchRows(int rows, bool announce) const
             }
         }
     }
-    if (d->pending)
+    if (d->pending && d->pendingOnOwnConnection) {
+        // The first packet was read on the dataset's own connection, which must stay free for
+        // its transactions: the rest is read on a reader, from the row after the last one.
+        d->pendingOnOwnConnection = false;
+        requireDatabase().keepPrepared(d->readSql, std::move(d->pending));
+        d->pending.reset();
+        d->resumable = true;
+    } else if (d->pending) {
         self->holdCursor();
+    }
     std::vector<Row *> shown;
     shown.reserve(d->all.size() - firstNew);
     const bool filtering = d->filtered && (!d->filterExpr.isEmpty() || onFilterRecord);
@@ -844,6 +845,8 @@ QString skippingRows(const SqlDialect &dialect, const QString &select, int rows)
 
 void Query::resumeCursor()
 {
+    if (!d->reader)
+        d->reader = requireDatabase().openReader();
     Database &source = *d->reader;
     QSqlError error;
     const auto run = [&](const QString &text) -> std::unique_ptr<QSqlQuery> {
@@ -931,6 +934,7 @@ void Query::resumeCursor()
         }
     }
     d->pending = std::move(q);
+    d->pendingOnOwnConnection = false;
     d->resumable = false;
 }
 
@@ -1011,7 +1015,12 @@ int Query::countOverStatement(const QString &condition, const QVariantList &valu
 {
     // Over the statement as it was opened (its values then), on the reader's connection, and
     // without the order: sorting every row only to count them is most of the cost.
-    Database &source = *d->reader;
+    // Before a reader is needed the dataset's own connection counts, outside a transaction
+    // (whose changes a reader would not see).
+    Database &own = requireDatabase();
+    if (!d->reader && own.inTransaction())
+        d->reader = own.openReader();
+    Database &source = d->reader ? *d->reader : own;
     QSqlQuery q(source.connection());
     q.setForwardOnly(true);
     QString text = QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(d->readSql));

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <optional>
 
 Schema &Schema::instance()
@@ -103,6 +102,42 @@ QStringList schemaWords(QStringView line)
     return words;
 }
 
+// The words of a seed line, where a value with blanks is written column="value with blanks"
+// (the word is then column=value with blanks): a word that holds =" before any blank runs to
+// the next quote, where there is one.
+QStringList seedWords(QStringView line)
+{
+    QStringList words;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (line.at(i).isSpace()) {
+            ++i;
+            continue;
+        }
+        qsizetype runEnd = i;
+        while (runEnd < n && !line.at(runEnd).isSpace())
+            ++runEnd;
+        qsizetype end = runEnd;
+        for (qsizetype j = i + 1; j + 1 < runEnd; ++j) {
+            if (line.at(j) != QLatin1Char('=') || line.at(j + 1) != QLatin1Char('"'))
+                continue;
+            const qsizetype close = line.indexOf(QLatin1Char('"'), j + 2);
+            if (close >= 0) {
+                end = close + 1;
+                break;
+            }
+        }
+        QString word = line.mid(i, end - i).toString();
+        const qsizetype eq = word.indexOf(QLatin1Char('='));
+        if (eq > 0 && word.size() >= eq + 3 && word.at(eq + 1) == QLatin1Char('"') && word.endsWith(QLatin1Char('"')))
+            word = word.left(eq + 1) + word.mid(eq + 2, word.size() - eq - 3);
+        words.append(word);
+        i = end;
+    }
+    return words;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 void Schema::parse(const QString &text, const QString &origin)
@@ -130,15 +165,7 @@ void Schema::parse(const QString &text, const QString &origin)
         const QString keyword = tokens.first().toLower();
         if (keyword == QLatin1String("seed") && line.contains(QLatin1Char('"'))) {
             // A seed value with blanks is written column="value with blanks".
-            static const QRegularExpression seedToken(QStringLiteral("(\\S+?=\"[^\"]*\"|\\S+)"));
-            tokens.clear();
-            for (auto it = seedToken.globalMatch(line); it.hasNext();) {
-                QString token = it.next().captured(1);
-                const int eq = token.indexOf(QLatin1Char('='));
-                if (eq > 0 && token.size() >= eq + 3 && token.at(eq + 1) == QLatin1Char('"') && token.endsWith(QLatin1Char('"')))
-                    token = token.left(eq + 1) + token.mid(eq + 2, token.size() - eq - 3);
-                tokens.append(token);
-            }
+            tokens = KESTRUM_UNITY_ID::seedWords(line);
         }
         if (keyword == QLatin1String("table")) {
             flush();

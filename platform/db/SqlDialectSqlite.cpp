@@ -2,6 +2,7 @@
 #include "Paths.h"
 
 #include "Database.h"
+#include "SqlText.h"
 #include "UnityId.h"
 
 #include <QDateTime>
@@ -334,7 +335,7 @@ void SqliteDialect::beforePrepare(QSqlDatabase &db, const QString &sql) const
     // read it is prepared again by its first step, and Qt's driver then reads the columns of
     // the new version into room made for the old: a "*" that now stands for more columns
     // corrupts memory. A statement on a table first makes the connection notice the change.
-    if (!sql.contains(QLatin1Char('*')))
+    if (!sqltext::mayListColumns(sql))
         return;
     sqlite3 *handle = nullptr;
     try {

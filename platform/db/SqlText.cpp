@@ -271,4 +271,14 @@ QString withoutTrailingOrderBy(const QString &select)
     return head;
 }
 
+bool mayListColumns(const QString &sql)
+{
+    for (qsizetype i = sql.indexOf(QLatin1Char('*')); i >= 0; i = sql.indexOf(QLatin1Char('*'), i + 1)) {
+        const bool counted = i > 0 && sql.at(i - 1) == QLatin1Char('(') && i + 1 < sql.size() && sql.at(i + 1) == QLatin1Char(')');
+        if (!counted)
+            return true;
+    }
+    return false;
+}
+
 } // namespace sqltext

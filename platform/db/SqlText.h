@@ -33,4 +33,8 @@ QString addCondition(const QString &select, const QString &condition);
 // the order does not change but a sort of every row makes slow.
 QString withoutTrailingOrderBy(const QString &select);
 
+// Whether a "*" of the statement may stand for a table's columns, so that a change of the
+// schema changes what the statement reads; a count(*) does not. A "*" anywhere else counts.
+bool mayListColumns(const QString &sql);
+
 } // namespace sqltext

@@ -85,6 +85,25 @@ TEST(QuerySqlText, CountsDropOnlyATrailingOrder)
         EXPECT_EQ(sqltext::withoutTrailingOrderBy(QLatin1String(c.sql)), QLatin1String(c.result)) << c.sql;
 }
 
+TEST(QuerySqlText, AStarMayListColumnsUnlessItIsCounted)
+{
+    const struct
+    {
+        const char *sql;
+        bool columns;
+    } cases[] = {
+        {"select * from T", true},
+        {"select T.* from T", true},
+        {"select count(*) from (select * from T) counted", true},
+        {"select count(*) from T where a = ?", false},
+        {"select count(*), max(a) from T", false},
+        {"select a * 2 from T", true},
+        {"select a from T", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sqltext::mayListColumns(QLatin1String(c.sql)), c.columns) << c.sql;
+}
+
 TEST(QuerySqlText, FieldValuesConvertAsTheEngineDid)
 {
     const struct

@@ -192,6 +192,30 @@ TEST(SchemaFile, DeclarationsKeepOrderKeysAndReplaceByName)
     EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("People"))->columns.size(), 1);
 }
 
+TEST(SchemaFile, SeedValuesWithBlanksAreReadWhole)
+{
+    const struct
+    {
+        const char *line;
+        const char *a;
+        const char *b;
+    } cases[] = {
+        {"seed T a=\"two words\" b=x", "two words", "x"},
+        {"seed T   b=\"x y z\"\ta=\"\"", "", "x y z"},
+        {"seed T a=\"one = two\" b=\"it's\"", "one = two", "it's"},
+        {"seed T a=plain b=\"  padded  \"", "plain", "  padded  "},
+    };
+    for (const auto &c : cases) {
+        Schema s;
+        s.parse(QStringLiteral("table T @X\n  a A 40\n  b A 40\n") + QString::fromUtf8(c.line), QStringLiteral("f"));
+        const TableDef *t = s.find(QStringLiteral("X"), QStringLiteral("T"));
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->seedRows.size(), 1) << c.line;
+        EXPECT_EQ(t->seedRows.at(0).at(0).toString(), QString::fromUtf8(c.a)) << c.line;
+        EXPECT_EQ(t->seedRows.at(0).at(1).toString(), QString::fromUtf8(c.b)) << c.line;
+    }
+}
+
 TEST(SqlDialectTypes, LettersAndWrittenTypesPerDriver)
 {
     struct Case

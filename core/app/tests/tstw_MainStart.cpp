@@ -47,6 +47,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -1068,6 +1071,62 @@ TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainF
     details()->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
     QTest::mouseClick(details()->cmdAdd, Qt::LeftButton);
     EXPECT_EQ(state(), 8);
+}
+
+// With Employee Details open maximised in a 1024 x 768 window, the mouse chooses from every
+// menu of the bar: the title opens the menu, the item under the pointer lights up and the click
+// runs it (a submenu's item through its submenu).
+TEST_F(MainStartDetails, TheMouseChoosesFromTheMenusOverMaximisedEmployeeDetails)
+{
+    addEmployees(2);
+    started();
+    ASSERT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    form->resize(1024, 768);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->MDIArea()->subWindowList().first()->isMaximized());
+    QMenuBar *bar = form->menuBar();
+
+    struct Case
+    {
+        const char *menu;
+        QStringList path; // the submenus, then the item
+    };
+    const Case cases[] = {
+        {"mnuEdit", {"mnuSort", "mnuSurname"}},                  // View
+        {"mnuView", {"mnuRenumberEmployee"}},                    // Tools (its question answered No)
+        {"mnuEmployee", {"mnuPersonnel", "mnuEmployeeDetails"}}, // Staff
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.menu);
+        QMenu *menu = form->MenuByName(QLatin1String(c.menu));
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        QAction *item = nullptr;
+        for (const QString &name : c.path) {
+            item = form->MenuItemByName(name);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+            ASSERT_TRUE(item->isEnabled()) << name.toStdString();
+            const QPoint at = menu->actionGeometry(item).center();
+            QTest::mouseMove(menu, at);
+            EXPECT_EQ(menu->activeAction(), item) << name.toStdString() << " is not lit under the pointer";
+            if (item->menu()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                menu = item->menu();
+                ASSERT_TRUE(menu->isVisible()) << name.toStdString();
+            }
+        }
+        QSignalSpy chosen(item, &QAction::triggered);
+        dialogs->enqueue(ScriptedDialogService::No);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QApplication::processEvents();
+        EXPECT_EQ(chosen.count(), 1);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        dialogs->clear();
+    }
+    EXPECT_EQ(form->CurrentSortItem(), QStringLiteral("mnuSurname"));
+    EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -66,6 +66,15 @@ QMap<QString, QByteArray> siteSnapshot(const SiteFolders &f)
     return snapshot;
 }
 
+// The new site's global and employee databases, opened in the folders the site names.
+void openSiteDatabases(const SiteFolders &f, Database &global, Database &employee)
+{
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    employee.setParams({QStringLiteral("PATH=") + f.employee});
+    employee.open();
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
@@ -158,10 +167,7 @@ TEST(FirstStart, TheAnniversaryReminderSetUpOffersTheEmployeesOwnDates)
     ASSERT_TRUE(EnsureSite());
     const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
     Database global, employee;
-    global.setParams({QStringLiteral("PATH=") + f.global});
-    global.open();
-    employee.setParams({QStringLiteral("PATH=") + f.employee});
-    employee.open();
+    KESTRUM_UNITY_ID::openSiteDatabases(f, global, employee);
     // The "Date Field" list of a reminder definition: readable captions, each naming a date
     // column that the new employee database's Master has.
     const QList<QPair<QString, QString>> offered = MasterDateFields(global);
@@ -183,10 +189,7 @@ TEST(FirstStart, EveryRegisteredDateFieldIsAColumnOfItsTable)
     ASSERT_TRUE(EnsureSite());
     const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
     Database global, employee;
-    global.setParams({QStringLiteral("PATH=") + f.global});
-    global.open();
-    employee.setParams({QStringLiteral("PATH=") + f.employee});
-    employee.open();
+    KESTRUM_UNITY_ID::openSiteDatabases(f, global, employee);
     int checked = 0;
     for (const QVariantList &row : global.select(QStringLiteral("select TABLENAME, DATEFIELD from TABLES where DATEFIELD <> ''")).rows) {
         const QString table = row.value(0).toString().trimmed(), field = row.value(1).toString().trimmed();
@@ -226,10 +229,7 @@ TEST(FirstStart, TheReportFieldsOfferTheEmployeesOwnTextFields)
     ASSERT_TRUE(EnsureSite());
     const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
     Database global, employee;
-    global.setParams({QStringLiteral("PATH=") + f.global});
-    global.open();
-    employee.setParams({QStringLiteral("PATH=") + f.employee});
-    employee.open();
+    KESTRUM_UNITY_ID::openSiteDatabases(f, global, employee);
     // The text fields of Master as the absence reporter reads them: caption and column.
     QMap<QString, QString> offered;
     for (const QVariantList &row : global.select(QStringLiteral("SELECT Caption, FieldName FROM Label WHERE upper(TableName) = 'MASTER' "

@@ -74,6 +74,26 @@ protected:
     Database &globalProd() { return *dm->qryBars.database(); }
     Database &central() { return *SystemDatabase(QStringLiteral("CentralGlobal")); }
 
+    // Bank Details (a stand-in screen) opened from its menu item by a user of that log-in
+    // identifier, while the user's application lock row carries the identifier 41.
+    void bankDetailsBesideAnApplicationLock(int login)
+    {
+        TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
+            auto *w = new QWidget;
+            w->setObjectName(QStringLiteral("frmEmpBnk"));
+            return w;
+        });
+        shown();
+        SetMainFormState(1);
+        CurrentLogin = login;
+        central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
+                          {{QStringLiteral("u"), CurrentUserName()}});
+        item(QStringLiteral("mnuBankDetails"))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(dialogs->boxes().size(), 0);
+        EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    }
+
     TfrmMainForm &shown()
     {
         form = std::make_unique<TfrmMainForm>();
@@ -642,20 +662,7 @@ TEST_F(MainForm, CompanyScreensKeepTheStateAndModalOnesLeaveScreensOpen)
 
 TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
 {
-    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
-        auto *w = new QWidget;
-        w->setObjectName(QStringLiteral("frmEmpBnk"));
-        return w;
-    });
-    shown();
-    SetMainFormState(1);
-    CurrentLogin = 41;
-    central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
-                      {{QStringLiteral("u"), CurrentUserName()}});
-    item(QStringLiteral("mnuBankDetails"))->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(dialogs->boxes().size(), 0);
-    EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    bankDetailsBesideAnApplicationLock(41);
 
     // Another run took the lock over.
     central().execute(QStringLiteral("update TLock set ALockID = '42'"));
@@ -673,20 +680,7 @@ TEST_F(MainForm, ALostApplicationLockClosesScreensAndBlocksTheUser)
 // user out of every screen.
 TEST_F(MainForm, AnAutomaticLogInIsNotShutOutByALeftoverApplicationLock)
 {
-    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [] {
-        auto *w = new QWidget;
-        w->setObjectName(QStringLiteral("frmEmpBnk"));
-        return w;
-    });
-    shown();
-    SetMainFormState(1);
-    CurrentLogin = 0;
-    central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
-                      {{QStringLiteral("u"), CurrentUserName()}});
-    item(QStringLiteral("mnuBankDetails"))->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(dialogs->boxes().size(), 0);
-    EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
+    bankDetailsBesideAnApplicationLock(0);
     EXPECT_EQ(MainFormCurrentState(), 1);
 }
 

@@ -45,6 +45,7 @@ void ConfigureKestrumApplication()
     // plug-in at start to ask it about the file).
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ReadPngResource(QStringLiteral(":/icons/kestrum.png")))));
     widgets::UseBuiltInIcons();
+    widgets::UseLazyStandardIcons();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
 }
 

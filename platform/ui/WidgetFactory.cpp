@@ -6,6 +6,10 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleOption>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +133,24 @@ private:
     QIcon m_small;
 };
 
+// The application's style with standard icons that are read when they are first drawn or
+// measured. Qt's widgets take icons of the style as they are made (the menu bar's and tool
+// bars' extension buttons, a sub-window's menu), most of which are never shown; the style
+// reads each icon's files at once, and the first file it reads without naming its format
+// loads every image plug-in to ask it about the file.
+class LazyIconStyle : public QProxyStyle
+{
+public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override
+    {
+        // The styles give the same icon for every widget; an option may ask for the other
+        // direction, whose icons (arrows) are not the shared ones.
+        if (option && option->direction != QGuiApplication::layoutDirection())
+            return QProxyStyle::standardIcon(which, option, widget);
+        return QIcon(new StyleIconEngine(baseStyle(), which));
+    }
+};
+
 } // namespace
 
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
@@ -144,6 +166,12 @@ void UseBuiltInIcons()
     QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
     QIcon::setFallbackSearchPaths({});
     QIcon::setThemeName(QStringLiteral("kestrum-built-in"));
+}
+
+void UseLazyStandardIcons()
+{
+    // Without a style of its own the proxy takes the style the application would have made.
+    QApplication::setStyle(new LazyIconStyle);
 }
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)

@@ -55,6 +55,11 @@ QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 // call it once, before their first window.
 void UseBuiltInIcons();
 
+// Makes the application's style (the one it would have made) give its standard icons as
+// standardIcon does: read when first drawn. The programs call it once, before their first
+// window.
+void UseLazyStandardIcons();
+
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);
 // A push button that Enter presses only when it is made the default (autoDefault off): for
 // dialogs with many commands, where Enter belongs to one of them.

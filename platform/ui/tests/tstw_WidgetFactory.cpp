@@ -13,6 +13,9 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+#include <QProxyStyle>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -101,6 +104,39 @@ TEST(WidgetFactory, StandardIconsDrawAsTheStylesOwn)
         }
         EXPECT_EQ(icon.availableSizes(), own.availableSizes()) << which;
     }
+}
+
+// The programs' style gives the icons of the style the application would have made, for the
+// icons Qt's widgets take as they are made too (tool bar and menu bar extension, sub-window menu).
+TEST(WidgetFactory, LazyStandardIconsAreTheApplicationStylesOwn)
+{
+    const QString styleName = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    widgets::UseLazyStandardIcons();
+    const auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(proxy->baseStyle()->name(), styleName);
+    const std::unique_ptr<QStyle> own(QStyleFactory::create(styleName));
+    ASSERT_TRUE(own);
+    QStyleOption option;
+    option.direction = QGuiApplication::layoutDirection();
+    for (const QStyle::StandardPixmap which : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                                              QStyle::SP_TitleBarMenuButton, QStyle::SP_TitleBarCloseButton,
+                                              QStyle::SP_ArrowForward, QStyle::SP_FileDialogInfoView}) {
+        for (const QStyleOption *given : std::initializer_list<const QStyleOption *>{nullptr, &option}) {
+            const QIcon icon = QApplication::style()->standardIcon(which, given);
+            EXPECT_FALSE(icon.isNull()) << which;
+            for (const int size : {16, 24, 32}) {
+                const QImage drawn = icon.pixmap(size, size).toImage();
+                EXPECT_FALSE(drawn.isNull()) << which << " " << size;
+                EXPECT_EQ(drawn, own->standardIcon(which).pixmap(size, size).toImage()) << which << " " << size;
+            }
+        }
+    }
+    // The other direction's arrows are the mirrored ones.
+    option.direction = Qt::RightToLeft;
+    EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage(),
+              own->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage());
 }
 
 // With the programs' choice of icons the standard icons are the style's own images whatever

@@ -101,6 +101,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -692,6 +693,51 @@ TEST_P(TrainingScreens, OpenedFromTheTrainingManagerSaveAndCancelGoBackToIt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(f.isNull() || !f->isVisible());
         EXPECT_TRUE(manager.isVisible());
+    }
+}
+
+// Select Course reached by keys past other courses (Down from the top, or the name typed, which
+// shows "Sailing" on the way): the subjects and the plan are the chosen course's alone.
+TEST_P(TrainingScreens, SelectCourseByKeysPlansOnlyTheCourseFinallyChosen)
+{
+    addCourse(1, QStringLiteral("First Aid"), {{QStringLiteral("Bandages"), 5, 1, 0, 0}});
+    addCourse(2, QStringLiteral("Sailing"), {{QStringLiteral("Knots"), 7, 1, 0, 0}});
+    addCourse(3, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 10, 1, 0, 0}, {QStringLiteral("Ropes"), 20, 1, 0, 0}});
+    const struct
+    {
+        const char *name;
+        std::function<void(QComboBox *)> keys;
+    } ways[] = {
+        {"Down", [](QComboBox *box) { testsupport::chooseByKeys(box, QStringLiteral("Safety")); }},
+        {"typed", [](QComboBox *box) {
+             testsupport::focusIn(box);
+             QTest::keyClicks(box, QStringLiteral("Saf"));
+         }},
+    };
+    auto &f = open<TfrmEmpTPl>();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        emp().execute(QStringLiteral("delete from TEmpTpl"));
+        bool shown = false;
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TfrmEmpTCrs *>(modal);
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            way.keys(d->cboCourse);
+            EXPECT_EQ(d->cboCourse->currentText(), QStringLiteral("Safety"));
+            EXPECT_EQ(d->SubjectCaptions(), (QStringList{QStringLiteral("Ladders"), QStringLiteral("Ropes")}));
+            d->dtpCompleteBy->setValue(QDate(2024, 5, 1));
+            // The radio button takes a click on its circle or caption, at its left.
+            QTest::mouseClick(d->rbCurrent, Qt::LeftButton, {}, QPoint(6, d->rbCurrent->height() / 2));
+            ASSERT_TRUE(d->rbCurrent->isChecked());
+            testsupport::click(d->cmdok);
+        });
+        testsupport::click(f.cmdCourses);
+        EXPECT_TRUE(shown);
+        QStringList rows;
+        for (const QVariantList &r : emp().select(QStringLiteral("select ACourse, ASubject, DCompleteBy from TEmpTpl order by ASubject")).rows)
+            rows << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toDateTime().date().toString(Qt::ISODate));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("Safety Ladders 2024-05-11"), QStringLiteral("Safety Ropes 2024-05-21")}));
     }
 }
 

@@ -751,12 +751,15 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
         if (qstrcmp(staff, "E2") != 0)
             addPlan(QString::fromLatin1(staff), ++key, QStringLiteral("Safety"), QStringLiteral("Ropes"), QDate(2030, 1, 1));
     }
+    // A course listed before Safety, which the keys pass over.
+    addCourse(2, QStringLiteral("First Aid"), {{QStringLiteral("Bandages"), 0, 1, 0, 0}});
+    addPlan(QStringLiteral("E1"), ++key, QStringLiteral("First Aid"), QStringLiteral("Bandages"), QDate(2030, 1, 1));
     auto &f = open<TfrmEmpTPl>();
     testsupport::whenModal([this](QWidget *modal) {
         auto *d = qobject_cast<TfrmEmpTrnMulti *>(modal);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->lblUnit->text(), QStringLiteral("days"));
-        pick(d->cboCourse, QStringLiteral("Safety"));
+        testsupport::chooseByKeys(d->cboCourse, QStringLiteral("Safety"));
         ASSERT_EQ(d->Model->rowCount(), 3);
         ASSERT_EQ(d->Model->columnCount(), 7);
         const QModelIndex missing = d->Model->index(1, 5); // E2, Ropes
@@ -765,7 +768,7 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
                   QStringLiteral("Subject Ropes does not exist the for this Employee"));
         EXPECT_FALSE(d->Model->flags(missing) & Qt::ItemIsUserCheckable);
         EXPECT_TRUE(d->grdCourse->isColumnHidden(4));
-        pick(d->cboSubject, QStringLiteral("Ropes"));
+        testsupport::chooseByKeys(d->cboSubject, QStringLiteral("Ropes"));
         EXPECT_TRUE(d->Model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         d->cmdDeselect->click(); // Ropes stays planned
         d->dtpDate->setValue(QDate());
@@ -784,9 +787,11 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
     });
     f.cmdCompAll->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Training where ASubject = 'Ladders' and MNotes = 'Bring bootsDone'")), 3);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Training")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Ropes'")), 2);
-    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Bandages'")), 1);
+    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 2);
 }
 
 // ------------------------------------------------------------------------------------------

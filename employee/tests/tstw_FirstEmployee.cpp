@@ -93,7 +93,8 @@ protected:
         dialogs->clear();
     }
 
-    // A holiday scheme as the office sets it up on Holiday Schemes: a name, and the default
+    // A holiday scheme as the office sets it up and saves it on Holiday Schemes (its flags as
+    // a new scheme there has them, counted in days by months served): a name, and the default
     // mark that gives it to new employees.
     void addHolidayScheme(const QString &name, bool isDefault)
     {
@@ -110,6 +111,12 @@ protected:
         schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(isDefault ? QStringLiteral("True") : QStringLiteral("False"));
         schemes.post();
         Query::applyUpdates(*schemes.database(), {&schemes});
+        // The screen's save reads the scheme list again for the other screens.
+        Query &lookup = modules->global().qryLUScheme;
+        if (lookup.active()) {
+            lookup.close();
+            lookup.open();
+        }
     }
 
     // Add, and the new employee's number, names and date of joining typed in.
@@ -186,6 +193,14 @@ TEST_P(FirstEmployee, WithoutAHolidaySchemeTheOfficeIsToldWhatToSetUp)
         EXPECT_EQ(text.contains(QStringLiteral("Please choose a holiday scheme for the employee.")), !c.told) << text.toStdString();
         EXPECT_EQ(details->pgcAddInfo->currentWidget(), details->tbsLeave);
     }
+    // The scheme set up (the employee still on the screen), chosen on the Leave page: one
+    // Save stores him.
+    addHolidayScheme(QStringLiteral("Office"), true);
+    dialogs->clear();
+    testsupport::chooseByKeys(details->cboScheme, QStringLiteral("Office"));
+    testsupport::click(details->cmdSave);
+    EXPECT_EQ(stored(), 1) << boxTexts().toStdString();
+    EXPECT_EQ(dts->qryEmpDts.state(), dsBrowse) << boxTexts().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FirstEmployee, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -5,10 +5,10 @@
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 #include "forms/fMainForm.h"
-#include "forms/zqSetStatesUi.h"
 
 #include "DBDateEdit.h"
 #include "DBEdit.h"
+#include "DBLookupCombo.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "Field.h"
@@ -23,13 +23,11 @@
 #include "d_EmpHst.h"
 #include "d_EmpTrk.h"
 #include "d_GblHR.h"
-#include "uEmpRecPages.h"
 #include "uFirstStart.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -93,9 +91,9 @@ protected:
         dialogs->clear();
     }
 
-    // A holiday scheme as the office sets it up and saves it on Holiday Schemes (its flags as
-    // a new scheme there has them, counted in days by months served): a name, and the default
-    // mark that gives it to new employees.
+    // A holiday scheme as the office saves it on Holiday Schemes before giving it service
+    // bands (the flags a new scheme there starts with, in days, by service): a name, and the
+    // default mark that gives it to new employees.
     void addHolidayScheme(const QString &name, bool isDefault)
     {
         Query &schemes = modules->global().qryCmpHSch;
@@ -119,7 +117,8 @@ protected:
         }
     }
 
-    // Add, and the new employee's number, names and date of joining typed in.
+    // Add, and the new employee's number, names and date of joining typed in (the date still
+    // in its picker, as when Save is clicked straight after typing it).
     void addAndType()
     {
         testsupport::click(details->cmdAdd);

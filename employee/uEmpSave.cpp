@@ -100,6 +100,17 @@ int EmployeeSaveFaultMessage(EmployeeSaveFault fault)
     return 0;
 }
 
+QString UnknownSchemeText(const QString &heading185, const QString &text185, const QString &text530, bool anySchemes)
+{
+    const QString start = heading185 + text185 + QStringLiteral("\r\n");
+    if (anySchemes)
+        return start + text530;
+    return start
+        + QStringLiteral("No holiday scheme has been set up yet. Set one up under Settings > Holiday/ Absence Settings > "
+                         "Holiday Schemes... (ticking Default Scheme gives it to every new employee), then choose it on "
+                         "the Leave page and save again.");
+}
+
 bool EmployeeChangeFlags::any() const
 {
     return jobTitle || joining || scheme || schemeDate || wholeTimeEquivalent || contractEnd || leaving || manualAllowance || carriedForward

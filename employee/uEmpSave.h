@@ -49,6 +49,10 @@ struct EmployeeSaveCheckInput
 EmployeeSaveFault CheckEmployeeForSave(Query &master, const EmployeeSaveCheckInput &input);
 // The message number a fault shows (185 for the unknown scheme, which adds 530).
 int EmployeeSaveFaultMessage(EmployeeSaveFault fault);
+// The box of an unknown scheme, from the heading and text of 185 and the text of 530. A site
+// with no holiday scheme at all (a new office) has none to choose: the box says where to set
+// one up instead of asking for a choice.
+QString UnknownSchemeText(const QString &heading185, const QString &text185, const QString &text530, bool anySchemes);
 
 // --- Changes that call for a new allowance ----------------------------------------------------
 

@@ -2092,11 +2092,19 @@ void TfrmEmpDts::cmdSaveClick()
     switch (fault) {
     case EmployeeSaveFault::None:
         break;
-    case EmployeeSaveFault::UnknownScheme:
-        dialogs::showMessage(MessageHeading(185) + MessageText(185) + QStringLiteral("\r\n") + MessageText(530));
+    case EmployeeSaveFault::UnknownScheme: {
+        // A new office has no scheme to choose yet (an error counts as having some).
+        bool anySchemes = true;
+        try {
+            if (Database *db = dmGlobal ? dmGlobal->qryLUScheme.database() : nullptr)
+                anySchemes = db->scalar(QStringLiteral("select count(*) from tCmpHSch")).toLongLong() > 0;
+        } catch (const DbError &) {
+        }
+        dialogs::showMessage(UnknownSchemeText(MessageHeading(185), MessageText(185), MessageText(530), anySchemes));
         pgcAddInfo->setCurrentWidget(tbsLeave);
         cboScheme->setFocus();
         return;
+    }
     case EmployeeSaveFault::NoDateOfJoin:
         KESTRUM_UNITY_ID::showNumberedBox(531);
         pgcAddInfo->setCurrentWidget(tbsDates);

@@ -101,6 +101,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -695,6 +696,51 @@ TEST_P(TrainingScreens, OpenedFromTheTrainingManagerSaveAndCancelGoBackToIt)
     }
 }
 
+// Select Course reached by keys past other courses (Down from the top, or the name typed, which
+// shows "Sailing" on the way): the subjects and the plan are the chosen course's alone.
+TEST_P(TrainingScreens, SelectCourseByKeysPlansOnlyTheCourseFinallyChosen)
+{
+    addCourse(1, QStringLiteral("First Aid"), {{QStringLiteral("Bandages"), 5, 1, 0, 0}});
+    addCourse(2, QStringLiteral("Sailing"), {{QStringLiteral("Knots"), 7, 1, 0, 0}});
+    addCourse(3, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 10, 1, 0, 0}, {QStringLiteral("Ropes"), 20, 1, 0, 0}});
+    const struct
+    {
+        const char *name;
+        std::function<void(QComboBox *)> keys;
+    } ways[] = {
+        {"Down", [](QComboBox *box) { testsupport::chooseByKeys(box, QStringLiteral("Safety")); }},
+        {"typed", [](QComboBox *box) {
+             testsupport::focusIn(box);
+             QTest::keyClicks(box, QStringLiteral("Saf"));
+         }},
+    };
+    auto &f = open<TfrmEmpTPl>();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        emp().execute(QStringLiteral("delete from TEmpTpl"));
+        bool shown = false;
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TfrmEmpTCrs *>(modal);
+            ASSERT_NE(d, nullptr);
+            shown = true;
+            way.keys(d->cboCourse);
+            EXPECT_EQ(d->cboCourse->currentText(), QStringLiteral("Safety"));
+            EXPECT_EQ(d->SubjectCaptions(), (QStringList{QStringLiteral("Ladders"), QStringLiteral("Ropes")}));
+            d->dtpCompleteBy->setValue(QDate(2024, 5, 1));
+            // The radio button takes a click on its circle or caption, at its left.
+            QTest::mouseClick(d->rbCurrent, Qt::LeftButton, {}, QPoint(6, d->rbCurrent->height() / 2));
+            ASSERT_TRUE(d->rbCurrent->isChecked());
+            testsupport::click(d->cmdok);
+        });
+        testsupport::click(f.cmdCourses);
+        EXPECT_TRUE(shown);
+        QStringList rows;
+        for (const QVariantList &r : emp().select(QStringLiteral("select ACourse, ASubject, DCompleteBy from TEmpTpl order by ASubject")).rows)
+            rows << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toDateTime().date().toString(Qt::ISODate));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("Safety Ladders 2024-05-11"), QStringLiteral("Safety Ropes 2024-05-21")}));
+    }
+}
+
 TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
 {
     addCourse(1, QStringLiteral("Safety"), {{QStringLiteral("Ladders"), 0, 1, 0, 0}});
@@ -705,12 +751,15 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
         if (qstrcmp(staff, "E2") != 0)
             addPlan(QString::fromLatin1(staff), ++key, QStringLiteral("Safety"), QStringLiteral("Ropes"), QDate(2030, 1, 1));
     }
+    // A course listed before Safety, which the keys pass over.
+    addCourse(2, QStringLiteral("First Aid"), {{QStringLiteral("Bandages"), 0, 1, 0, 0}});
+    addPlan(QStringLiteral("E1"), ++key, QStringLiteral("First Aid"), QStringLiteral("Bandages"), QDate(2030, 1, 1));
     auto &f = open<TfrmEmpTPl>();
     testsupport::whenModal([this](QWidget *modal) {
         auto *d = qobject_cast<TfrmEmpTrnMulti *>(modal);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->lblUnit->text(), QStringLiteral("days"));
-        pick(d->cboCourse, QStringLiteral("Safety"));
+        testsupport::chooseByKeys(d->cboCourse, QStringLiteral("Safety"));
         ASSERT_EQ(d->Model->rowCount(), 3);
         ASSERT_EQ(d->Model->columnCount(), 7);
         const QModelIndex missing = d->Model->index(1, 5); // E2, Ropes
@@ -719,7 +768,7 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
                   QStringLiteral("Subject Ropes does not exist the for this Employee"));
         EXPECT_FALSE(d->Model->flags(missing) & Qt::ItemIsUserCheckable);
         EXPECT_TRUE(d->grdCourse->isColumnHidden(4));
-        pick(d->cboSubject, QStringLiteral("Ropes"));
+        testsupport::chooseByKeys(d->cboSubject, QStringLiteral("Ropes"));
         EXPECT_TRUE(d->Model->headerData(5, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
         d->cmdDeselect->click(); // Ropes stays planned
         d->dtpDate->setValue(QDate());
@@ -738,9 +787,11 @@ TEST_P(TrainingScreens, SeveralEmployeesCompleteACourseAtOnce)
     });
     f.cmdCompAll->click();
     EXPECT_EQ(count(QStringLiteral("select count(*) from Training where ASubject = 'Ladders' and MNotes = 'Bring bootsDone'")), 3);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Training")), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Ropes'")), 2);
-    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl where ASubject = 'Bandages'")), 1);
+    EXPECT_EQ(hst->qryEmpTpl.recordCount(), 2);
 }
 
 // ------------------------------------------------------------------------------------------

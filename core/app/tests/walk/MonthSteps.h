@@ -647,14 +647,6 @@ inline void educationPages(TfrmMainForm &form, ScriptedDialogService &dialogs, c
 
 // --- Training -----------------------------------------------------------------------------
 
-inline void pickItem(QComboBox *box, const QString &text)
-{
-    const int at = box->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    box->setCurrentIndex(at);
-    emit box->activated(at);
-}
-
 // The plan rows of an employee as "subject due-date", in subject order.
 inline QStringList planOf(const char *staffNo)
 {
@@ -769,7 +761,7 @@ inline void planPage(TfrmMainForm &form, const char *staffNo)
         shot(w, "TfrmEmpTCrs");
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
-        pickItem(d->cboCourse, QStringLiteral("Safety"));
+        choose(d->cboCourse, QStringLiteral("Safety"));
         EXPECT_EQ(d->lstSubjects->count(), 2);
         // On its circle: a radio button takes a click on its circle and caption only.
         QTest::mouseClick(d->rbCurrent, Qt::LeftButton, {}, QPoint(8, d->rbCurrent->height() / 2));

@@ -18,6 +18,7 @@
 #include "forms/Superlab.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpDv.h"
+#include "forms/fEmpDts.h"
 #include "forms/MerovelNav.h"
 #include "DBEdit.h"
 #include "Query.h"
@@ -44,12 +45,14 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -660,6 +663,102 @@ TEST_P(CustomiseOnANewSite, TranslateAFieldLabelWhateverTheSizeOfItsNumber)
         EXPECT_EQ(setup().scalar(QStringLiteral("select CAPTIONGA from LABEL where AFIELD = :f"), {{QStringLiteral("f"), field}}).toString(),
                   QString::fromUtf8(irish));
     }
+}
+
+// A translator on a new site: Site Switches turns translation on with the language, a right
+// click on a caption or a button of Employee Details opens the editor on it, the translation
+// is typed and kept on Exit, and the screen opened again shows it in the user's language.
+TEST_P(CustomiseOnANewSite, ATranslatorTranslatesEmployeeDetailsAndSeesItOnReopening)
+{
+    whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {
+        for (const char *name : {"chkTranslate", "chkLanguageOn"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        for (const auto &[name, text] : {std::pair{"edtToLang", "GA"}, std::pair{"edtToLangDescription", "Irish"}}) {
+            auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            testsupport::focusIn(edit);
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        }
+        testsupport::click(w.cmdOK);
+    });
+    run("mnuSiteSwitches");
+    ASSERT_TRUE(GetTranslate());
+    ASSERT_TRUE(GetLanguageOn());
+    // The translator's own machine speaks Irish (its start reads the language code).
+    LanguageCode = QStringLiteral("GA");
+    RegisterEmployeeScreens();
+    const auto hst = std::make_unique<TdmEmpHst>();
+    const auto dts = std::make_unique<TdmEmpDts>();
+    dts->OpenEmployeeList(QString());
+    form->show();
+    auto details = [this]() -> TfrmEmpDts * {
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<TfrmEmpDts *>(w->widget()))
+                return s;
+        return nullptr;
+    };
+    run("mnuEmployeeDetails");
+    TfrmEmpDts *screen = details();
+    ASSERT_NE(screen, nullptr);
+
+    struct Case
+    {
+        const char *control;
+        QString english, irish;
+        TfrmTranslate::Mode mode;
+    };
+    const Case cases[] = {
+        {"lblSurname", QStringLiteral("Surname"), QStringLiteral("Sloinne"), TfrmTranslate::Mode::Label},
+        {"lblDOB", QStringLiteral("Date of Birth"), QStringLiteral("Data Breithe"), TfrmTranslate::Mode::Label},
+        {"cmdAdd", QStringLiteral("Add"), QStringLiteral("Cuir Leis"), TfrmTranslate::Mode::Text},
+    };
+    // Every field caption of the screen is tied to its row of the site's dictionary.
+    for (TSuperLabel *label : screen->findChildren<TSuperLabel *>()) {
+        if (label->objectName() == QLatin1String("lblAge") || label->objectName().startsWith(QLatin1String("lblService"))
+            || label->objectName() == QLatin1String("lblTimeInScheme"))
+            continue; // figures the screen works out, of no column
+        EXPECT_FALSE(label->FieldNo.isEmpty()) << label->objectName().toStdString();
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        auto *control = screen->findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr);
+        if (auto *page = control->parentWidget(); page && qobject_cast<QTabWidget *>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+            testsupport::showTab(qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()), page);
+        ASSERT_TRUE(control->isVisible());
+        // The right click: the system's context-menu request on the control.
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(3, 3), control->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(control, &rightClick);
+        ASSERT_TRUE(screen->popTranslate->isVisible()) << "no translation pop-up";
+        QTest::mouseClick(screen->popTranslate, Qt::LeftButton, {}, screen->popTranslate->actionGeometry(screen->mnuTranslate).center());
+        QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mode(), c.mode);
+        EXPECT_EQ(editor->edtEnglish->text(), c.english);
+        testsupport::focusIn(editor->edtTranslation);
+        QTest::keyClicks(editor->edtTranslation, c.irish);
+        testsupport::click(editor->cmdExit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull());
+    }
+
+    screen->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    run("mnuEmployeeDetails");
+    screen = details();
+    ASSERT_NE(screen, nullptr);
+    for (const Case &c : cases) {
+        auto *control = screen->findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr) << c.control;
+        const QString shown = qobject_cast<QLabel *>(control) ? qobject_cast<QLabel *>(control)->text()
+                                                               : qobject_cast<QAbstractButton *>(control)->text();
+        EXPECT_EQ(shown, c.irish) << c.control;
+    }
+    screen->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class MenuWizardWindows : public CustomiseWindows

@@ -786,8 +786,8 @@ TEST_P(TranslatorOnANewSite, TranslatesEmployeeDetailsAndSeesItOnReopening)
     // Every field caption of the screen is tied to its row of the site's dictionary.
     for (TSuperLabel *label : screen->findChildren<TSuperLabel *>()) {
         if (label->objectName() == QLatin1String("lblAge") || label->objectName().startsWith(QLatin1String("lblService"))
-            || label->objectName() == QLatin1String("lblTimeInScheme"))
-            continue; // figures the screen works out, of no column
+            || label->objectName() == QLatin1String("lblTimeInScheme") || label->objectName() == QLatin1String("lblAddress"))
+            continue; // figures the screen works out, and the heading of the five address lines: of no one column
         EXPECT_FALSE(label->FieldNo.isEmpty()) << label->objectName().toStdString();
     }
     const QList<TranslatedControl> controls{

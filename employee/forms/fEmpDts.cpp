@@ -380,7 +380,8 @@ void TfrmEmpDts::buildHeader(QWidget *page)
     auto *address = new QGridLayout(grpAddress);
     address->setContentsMargins(6, 4, 6, 4);
     address->setVerticalSpacing(2);
-    lblAddress = columnCaption(grpAddress, "lblAddress", QStringLiteral("Address"), "Address1");
+    // The heading of all five lines, not the caption of one column.
+    lblAddress = caption(grpAddress, "lblAddress", QStringLiteral("Address"));
     address->addWidget(lblAddress, 0, 0);
     DBEdit **lines[] = {&edtAddress1, &edtAddress2, &edtAddress3, &edtAddress4, &edtAddress5};
     for (int i = 0; i < 5; ++i) {

@@ -53,6 +53,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSet>
 #include <QTabWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -785,9 +786,15 @@ TEST_P(TranslatorOnANewSite, TranslatesEmployeeDetailsAndSeesItOnReopening)
     ASSERT_NE(screen, nullptr);
     // Every field caption of the screen is tied to its row of the site's dictionary.
     for (TSuperLabel *label : screen->findChildren<TSuperLabel *>()) {
-        if (label->objectName() == QLatin1String("lblAge") || label->objectName().startsWith(QLatin1String("lblService"))
-            || label->objectName() == QLatin1String("lblTimeInScheme") || label->objectName() == QLatin1String("lblAddress"))
-            continue; // figures the screen works out, and the heading of the five address lines: of no one column
+        static const QSet<QString> ownCaptions{
+            // figures the screen works out, and the heading of the five address lines: of no one column
+            QStringLiteral("lblAge"), QStringLiteral("lblService"), QStringLiteral("lblServiceDays"), QStringLiteral("lblTimeInScheme"),
+            QStringLiteral("lblAddress"),
+            // the captions a new site's dictionary gives otherwise: translated as the screen's texts
+            QStringLiteral("lblLeaveAllowance"), QStringLiteral("lblExtra"), QStringLiteral("lblLeaveCF"), QStringLiteral("lblLeaveTaken"),
+            QStringLiteral("lblLeaveRemaining"), QStringLiteral("lblUserNo1"), QStringLiteral("lblUserNo2"), QStringLiteral("lblTransferred")};
+        if (ownCaptions.contains(label->objectName()))
+            continue;
         EXPECT_FALSE(label->FieldNo.isEmpty()) << label->objectName().toStdString();
     }
     const QList<TranslatedControl> controls{

@@ -496,11 +496,11 @@ void TfrmEmpDts::buildLeavePage()
         edtLeaveCF = editControl(tbsLeave, "edtLeaveCF", "LeaveCF", 760);
         edtLeaveTaken = editControl(tbsLeave, "edtLeaveTaken", "LeaveTaken", 760);
         edtLeaveRemaining = editControl(tbsLeave, "edtLeaveRemaining", "LeaveRemaining", 760);
-        place(g, 0, 1, columnCaption(tbsLeave, "lblLeaveAllowance", QStringLiteral("Allowance"), "LeaveAllowance"), edtLeaveAllowance);
-        place(g, 1, 1, columnCaption(tbsLeave, "lblExtra", QStringLiteral("Extra Days"), "nExtraDays"), edtExtra);
-        place(g, 2, 1, columnCaption(tbsLeave, "lblLeaveCF", QStringLiteral("Carried Forward"), "LeaveCF"), edtLeaveCF);
-        place(g, 3, 1, columnCaption(tbsLeave, "lblLeaveTaken", QStringLiteral("Taken"), "LeaveTaken"), edtLeaveTaken);
-        place(g, 4, 1, columnCaption(tbsLeave, "lblLeaveRemaining", QStringLiteral("Remaining"), "LeaveRemaining"), edtLeaveRemaining);
+        place(g, 0, 1, caption(tbsLeave, "lblLeaveAllowance", QStringLiteral("Allowance")), edtLeaveAllowance);
+        place(g, 1, 1, caption(tbsLeave, "lblExtra", QStringLiteral("Extra Days")), edtExtra);
+        place(g, 2, 1, caption(tbsLeave, "lblLeaveCF", QStringLiteral("Carried Forward")), edtLeaveCF);
+        place(g, 3, 1, caption(tbsLeave, "lblLeaveTaken", QStringLiteral("Taken")), edtLeaveTaken);
+        place(g, 4, 1, caption(tbsLeave, "lblLeaveRemaining", QStringLiteral("Remaining")), edtLeaveRemaining);
         for (DBEdit *e : std::initializer_list<DBEdit *>{edtLeaveAllowance, edtExtra, edtLeaveCF, edtLeaveTaken, edtLeaveRemaining})
             SetWritable(e, false);
         KESTRUM_UNITY_ID::finishGrid(g);
@@ -619,7 +619,7 @@ void TfrmEmpDts::buildDatesPage()
         // Five rows a column, so that the page fits under the header in the first window.
         place(g, 4, 1, columnCaption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date"), "DIncrementDate"), dtpIncrementDate);
         edtTransferred = editControl(tbsDates, "edtTransferred", "Spare3", 12);
-        place(g, 0, 1, columnCaption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)"), "Spare3"), edtTransferred);
+        place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
         edtService = widgets::lineEdit(tbsDates, "edtService");
         edtScheme = widgets::lineEdit(tbsDates, "edtScheme");
         edtServiceDays = widgets::lineEdit(tbsDates, "edtServiceDays");
@@ -659,8 +659,8 @@ void TfrmEmpDts::buildAddPage()
         edtUserNo2 = pickEdit(tbsAdd, "edtUserNo2", "UserNo2");
         dtpUserDate1 = dateControl(tbsAdd, "dtpUserDate1", "UserDate1", 12);
         dtpUserDate2 = dateControl(tbsAdd, "dtpUserDate2", "UserDate2", 12);
-        place(g, 0, 1, columnCaption(tbsAdd, "lblUserNo1", QStringLiteral("User Number 1"), "UserNo1"), edtUserNo1);
-        place(g, 1, 1, columnCaption(tbsAdd, "lblUserNo2", QStringLiteral("User Number 2"), "UserNo2"), edtUserNo2);
+        place(g, 0, 1, caption(tbsAdd, "lblUserNo1", QStringLiteral("User Number 1")), edtUserNo1);
+        place(g, 1, 1, caption(tbsAdd, "lblUserNo2", QStringLiteral("User Number 2")), edtUserNo2);
         place(g, 2, 1, columnCaption(tbsAdd, "lblUserDate1", QStringLiteral("User Date 1"), "UserDate1"), dtpUserDate1);
         place(g, 3, 1, columnCaption(tbsAdd, "lblUserDate2", QStringLiteral("User Date 2"), "UserDate2"), dtpUserDate2);
         KESTRUM_UNITY_ID::finishGrid(g);

@@ -363,7 +363,9 @@ private:
     void locateStaffNo(const QString &staffNo);
     Query &list() const;
     TSuperLabel *caption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo = {});
-    // The caption of a column of the employee record, tied to the column's dictionary row.
+    // The caption of a column of the employee record, tied to the column's dictionary row. (The
+    // leave figures, the user numbers and the transferred service keep their own captions: a
+    // new site's dictionary names them otherwise.)
     TSuperLabel *columnCaption(QWidget *parent, const char *name, const QString &text, const char *column);
     TKOPopUpList *pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo);
     TExitNotifyDBEdit *pickEdit(QWidget *parent, const char *name, const char *column);

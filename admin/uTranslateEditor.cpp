@@ -5,6 +5,7 @@
 #include "SqlDialect.h"
 #include "uTranslate.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace translateedit {
@@ -85,6 +86,26 @@ QString TextKind(const QString &objeto)
     if (objeto.contains(QStringLiteral(".DisplayLabel")))
         return QStringLiteral("Display Label");
     return QStringLiteral("Unknown");
+}
+
+int CaptureTexts(Database &lang, const QString &form, const QList<QPair<QString, QString>> &texts)
+{
+    // The table's widths: longer keys cannot be stored, longer texts are cut.
+    constexpr int keyWidth = 150, textWidth = 500;
+    QSet<QString> stored;
+    const ResultSet rows = lang.select(QStringLiteral("select Objeto from lang where upper(Form) = :f"), {{QStringLiteral("f"), form.toUpper()}});
+    for (int i = 0; i < rows.rows.size(); ++i)
+        stored.insert(rows.value(i, QStringLiteral("Objeto")).toString());
+    QList<QVariantMap> missing;
+    for (const auto &[objeto, english] : texts) {
+        if (objeto.size() > keyWidth || stored.contains(objeto))
+            continue;
+        stored.insert(objeto);
+        missing << QVariantMap{{QStringLiteral("f"), form}, {QStringLiteral("o"), objeto}, {QStringLiteral("e"), english.left(textWidth)}};
+    }
+    if (!missing.isEmpty())
+        lang.executeEach(QStringLiteral("insert into lang (Form, Objeto, EN) values (:f, :o, :e)"), missing);
+    return int(missing.size());
 }
 
 QList<TextRow> ComponentTexts(Database &lang, const QString &code, const QString &owner, const QString &component)

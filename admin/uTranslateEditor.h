@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class Database;
@@ -45,6 +46,11 @@ QString LabelColumn(Database &label, const QString &code);
 // The kind of a text by its key: "Hint", "Caption", "Combo Box Item", "Title",
 // "Display Label" or "Unknown" (first that fits).
 QString TextKind(const QString &objeto);
+
+// Adds a lang row (Form, Objeto, EN) for every text of the form whose key has no row yet, so
+// that a screen's texts can be translated on a site whose table does not hold them; rows there
+// stay as they are. The texts are pairs of key and English text. Returns the rows added.
+int CaptureTexts(Database &lang, const QString &form, const QList<QPair<QString, QString>> &texts);
 
 // The texts of one component: keys beginning "<owner>.<component>." (case ignored).
 QList<TextRow> ComponentTexts(Database &lang, const QString &code, const QString &owner, const QString &component);

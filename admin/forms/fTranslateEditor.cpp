@@ -4,6 +4,7 @@
 #include "forms/MerovelNav.h"
 #include "forms/Superlab.h"
 #include "forms/fBaseBlk.h"
+#include "forms/fTranslate.h"
 
 #include "Aliases.h"
 #include "Database.h"
@@ -52,6 +53,13 @@ QWidget *ownerForm(QWidget *component)
             return w;
     }
     return component->window();
+}
+
+// The screen's texts that the table does not hold yet, with the English the screen shows, so
+// that a new site's screens can be translated (the table starts empty).
+void captureTexts(QWidget *form)
+{
+    translateedit::CaptureTexts(langDatabase(), form->objectName(), CaptureFormTexts(form));
 }
 
 QToolButton *navButton(QWidget *parent, const char *name, const char *text, const char *hint)
@@ -211,10 +219,12 @@ void TfrmTranslate::load()
         m_mode = Mode::None;
     } else if (qobject_cast<TNavItemList *>(target) || !KESTRUM_UNITY_ID::isForm(target)) {
         m_mode = Mode::Text;
-        m_texts = translateedit::ComponentTexts(KESTRUM_UNITY_ID::langDatabase(), m_code, KESTRUM_UNITY_ID::ownerForm(target)->objectName(),
-                                                target->objectName());
+        QWidget *form = KESTRUM_UNITY_ID::ownerForm(target);
+        KESTRUM_UNITY_ID::captureTexts(form);
+        m_texts = translateedit::ComponentTexts(KESTRUM_UNITY_ID::langDatabase(), m_code, form->objectName(), target->objectName());
     } else {
         m_mode = Mode::Text;
+        KESTRUM_UNITY_ID::captureTexts(target);
         m_texts = translateedit::FormTexts(KESTRUM_UNITY_ID::langDatabase(), m_code, target->objectName());
     }
     m_index = RecordCount() > 0 ? 0 : -1;

@@ -165,6 +165,29 @@ TEST_P(Customise, TranslationWritesEveryCorrespondingTextBoundAndOnlyIntoALangua
               QStringLiteral("Stóráil"));
 }
 
+// The first start leaves the texts table empty: the editor first adds the screen's texts it
+// lacks, keeping the rows (and translations) there, so that they can be translated.
+TEST_P(Customise, TranslationAddsTheTextsAScreenLacksOnceAndKeepsThoseThere)
+{
+    Database &lang = RequireSystemDatabase(aliases::GlobalProd());
+    ASSERT_EQ(lang.scalar(QStringLiteral("select count(*) from lang")).toInt(), 0);
+    ASSERT_EQ(translateedit::CaptureTexts(lang, QStringLiteral("frmA"), {{QStringLiteral("frmA.cmdSave.Caption"), QStringLiteral("&Save")}}), 1);
+    ASSERT_EQ(translateedit::SaveText(lang, QStringLiteral("GA"), QStringLiteral("frmA.cmdSave.Caption"), QStringLiteral("&Sábháil")), 1);
+    const QList<QPair<QString, QString>> texts{{QStringLiteral("frmA.cmdSave.Caption"), QStringLiteral("&Sábháil")}, // shown translated
+                                               {QStringLiteral("frmA.cmdSave.Hint"), QStringLiteral("Save the record")},
+                                               {QStringLiteral("frmA.") + QString(150, QLatin1Char('x')) + QStringLiteral(".Caption"), QStringLiteral("long")},
+                                               {QStringLiteral("frmA.lblNote.Caption"), QString(600, QLatin1Char('n'))}};
+    EXPECT_EQ(translateedit::CaptureTexts(lang, QStringLiteral("frmA"), texts), 2);
+    EXPECT_EQ(translateedit::CaptureTexts(lang, QStringLiteral("frmA"), texts), 0);
+    const QList<translateedit::TextRow> rows = translateedit::FormTexts(lang, QStringLiteral("GA"), QStringLiteral("frmA"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].objeto, QStringLiteral("frmA.cmdSave.Caption"));
+    EXPECT_EQ(rows[0].english, QStringLiteral("&Save"));
+    EXPECT_EQ(rows[0].translation, QStringLiteral("&Sábháil"));
+    EXPECT_EQ(rows[1].english, QStringLiteral("Save the record"));
+    EXPECT_EQ(rows[2].english.size(), 500);
+}
+
 TEST_P(Customise, TranslationFindsBlankLabelsAndSavesTheirCaptions)
 {
     // The site's captions of Department (100) and Job Title (110), without Irish texts; 99 has none.

@@ -18,11 +18,13 @@
 #include "forms/Superlab.h"
 #include "forms/fBaseHR.h"
 #include "forms/fEmpDv.h"
+#include "forms/fEmpDts.h"
 #include "forms/MerovelNav.h"
 #include "DBEdit.h"
 #include "Query.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "d_EmpTrk.h"
 #include "Aliases.h"
 
 #include "Database.h"
@@ -44,12 +46,15 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSet>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -661,6 +666,176 @@ TEST_P(CustomiseOnANewSite, TranslateAFieldLabelWhateverTheSizeOfItsNumber)
                   QString::fromUtf8(irish));
     }
 }
+
+// A text a translator gives a control of a screen, and how the editor takes it.
+struct TranslatedControl
+{
+    const char *control;
+    QString english, irish;
+    TfrmTranslate::Mode mode;
+};
+
+// A right click on each control of the screen, "Translate" from its pop-up, the translation
+// typed into the editor and kept with Exit.
+void translateEach(TfrmBaseHR &screen, const QList<TranslatedControl> &controls)
+{
+    for (const TranslatedControl &c : controls) {
+        SCOPED_TRACE(c.control);
+        auto *control = screen.findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr);
+        if (auto *page = control->parentWidget(); page && page->parentWidget())
+            if (auto *pages = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget()))
+                testsupport::showTab(pages, page);
+        ASSERT_TRUE(control->isVisible());
+        // The right click: the system's context-menu request on the control.
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(3, 3), control->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(control, &rightClick);
+        ASSERT_TRUE(screen.popTranslate->isVisible()) << "no translation pop-up";
+        QTest::mouseClick(screen.popTranslate, Qt::LeftButton, {}, screen.popTranslate->actionGeometry(screen.mnuTranslate).center());
+        QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->mode(), c.mode);
+        EXPECT_EQ(editor->edtEnglish->text(), c.english);
+        testsupport::focusIn(editor->edtTranslation);
+        QTest::keyClicks(editor->edtTranslation, c.irish);
+        testsupport::click(editor->cmdExit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull());
+    }
+}
+
+void expectShown(QWidget &screen, const QList<TranslatedControl> &controls)
+{
+    for (const TranslatedControl &c : controls) {
+        auto *control = screen.findChild<QWidget *>(QLatin1String(c.control));
+        ASSERT_NE(control, nullptr) << c.control;
+        const QString shown = qobject_cast<QLabel *>(control) ? qobject_cast<QLabel *>(control)->text()
+                                                               : qobject_cast<QAbstractButton *>(control)->text();
+        EXPECT_EQ(shown, c.irish) << c.control;
+    }
+}
+
+// The translator's machine on a new site: Site Switches turns translation and the translated
+// screens on with the language, and the machine speaks Irish; the employee list is open.
+class TranslatorOnANewSite : public CustomiseOnANewSite
+{
+protected:
+    void SetUp() override
+    {
+        CustomiseOnANewSite::SetUp();
+        if (IsSkipped())
+            return;
+        whenShown<TfrmSiteSwitches>([](TfrmSiteSwitches &w) {
+            for (const char *name : {"chkTranslate", "chkLanguageOn"}) {
+                auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+                ASSERT_NE(box, nullptr) << name;
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            }
+            for (const auto &[name, text] : {std::pair{"edtToLang", "GA"}, std::pair{"edtToLangDescription", "Irish"}}) {
+                auto *edit = w.findChild<QLineEdit *>(QString::fromLatin1(name));
+                ASSERT_NE(edit, nullptr) << name;
+                testsupport::focusIn(edit);
+                QTest::keyClicks(edit, QString::fromLatin1(text));
+            }
+            testsupport::click(w.cmdOK);
+        });
+        run("mnuSiteSwitches");
+        ASSERT_TRUE(GetTranslate());
+        ASSERT_TRUE(GetLanguageOn());
+        // The machine's language, as its start reads it.
+        LanguageCode = QStringLiteral("GA");
+        RegisterEmployeeScreens();
+        hst = std::make_unique<TdmEmpHst>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        form->show();
+    }
+    void TearDown() override
+    {
+        for (QMdiSubWindow *w : form ? form->MDIArea()->subWindowList() : QList<QMdiSubWindow *>())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dts.reset();
+        hst.reset();
+        CustomiseOnANewSite::TearDown();
+    }
+    // The open screen of that class (and name, when given).
+    template <class T>
+    T *opened(const QString &name = {})
+    {
+        for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+            if (auto *s = qobject_cast<T *>(w->widget()); s && (name.isEmpty() || s->objectName() == name))
+                return s;
+        return nullptr;
+    }
+    void closeScreen(QWidget *screen)
+    {
+        screen->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpDts> dts;
+};
+
+// A right click on a caption or a button of Employee Details opens the editor on it; the
+// screen opened again shows the translations.
+TEST_P(TranslatorOnANewSite, TranslatesEmployeeDetailsAndSeesItOnReopening)
+{
+    run("mnuEmployeeDetails");
+    TfrmEmpDts *screen = opened<TfrmEmpDts>();
+    ASSERT_NE(screen, nullptr);
+    // Every field caption of the screen is tied to its row of the site's dictionary.
+    for (TSuperLabel *label : screen->findChildren<TSuperLabel *>()) {
+        static const QSet<QString> ownCaptions{
+            // figures the screen works out, and the heading of the five address lines: of no one column
+            QStringLiteral("lblAge"), QStringLiteral("lblService"), QStringLiteral("lblServiceDays"), QStringLiteral("lblTimeInScheme"),
+            QStringLiteral("lblAddress"),
+            // the captions a new site's dictionary gives otherwise: translated as the screen's texts
+            QStringLiteral("lblLeaveAllowance"), QStringLiteral("lblExtra"), QStringLiteral("lblLeaveCF"), QStringLiteral("lblLeaveTaken"),
+            QStringLiteral("lblLeaveRemaining"), QStringLiteral("lblUserNo1"), QStringLiteral("lblUserNo2"), QStringLiteral("lblTransferred")};
+        if (ownCaptions.contains(label->objectName()))
+            continue;
+        EXPECT_FALSE(label->FieldNo.isEmpty()) << label->objectName().toStdString();
+    }
+    const QList<TranslatedControl> controls{
+        {"lblSurname", QStringLiteral("Surname"), QStringLiteral("Sloinne"), TfrmTranslate::Mode::Label},
+        {"lblDOB", QStringLiteral("Date of Birth"), QStringLiteral("Data Breithe"), TfrmTranslate::Mode::Label},
+        {"cmdAdd", QStringLiteral("Add"), QStringLiteral("Cuir Leis"), TfrmTranslate::Mode::Text},
+    };
+    translateEach(*screen, controls);
+    closeScreen(screen);
+    run("mnuEmployeeDetails");
+    screen = opened<TfrmEmpDts>();
+    ASSERT_NE(screen, nullptr);
+    expectShown(*screen, controls);
+}
+
+// The same on a record page: its captions and buttons are texts of the translation table.
+TEST_P(TranslatorOnANewSite, TranslatesARecordPageAndSeesItOnReopening)
+{
+    // The office's first employee, on the list the screens follow.
+    testsupport::TestSite::insertRow(*modules->employee().dbsEmp, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                                      {QStringLiteral("PostName"), QStringLiteral("Adams")}});
+    dts->OpenEmployeeList(QString());
+    const auto trk = std::make_unique<TdmEmpTrk>(); // the record pages' data module, as the start makes it
+    run("mnuNotes");
+    auto *screen = opened<TfrmBaseHR>(QStringLiteral("frmEmpNot"));
+    ASSERT_NE(screen, nullptr);
+    const QList<TranslatedControl> controls{
+        {"lblATYPE", QStringLiteral("Type"), QStringLiteral("Cineal"), TfrmTranslate::Mode::Text},
+        {"cmdAdd", QStringLiteral("Add"), QStringLiteral("Cuir Leis"), TfrmTranslate::Mode::Text},
+    };
+    translateEach(*screen, controls);
+    closeScreen(screen);
+    run("mnuNotes");
+    screen = opened<TfrmBaseHR>(QStringLiteral("frmEmpNot"));
+    ASSERT_NE(screen, nullptr);
+    expectShown(*screen, controls);
+    closeScreen(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TranslatorOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 class MenuWizardWindows : public CustomiseWindows
 {

@@ -1,5 +1,7 @@
 #include "fTranslate.h"
 
+#include "Superlab.h"
+
 #include "Aliases.h"
 #include "Database.h"
 #include "Query.h"
@@ -264,6 +266,56 @@ void TranslateForm(const LangEntries &texts, QWidget *form)
         KESTRUM_UNITY_ID::itemsOf(c, reader);
         KESTRUM_UNITY_ID::pagesOf(c, reader);
     }
+}
+
+QList<QPair<QString, QString>> CaptureFormTexts(QWidget *form)
+{
+    QList<QPair<QString, QString>> texts;
+    if (!form || form->objectName().isEmpty())
+        return texts;
+    const QString formName = form->objectName();
+    auto add = [&](const QString &name, const char *part, const QString &text) {
+        if (!text.trimmed().isEmpty())
+            texts.append({formName + QLatin1Char('.') + name + QLatin1Char('.') + QLatin1String(part), text});
+    };
+    add(formName, "Caption", form->windowTitle());
+    add(formName, "Hint", form->toolTip());
+    for (QObject *c : FormComponents(form)) {
+        const QString name = c->objectName();
+        if (KESTRUM_UNITY_ID::skipped(name))
+            continue;
+        if (auto *label = qobject_cast<TSuperLabel *>(c); label && !label->FieldNo.isEmpty())
+            continue;
+        QString caption;
+        if (auto *menu = qobject_cast<QMenu *>(c))
+            caption = menu->title();
+        else if (auto *action = qobject_cast<QAction *>(c))
+            caption = action->isSeparator() ? QString() : action->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(c))
+            caption = button->text();
+        else if (auto *label = qobject_cast<QLabel *>(c))
+            caption = label->textFormat() == Qt::RichText ? QString() : label->text();
+        else if (auto *group = qobject_cast<QGroupBox *>(c))
+            caption = group->title();
+        else if (auto *dock = qobject_cast<QDockWidget *>(c))
+            caption = dock->windowTitle();
+        else if (auto *page = qobject_cast<QWidget *>(c)) {
+            QWidget *owner = nullptr;
+            int index = -1;
+            if (KESTRUM_UNITY_ID::pageOwner(page, owner, index)) {
+                if (auto *tabs = qobject_cast<QTabWidget *>(owner))
+                    caption = tabs->tabText(index);
+                else if (auto *box = qobject_cast<QToolBox *>(owner))
+                    caption = box->itemText(index);
+            }
+        }
+        add(name, "Caption", caption);
+        if (auto *widget = qobject_cast<QWidget *>(c))
+            add(name, "Hint", widget->toolTip());
+        else if (auto *action = qobject_cast<QAction *>(c); action && action->toolTip() != action->text().remove(QLatin1Char('&')))
+            add(name, "Hint", action->toolTip());
+    }
+    return texts;
 }
 
 void TranslateForm(Database &globalProd, QWidget *form, const QString &language)

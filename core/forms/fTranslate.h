@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class Database;
@@ -34,6 +36,12 @@ void TranslateForm(QWidget *form, const QString &language);
 bool TranslateFormOrReport(QWidget *form, const QString &language);
 // The walk over the form with texts already read.
 void TranslateForm(const LangEntries &texts, QWidget *form);
+
+// The texts a translator can give a form, as TranslateForm reads them back: pairs of key
+// ("<form>.<name>.Caption" or ".Hint") and the text the form shows now, for the form itself
+// and every named component with a caption or a hint (field captions with a field number are
+// left out: their texts are the data dictionary's).
+QList<QPair<QString, QString>> CaptureFormTexts(QWidget *form);
 
 // Sets a string property (declared or dynamic) only when the value is not empty and the
 // component has a name and the property.

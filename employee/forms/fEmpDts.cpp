@@ -258,6 +258,28 @@ TSuperLabel *TfrmEmpDts::caption(QWidget *parent, const char *name, const QStrin
     return NewFieldCaption(parent, name, text, fieldNo);
 }
 
+TSuperLabel *TfrmEmpDts::columnCaption(QWidget *parent, const char *name, const QString &text, const char *column)
+{
+    // The field numbers of the employee record's columns as the site's dictionary has them
+    // (the lowest where two rows name a column), read once per screen.
+    if (!m_columnFieldNosRead) {
+        m_columnFieldNosRead = true;
+        try {
+            if (Database *db = SystemDatabase(aliases::VezozaVU())) {
+                const ResultSet rows = db->select(QStringLiteral("SELECT AFIELD, FIELDNAME FROM LABEL WHERE upper(TABLENAME) = 'MASTER' ORDER BY AFIELD"));
+                for (const QVariantList &row : rows.rows) {
+                    const QString key = row.value(1).toString().trimmed().toUpper();
+                    if (!key.isEmpty() && !m_columnFieldNos.contains(key))
+                        m_columnFieldNos.insert(key, row.value(0).toString().trimmed());
+                }
+            }
+        } catch (const DbError &) {
+            // Without the dictionary the captions keep their texts.
+        }
+    }
+    return caption(parent, name, text, m_columnFieldNos.value(QString::fromLatin1(column).toUpper()));
+}
+
 TKOPopUpList *TfrmEmpDts::pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo)
 {
     auto *button = NewPickListButton(parent, name, table, title, fieldNo);
@@ -288,17 +310,17 @@ void TfrmEmpDts::buildHeader(QWidget *page)
     SetWritable(edtEmpNo, false);
     edtTitle = pickEdit(page, "edtTitle", "ATitle");
     auto *popTitle = pick(page, "popTitle", QStringLiteral("Title"), QStringLiteral("Title List"), QStringLiteral("4"));
-    place(left, 0, 0, caption(page, "lblEmpNo", QStringLiteral("Employee No.")), edtEmpNo);
+    place(left, 0, 0, columnCaption(page, "lblEmpNo", QStringLiteral("Employee No."), "StaffNo"), edtEmpNo);
     place(left, 0, 1, caption(page, "lblTitle", QStringLiteral("Title"), QStringLiteral("4")), edtTitle, popTitle);
     edtSurname = makeDataControl<DBEdit>(page, "edtSurname", ds, "Surname", 12);
     edtForenames = makeDataControl<DBEdit>(page, "edtForenames", ds, "Forenames", 12);
-    place(left, 1, 0, caption(page, "lblSurname", QStringLiteral("Surname")), edtSurname);
-    place(left, 1, 1, caption(page, "lblForenames", QStringLiteral("Forenames")), edtForenames);
+    place(left, 1, 0, columnCaption(page, "lblSurname", QStringLiteral("Surname"), "Surname"), edtSurname);
+    place(left, 1, 1, columnCaption(page, "lblForenames", QStringLiteral("Forenames"), "Forenames"), edtForenames);
     edtKnownAs = makeDataControl<DBEdit>(page, "edtKnownAs", ds, "KnownAs", 12);
     edtStatus = makeDataControl<TExitNotifyDBEdit>(page, "edtStatus", ds, "AStatus", 0);
     auto *popStatus = pick(page, "popStatus", QStringLiteral("Status"), QStringLiteral("Status List"), QStringLiteral("70"));
     SetTag(popStatus, 0);
-    place(left, 2, 0, caption(page, "lblKnownAs", QStringLiteral("Known As")), edtKnownAs);
+    place(left, 2, 0, columnCaption(page, "lblKnownAs", QStringLiteral("Known As"), "KnownAs"), edtKnownAs);
     place(left, 2, 1, caption(page, "lblStatus", QStringLiteral("Status"), QStringLiteral("70")), edtStatus, popStatus);
 
     // One box for seven contact numbers; the hidden edits hold the columns.
@@ -358,6 +380,7 @@ void TfrmEmpDts::buildHeader(QWidget *page)
     auto *address = new QGridLayout(grpAddress);
     address->setContentsMargins(6, 4, 6, 4);
     address->setVerticalSpacing(2);
+    // The heading of all five lines, not the caption of one column.
     lblAddress = caption(grpAddress, "lblAddress", QStringLiteral("Address"));
     address->addWidget(lblAddress, 0, 0);
     DBEdit **lines[] = {&edtAddress1, &edtAddress2, &edtAddress3, &edtAddress4, &edtAddress5};
@@ -368,7 +391,7 @@ void TfrmEmpDts::buildHeader(QWidget *page)
         address->addWidget(*lines[i], i + 1, 0, 1, 2);
     }
     edtPostcode = makeDataControl<DBEdit>(grpAddress, "edtPostcode", ds, "Address6", 12);
-    auto *lblPostcode = caption(grpAddress, "lblPostcode", QStringLiteral("Postcode"));
+    auto *lblPostcode = columnCaption(grpAddress, "lblPostcode", QStringLiteral("Postcode"), "Address6");
     lblPostcode->setBuddy(edtPostcode);
     address->addWidget(lblPostcode, 6, 0);
     address->addWidget(edtPostcode, 6, 1);
@@ -431,7 +454,7 @@ void TfrmEmpDts::buildTermsPage()
             ++i;
         }
         dtpContractEndDate = dateControl(tbsTerms, "dtpContractEndDate", "ContractEndDate", 12);
-        place(g, 3, 1, caption(tbsTerms, "lblContractEndDate", QStringLiteral("Contract End Date")), dtpContractEndDate);
+        place(g, 3, 1, columnCaption(tbsTerms, "lblContractEndDate", QStringLiteral("Contract End Date"), "ContractEndDate"), dtpContractEndDate);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
     m_pageControls << qMakePair(tbsTerms, QList<QWidget *>{edtDivision, edtDepartment, edtJobTitle, edtLocation, edtFulltime,
@@ -459,15 +482,15 @@ void TfrmEmpDts::buildLeavePage()
                 }
             }
         }
-        place(g, 0, 0, caption(tbsLeave, "lblScheme", QStringLiteral("Holiday Scheme")), cboScheme);
+        place(g, 0, 0, columnCaption(tbsLeave, "lblScheme", QStringLiteral("Holiday Scheme"), "ISchemeId"), cboScheme);
         dtpSchEffDate = dateControl(tbsLeave, "dtpSchEffDate", "DSchEffDate", 12);
-        place(g, 1, 0, caption(tbsLeave, "lblSchEffDate", QStringLiteral("Scheme Effective Date")), dtpSchEffDate);
+        place(g, 1, 0, columnCaption(tbsLeave, "lblSchEffDate", QStringLiteral("Scheme Effective Date"), "DSchEffDate"), dtpSchEffDate);
         edtWTE = editControl(tbsLeave, "edtWTE", "NWTE", 12);
-        place(g, 2, 0, caption(tbsLeave, "lblWTE", QStringLiteral("Whole Time Equivalent")), edtWTE);
+        place(g, 2, 0, columnCaption(tbsLeave, "lblWTE", QStringLiteral("Whole Time Equivalent"), "NWTE"), edtWTE);
         chkManHol = makeDataControl<DBCheckBox>(tbsLeave, "chkManHol", ds, "LManHol", 0);
         chkManHol->setValueChecked(QStringLiteral("True"));
         chkManHol->setValueUnchecked(QStringLiteral("False"));
-        place(g, 3, 0, caption(tbsLeave, "lblManHol", QStringLiteral("Override Hol Allowance")), chkManHol);
+        place(g, 3, 0, columnCaption(tbsLeave, "lblManHol", QStringLiteral("Override Hol Allowance"), "LManHol"), chkManHol);
         edtLeaveAllowance = editControl(tbsLeave, "edtLeaveAllowance", "LeaveAllowance", 760);
         edtExtra = editControl(tbsLeave, "edtExtra", "nExtraDays", 760);
         edtLeaveCF = editControl(tbsLeave, "edtLeaveCF", "LeaveCF", 760);
@@ -503,19 +526,19 @@ void TfrmEmpDts::buildPayPage()
         lblPerWeek = widgets::label(tbsPay, "lblPerWeek", QStringLiteral("Per Week"));
         lblPayCalc = widgets::label(tbsPay, "lblPayCalc", MessageText(549));
         lblAdjPayUnit = widgets::label(tbsPay, "lblAdjPayUnit", MessageText(547));
-        place(g, 0, 0, caption(tbsPay, "lblPayCurr", QStringLiteral("Currency")), edtPayCurr);
-        place(g, 1, 0, caption(tbsPay, "lblPay", QStringLiteral("Pay")), edtPay, lblPayUnit);
-        place(g, 2, 0, caption(tbsPay, "lblAdjPay", QStringLiteral("Adjusted Pay")), edtAdjPay, lblAdjPayUnit);
-        place(g, 3, 0, caption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours")), edtContractual, lblPerWeek);
+        place(g, 0, 0, columnCaption(tbsPay, "lblPayCurr", QStringLiteral("Currency"), "ACurrency"), edtPayCurr);
+        place(g, 1, 0, columnCaption(tbsPay, "lblPay", QStringLiteral("Pay"), "NPay"), edtPay, lblPayUnit);
+        place(g, 2, 0, columnCaption(tbsPay, "lblAdjPay", QStringLiteral("Adjusted Pay"), "NAdjPay"), edtAdjPay, lblAdjPayUnit);
+        place(g, 3, 0, columnCaption(tbsPay, "lblContractual", QStringLiteral("Contractual Hours"), "ContractualHours"), edtContractual, lblPerWeek);
         place(g, 4, 0, lblPayCalc, edtPayCalc);
         edtPension = editControl(tbsPay, "edtPension", "Spare4", 760);
         edtGrade = editControl(tbsPay, "edtGrade", "AGrade", 760);
         edtPointOnScale = editControl(tbsPay, "edtPointOnScale", "PointOnScale", 760);
         for (DBEdit *e : std::initializer_list<DBEdit *>{edtPension, edtGrade, edtPointOnScale})
             SetWritable(e, false);
-        auto *lblGrade = caption(tbsPay, "lblGrade", QStringLiteral("Grade"));
-        auto *lblPointOnScale = caption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"));
-        auto *lblPension = caption(tbsPay, "lblPension", QStringLiteral("Pension"));
+        auto *lblGrade = columnCaption(tbsPay, "lblGrade", QStringLiteral("Grade"), "AGrade");
+        auto *lblPointOnScale = columnCaption(tbsPay, "lblPointOnScale", QStringLiteral("Point on Scale"), "PointOnScale");
+        auto *lblPension = columnCaption(tbsPay, "lblPension", QStringLiteral("Pension"), "Spare4");
         // The grade fields, hidden until pay grades are on, come last: without them the page
         // is as tall as its first column.
         edtCostCode = pickEdit(tbsPay, "edtCostCode", "CostCode");
@@ -525,7 +548,7 @@ void TfrmEmpDts::buildPayPage()
         place(g, 1, 1, caption(tbsPay, "lblPayroll", QStringLiteral("Payroll"), QStringLiteral("225")), edtPayroll,
               pick(tbsPay, "popPayroll", QStringLiteral("Payroll"), QStringLiteral("Payroll List"), QStringLiteral("225")));
         edtTaxCode = editControl(tbsPay, "edtTaxCode", "TaxCode", 12);
-        place(g, 2, 1, caption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code")), edtTaxCode);
+        place(g, 2, 1, columnCaption(tbsPay, "lblTaxCode", QStringLiteral("Tax Code"), "TaxCode"), edtTaxCode);
         place(g, 3, 1, lblGrade, edtGrade);
         place(g, 4, 1, lblPointOnScale, edtPointOnScale);
         place(g, 5, 1, lblPension, edtPension);
@@ -543,7 +566,7 @@ void TfrmEmpDts::buildDetailsPage()
     {
         QGridLayout *g = KESTRUM_UNITY_ID::pageGrid(tbsDetails);
         dtpDOB = dateControl(tbsDetails, "dtpDOB", "DOB", 12);
-        place(g, 0, 0, caption(tbsDetails, "lblDOB", QStringLiteral("Date of Birth")), dtpDOB);
+        place(g, 0, 0, columnCaption(tbsDetails, "lblDOB", QStringLiteral("Date of Birth"), "DOB"), dtpDOB);
         edtAge = widgets::lineEdit(tbsDetails, "edtAge");
         SetWritable(edtAge, false);
         place(g, 1, 0, caption(tbsDetails, "lblAge", QStringLiteral("Age")), edtAge);
@@ -551,14 +574,14 @@ void TfrmEmpDts::buildDetailsPage()
         cboBloodType->addItems({QStringLiteral("A Negative"), QStringLiteral("A Positive"), QStringLiteral("AB Negative"),
                                 QStringLiteral("AB Positive"), QStringLiteral("B Negative"), QStringLiteral("B Positive"),
                                 QStringLiteral("O Negative"), QStringLiteral("O Positive")});
-        place(g, 2, 0, caption(tbsDetails, "lblBloodType", QStringLiteral("Blood Type")), cboBloodType);
+        place(g, 2, 0, columnCaption(tbsDetails, "lblBloodType", QStringLiteral("Blood Type"), "ABloodType"), cboBloodType);
         edtNInumber = editControl(tbsDetails, "edtNInumber", "NInumber", 12);
-        place(g, 3, 0, caption(tbsDetails, "lblNInumber", QStringLiteral("RSI Number")), edtNInumber);
+        place(g, 3, 0, columnCaption(tbsDetails, "lblNInumber", QStringLiteral("RSI Number"), "NInumber"), edtNInumber);
         edtMaiden = editControl(tbsDetails, "edtMaiden", "MaidenName", 12);
-        place(g, 4, 0, caption(tbsDetails, "lblMaiden", QStringLiteral("Maiden Name")), edtMaiden);
+        place(g, 4, 0, columnCaption(tbsDetails, "lblMaiden", QStringLiteral("Maiden Name"), "MaidenName"), edtMaiden);
         cboGender = makeDataControl<DBComboBox>(tbsDetails, "cboGender", ds, "Gender", 12);
         cboGender->addItems({QStringLiteral("Female"), QStringLiteral("Male")});
-        place(g, 0, 1, caption(tbsDetails, "lblGender", QStringLiteral("Gender")), cboGender);
+        place(g, 0, 1, columnCaption(tbsDetails, "lblGender", QStringLiteral("Gender"), "Gender"), cboGender);
         edtEthnic = pickEdit(tbsDetails, "edtEthnic", "Ethnic");
         place(g, 1, 1, caption(tbsDetails, "lblEthnic", QStringLiteral("Ethnic Origin"), QStringLiteral("235")), edtEthnic,
               pick(tbsDetails, "popEthnic", QStringLiteral("Ethnic"), QStringLiteral("Ethnic Origin List"), QStringLiteral("235")));
@@ -588,13 +611,13 @@ void TfrmEmpDts::buildDatesPage()
         dtpPensionScheme = dateControl(tbsDates, "dtpPensionScheme", "DatePensionJoin", 12);
         dtpDateOfLeaving = dateControl(tbsDates, "dtpDateOfLeaving", "DateofLeaving", 12);
         dtpIncrementDate = dateControl(tbsDates, "dtpIncrementDate", "DIncrementDate", 0);
-        place(g, 0, 0, caption(tbsDates, "lblDateOfJoin", QStringLiteral("Date of Joining")), dtpDateOfJoin);
-        place(g, 1, 0, caption(tbsDates, "lblEndOfProbat", QStringLiteral("End of Probation")), dtpEndOfProbat);
-        place(g, 2, 0, caption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date")), dtpRetirement);
-        place(g, 3, 0, caption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join")), dtpPensionScheme);
-        place(g, 4, 0, caption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving")), dtpDateOfLeaving);
+        place(g, 0, 0, columnCaption(tbsDates, "lblDateOfJoin", QStringLiteral("Date of Joining"), "DateOfJoin"), dtpDateOfJoin);
+        place(g, 1, 0, columnCaption(tbsDates, "lblEndOfProbat", QStringLiteral("End of Probation"), "DateEndProbation"), dtpEndOfProbat);
+        place(g, 2, 0, columnCaption(tbsDates, "lblRetirement", QStringLiteral("Retirement Date"), "DateOfRetire"), dtpRetirement);
+        place(g, 3, 0, columnCaption(tbsDates, "lblPensionScheme", QStringLiteral("Pension Scheme Join"), "DatePensionJoin"), dtpPensionScheme);
+        place(g, 4, 0, columnCaption(tbsDates, "lblDateOfLeaving", QStringLiteral("Date of Leaving"), "DateOfLeaving"), dtpDateOfLeaving);
         // Five rows a column, so that the page fits under the header in the first window.
-        place(g, 4, 1, caption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date")), dtpIncrementDate);
+        place(g, 4, 1, columnCaption(tbsDates, "lblIncrementDate", QStringLiteral("Increment Date"), "DIncrementDate"), dtpIncrementDate);
         edtTransferred = editControl(tbsDates, "edtTransferred", "Spare3", 12);
         place(g, 0, 1, caption(tbsDates, "lblTransferred", QStringLiteral("Transferred Service (Years)")), edtTransferred);
         edtService = widgets::lineEdit(tbsDates, "edtService");
@@ -638,8 +661,8 @@ void TfrmEmpDts::buildAddPage()
         dtpUserDate2 = dateControl(tbsAdd, "dtpUserDate2", "UserDate2", 12);
         place(g, 0, 1, caption(tbsAdd, "lblUserNo1", QStringLiteral("User Number 1")), edtUserNo1);
         place(g, 1, 1, caption(tbsAdd, "lblUserNo2", QStringLiteral("User Number 2")), edtUserNo2);
-        place(g, 2, 1, caption(tbsAdd, "lblUserDate1", QStringLiteral("User Date 1")), dtpUserDate1);
-        place(g, 3, 1, caption(tbsAdd, "lblUserDate2", QStringLiteral("User Date 2")), dtpUserDate2);
+        place(g, 2, 1, columnCaption(tbsAdd, "lblUserDate1", QStringLiteral("User Date 1"), "UserDate1"), dtpUserDate1);
+        place(g, 3, 1, columnCaption(tbsAdd, "lblUserDate2", QStringLiteral("User Date 2"), "UserDate2"), dtpUserDate2);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
     m_pageControls << qMakePair(tbsAdd, QList<QWidget *>{edtUser1, edtUser2, edtUser3, edtUser4, edtContributionLetter,
@@ -688,7 +711,8 @@ void TfrmEmpDts::buildExtraPage()
             const QByteArray n = QByteArray::number(i);
             auto *d = dateControl(tbsExtra1, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
-            place(g1, at % 4, at / 4, caption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+            place(g1, at % 4, at / 4, columnCaption(tbsExtra1, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i),
+                                                            ("DEXTRADATE" + n).constData()), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g1);
         QGridLayout *g2 = grid(tbsExtra2);
@@ -710,7 +734,8 @@ void TfrmEmpDts::buildExtraPage()
             const QByteArray n = QByteArray::number(i);
             auto *d = dateControl(tbsExtra2, ("dtpExtra" + n).constData(), ("DEXTRADATE" + n).constData(), 12);
             dtpExtraDates << d;
-            place(g2, at % 4, at / 4, caption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i)), d);
+            place(g2, at % 4, at / 4, columnCaption(tbsExtra2, ("lblExtraDate" + n).constData(), QStringLiteral("Extra Date %1").arg(i),
+                                                            ("DEXTRADATE" + n).constData()), d);
         }
         KESTRUM_UNITY_ID::finishGrid(g2);
     }

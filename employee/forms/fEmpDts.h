@@ -4,6 +4,7 @@
 #include "forms/fBaseHR.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <functional>
@@ -362,6 +363,10 @@ private:
     void locateStaffNo(const QString &staffNo);
     Query &list() const;
     TSuperLabel *caption(QWidget *parent, const char *name, const QString &text, const QString &fieldNo = {});
+    // The caption of a column of the employee record, tied to the column's dictionary row. (The
+    // leave figures, the user numbers and the transferred service keep their own captions: a
+    // new site's dictionary names them otherwise.)
+    TSuperLabel *columnCaption(QWidget *parent, const char *name, const QString &text, const char *column);
     TKOPopUpList *pick(QWidget *parent, const char *name, const QString &table, const QString &title, const QString &fieldNo);
     TExitNotifyDBEdit *pickEdit(QWidget *parent, const char *name, const char *column);
 
@@ -370,6 +375,8 @@ private:
 
     QList<QPair<QWidget *, QList<QWidget *>>> m_pageControls;
     bool m_pageBuilt[PageCount] = {};
+    QHash<QString, QString> m_columnFieldNos; // column (upper case) to field number
+    bool m_columnFieldNosRead = false;
     bool m_allowancesBuilt = false;
     bool m_created = false; // the screen's creation (FormCreate) has run
     bool m_shown = false;   // the screen's show (FormShow) has run

@@ -266,11 +266,10 @@ TSuperLabel *TfrmEmpDts::columnCaption(QWidget *parent, const char *name, const 
         m_columnFieldNosRead = true;
         try {
             if (Database *db = SystemDatabase(aliases::VezozaVU())) {
-                const ResultSet rows = db->select(QStringLiteral("SELECT AFIELD, FIELDNAME FROM LABEL WHERE upper(TABLENAME) = 'MASTER' ORDER BY AFIELD"));
-                for (const QVariantList &row : rows.rows) {
-                    const QString key = row.value(1).toString().trimmed().toUpper();
+                for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::ofTable(QStringLiteral("Master")), QString())) {
+                    const QString key = row.fieldName.trimmed().toUpper();
                     if (!key.isEmpty() && !m_columnFieldNos.contains(key))
-                        m_columnFieldNos.insert(key, row.value(0).toString().trimmed());
+                        m_columnFieldNos.insert(key, row.fieldNo.trimmed());
                 }
             }
         } catch (const DbError &) {

@@ -197,7 +197,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 2, 4, 2);
     Image1 = widgets::label(header, "Image1", {});
-    Image1->setPixmap(widgets::standardIcon(this, QStyle::SP_FileDialogInfoView).pixmap(24, 24));
+    Image1->setPixmap(widgets::infoViewPicture(this, 24));
     Label2 = widgets::label(header, "Label2", QStringLiteral("Employee"));
     QFont big = Label2->font();
     big.setBold(true);

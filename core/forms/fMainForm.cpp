@@ -648,9 +648,15 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
         return;
     // A screen made maximised fills the area; any other opens at its design size as far as
     // the area allows, never below what its layout needs.
-    const bool maximised = screen->windowState().testFlag(Qt::WindowMaximized);
+    const bool asked = screen->property(OpenMaximisedProperty).toBool();
+    const bool maximised = asked || screen->windowState().testFlag(Qt::WindowMaximized);
     const QSize design = screen->size();
     QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+    if (asked) {
+        // A child now: its state is only recorded, and read as any maximised screen's.
+        screen->setProperty(OpenMaximisedProperty, QVariant());
+        screen->setWindowState(screen->windowState() | Qt::WindowMaximized);
+    }
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (screen->objectName() == QLatin1String("frmEmpDts"))
         connect(window, &QObject::destroyed, this, [this] { employeeDetailsClosed(); });

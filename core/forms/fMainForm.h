@@ -39,6 +39,10 @@ class TfrmMainForm : public QMainWindow
 {
     Q_OBJECT
 public:
+    // A screen's property (bool) asking to open maximised, which a screen sets instead of its
+    // window state while it has no parent: setting the state would make its native window, only
+    // for the MDI area to destroy it again on adoption.
+    static constexpr char OpenMaximisedProperty[] = "openMaximised";
     // A command of the window: a menu item's or tool button's, by its name.
     using Command = std::function<void(TfrmMainForm &form)>;
     // Creates an MDI screen (its objectName is the screen's component name).

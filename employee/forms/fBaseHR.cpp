@@ -197,7 +197,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(4, 2, 4, 2);
     Image1 = widgets::label(header, "Image1", {});
-    Image1->setPixmap(widgets::standardIcon(this, QStyle::SP_FileDialogInfoView).pixmap(24, 24));
+    Image1->setPixmap(widgets::infoViewPicture(this, 24));
     Label2 = widgets::label(header, "Label2", QStringLiteral("Employee"));
     QFont big = Label2->font();
     big.setBold(true);
@@ -386,6 +386,24 @@ QString TfrmBaseHR::securityCode() const
     return m_creationSecurityCode ? *m_creationSecurityCode : GetUserSecurityCode();
 }
 
+void TfrmBaseHR::openMaximised()
+{
+    if (isWindow() && !testAttribute(Qt::WA_WState_Created))
+        setProperty(TfrmMainForm::OpenMaximisedProperty, true);
+    else
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmBaseHR::setVisible(bool visible)
+{
+    // Shown in a window of its own rather than adopted by the MDI area: maximised as asked.
+    if (visible && isWindow() && property(TfrmMainForm::OpenMaximisedProperty).toBool()) {
+        setProperty(TfrmMainForm::OpenMaximisedProperty, QVariant());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    TfrmBasePgc::setVisible(visible);
+}
+
 void TfrmBaseHR::FormCreate()
 {
     // One read of the user's code serves the whole creation; a failed read is tried again
@@ -410,15 +428,21 @@ void TfrmBaseHR::FormCreate()
         m_globalUpOffered = true;
     applyGlobalUpdateRule();
 
-    setWindowState(windowState() | Qt::WindowMaximized);
+    // Maximised unless a window size is kept: the kept size, with the screen's laid-out size for
+    // what is not kept.
     const IniFile reraru(QStringLiteral("Reraru.Ini"));
     if (reraru.readBool(QStringLiteral("WindowSize"), QStringLiteral("Use"), false)) {
+        setProperty(TfrmMainForm::OpenMaximisedProperty, QVariant());
+        if (isWindow() && !testAttribute(Qt::WA_Resized) && !isVisible() && !windowState().testFlag(Qt::WindowMaximized))
+            adjustSize();
         const QRect now = geometry();
         setWindowState(windowState() & ~Qt::WindowMaximized);
         setGeometry(reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("left"), now.left()),
                     reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("top"), now.top()),
                     reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("width"), now.width()),
                     reraru.readInteger(QStringLiteral("WindowSize"), QStringLiteral("Height"), now.height()));
+    } else {
+        openMaximised();
     }
     BatchEntryMode = false;
     if (reraru.readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false))

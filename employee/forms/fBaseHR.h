@@ -271,6 +271,8 @@ public:
     // Shows the employee list dialog; true on OK with the chosen staff number.
     virtual bool ChooseEmployee(QString &staffNo);
 
+    void setVisible(bool visible) override;
+
 protected:
     // A screen over one employee's records offers Add only while it shows an employee (its
     // query's EmpNo names one): a row without its employee cannot be saved.
@@ -282,6 +284,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Opens maximised: while the screen has no parent and no native window, asks the MDI area
+    // that adopts it (or its own first show) to maximise it, without making the native window.
+    void openMaximised();
     QStringList m_globalInsertStaff;
     bool m_globalUpOffered = false;
     bool m_globalUpByRights = true;

@@ -49,6 +49,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -312,6 +313,47 @@ TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCoun
     EXPECT_TRUE(main->subCount->text().isEmpty());
     EXPECT_EQ(f.LockId, QStringLiteral("-ALL-"));
     EXPECT_TRUE(f.LockTestId.isEmpty());
+}
+
+// A screen made to open maximised makes no native window before it is shown or adopted; with a
+// window size kept it takes the kept size instead, keeping its own position or size for what is
+// not kept.
+TEST_P(BaseHRTest, AScreenOpensMaximisedWithoutAWindowOrAtTheKeptWindowSize)
+{
+    TfrmTstNotes maximised(QStringLiteral("frmTstNotes"), kNotesSql);
+    EXPECT_FALSE(maximised.testAttribute(Qt::WA_WState_Created));
+    const QPoint position = maximised.pos();
+
+    struct Case
+    {
+        std::map<QString, int> kept;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{{"left", 10}, {"top", 20}, {"width", 500}, {"Height", 400}}, QRect(10, 20, 500, 400)},
+        {{{"width", 500}, {"Height", 400}}, QRect(position, QSize(500, 400))},
+    };
+    IniFile reraru(QStringLiteral("Reraru.Ini"));
+    for (const Case &c : cases) {
+        reraru.eraseSection(QStringLiteral("WindowSize"));
+        reraru.writeBool(QStringLiteral("WindowSize"), QStringLiteral("Use"), true);
+        for (const auto &[key, value] : c.kept)
+            reraru.writeInteger(QStringLiteral("WindowSize"), key, value);
+        TfrmTstNotes kept(QStringLiteral("frmTstKept"), kNotesSql);
+        EXPECT_EQ(kept.geometry(), c.expected);
+        EXPECT_FALSE(kept.isMaximized());
+        EXPECT_FALSE(kept.testAttribute(Qt::WA_WState_Created));
+    }
+    reraru.eraseSection(QStringLiteral("WindowSize"));
+}
+
+// The header's information picture, read with its image format named, is the style's own icon.
+TEST_P(BaseHRTest, TheHeaderShowsTheStylesInformationPicture)
+{
+    TfrmTstNotes &f = open();
+    const QImage own = f.style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(24, 24).toImage();
+    ASSERT_FALSE(own.isNull());
+    EXPECT_EQ(f.Image1->pixmap().toImage(), own);
 }
 
 TEST_P(BaseHRTest, AddAndEditSaveThroughTheChangeLogWhileTheRightsStateIsEditing)

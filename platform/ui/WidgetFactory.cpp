@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -156,6 +157,23 @@ public:
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which)
 {
     return QIcon(new StyleIconEngine(widget->style(), which));
+}
+
+QPixmap infoViewPicture(const QWidget *widget, int size)
+{
+    // The style's icon draws its 32-pixel image, scaled as a pixmap, at the sizes up to 32.
+    static const QPixmap image = [] {
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fileinfo-32.png"), "png");
+        reader.setAutoDetectImageFormat(false);
+        return QPixmap::fromImage(reader.read());
+    }();
+    const qreal scale = widget->devicePixelRatioF();
+    const QSize wanted = QSize(size, size) * scale;
+    if (image.isNull() || wanted.width() > image.width() || wanted.width() <= 16)
+        return standardIcon(widget, QStyle::SP_FileDialogInfoView).pixmap(size, size);
+    QPixmap picture = wanted == image.size() ? image : image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(scale);
+    return picture;
 }
 
 void UseBuiltInIcons()

@@ -48,6 +48,11 @@ W *make(QWidget *parent, const char *name, Args &&...args)
 // would otherwise do for every bar, and for buttons that are never shown.
 QIcon standardIcon(const QWidget *widget, QStyle::StandardPixmap which);
 
+// The style's file-information picture (SP_FileDialogInfoView) at size pixels, read from its
+// image with the format named. The style's icon asks every image plug-in about its files,
+// which loads them all (and their libraries) for a picture a screen header draws at its start.
+QPixmap infoViewPicture(const QWidget *widget, int size);
+
 // Makes the style's standard icons the style's own built-in images, the same on every machine:
 // the desktop's icon theme and its folders are never searched. Looking an icon up in a
 // desktop theme reads and parses the theme's index and probes its folders, a cost at the

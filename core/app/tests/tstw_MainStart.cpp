@@ -57,6 +57,8 @@
 #include "DBNavigator.h"
 #include "UserInput.h"
 #include "SecurityRights.h"
+#include <QPlatformSurfaceEvent>
+
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -1071,6 +1073,32 @@ TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainF
     details()->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
     QTest::mouseClick(details()->cmdAdd, Qt::LeftButton);
     EXPECT_EQ(state(), 8);
+}
+
+// Employee Details opens maximised in the MDI area without ever having a native window of its
+// own: made as a window of its own, its window would only be destroyed again on adoption.
+TEST_F(MainStartDetails, EmployeeDetailsOpensMaximisedWithoutANativeWindowOfItsOwn)
+{
+    struct SurfaceCount : QObject
+    {
+        int made = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::PlatformSurface && watched->objectName() == QLatin1String("frmEmpDtsWindow")
+                && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+                ++made;
+            return false;
+        }
+    } surfaces;
+    qApp->installEventFilter(&surfaces);
+    addEmployees(2);
+    started();
+    qApp->removeEventFilter(&surfaces);
+    ASSERT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
+    EXPECT_EQ(surfaces.made, 0);
+    EXPECT_FALSE(details()->internalWinId());
+    EXPECT_TRUE(details()->isMaximized());
+    EXPECT_TRUE(form->MDIArea()->subWindowList().first()->isMaximized());
 }
 
 // With Employee Details open maximised in a 1024 x 768 window, the mouse chooses from every

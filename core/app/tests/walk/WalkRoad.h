@@ -42,6 +42,7 @@
 #include "UserInput.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -121,6 +122,14 @@ inline void typeText(QLineEdit *field, const QString &text)
 {
     testsupport::typeAndLeave(field, text);
     EXPECT_EQ(field->text(), text) << field->objectName().toStdString() << " took the typed text";
+}
+
+// A check box or radio button clicked on its indicator at its left, as a user clicks it: the
+// middle of a wide button may be past its text.
+inline void clickIndicator(QAbstractButton *button)
+{
+    EXPECT_TRUE(button->isVisibleTo(button->window()) && button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every

@@ -62,11 +62,14 @@ TEST_P(EmployeeDetailsRoad, LeavingTheForenamesFillsKnownAsFromWhatWasTyped)
         f->cmdCancel->click();
         expectNoBox("new employee");
 
-        // An employee without Known As whose forenames change: the new ones count.
+        // An employee without Known As (the office clears the one the forenames gave) whose
+        // forenames change: the new ones count.
         ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
-        ASSERT_TRUE(list.fieldByName(QStringLiteral("KnownAs")).isNull());
+        EXPECT_EQ(list.fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Ann"));
         f->cmdEdit->click();
         ASSERT_EQ(list.state(), dsEdit);
+        testsupport::typeAndLeave(f->edtKnownAs, QString());
+        ASSERT_TRUE(list.fieldByName(QStringLiteral("KnownAs")).asString().isEmpty());
         typeAndLeave(f->edtForenames, QStringLiteral("Dec"));
         EXPECT_EQ(list.fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Dec"));
         // Once Known As holds a name, other forenames leave it.

@@ -169,29 +169,16 @@ void firstStart(TfrmMainForm &form)
     EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuAbsence"))->isEnabled());
 }
 
-// The page of Employee Details that holds the control, brought up by its tab as the user does.
-void reveal(QWidget *control)
-{
-    std::vector<std::pair<QTabWidget *, QWidget *>> tabs;
-    for (QWidget *child = control, *p = control->parentWidget(); p; child = p, p = p->parentWidget()) {
-        if (qobject_cast<QStackedWidget *>(p)) {
-            if (auto *pages = qobject_cast<QTabWidget *>(p->parentWidget()))
-                tabs.emplace_back(pages, child);
-        }
-    }
-    for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
-        testsupport::showTab(it->first, it->second);
-}
 // A field of Employee Details typed and left.
 void typeOnDetails(QLineEdit *field, const QString &text)
 {
-    reveal(field);
+    revealControl(field);
     typeText(field, text);
 }
 // A date of Employee Details typed whole and left.
 void typeDateOnDetails(DBDateEdit *box, const QDate &date)
 {
-    reveal(box);
+    revealControl(box);
     testsupport::focusIn(box);
     QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
     testsupport::leave(box);

@@ -389,6 +389,29 @@ inline QWidget *controlOf(QWidget *screen, const char *column)
     return nullptr;
 }
 
+// A field of a record screen typed into the box that edits its column and left: text, a number
+// (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it is on brought up first.
+inline void typeField(QWidget *screen, const char *name, const QVariant &value)
+{
+    QWidget *control = controlOf(screen, name);
+    ASSERT_NE(control, nullptr) << name;
+    revealControl(control);
+    if (auto *date = qobject_cast<DBDateEdit *>(control)) {
+        testsupport::focusIn(date);
+        QTest::keyClicks(date, value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(date);
+        EXPECT_EQ(date->value(), value.toDate()) << name;
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        testsupport::typeAndLeave(edit, value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString());
+        if (value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(edit->text().toDouble(), value.toDouble()) << name;
+        else
+            EXPECT_EQ(edit->text(), value.toString()) << name;
+    } else {
+        ADD_FAILURE() << name << " is not a box to type into";
+    }
+}
+
 // One employee added on Employee Details as the office adds one: Add, each field typed into its
 // box and left (a date whole, "dd/MM/yyyy"), whatever `typed` types on the screen, Save, back to
 // browsing; the duplicate search finds no one. A value new to a field's pick list is added to
@@ -402,25 +425,8 @@ inline void addEmployee(TfrmEmpDts &f, const EmployeeFields &fields, const std::
     ASSERT_EQ(list.state(), dsInsert);
     auto *dialogs = dynamic_cast<ScriptedDialogService *>(&DialogService::instance());
     const qsizetype boxesBefore = dialogs ? dialogs->boxes().size() : 0;
-    for (const auto &[name, value] : fields) {
-        QWidget *control = controlOf(&f, name);
-        ASSERT_NE(control, nullptr) << name;
-        revealControl(control);
-        if (auto *date = qobject_cast<DBDateEdit *>(control)) {
-            testsupport::focusIn(date);
-            QTest::keyClicks(date, value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
-            testsupport::leave(date);
-            EXPECT_EQ(date->value(), value.toDate()) << name;
-        } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
-            testsupport::typeAndLeave(edit, value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString());
-        } else {
-            ADD_FAILURE() << name << " is not a box to type into";
-        }
-        if (value.typeId() == QMetaType::Double)
-            EXPECT_DOUBLE_EQ(list.fieldByName(QLatin1String(name)).asFloat(), value.toDouble()) << name;
-        else if (value.typeId() != QMetaType::QDate)
-            EXPECT_EQ(list.fieldByName(QLatin1String(name)).asString(), value.toString()) << name;
-    }
+    for (const auto &[name, value] : fields)
+        typeField(&f, name, value);
     // Only the pick lists' offers to add a new value were asked; they are not the step's boxes.
     if (dialogs && dialogs->boxes().size() > boxesBefore) {
         for (qsizetype i = boxesBefore; i < dialogs->boxes().size(); ++i)

@@ -167,8 +167,8 @@ TEST_P(EmployeeDetailsRoad, ACopyWorksItsLeaveFiguresOutFromItsOwnJoiningDate)
         EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveTaken")).asFloat(), 0);
         EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveCF")).asFloat(), 0);
         EXPECT_TRUE(list.fieldByName(QStringLiteral("DSchEffDate")).isNull());
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        walk::typeField(f, "StaffNo", QVariant(QStringLiteral("E2")));
+        walk::typeField(f, "DateofJoin", QDate(2024, 3, 1));
         f->cmdSave->click();
         expectNoBox("copy saved");
         const ResultSet copy = dmEmpCom->dbsEmp->select(

@@ -227,7 +227,7 @@ void publicHolidays(TfrmMainForm &form)
     // Two public holidays inside the leave year: a Monday and a Thursday.
     for (const auto &[date, name] : {std::pair{QDate(LeaveYear, 3, 17), "St Patrick's Day"}, std::pair{QDate(LeaveYear, 12, 25), "Christmas Day"}}) {
         f->cmdAdd->click();
-        f->edtDDateFrom->enterDate(date);
+        typeDate(f->edtDDateFrom, date);
         QTest::keyClicks(f->edtADescription, QLatin1String(name));
         f->cmdSave->click();
     }
@@ -805,7 +805,8 @@ void anniversaryReminders(TfrmMainForm &form)
         details->cmdEdit->click();
         ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsEdit);
         ASSERT_FALSE(details->dtpExtraDates.isEmpty());
-        details->dtpExtraDates.first()->enterDate(birthday(staff));
+        revealControl(details->dtpExtraDates.first());
+        typeDate(details->dtpExtraDates.first(), birthday(staff));
         details->cmdSave->click();
         ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
         EXPECT_EQ(emp().scalar(QStringLiteral("select DEXTRADATE1 from Master where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(staff)}})

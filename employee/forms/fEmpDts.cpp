@@ -1411,9 +1411,13 @@ void TfrmEmpDts::edtForenamesExit()
         return;
     Field *knownAs = q.findField(QStringLiteral("KnownAs"));
     const Field *forenames = q.findField(QStringLiteral("Forenames"));
-    if (!knownAs || !forenames || !knownAs->isNull())
+    // Known As left empty (never typed, or cleared) takes the first forename; a name there stays,
+    // and forenames left empty give none.
+    if (!knownAs || !forenames || !knownAs->asString().trimmed().isEmpty())
         return;
-    knownAs->setAsString(KnownAsFromForenames(forenames->asString()));
+    const QString name = KnownAsFromForenames(forenames->asString().trimmed());
+    if (!name.isEmpty())
+        knownAs->setAsString(name);
 }
 
 void TfrmEmpDts::dtpDOBExit()

@@ -432,9 +432,15 @@ TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
     dmGlobal->qryCmpInf.close();
     TfrmEmpDts &f = open();
     f.cmdEdit->click();
+    // Forenames left empty first (a click through the box) give no Known As and do not stop the
+    // ones typed later from giving it.
     testsupport::focusIn(f.edtForenames);
-    f.edtForenames->enterText(QStringLiteral("Mary Ann"));
     testsupport::leave(f.edtForenames);
+    EXPECT_TRUE(list().fieldByName(QStringLiteral("KnownAs")).asString().isEmpty());
+    testsupport::typeAndLeave(f.edtForenames, QStringLiteral("Mary Ann"));
+    EXPECT_EQ(list().fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Mary"));
+    // A name there stays when the forenames change.
+    testsupport::typeAndLeave(f.edtForenames, QStringLiteral("Ann"));
     EXPECT_EQ(list().fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Mary"));
     const struct
     {

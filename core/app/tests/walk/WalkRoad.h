@@ -5,6 +5,7 @@
 // menu item opened, and the check that each save a walk made is in the audit file once.
 
 #include "DBCheckBox.h"
+#include "DBControl.h"
 #include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "FirstStartSite.h"
@@ -34,6 +35,7 @@
 #include "forms/List.h"
 #include "forms/Popuplist.h"
 #include "logfile.h"
+#include "uMessages.h"
 #include "uProgramComponents.h"
 #include "uServerSite.h"
 #include "uStartup.h"
@@ -42,6 +44,9 @@
 #include "UserInput.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -121,6 +126,14 @@ inline void typeText(QLineEdit *field, const QString &text)
 {
     testsupport::typeAndLeave(field, text);
     EXPECT_EQ(field->text(), text) << field->objectName().toStdString() << " took the typed text";
+}
+
+// A check box or radio button clicked on its indicator at its left, as a user clicks it: the
+// middle of a wide button may be past its text.
+inline void clickIndicator(QAbstractButton *button)
+{
+    EXPECT_TRUE(button->isVisibleTo(button->window()) && button->isEnabled()) << button->objectName().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
@@ -351,8 +364,58 @@ inline TfrmEmpDts *employeeDetails(TfrmMainForm &form)
 // The fields of a new employee by name: text, a number (double) or a date (QDate).
 using EmployeeFields = std::vector<std::pair<const char *, QVariant>>;
 
-// One employee added on Employee Details as the office adds one: Add, the fields, whatever
-// `typed` types on the screen, Save, back to browsing; the duplicate search finds no one.
+// The pages a control is on brought up by their tabs, outermost first, as the user reaches it.
+inline void revealControl(QWidget *control)
+{
+    std::vector<std::pair<QTabWidget *, QWidget *>> tabs;
+    for (QWidget *child = control, *p = control->parentWidget(); p; child = p, p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget *>(p)) {
+            if (auto *pages = qobject_cast<QTabWidget *>(p->parentWidget()))
+                tabs.emplace_back(pages, child);
+        }
+    }
+    for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
+        testsupport::showTab(it->first, it->second);
+}
+
+// The control of a record screen that edits the column (nullptr when none does).
+inline QWidget *controlOf(QWidget *screen, const char *column)
+{
+    for (QWidget *w : screen->findChildren<QWidget *>()) {
+        const auto *control = dynamic_cast<DBControl *>(w);
+        if (control && control->dataField().compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+// A field of a record screen typed into the box that edits its column and left: text, a number
+// (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it is on brought up first.
+inline void typeField(QWidget *screen, const char *name, const QVariant &value)
+{
+    QWidget *control = controlOf(screen, name);
+    ASSERT_NE(control, nullptr) << name;
+    revealControl(control);
+    if (auto *date = qobject_cast<DBDateEdit *>(control)) {
+        testsupport::focusIn(date);
+        QTest::keyClicks(date, value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(date);
+        EXPECT_EQ(date->value(), value.toDate()) << name;
+    } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+        testsupport::typeAndLeave(edit, value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString());
+        if (value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(edit->text().toDouble(), value.toDouble()) << name;
+        else
+            EXPECT_EQ(edit->text(), value.toString()) << name;
+    } else {
+        ADD_FAILURE() << name << " is not a box to type into";
+    }
+}
+
+// One employee added on Employee Details as the office adds one: Add, each field typed into its
+// box and left (a date whole, "dd/MM/yyyy"), whatever `typed` types on the screen, Save, back to
+// browsing; the duplicate search finds no one. A value new to a field's pick list is added to
+// the list, as the question that offers it answers by default.
 inline void addEmployee(TfrmEmpDts &f, const EmployeeFields &fields, const std::function<void()> &typed = {})
 {
     SCOPED_TRACE(fields.empty() ? std::string() : fields.front().second.toString().toStdString());
@@ -360,14 +423,16 @@ inline void addEmployee(TfrmEmpDts &f, const EmployeeFields &fields, const std::
     f.RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
     testsupport::click(f.cmdAdd);
     ASSERT_EQ(list.state(), dsInsert);
-    for (const auto &[name, value] : fields) {
-        Field &field = list.fieldByName(QLatin1String(name));
-        if (value.typeId() == QMetaType::QDate)
-            field.setAsDateTime(QDateTime(value.toDate(), QTime(0, 0)));
-        else if (value.typeId() == QMetaType::Double)
-            field.setAsFloat(value.toDouble());
-        else
-            field.setAsString(value.toString());
+    auto *dialogs = dynamic_cast<ScriptedDialogService *>(&DialogService::instance());
+    const qsizetype boxesBefore = dialogs ? dialogs->boxes().size() : 0;
+    for (const auto &[name, value] : fields)
+        typeField(&f, name, value);
+    // Only the pick lists' offers to add a new value were asked; they are not the step's boxes.
+    if (dialogs && dialogs->boxes().size() > boxesBefore) {
+        for (qsizetype i = boxesBefore; i < dialogs->boxes().size(); ++i)
+            EXPECT_EQ(dialogs->boxes().at(i).text, MessageText(658));
+        if (boxesBefore == 0)
+            dialogs->clear();
     }
     if (typed)
         typed();

@@ -62,7 +62,7 @@ void leaveYear(TfrmMainForm &form)
     testsupport::whenModal([](QWidget *w) {
         auto *f = qobject_cast<TfrmCmpHSet *>(w);
         ASSERT_NE(f, nullptr) << w->objectName().toStdString();
-        f->edtstartDate->setDate(QDate(LeaveYear, 1, 1));
+        typeDate(f->edtstartDate, QDate(LeaveYear, 1, 1));
         f->cmdOK->click();
     });
     form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
@@ -167,12 +167,8 @@ void bookAbsences(TfrmMainForm &form, ScriptedDialogService &dialogs)
 
         // The user then gives the period, clicking from each date to the next box (Tab moves
         // between the parts of a date).
-        QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
-        ASSERT_TRUE(f->dtpStartDate->hasFocus());
-        f->dtpStartDate->enterDate(b.start);
-        QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
-        ASSERT_TRUE(f->dtpEndDate->hasFocus());
-        f->dtpEndDate->enterDate(b.end);
+        clickAndTypeDate(f->dtpStartDate, b.start);
+        clickAndTypeDate(f->dtpEndDate, b.end);
         QTest::mouseClick(f->edtReason, Qt::LeftButton);
         ASSERT_TRUE(f->edtReason->hasFocus());
         EXPECT_DOUBLE_EQ(field("NDays").toDouble(), b.days);

@@ -114,15 +114,15 @@ void overtimeFigure(TfrmMainForm &form)
     bool opened = false;
     QStringList listed;
     walk::whenModalIs<TfrmSelectdates>([&](TfrmSelectdates *dates) {
-        dates->dtpStartdate->setDate(WeekStart);
+        walk::typeDate(dates->dtpStartdate, WeekStart);
         walk::whenModalIs<TfrmEmpDay>([&](TfrmEmpDay *details) {
             opened = true;
             walk::whenModalIs<TfrmEdtDay>([](TfrmEdtDay *edit) {
-                edit->dtpStart->setTime(QTime(17, 30));
-                edit->dtpEnd->setTime(QTime(19, 30));
-                edit->edtEvent->setText(QStringLiteral("Work"));
-                if (!edit->chkBreakIncluded->isHidden())
-                    edit->chkBreakIncluded->setChecked(false);
+                walk::typeTime(edit->dtpStart, QTime(17, 30));
+                walk::typeTime(edit->dtpEnd, QTime(19, 30));
+                walk::typeText(edit->edtEvent, QStringLiteral("Work"));
+                if (!edit->chkBreakIncluded->isHidden() && edit->chkBreakIncluded->isChecked())
+                    walk::clickIndicator(edit->chkBreakIncluded);
                 edit->cmdOK->click();
             });
             details->cmdAddAtEnd->click();

@@ -58,7 +58,7 @@ TEST_P(AuditRoad, TheLeaveYearSaveIsLogged)
         testsupport::whenModal([&](QWidget *w) {
             auto *f = qobject_cast<TfrmCmpHSet *>(w);
             ASSERT_NE(f, nullptr) << w->objectName().toStdString();
-            f->edtstartDate->setDate(QDate(2031, 4, 1));
+            typeDate(f->edtstartDate, QDate(2031, 4, 1));
             testsupport::click(f->cmdOK);
             saved = true;
         });

@@ -73,6 +73,7 @@ using walk::addAbsence;
 using walk::choose;
 using walk::current;
 using walk::typeDate;
+using walk::typeText;
 using walk::whenModalIs;
 // The shots of this walk are named custom-<screen>.
 void shot(QWidget *w, const char *name)
@@ -153,7 +154,7 @@ void threeEmployees(TfrmMainForm &form)
     ASSERT_NE(f, nullptr);
     for (const Person &p : staff) {
         addEmployee(*f, {{"StaffNo", p.staffNo}, {"Surname", p.surname}, {"Forenames", "Pat"}, {"DateofJoin", QDate(2020, 1, 6)}},
-                    [&] { f->edtWTE->enterText(QString::number(p.wte)); });
+                    [&] { walk::revealControl(f->edtWTE); typeText(f->edtWTE, QString::number(p.wte)); });
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NWTE from Master where StaffNo = 'E3'")).toDouble(), 0.5);
@@ -174,7 +175,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(pay.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
     f->cmdSave->click();
     EXPECT_EQ(pay.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct StaffNo) from PayHist where NPay = 26000")).toInt(), 3);
@@ -289,16 +290,21 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
     Query &list = dmEmpDts->qryEmpDts;
     f->cmdAdd->click();
     ASSERT_EQ(list.state(), dsInsert);
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E4"));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Walsh"));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Sam"));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(day(2020, 1, 6));
+    for (const auto &[box, text] : {std::pair<QLineEdit *, QString>{f->edtEmpNo, QStringLiteral("E4")},
+                                    {f->edtSurname, QStringLiteral("Walsh")},
+                                    {f->edtForenames, QStringLiteral("Sam")}}) {
+        walk::revealControl(box);
+        typeText(box, text);
+    }
+    walk::revealControl(f->dtpDateOfJoin);
+    typeDate(f->dtpDateOfJoin, QDate(2020, 1, 6));
     f->cmdSave->click();
     EXPECT_EQ(list.state(), dsInsert) << "saved without the mandatory field";
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes()[0].text, caption + QLatin1Char(' ') + MessageText(91));
     dialogs.clear();
-    f->edtExtraLines.at(1)->enterText(QStringLiteral("Night shift"));
+    walk::revealControl(f->edtExtraLines.at(1));
+    typeText(f->edtExtraLines.at(1), QStringLiteral("Night shift"));
     f->cmdSave->click();
     EXPECT_EQ(list.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select AExtraLine2 from Master where StaffNo = 'E4'")).toString(), QStringLiteral("Night shift"));
@@ -375,14 +381,15 @@ void menuWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
             shot(w, "menu-wizard-place");
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 3);
-            w->cbxOutLook->setChecked(true);
-            w->spOutLookPosition->setValue(1);
+            if (!w->cbxOutLook->isChecked())
+                walk::clickIndicator(w->cbxOutLook);
+            walk::typeNumber(w->spOutLookPosition, 1);
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 4);
-            w->edtProgram->setText(QStringLiteral("/usr/bin/true"));
+            typeText(w->edtProgram, QStringLiteral("/usr/bin/true"));
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 5);
-            w->edtCaption->setText(QStringLiteral("Calculator"));
+            typeText(w->edtCaption, QStringLiteral("Calculator"));
             shot(w, "menu-wizard-caption");
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 6);
@@ -525,7 +532,7 @@ void translation(TfrmMainForm &form)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->mode(), TfrmTranslate::Mode::Label);
     EXPECT_EQ(editor->edtEnglish->text(), english);
-    editor->edtTranslation->setText(QStringLiteral("Baile"));
+    typeText(editor->edtTranslation, QStringLiteral("Baile"));
     shot(editor, "translate");
     editor->cmdExit->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -627,27 +634,30 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     const QString town = extraLine1Caption();
     const int field = w.cboField->findText(town);
     ASSERT_GE(field, 0) << town.toStdString();
-    w.cboField->setCurrentIndex(field);
+    choose(w.cboField, town);
     bool adjusted = false;
     testsupport::whenModal([&](QWidget *d) {
         adjusted = true;
         const auto tick = [d](const char *name) {
             auto *box = d->findChild<QCheckBox *>(QLatin1String(name));
             ASSERT_NE(box, nullptr) << name;
-            box->setChecked(true);
+            walk::revealControl(box);
+            if (!box->isChecked())
+                walk::clickIndicator(box);
+            EXPECT_TRUE(box->isChecked()) << name;
         };
         tick("cbxOnlyAsDays");
         tick("cbxPay");
         tick("cbxPit");
         tick("cbxShowAll");
         if (auto *pit = d->findChild<QDateEdit *>(QStringLiteral("dtpPIT")))
-            pit->setDate(QDate(Year, 1, 1));
+            typeDate(pit, QDate(Year, 1, 1));
         shot(d, "reporter-settings");
         qobject_cast<QDialog *>(d)->accept();
     });
     w.cmdSettings->click();
     ASSERT_TRUE(adjusted);
-    w.dtpPIT->setDate(QDate(Year, 1, 1));
+    typeDate(w.dtpPIT, QDate(Year, 1, 1));
     w.cmdRun->click();
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
     dialogs.clear();
@@ -693,9 +703,9 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     ASSERT_EQ(w.grdReports->rowCount(), 3);
     EXPECT_EQ(w.grdReports->item(2, 0)->text(), QStringLiteral("Sick 2025"));
     w.grdAbsReport->setRowCount(0);
-    w.cboPeriod->setCurrentIndex(0);
-    w.dtpRepStart->setDate(QDate(Year, 1, 1));
-    w.dtpRepEnd->setDate(QDate(Year, 12, 31));
+    choose(w.cboPeriod, w.cboPeriod->itemText(0));
+    typeDate(w.dtpRepStart, QDate(Year, 1, 1));
+    typeDate(w.dtpRepEnd, QDate(Year, 12, 31));
     w.grdReports->selectRow(2);
     shot(&w, "reporter-saved-reports");
     w.cmdSelectReport->click();
@@ -731,8 +741,9 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
     testsupport::whenModal([&](QWidget *modal) {
         auto *excel = qobject_cast<absrep::TfrmExcel *>(modal);
         ASSERT_NE(excel, nullptr);
-        excel->edtFile->setText(book);
-        excel->cbxHeader->setChecked(true);
+        typeText(excel->edtFile, book);
+        if (!excel->cbxHeader->isChecked())
+            walk::clickIndicator(excel->cbxHeader);
         shot(excel, "reporter-excel");
         excel->cmdwrite->click();
     });

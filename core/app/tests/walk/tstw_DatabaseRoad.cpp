@@ -148,10 +148,10 @@ TEST_P(DatabaseRoad, ANewDatabaseOpensAndTakesAnEmployee)
         details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
         details->cmdAdd->click();
         ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("N1"));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Nolan"));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
+        walk::typeField(details, "StaffNo", QVariant(QStringLiteral("N1")));
+        walk::typeField(details, "Surname", QVariant(QStringLiteral("Nolan")));
+        walk::typeField(details, "Forenames", QVariant(QStringLiteral("Pat")));
+        walk::typeField(details, "DateofJoin", QDate(2020, 1, 6));
         details->cmdSave->click();
         expectNoBox("add employee");
         EXPECT_NE(list.state(), dsInsert);

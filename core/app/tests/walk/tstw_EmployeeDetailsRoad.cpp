@@ -62,11 +62,14 @@ TEST_P(EmployeeDetailsRoad, LeavingTheForenamesFillsKnownAsFromWhatWasTyped)
         f->cmdCancel->click();
         expectNoBox("new employee");
 
-        // An employee without Known As whose forenames change: the new ones count.
+        // An employee without Known As (the office clears the one the forenames gave) whose
+        // forenames change: the new ones count.
         ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
-        ASSERT_TRUE(list.fieldByName(QStringLiteral("KnownAs")).isNull());
+        EXPECT_EQ(list.fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Ann"));
         f->cmdEdit->click();
         ASSERT_EQ(list.state(), dsEdit);
+        testsupport::typeAndLeave(f->edtKnownAs, QString());
+        ASSERT_TRUE(list.fieldByName(QStringLiteral("KnownAs")).asString().isEmpty());
         typeAndLeave(f->edtForenames, QStringLiteral("Dec"));
         EXPECT_EQ(list.fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Dec"));
         // Once Known As holds a name, other forenames leave it.
@@ -164,8 +167,8 @@ TEST_P(EmployeeDetailsRoad, ACopyWorksItsLeaveFiguresOutFromItsOwnJoiningDate)
         EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveTaken")).asFloat(), 0);
         EXPECT_EQ(list.fieldByName(QStringLiteral("LeaveCF")).asFloat(), 0);
         EXPECT_TRUE(list.fieldByName(QStringLiteral("DSchEffDate")).isNull());
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        walk::typeField(f, "StaffNo", QVariant(QStringLiteral("E2")));
+        walk::typeField(f, "DateofJoin", QDate(2024, 3, 1));
         f->cmdSave->click();
         expectNoBox("copy saved");
         const ResultSet copy = dmEmpCom->dbsEmp->select(

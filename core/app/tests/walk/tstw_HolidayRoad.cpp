@@ -321,8 +321,8 @@ void fourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
     testsupport::whenModal([&](QWidget *w) {
         auto *wizard = qobject_cast<TfrmWizTemp *>(w);
         ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
-        wizard->edtName->setText(QStringLiteral("Four Days"));
-        wizard->dtpStart->setDate(day(1, 6));
+        typeText(wizard->edtName, QStringLiteral("Four Days"));
+        typeDate(wizard->dtpStart, day(1, 6));
         for (int d = 0; d < wizard->chkDays.size(); ++d) {
             const bool works = d >= 1 && d <= 4; // Sunday first
             if (wizard->chkDays[d]->isChecked() != works)
@@ -374,10 +374,8 @@ void holidayOfTheFourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_TRUE(f->edtCategory->hasFocus());
     QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
     tabOn(f->edtCategory);
-    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
-    f->dtpStartDate->enterDate(day(6, 2));
-    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
-    f->dtpEndDate->enterDate(day(6, 6));
+    clickAndTypeDate(f->dtpStartDate, day(6, 2));
+    clickAndTypeDate(f->dtpEndDate, day(6, 6));
     QTest::mouseClick(f->edtReason, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 4.0);
     f->cmdSave->click();
@@ -439,10 +437,8 @@ void elevenDaysSick(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_TRUE(f->edtCategory->hasFocus());
     QTest::keyClicks(f->edtCategory, QStringLiteral("Sick Leave"));
     tabOn(f->edtCategory);
-    QTest::mouseClick(f->dtpStartDate, Qt::LeftButton);
-    f->dtpStartDate->enterDate(day(11, 3));
-    QTest::mouseClick(f->dtpEndDate, Qt::LeftButton);
-    f->dtpEndDate->enterDate(day(11, 17));
+    clickAndTypeDate(f->dtpStartDate, day(11, 3));
+    clickAndTypeDate(f->dtpEndDate, day(11, 17));
     QTest::mouseClick(f->edtDuration, Qt::LeftButton);
     QTest::mouseClick(f->edtReason, Qt::LeftButton); // the duration's exit applies the rule
     EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 11.0);
@@ -504,10 +500,10 @@ void recurringHalfDays(TfrmMainForm &form, ScriptedDialogService &dialogs)
         QTest::keyClick(d->edtCategory, Qt::Key_Tab);
         d->edtDuration->selectAll();
         QTest::keyClicks(d->edtDuration, QStringLiteral("0.5"));
-        d->dtpStart->setDate(day(10, 13));
-        d->speWEvery->setValue(1);
-        d->cboWDay->setCurrentIndex(3); // Wednesday
-        d->speOccurrences->setValue(2);
+        typeDate(d->dtpStart, day(10, 13));
+        typeNumber(d->speWEvery, 1);
+        choose(d->cboWDay, QStringLiteral("Wednesday"));
+        typeNumber(d->speOccurrences, 2);
         whenModalIs<TfrmGlbRecrPart>([&](TfrmGlbRecrPart *part) {
             askedPart = true;
             part->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();

@@ -88,6 +88,8 @@
 #include <QDateTimeEdit>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -167,6 +169,32 @@ void firstStart(TfrmMainForm &form)
     EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuAbsence"))->isEnabled());
 }
 
+// A field of Employee Details typed and left.
+void typeOnDetails(QLineEdit *field, const QString &text)
+{
+    revealControl(field);
+    typeText(field, text);
+}
+// A date of Employee Details typed whole and left.
+void typeDateOnDetails(DBDateEdit *box, const QDate &date)
+{
+    revealControl(box);
+    testsupport::focusIn(box);
+    QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+    testsupport::leave(box);
+    EXPECT_EQ(box->value(), date) << box->objectName().toStdString();
+}
+
+// A grid's check cell picked with the mouse and ticked with Space, as a user ticks it.
+void tickCell(QTableWidget *grid, int row, int column)
+{
+    QApplication::setActiveWindow(grid->window());
+    testsupport::clickRow(grid, grid->model()->index(row, column));
+    grid->setFocus(Qt::MouseFocusReason);
+    if (grid->item(row, column)->checkState() != Qt::Checked)
+        QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->item(row, column)->checkState(), Qt::Checked) << grid->objectName().toStdString() << " " << row << "," << column;
+}
 void companySetUp(TfrmMainForm &form)
 {
     auto *f = setUpCompany(form, QStringLiteral("O'Hara Engineering"));
@@ -181,7 +209,7 @@ void leaveYear(TfrmMainForm &form)
     testsupport::whenModal([](QWidget *w) {
         auto *f = qobject_cast<TfrmCmpHSet *>(w);
         ASSERT_NE(f, nullptr) << w->objectName().toStdString();
-        f->edtstartDate->setDate(QDate(LeaveYear, 1, 1));
+        typeDate(f->edtstartDate, QDate(LeaveYear, 1, 1));
         EXPECT_EQ(f->edtEndDate->date(), QDate(LeaveYear, 12, 31));
         shot("holiday-settings");
         f->cmdOK->click();
@@ -199,7 +227,7 @@ void publicHolidays(TfrmMainForm &form)
     // Two public holidays inside the leave year: a Monday and a Thursday.
     for (const auto &[date, name] : {std::pair{QDate(LeaveYear, 3, 17), "St Patrick's Day"}, std::pair{QDate(LeaveYear, 12, 25), "Christmas Day"}}) {
         f->cmdAdd->click();
-        f->edtDDateFrom->enterDate(date);
+        typeDate(f->edtDDateFrom, date);
         QTest::keyClicks(f->edtADescription, QLatin1String(name));
         f->cmdSave->click();
     }
@@ -217,7 +245,7 @@ void absenceCategories(TfrmMainForm &form)
         f->cmdAdd->click();
         QTest::keyClicks(f->edtCategory, category);
         if (annual != f->chkAnnual->isChecked())
-            f->chkAnnual->click();
+            clickIndicator(f->chkAnnual);
         f->cmdSave->click();
     };
     add(QStringLiteral("Holiday"), true);
@@ -270,8 +298,8 @@ void tenEmployees(TfrmMainForm &form)
                 auto *search = qobject_cast<TfrmSelDup *>(w);
                 ASSERT_NE(search, nullptr) << w->objectName().toStdString();
                 if (!search->cbxSurname->isChecked())
-                    search->cbxSurname->click();
-                search->edtSurname->setText(surnames[i]);
+                    clickIndicator(search->cbxSurname);
+                typeText(search->edtSurname, surnames[i]);
                 search->cmdNext->click();
                 shot("duplicate-search");
                 search->cmdNew->click();
@@ -281,13 +309,13 @@ void tenEmployees(TfrmMainForm &form)
         }
         f->cmdAdd->click();
         ASSERT_EQ(list.state(), dsInsert);
-        field("StaffNo").setAsString(QStringLiteral("E%1").arg(i + 1));
-        field("Surname").setAsString(surnames[i]);
-        field("Forenames").setAsString(QStringLiteral("Pat"));
-        field("DateofJoin").setAsDateTime(day(2020, 1, 6));
+        typeOnDetails(f->edtEmpNo, QStringLiteral("E%1").arg(i + 1));
+        typeOnDetails(f->edtSurname, surnames[i]);
+        typeOnDetails(f->edtForenames, QStringLiteral("Pat"));
+        typeDateOnDetails(f->dtpDateOfJoin, QDate(2020, 1, 6));
         // Birthdays for the reminders: E1 is 32 today, E2 40 in three days.
         if (i < 2)
-            field("DOB").setAsDateTime(QDateTime(birthday(i == 0 ? "E1" : "E2"), QTime(0, 0)));
+            typeDateOnDetails(f->dtpDOB, birthday(i == 0 ? "E1" : "E2"));
         f->cmdSave->click();
         ASSERT_NE(list.state(), dsInsert);
     }
@@ -300,10 +328,10 @@ void tenEmployees(TfrmMainForm &form)
     f->cmdCopy->click();
     ASSERT_EQ(list.state(), dsInsert);
     if (field("StaffNo").asString().isEmpty())
-        field("StaffNo").setAsString(QStringLiteral("E10"));
+        typeOnDetails(f->edtEmpNo, QStringLiteral("E10"));
     EXPECT_EQ(field("Surname").asString(), QStringLiteral("O'Connor"));
-    field("Forenames").setAsString(QStringLiteral("Sam"));
-    field("DateofJoin").setAsDateTime(day(2020, 1, 6));
+    typeOnDetails(f->edtForenames, QStringLiteral("Sam"));
+    typeDateOnDetails(f->dtpDateOfJoin, QDate(2020, 1, 6));
     f->cmdSave->click();
     ASSERT_NE(list.state(), dsInsert);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 10);
@@ -333,7 +361,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(pay.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
     f->cmdSave->click();
     EXPECT_EQ(pay.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct StaffNo) from PayHist where NPay = 26000")).toInt(), 10);
@@ -410,13 +438,15 @@ void recurringAbsence(TfrmMainForm &form)
     testsupport::whenModal([](QWidget *window) {
         auto *d = qobject_cast<TfrmGlbRecr *>(window);
         ASSERT_NE(d, nullptr) << window->objectName().toStdString();
-        d->edtDuration->setText(QStringLiteral("1"));
-        d->edtCategory->enterText(QStringLiteral("Holiday"));
-        d->edtCategory->OnExitHandler(d->edtCategory);
-        d->dtpStart->setDate(QDate(LeaveYear, 3, 31));
-        d->speWEvery->setValue(1);
-        d->cboWDay->setCurrentIndex(3); // Wednesday
-        d->speOccurrences->setValue(3);
+        QApplication::setActiveWindow(d);
+        d->edtCategory->setFocus();
+        QTest::keyClicks(d->edtCategory, QStringLiteral("Holiday"));
+        QTest::keyClick(d->edtCategory, Qt::Key_Tab);
+        typeText(d->edtDuration, QStringLiteral("1"));
+        typeDate(d->dtpStart, QDate(LeaveYear, 3, 31));
+        typeNumber(d->speWEvery, 1);
+        choose(d->cboWDay, QStringLiteral("Wednesday"));
+        typeNumber(d->speOccurrences, 3);
         EXPECT_EQ(d->dtpStart->date(), QDate(LeaveYear, 4, 2));
         shot("recurring-absence");
         d->cmdOK->click();
@@ -460,8 +490,8 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         auto *planner = qobject_cast<TfrmHolEntry *>(w);
         ASSERT_NE(planner, nullptr) << w->objectName().toStdString();
         shown = true;
-        planner->dtpStart->setDate(QDate(LeaveYear, 3, 1));
-        planner->dtpEnd->setDate(QDate(LeaveYear, 7, 31));
+        typeDate(planner->dtpStart, QDate(LeaveYear, 3, 1));
+        typeDate(planner->dtpEnd, QDate(LeaveYear, 7, 31));
         testsupport::click(planner->cmdView);
         ASSERT_EQ(planner->model->employeeCount(), 10);
         const int e1 = absenceKey("E1", QDate(LeaveYear, 3, 17));
@@ -491,9 +521,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
             EXPECT_EQ(entry->cboCategory->currentText(), QStringLiteral("Holiday"));
             EXPECT_EQ(entry->dtpStart->date(), QDate(LeaveYear, 7, 7));
             // A click into the end picker, the date, and on to the next control.
-            testsupport::focusIn(entry->dtpEnd);
-            entry->dtpEnd->setDate(QDate(LeaveYear, 7, 8));
-            testsupport::leave(entry->dtpEnd);
+            typeDate(entry->dtpEnd, QDate(LeaveYear, 7, 8));
             EXPECT_DOUBLE_EQ(entry->edtDuration->text().toDouble(), 2.0);
             shot("absence-detail-entry");
             entry->cmdOk->click();
@@ -537,7 +565,7 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     testsupport::whenModal([](QWidget *w) {
         auto *choice = qobject_cast<TfrmGlobUp *>(w);
         ASSERT_NE(choice, nullptr) << w->metaObject()->className();
-        choice->rdoAll->click();
+        clickIndicator(choice->rdoAll);
         shot("global-update-choice");
         choice->cmdok->click(); // the list of every employee
         if (choice->isVisible())
@@ -546,15 +574,12 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->cmdGlobalUp->click();
     dialogs.clear();
     ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    QApplication::setActiveWindow(f->window());
     testsupport::focusIn(f->edtCategory);
-    f->edtCategory->enterText(QStringLiteral("Holiday"));
-    testsupport::leave(f->edtCategory);
-    testsupport::focusIn(f->dtpStartDate);
-    f->dtpStartDate->enterDate(QDate(LeaveYear, 8, 1));
-    testsupport::leave(f->dtpStartDate);
-    testsupport::focusIn(f->dtpEndDate);
-    f->dtpEndDate->enterDate(QDate(LeaveYear, 8, 1));
-    testsupport::leave(f->dtpEndDate);
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
+    QTest::keyClick(f->edtCategory, Qt::Key_Tab);
+    typeDate(f->dtpStartDate, QDate(LeaveYear, 8, 1));
+    typeDate(f->dtpEndDate, QDate(LeaveYear, 8, 1));
     f->cmdSave->click();
     EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().size();
     dialogs.clear(); // the insert says how it went
@@ -591,20 +616,19 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->cmdAdd->click();
     ASSERT_EQ(q.state(), dsInsert);
     QTest::keyClicks(f->edtSchemeName, QStringLiteral("Sick Pay"));
-    f->rb2->click();
-    q.fieldByName(QStringLiteral("dstart")).setAsDateTime(day(LeaveYear, 1, 1));
-    q.fieldByName(QStringLiteral("dend")).setAsDateTime(day(LeaveYear, 12, 31));
+    clickIndicator(f->rb2);
+    clickAndTypeDate(f->dtpStartDate, QDate(LeaveYear, 1, 1));
+    clickAndTypeDate(f->dtpEndDate, QDate(LeaveYear, 12, 31));
     const int field = f->cboField->findText(QStringLiteral("ACategory"), Qt::MatchFixedString);
     ASSERT_GE(field, 0);
-    // The category is offered by its caption.
+    // The category is offered by its caption; the hidden field list follows the choice.
     EXPECT_EQ(f->cboCaption->itemText(field), QStringLiteral("Category"));
-    f->cboCaption->setCurrentIndex(field);
-    f->cboField->setCurrentIndex(field);
-    f->FillCriteriaGrid();
+    choose(f->cboCaption, QStringLiteral("Category"));
+    EXPECT_EQ(f->cboField->currentIndex(), field);
     bool ticked = false;
     for (int r = 0; r < f->grdField->rowCount(); ++r) {
         if (f->grdField->item(r, 0) && f->grdField->item(r, 0)->text() == QStringLiteral("Sick Leave")) {
-            f->grdField->item(r, 1)->setCheckState(Qt::Checked);
+            tickCell(f->grdField, r, 1);
             ticked = true;
         }
     }
@@ -622,9 +646,9 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
     testsupport::whenModal([](QWidget *w) {
         auto *d = qobject_cast<TfrmAddAllowance *>(w);
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        d->edtAllow->setText(QStringLiteral("5"));
-        d->edtFrom->setText(QStringLiteral("0"));
-        d->edtTo->setText(QStringLiteral("99"));
+        typeText(d->edtAllow, QStringLiteral("5"));
+        typeText(d->edtFrom, QStringLiteral("0"));
+        typeText(d->edtTo, QStringLiteral("99"));
         shot("scheme-allowance");
         d->cmdOK->click();
     });
@@ -648,10 +672,9 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
                 row = r;
         EXPECT_EQ(m->grdEmp->rowCount(), 10);
         if (column >= 0 && row >= 0) {
-            m->grdEmp->item(row, column)->setCheckState(Qt::Checked);
+            tickCell(m->grdEmp, row, column);
             testsupport::click(m->cmdSaveChanges);
-            m->cboPeriodScheme->setCurrentIndex(m->cboPeriodScheme->findText(QStringLiteral("Sick Pay")));
-            m->ShowPeriodScheme();
+            choose(m->cboPeriodScheme, QStringLiteral("Sick Pay"));
             EXPECT_EQ(m->lblDates->text(), QStringLiteral("This Scheme runs from 01/01/2025 to 31/12/2025"));
             ASSERT_EQ(m->grdPeriod->rowCount(), 1);
             EXPECT_EQ(m->grdPeriod->item(0, 0)->text(), QStringLiteral("E2"));
@@ -782,7 +805,8 @@ void anniversaryReminders(TfrmMainForm &form)
         details->cmdEdit->click();
         ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsEdit);
         ASSERT_FALSE(details->dtpExtraDates.isEmpty());
-        details->dtpExtraDates.first()->enterDate(birthday(staff));
+        revealControl(details->dtpExtraDates.first());
+        typeDate(details->dtpExtraDates.first(), birthday(staff));
         details->cmdSave->click();
         ASSERT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
         EXPECT_EQ(emp().scalar(QStringLiteral("select DEXTRADATE1 from Master where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(staff)}})
@@ -802,13 +826,12 @@ void anniversaryReminders(TfrmMainForm &form)
         bool added = false;
         whenModalIs<TfrmAddRem>([&](TfrmAddRem *d) {
             added = true;
-            d->edtName->setText(QStringLiteral("Birthdays"));
-            const int field = d->cboDateField->findText(QStringLiteral("Extra Date1"));
-            ASSERT_GE(field, 0);
-            d->cboDateField->setCurrentIndex(field);
-            d->cboType->setCurrentIndex(d->cboType->findText(QStringLiteral("Anniversary")));
-            d->spnDays->setValue(3);
-            d->memNotes->setPlainText(QStringLiteral("%EMP% will be %Year% on %Date%"));
+            typeText(d->edtName, QStringLiteral("Birthdays"));
+            choose(d->cboDateField, QStringLiteral("Extra Date1"));
+            choose(d->cboType, QStringLiteral("Anniversary"));
+            typeNumber(d->spnDays, 3);
+            tabInto(d->memNotes);
+            QTest::keyClicks(d->memNotes, QStringLiteral("%EMP% will be %Year% on %Date%"));
             shot("reminder-setup");
             d->cmdok->click();
         });
@@ -867,8 +890,8 @@ void reporterWindow(TfrmMainForm &)
         if (c.ticked)
             ticked << c.text;
     EXPECT_EQ(ticked, QStringList{QStringLiteral("Sick Leave")});
-    w.dtpStart->setDate(QDate(LeaveYear, 1, 1));
-    w.dtpEnd->setDate(QDate(LeaveYear, 12, 31));
+    typeDate(w.dtpStart, QDate(LeaveYear, 1, 1));
+    typeDate(w.dtpEnd, QDate(LeaveYear, 12, 31));
     // The report field: Department, the reporter's own choice, offered on a new site as on an
     // established one, with the record's other text fields.
     EXPECT_EQ(w.cboField->currentText(), QStringLiteral("Department"));

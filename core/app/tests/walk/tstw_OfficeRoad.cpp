@@ -77,6 +77,9 @@ using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
 using walk::choose;
+using walk::clickIndicator;
+using walk::typeDate;
+using walk::typeText;
 using walk::whenModalIs;
 using walk::shot;
 
@@ -114,6 +117,29 @@ void addEmployee(TfrmEmpDts &f, const Person &p)
                           {"DateofJoin", p.joined}});
 }
 
+// A grid cell picked with the mouse, F2 to edit it, the text typed (or the entry chosen by keys
+// where the cell offers a list) and Enter.
+void typeCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    QApplication::setActiveWindow(grid->window());
+    testsupport::clickRow(grid, grid->model()->index(row, column));
+    grid->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << grid->objectName().toStdString() << " " << row << "," << column << " opened no editor: "
+                                                   << (editor ? editor->metaObject()->className() : "none") << " " << int(grid->editTriggers());
+    if (auto *list = qobject_cast<QComboBox *>(editor)) {
+        choose(list, text);
+    } else {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, text);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents(); // the view commits the editor's text queued
+    EXPECT_EQ(grid->item(row, column)->text(), text) << grid->objectName().toStdString() << " " << row << "," << column;
+}
+
 // Three employees typed on Employee Details.
 void threeEmployees(TfrmMainForm &form)
 {
@@ -138,16 +164,16 @@ void payScales(TfrmMainForm &form)
     ASSERT_NE(f, nullptr) << "Pay Scales";
     f->cmdAdd->click();
     ASSERT_EQ(dmGlobal->qryPayScales.state(), dsInsert);
-    dmGlobal->qryPayScales.fieldByName(QStringLiteral("grade")).setAsString(QStringLiteral("G1"));
-    f->grdPoints->item(0, 1)->setText(QStringLiteral("20000"));
-    f->grdPoints->item(1, 1)->setText(QStringLiteral("21000"));
-    f->grdPoints->item(0, 2)->setText(QStringLiteral("12")); // a year at point 1 before the next increment
+    typeText(f->edtGrade, QStringLiteral("G1"));
+    typeCell(f->grdPoints, 0, 1, QStringLiteral("20000"));
+    typeCell(f->grdPoints, 1, 1, QStringLiteral("21000"));
+    typeCell(f->grdPoints, 0, 2, QStringLiteral("12")); // a year at point 1 before the next increment
     f->cmdSave->click();
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("select Point1 from PayScale where Grade = 'G1'")).toDouble(), 20000);
     bool raised = false;
     whenModalIs<TfrmScaleWizard>([&](TfrmScaleWizard *w) {
         raised = true;
-        w->edtPercent->setText(QStringLiteral("5"));
+        typeText(w->edtPercent, QStringLiteral("5"));
         w->btnOK->click();
     });
     f->btnWizard->click();
@@ -168,7 +194,7 @@ void payPeriods(TfrmMainForm &form)
         shot(d, "pay-periods");
         ASSERT_EQ(d->Boxes.size(), 5);
         EXPECT_EQ(d->Boxes.at(0)->currentText(), QStringLiteral("52"));
-        d->Boxes.at(0)->setCurrentIndex(d->Boxes.at(0)->findText(QStringLiteral("53")));
+        choose(d->Boxes.at(0), QStringLiteral("53"));
         d->cmdOK->click();
     });
     form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
@@ -196,7 +222,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(pay.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
     f->cmdSave->click();
     EXPECT_EQ(pay.state(), dsBrowse);
     dialogs.clear();
@@ -273,7 +299,7 @@ void setSetting(QTableWidget *grid, const QString &value, const QString &setting
 {
     for (int r = 0; r < grid->rowCount(); ++r) {
         if (cell(grid, r, 0) == value) {
-            grid->item(r, 1)->setText(setting);
+            typeCell(grid, r, 1, setting);
             return;
         }
     }
@@ -314,18 +340,18 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
     whenModalIs<TfrmCSO>([&](TfrmCSO *screen) {
         ran = true;
         dialogs.clear();
-        screen->dtpStart->setDate(QDate(2025, 10, 1));
-        screen->dtpEnd->setDate(QDate(2025, 12, 31));
-        screen->cbTaxYear->setEditText(QStringLiteral("2025"));
+        typeDate(screen->dtpStart, QDate(2025, 10, 1));
+        typeDate(screen->dtpEnd, QDate(2025, 12, 31));
+        typeText(screen->cbTaxYear->lineEdit(), QStringLiteral("2025"));
         setSetting(screen->grdJobtitle, QStringLiteral("Manager"), QStringLiteral("Type 1"));
         setSetting(screen->grdJobtitle, QStringLiteral("Clerk"), QStringLiteral("Type 2"));
         setSetting(screen->grdContractType, QStringLiteral("FT"), QStringLiteral("Full-Time"));
         setSetting(screen->grdContractType, QStringLiteral("PT"), QStringLiteral("Part-Time"));
         setSetting(screen->grdPay, QStringLiteral("BASIC"), QStringLiteral("Regular Wages & Salaries"));
         ASSERT_EQ(screen->grdPayroll->rowCount(), 1);
-        screen->grdPayroll->item(0, 1)->setText(QStringLiteral("10"));
-        screen->grdPayroll->item(0, 2)->setText(QStringLiteral("12"));
-        screen->grdPayroll->item(0, 3)->setText(QStringLiteral("Y"));
+        typeCell(screen->grdPayroll, 0, 1, QStringLiteral("10"));
+        typeCell(screen->grdPayroll, 0, 2, QStringLiteral("12"));
+        typeCell(screen->grdPayroll, 0, 3, QStringLiteral("Y"));
         screen->xpButton1->click();
         EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
         QTableWidget *full = screen->ResultGrids.value(QStringLiteral("grdFullTime"));
@@ -341,7 +367,7 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdFullWages")), 2, 1), QStringLiteral("7149.99"));
         EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdPartWages")), 1, 2), QStringLiteral("5000.00"));
         for (int page = 0; page < screen->pgcMain->count(); ++page) {
-            screen->pgcMain->setCurrentIndex(page);
+            testsupport::showTab(screen->pgcMain, screen->pgcMain->widget(page));
             shot(screen, QStringLiteral("cso-%1").arg(page).toLatin1().constData());
         }
         EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("4"));
@@ -396,7 +422,7 @@ void throughMenu(TfrmMainForm &form, const char *item, std::function<void(W *)> 
 void administration(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     throughMenu<TfrmSystemNumbers>(form, "SystemNumbers1", [](TfrmSystemNumbers *d) {
-        d->edtStaffSysNumber->setText(QStringLiteral("100"));
+        typeText(d->edtStaffSysNumber, QStringLiteral("100"));
         d->cmdOK->click();
     });
     EXPECT_EQ(hr().scalar(QStringLiteral("select StaffNo from SysNo")).toString().trimmed(), QStringLiteral("100"));
@@ -433,9 +459,9 @@ void turnover(TfrmMainForm &form, const QString &pdf)
     bool ran = false;
     whenModalIs<TfrmTurnOver>([&](TfrmTurnOver *w) {
         ran = true;
-        w->dtpStart->setDate(QDate(2025, 10, 1));
-        w->dtpEnd->setDate(QDate(2025, 12, 31));
-        w->cboStep->setCurrentIndex(w->cboStep->findText(QStringLiteral("Monthly")));
+        typeDate(w->dtpStart, QDate(2025, 10, 1));
+        typeDate(w->dtpEnd, QDate(2025, 12, 31));
+        choose(w->cboStep, QStringLiteral("Monthly"));
         w->cmdRun->click();
         shot(w, "turnover");
         QStringList headers;
@@ -514,11 +540,16 @@ void gradeAndIncrementDate(TfrmMainForm &form)
     f->cmdAdd->click();
     Query &pay = dmEmpHst->qryEmpPay;
     ASSERT_EQ(pay.state(), dsInsert);
-    ASSERT_TRUE(f->dtpFromDate->enterDate(QDate(2026, 1, 1)));
+    typeDate(f->dtpFromDate, QDate(2026, 1, 1));
     choose(f->cboGrade, QStringLiteral("G1"));
     choose(f->cboPoint, QStringLiteral("Point 1"));
     EXPECT_DOUBLE_EQ(pay.fieldByName(QStringLiteral("NPay")).asFloat(), 21000);
-    pay.fieldByName(QStringLiteral("AReason")).setAsString(QStringLiteral("Onto the scale"));
+    typeText(f->edtReason, QStringLiteral("Onto the scale"));
+    // A reason new to its list: the question offering to add it, answered Yes by default.
+    auto &dialogs = static_cast<ScriptedDialogService &>(DialogService::instance());
+    ASSERT_EQ(dialogs.boxes().size(), 1);
+    EXPECT_EQ(dialogs.boxes().first().text, MessageText(658));
+    dialogs.clear();
     f->cmdSave->click();
     ASSERT_EQ(pay.state(), dsBrowse);
     shot(f, "pay-details-grade");
@@ -530,7 +561,7 @@ void gradeAndIncrementDate(TfrmMainForm &form)
     details = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(details, nullptr);
     details->cmdEdit->click();
-    ASSERT_TRUE(details->dtpIncrementDate->enterDate(QDate(2026, 6, 1)));
+    typeDate(details->dtpIncrementDate, QDate(2026, 6, 1));
     details->cmdSave->click();
     EXPECT_EQ(emp().scalar(QStringLiteral("select DIncrementDate from Master where StaffNo = 'E2'")).toDate(), QDate(2026, 6, 1));
     details->parentWidget()->close();
@@ -546,8 +577,8 @@ void incrementManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
     whenModalIs<TfrmWizInc>([&](TfrmWizInc *w) {
         ran = true;
         shot(w, "increment-manager");
-        w->dtpFrom->setDate(QDate(2026, 1, 1));
-        w->dtpTo->setDate(QDate(2026, 12, 31));
+        typeDate(w->dtpFrom, QDate(2026, 1, 1));
+        typeDate(w->dtpTo, QDate(2026, 12, 31));
         w->cmdStart->click();
         shot(w, "increment-manager-due");
         ASSERT_EQ(w->grdEmp->rowCount(), 1);
@@ -599,16 +630,12 @@ void changesReport(TfrmMainForm &form)
 // of 4.50 a week, 4 occurrences, makes 18.00; 120 miles claimed at 0.45 cost 54.00.
 void allowancesAndExpenses(TfrmMainForm &form)
 {
-    const auto leave = [](QWidget *edit) {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QCoreApplication::sendEvent(edit, &out);
-    };
     form.RunMenuItem(menuItem(form, "mnuCmpAll"));
     if (auto *f = openedChild<TfrmCmpAllow>(form)) {
         f->cmdAdd->click();
-        EXPECT_TRUE(f->edtCode->enterText(QStringLiteral("MEAL")));
-        EXPECT_TRUE(f->edtDescription->enterText(QStringLiteral("Meal allowance")));
-        EXPECT_TRUE(f->edtRate->enterText(QStringLiteral("4.50")));
+        typeText(f->edtCode, QStringLiteral("MEAL"));
+        typeText(f->edtDescription, QStringLiteral("Meal allowance"));
+        typeText(f->edtRate, QStringLiteral("4.50"));
         choose(f->cboFrequency, QStringLiteral("Weekly"));
         f->cmdSave->click();
         shot(f, "company-allowances");
@@ -619,9 +646,9 @@ void allowancesAndExpenses(TfrmMainForm &form)
     form.RunMenuItem(menuItem(form, "mnuCmpExp"));
     if (auto *f = openedChild<TfrmCmpExp>(form)) {
         f->cmdAdd->click();
-        EXPECT_TRUE(f->edtCode->enterText(QStringLiteral("MIL")));
-        EXPECT_TRUE(f->edtDescription->enterText(QStringLiteral("Mileage")));
-        EXPECT_TRUE(f->edtRate->enterText(QStringLiteral("0.45")));
+        typeText(f->edtCode, QStringLiteral("MIL"));
+        typeText(f->edtDescription, QStringLiteral("Mileage"));
+        typeText(f->edtRate, QStringLiteral("0.45"));
         f->cmdSave->click();
         shot(f, "company-expenses");
         f->parentWidget()->close();
@@ -639,9 +666,8 @@ void allowancesAndExpenses(TfrmMainForm &form)
     all->cmdAdd->click();
     choose(all->cboDescription, QStringLiteral("Meal allowance"));
     EXPECT_EQ(all->edtCode->text(), QStringLiteral("MEAL"));
-    EXPECT_TRUE(all->dtpStart->enterDate(QDate(2026, 1, 5)));
-    EXPECT_TRUE(all->edtOccurance->enterText(QStringLiteral("4")));
-    leave(all->edtOccurance);
+    typeDate(all->dtpStart, QDate(2026, 1, 5));
+    typeText(all->edtOccurance, QStringLiteral("4"));
     all->cmdSave->click();
     shot(all, "employee-allowances");
     all->parentWidget()->close();
@@ -658,8 +684,7 @@ void allowancesAndExpenses(TfrmMainForm &form)
     exp->cmdAdd->click();
     choose(exp->cboDescription, QStringLiteral("Mileage"));
     EXPECT_EQ(exp->edtCode->text(), QStringLiteral("MIL"));
-    EXPECT_TRUE(exp->edtAmount->enterText(QStringLiteral("120")));
-    leave(exp->edtAmount);
+    typeText(exp->edtAmount, QStringLiteral("120"));
     exp->cmdSave->click();
     shot(exp, "employee-expenses");
     exp->parentWidget()->close();
@@ -704,12 +729,12 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
     ASSERT_NE(late, nullptr) << "Lateness";
     late->cmdAdd->click();
     if (!late->DBCheckBox1->isChecked())
-        late->DBCheckBox1->click(); // a manual entry: the points as typed
-    EXPECT_TRUE(late->dtpDateofLateness->enterDate(QDate(2025, 11, 10)));
-    EXPECT_TRUE(late->txtMinutes->enterText(QStringLiteral("20")));
-    EXPECT_TRUE(late->edtPoints->enterText(QStringLiteral("3")));
-    EXPECT_TRUE(late->dtpDateofExpiry->enterDate(QDate(2026, 5, 10)));
-    EXPECT_TRUE(late->edtReason->enterText(QStringLiteral("Traffic")));
+        clickIndicator(late->DBCheckBox1); // a manual entry: the points as typed
+    typeDate(late->dtpDateofLateness, QDate(2025, 11, 10));
+    typeText(late->txtMinutes, QStringLiteral("20"));
+    typeText(late->edtPoints, QStringLiteral("3"));
+    typeDate(late->dtpDateofExpiry, QDate(2026, 5, 10));
+    typeText(late->edtReason, QStringLiteral("Traffic"));
     late->cmdSave->click();
     shot(late, "lateness");
     late->parentWidget()->close();
@@ -717,7 +742,7 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
     bool ran = false;
     whenModalIs<TfrmLatePoints>([&](TfrmLatePoints *w) {
         ran = true;
-        w->dtpLate->setDate(QDate(2025, 12, 1));
+        typeDate(w->dtpLate, QDate(2025, 12, 1));
         w->cmdRun->click();
         shot(w, "lateness-points");
         ASSERT_EQ(w->grdSummany->rowCount(), 1);
@@ -811,8 +836,8 @@ void signInAs(QStringList users)
             dialog->reject();
             return;
         }
-        dialog->edtUserCode->setText(users.first());
-        dialog->edtPassword->setText(kPassword);
+        typeText(dialog->edtUserCode, users.first());
+        typeText(dialog->edtPassword, kPassword);
         if (users.size() > 1)
             signInAs(users.mid(1));
         dialog->accept();

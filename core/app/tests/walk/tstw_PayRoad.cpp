@@ -49,6 +49,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 using walk::choose;
 using walk::current;
 using walk::emp;
+using walk::typeDate;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
@@ -117,7 +118,7 @@ void startingPay(TfrmMainForm &form, ScriptedDialogService &dialogs)
     ASSERT_EQ(pay.state(), dsInsert);
     choose(f->cboPayBasis, QStringLiteral("Salary"));
     choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-    pay.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+    testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
     f->cmdSave->click();
     EXPECT_EQ(pay.state(), dsBrowse);
     dialogs.clear(); // the copy to every employee says so
@@ -174,9 +175,9 @@ void reporterSavedReport(TfrmMainForm &, ScriptedDialogService &dialogs)
         const int row = int(names.indexOf(QString::fromLatin1(name)));
         ASSERT_GE(row, 0) << names.join(u',').toStdString();
         w.grdAbsReport->setRowCount(0);
-        w.cboPeriod->setCurrentIndex(0); // fixed dates
-        w.dtpRepStart->setDate(QDate(2025, 1, 1));
-        w.dtpRepEnd->setDate(QDate(2025, 12, 31));
+        choose(w.cboPeriod, w.cboPeriod->itemText(0)); // fixed dates
+        typeDate(w.dtpRepStart, QDate(2025, 1, 1));
+        typeDate(w.dtpRepEnd, QDate(2025, 12, 31));
         w.grdReports->selectRow(row);
         w.cmdSelectReport->click();
         EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
@@ -202,8 +203,8 @@ void reporterSummary(TfrmMainForm &, ScriptedDialogService &dialogs)
     ASSERT_NE(reporter.frmAbsAnl, nullptr);
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     walk::chooseEveryDatabaseAndSickLeave(w);
-    w.dtpStart->setDate(QDate(2025, 1, 1));
-    w.dtpEnd->setDate(QDate(2025, 12, 31));
+    typeDate(w.dtpStart, QDate(2025, 1, 1));
+    typeDate(w.dtpEnd, QDate(2025, 12, 31));
     w.cmdRun->click();
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
     dialogs.clear();

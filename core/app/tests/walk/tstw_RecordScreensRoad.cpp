@@ -134,10 +134,10 @@ void addSecondEmployee(TfrmEmpDts &f)
 {
     f.cmdAdd->click();
     Query &list = dmEmpDts->qryEmpDts;
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
-    list.fieldByName(QStringLiteral("Surname")).setAsString(QStringLiteral("Byrne"));
-    list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Bob"));
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2021, 3, 1), QTime(0, 0)));
+    walk::typeField(&f, "StaffNo", QVariant(QStringLiteral("E2")));
+    walk::typeField(&f, "Surname", QVariant(QStringLiteral("Byrne")));
+    walk::typeField(&f, "Forenames", QVariant(QStringLiteral("Bob")));
+    walk::typeField(&f, "DateofJoin", QDate(2021, 3, 1));
     f.cmdSave->click();
     EXPECT_EQ(list.state(), dsBrowse);
 }
@@ -248,7 +248,7 @@ TEST_P(RecordScreensRoad, TheAppraisorIsPickedAndTheEmployeePickerTitlesItsColum
         QTest::mouseClick(f->cmdAdd, Qt::LeftButton);
         EXPECT_EQ(pick(f->popAppraisor, QStringLiteral("Jane Boss")), QStringLiteral("Appraisor Name List"));
         EXPECT_EQ(f->edtAppraisor->text(), QStringLiteral("Jane Boss"));
-        f->dtpAppraisalDate->enterDate(QDate(2024, 5, 1));
+        walk::typeDate(f->dtpAppraisalDate, QDate(2024, 5, 1));
         QTest::mouseClick(f->cmdSave, Qt::LeftButton);
         expectNoBox("appraisal");
         EXPECT_EQ(count(QStringLiteral("select count(*) from Apprais where Appraisor = 'Jane Boss'")), 1);

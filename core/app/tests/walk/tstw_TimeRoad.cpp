@@ -58,6 +58,8 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 using walk::emp;
+using walk::typeDate;
+using walk::typeText;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
@@ -183,7 +185,7 @@ void payAndCostCodes(TfrmMainForm &form)
     for (const auto &c : codes) {
         walk::addCode(pay, QLatin1String(c.code));
         ASSERT_EQ(dmGlobal->qryPayCode.state(), dsInsert) << c.code;
-        ASSERT_TRUE(pay->edtDescription->enterText(QLatin1String(c.description)));
+        typeText(pay->edtDescription, QLatin1String(c.description));
         if (c.isDefault) {
             ASSERT_TRUE(pay->chkDefault->enterChecked(true));
         }
@@ -197,7 +199,7 @@ void payAndCostCodes(TfrmMainForm &form)
     ASSERT_NE(costs, nullptr) << "Cost Code";
     shot(costs->parentWidget(), "cost-codes");
     walk::addCode(costs, QStringLiteral("C1"));
-    ASSERT_TRUE(costs->edtDescription->enterText(QStringLiteral("Workshop")));
+    typeText(costs->edtDescription, QStringLiteral("Workshop"));
     costs->cmdSave->click();
     costs->parentWidget()->close();
 
@@ -206,7 +208,7 @@ void payAndCostCodes(TfrmMainForm &form)
     ASSERT_NE(areas, nullptr) << "Cost Centres";
     shot(areas->parentWidget(), "cost-centres");
     walk::addCode(areas, QStringLiteral("3"));
-    ASSERT_TRUE(areas->edtDescription->enterText(QStringLiteral("Sales")));
+    typeText(areas->edtDescription, QStringLiteral("Sales"));
     areas->cmdSave->click();
     areas->parentWidget()->close();
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tpaycode")).toInt(), 2);
@@ -226,8 +228,8 @@ void templateWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
         auto *wizard = qobject_cast<TfrmWizTemp *>(w);
         ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
         shot(wizard, "template-wizard-start");
-        wizard->edtName->setText(QStringLiteral("Day"));
-        wizard->dtpStart->setDate(WeekStart);
+        typeText(wizard->edtName, QStringLiteral("Day"));
+        typeDate(wizard->dtpStart, WeekStart);
         wizard->cmdNext->click();
         ASSERT_EQ(wizard->grdHours->rowCount(), 7);
         shot(wizard, "template-wizard-hours");
@@ -256,7 +258,7 @@ void templateWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
         auto *dates = qobject_cast<TfrmSelectdates *>(w);
         ASSERT_NE(dates, nullptr) << w->metaObject()->className();
         dated = true;
-        dates->dtpStartdate->setDate(WeekStart);
+        typeDate(dates->dtpStartdate, WeekStart);
         dates->cmdOK->click();
     });
     page->cmdCrtCycle->click();
@@ -294,8 +296,7 @@ void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
                 d->reject();
                 return;
             }
-            d->cboTemplate->setCurrentIndex(at);
-            emit d->cboTemplate->activated(at);
+            walk::choose(d->cboTemplate, cycle);
             d->cmdOK->click();
         });
         form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
@@ -408,16 +409,16 @@ void latenessPointSettings(TfrmMainForm &form)
         QTableWidget *grid = points->grdPoints;
         ASSERT_EQ(grid->rowCount(), 1); // a new site: only "Greater than 0"
         EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Greater than 0"));
-        points->edtPoints->setText(QStringLiteral("1"));
-        points->cboUnits->setCurrentIndex(points->cboUnits->findText(QStringLiteral("Years"), Qt::MatchFixedString));
+        typeText(points->edtPoints, QStringLiteral("1"));
+        walk::choose(points->cboUnits, points->cboUnits->itemText(points->cboUnits->findText(QStringLiteral("Years"), Qt::MatchFixedString)));
         const auto type = [points](const char *minutes, const char *value) {
             testsupport::whenModal([minutes, value](QWidget *m) {
                 auto *mins = qobject_cast<TfrmMins *>(m);
                 ASSERT_NE(mins, nullptr) << m->metaObject()->className();
                 shot(mins, "late-points");
                 if (minutes)
-                    mins->edtMins->setText(QLatin1String(minutes));
-                mins->edtPoints->setText(QLatin1String(value));
+                    typeText(mins->edtMins, QLatin1String(minutes));
+                typeText(mins->edtPoints, QLatin1String(value));
                 mins->cmdOK->click();
             });
             points->AdvSmoothButton1->click();
@@ -458,9 +459,9 @@ void latenessHistory(TfrmMainForm &form)
     page->cmdAdd->click();
     Query &late = dmEmpHst->qryEmpLat;
     ASSERT_EQ(late.state(), dsInsert);
-    ASSERT_TRUE(page->dtpDateofLateness->enterDate(WeekStart.addDays(2)));
-    ASSERT_TRUE(page->txtMinutes->enterText(QStringLiteral("15")));
-    ASSERT_TRUE(page->edtReason->enterText(QStringLiteral("Traffic")));
+    typeDate(page->dtpDateofLateness, WeekStart.addDays(2));
+    typeText(page->txtMinutes, QStringLiteral("15"));
+    typeText(page->edtReason, QStringLiteral("Traffic"));
     EXPECT_EQ(page->edtPoints->text(), QStringLiteral("2.00"));
     EXPECT_EQ(page->dtpDateofExpiry->value(), QDate(2026, 12, 2));
     shot(page->parentWidget(), "lateness-history-added");
@@ -609,10 +610,10 @@ void supervisorSheets(TfrmMainForm &form, const QStringList &opened)
         auto *sheet = qobject_cast<TfrmSupSht *>(w);
         ASSERT_NE(sheet, nullptr) << w->metaObject()->className();
         ASSERT_EQ(sheet->lstStaff->topLevelItemCount(), 2);
-        sheet->cboForeman->setCurrentIndex(sheet->cboForeman->findText(QStringLiteral("1001"), Qt::MatchStartsWith));
+        walk::choose(sheet->cboForeman, sheet->cboForeman->itemText(sheet->cboForeman->findText(QStringLiteral("1001"), Qt::MatchStartsWith)));
         EXPECT_EQ(sheet->cboForeman->currentText(), QStringLiteral("1001  -  Pat Murphy"));
-        sheet->dtpBegin->setDate(WeekStart.addDays(7));
-        sheet->edtDir->setText(folder);
+        typeDate(sheet->dtpBegin, WeekStart.addDays(7));
+        typeText(sheet->edtDir, folder);
         for (int i = 0; i < 2; ++i)
             sheet->lstStaff->topLevelItem(i)->setCheckState(0, Qt::Checked);
         shot(sheet, "supervisor-sheet");

@@ -68,6 +68,8 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 using walk::emp;
+using walk::typeDate;
+using walk::typeText;
 using walk::hr;
 using walk::menuItem;
 using walk::openedChild;
@@ -138,11 +140,15 @@ void employees(TfrmMainForm &form)
         }
         f->cmdAdd->click();
         ASSERT_EQ(list.state(), dsInsert);
-        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QLatin1String(p.staffNo));
-        list.fieldByName(QStringLiteral("Surname")).setAsString(QLatin1String(p.surname));
-        list.fieldByName(QStringLiteral("Forenames")).setAsString(QStringLiteral("Pat"));
-        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(day(QDate(2020, 1, 6)));
-        list.fieldByName(QStringLiteral("JobTitle")).setAsString(QLatin1String(p.job));
+        for (const auto &[box, text] : {std::pair<QLineEdit *, QString>{f->edtEmpNo, QLatin1String(p.staffNo)},
+                                        {f->edtSurname, QLatin1String(p.surname)},
+                                        {f->edtForenames, QStringLiteral("Pat")},
+                                        {f->edtJobTitle, QLatin1String(p.job)}}) {
+            walk::revealControl(box);
+            typeText(box, text);
+        }
+        walk::revealControl(f->dtpDateOfJoin);
+        typeDate(f->dtpDateOfJoin, QDate(2020, 1, 6));
         f->cmdSave->click();
         ASSERT_NE(list.state(), dsInsert);
         EXPECT_EQ(offered, QLatin1String(p.job) == QLatin1String("Rigger"));
@@ -169,10 +175,10 @@ void pay(TfrmMainForm &form)
         Query &q = dmEmpHst->qryEmpPay;
         f->cmdAdd->click();
         ASSERT_EQ(q.state(), dsInsert);
-        f->dtpFromDate->enterDate(QDate(2020, 1, 6));
+        typeDate(f->dtpFromDate, QDate(2020, 1, 6));
         choose(f->cboPayBasis, QStringLiteral("Salary"));
         choose(f->cboPayPeriod, QStringLiteral("Monthly"));
-        q.fieldByName(QStringLiteral("NPay")).setAsFloat(26000);
+        testsupport::typeAndLeave(f->edtPay, QStringLiteral("26000"));
         f->cmdSave->click();
         EXPECT_EQ(q.state(), dsBrowse);
         f->parentWidget()->close();
@@ -200,8 +206,8 @@ void completeSeveral(TfrmMainForm &form)
         ASSERT_EQ(d->Model->rowCount(), 3);
         choose(d->cboSubject, QStringLiteral("Ropes"));
         d->cmdDeselect->click();
-        d->dtpDate->setValue(today.addDays(-5));
-        d->cboCompleted->setCurrentIndex(0);
+        typeDate(d->dtpDate, today.addDays(-5));
+        choose(d->cboCompleted, d->cboCompleted->itemText(0));
         d->cmdok->click();
     });
     f->cmdCompAll->click();
@@ -263,8 +269,8 @@ void trainingManager(TfrmMainForm &form)
         shot(w, "TfrmEmpTCom");
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         shown = true;
-        d->dtpDate->setValue(today);
-        d->cboCompleted->setCurrentIndex(0);
+        typeDate(d->dtpDate, today);
+        choose(d->cboCompleted, d->cboCompleted->itemText(0));
         d->cmdok->click();
     });
     man->cmdComplete->click();
@@ -295,7 +301,7 @@ void overdue(TfrmMainForm &form)
         auto *d = qobject_cast<TfrmEmpTRes *>(w);
         shot(w, "TfrmEmpTRes");
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-        d->dtpCompleteBy->enterDate(today.addDays(7));
+        typeDate(d->dtpCompleteBy, today.addDays(7));
         d->cmdok->click();
     });
     f->cmdReschedule->click();
@@ -323,13 +329,13 @@ void hayPoints(TfrmMainForm &form)
     for (const auto &p : points) {
         SCOPED_TRACE(p.point);
         f->cmdAdd->click();
-        f->edtPoint->enterText(QLatin1String(p.point));
-        f->edtCategory->enterText(QLatin1String(p.category));
-        f->edtGrade->enterText(QLatin1String(p.grade));
-        f->edtBandMin->enterText(QLatin1String(p.bandMin));
-        f->edtBandMax->enterText(QLatin1String(p.bandMax));
-        f->edtIncomeMin->enterText(QLatin1String(p.incomeMin));
-        f->edtIncomeMax->enterText(QLatin1String(p.incomeMax));
+        typeText(f->edtPoint, QLatin1String(p.point));
+        typeText(f->edtCategory, QLatin1String(p.category));
+        typeText(f->edtGrade, QLatin1String(p.grade));
+        typeText(f->edtBandMin, QLatin1String(p.bandMin));
+        typeText(f->edtBandMax, QLatin1String(p.bandMax));
+        typeText(f->edtIncomeMin, QLatin1String(p.incomeMin));
+        typeText(f->edtIncomeMax, QLatin1String(p.incomeMax));
         f->cmdSave->click();
         EXPECT_EQ(dmGlobal->qryCmpHay.state(), dsBrowse);
     }
@@ -347,10 +353,9 @@ void jobEvaluation(TfrmMainForm &form)
     ASSERT_NE(f, nullptr) << "Hay Job Evaluation";
     shot(&form, "job-evaluation");
     f->cmdAdd->click();
-    f->edtRole->enterText(QStringLiteral("Rigger"));
-    f->edtDivision->enterText(QStringLiteral("Works"));
-    f->cboPoint->setFocus();
-    f->cboPoint->setEditText(QStringLiteral("300"));
+    typeText(f->edtRole, QStringLiteral("Rigger"));
+    typeText(f->edtDivision, QStringLiteral("Works"));
+    typeText(f->cboPoint->lineEdit(), QStringLiteral("300"));
     EXPECT_EQ(f->edtCategory->text(), QStringLiteral("A"));
     EXPECT_EQ(f->edtGrade->text(), QStringLiteral("G3"));
     f->cmdSave->click();
@@ -378,8 +383,8 @@ void employeeEvaluation(TfrmMainForm &form)
     f->cmdAdd->click();
     ASSERT_EQ(q.state(), dsInsert);
     choose(f->cboRole, QStringLiteral("Rigger"));
-    f->dtpFrom->enterDate(QDate(2025, 1, 1));
-    f->dtpTo->enterDate(QDate(2025, 12, 31));
+    typeDate(f->dtpFrom, QDate(2025, 1, 1));
+    typeDate(f->dtpTo, QDate(2025, 12, 31));
     f->cmdSave->click();
     EXPECT_EQ(q.state(), dsBrowse);
     const ResultSet r = emp().select(QStringLiteral("select aHayRole, aHayDivision, bHayPoint, aHayCat, aHayGrade from HayEval where StaffNo = 'T1'"));
@@ -398,8 +403,8 @@ void employeeEvaluation(TfrmMainForm &form)
     // Its ratings: Total Results Rating 5, Potential "High".
     e->cmdEdit->click();
     ASSERT_EQ(q.state(), dsEdit);
-    e->Ratings.first()->enterText(QStringLiteral("5"));
-    e->Ratings.last()->enterText(QStringLiteral("High"));
+    typeText(e->Ratings.first(), QStringLiteral("5"));
+    typeText(e->Ratings.last(), QStringLiteral("High"));
     e->cmdSave->click();
     EXPECT_EQ(q.state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select aRating from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("5"));
@@ -417,7 +422,7 @@ void categoryPushed(TfrmMainForm &form)
     shot(&form, "hay-points");
     ASSERT_TRUE(dmGlobal->qryCmpHay.locate(QStringLiteral("BHAYPOINT"), 300.0));
     f->cmdEdit->click();
-    f->edtCategory->enterText(QStringLiteral("A1"));
+    typeText(f->edtCategory, QStringLiteral("A1"));
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select aHayCat from hayJobEval where aHayRole = 'Rigger'")).toString(), QStringLiteral("A1"));
     EXPECT_EQ(emp().scalar(QStringLiteral("select aHayCat from HayEval where StaffNo = 'T1'")).toString(), QStringLiteral("A1"));
@@ -502,8 +507,15 @@ void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shown = true;
         EXPECT_EQ(d->cboStart->currentText(), QStringLiteral("01/01/2025"));
         EXPECT_EQ(d->cboEnd->currentText(), QStringLiteral("31/12/2025"));
-        d->chkTranslate->setChecked(false);
-        d->rbNo->setChecked(true);
+        // The translation is on its own page, brought up by its tab.
+        walk::revealControl(d->chkTranslate);
+        if (d->chkTranslate->isChecked())
+            walk::clickIndicator(d->chkTranslate);
+        walk::revealControl(d->rbNo);
+        if (!d->rbNo->isChecked())
+            walk::clickIndicator(d->rbNo);
+        EXPECT_FALSE(d->chkTranslate->isChecked());
+        EXPECT_TRUE(d->rbNo->isChecked());
         d->cmdOK->click();
     });
     page->cmdDownload->click();

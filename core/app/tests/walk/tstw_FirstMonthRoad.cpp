@@ -109,25 +109,11 @@ std::string boxesSaid(ScriptedDialogService &dialogs)
     return texts.join(QLatin1Char('|')).toStdString();
 }
 
-// The page of the screen that holds the control, brought up as the user clicks its tab.
-void reveal(QWidget *control)
-{
-    std::vector<std::pair<QTabWidget *, QWidget *>> tabs;
-    for (QWidget *child = control, *p = control->parentWidget(); p; child = p, p = p->parentWidget()) {
-        if (qobject_cast<QStackedWidget *>(p)) {
-            if (auto *pages = qobject_cast<QTabWidget *>(p->parentWidget()))
-                tabs.emplace_back(pages, child);
-        }
-    }
-    for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
-        testsupport::showTab(it->first, it->second);
-}
-
 // Types over what the field shows, as the user does, and leaves it; a box the field raises
 // (an entry new to its pick list) is answered by its default button and dropped.
 void typeInto(QLineEdit *field, const QString &text, ScriptedDialogService &dialogs)
 {
-    reveal(field);
+    walk::revealControl(field);
     testsupport::typeAndLeave(field, text);
     dropAddToListQuestion(dialogs);
 }
@@ -182,7 +168,7 @@ void tenEmployees(TfrmMainForm &form, ScriptedDialogService &dialogs)
         typeInto(f->edtForenames, QLatin1String(p.forenames), dialogs);
         typeInto(f->edtKnownAs, QLatin1String(p.knownAs), dialogs);
         typeInto(f->edtDepartment, QStringLiteral("Sales"), dialogs);
-        reveal(f->dtpDateOfJoin);
+        walk::revealControl(f->dtpDateOfJoin);
         testsupport::focusIn(f->dtpDateOfJoin);
         QTest::keyClicks(f->dtpDateOfJoin, QLatin1String(p.joinedTyped));
         testsupport::leave(f->dtpDateOfJoin);

@@ -100,6 +100,22 @@ int EmployeeSaveFaultMessage(EmployeeSaveFault fault)
     return 0;
 }
 
+bool HolidaySchemeExists(Database &global, int schemeId)
+{
+    return global.scalar(QStringLiteral("select count(*) from tCmpHSch where ISchemeId = :Id"), {{QStringLiteral("Id"), schemeId}})
+               .toLongLong()
+        > 0;
+}
+
+bool SiteHasHolidaySchemes(Database &global)
+{
+    try {
+        return global.scalar(QStringLiteral("select count(*) from tCmpHSch")).toLongLong() > 0;
+    } catch (const DbError &) {
+        return true;
+    }
+}
+
 QString UnknownSchemeText(const QString &heading185, const QString &text185, const QString &text530, bool anySchemes)
 {
     const QString start = heading185 + text185 + QStringLiteral("\r\n");

@@ -54,6 +54,11 @@ int EmployeeSaveFaultMessage(EmployeeSaveFault fault);
 // one up instead of asking for a choice.
 QString UnknownSchemeText(const QString &heading185, const QString &text185, const QString &text530, bool anySchemes);
 
+// Whether the site's holiday schemes (tCmpHSch) hold that scheme. Throws DbError.
+bool HolidaySchemeExists(Database &global, int schemeId);
+// Whether the site has any holiday scheme at all; a database error counts as having some.
+bool SiteHasHolidaySchemes(Database &global);
+
 // --- Changes that call for a new allowance ----------------------------------------------------
 
 struct EmployeeChangeFlags

@@ -2108,8 +2108,7 @@ void TfrmEmpDts::cmdSaveClick()
     check.serviceDateField = serviceField;
     check.schemeKnown = [](int schemeId) {
         Database *db = dmGlobal ? dmGlobal->qryLUScheme.database() : nullptr;
-        return db && db->scalar(QStringLiteral("select count(*) from tCmpHSch where ISchemeId = :Id"), {{QStringLiteral("Id"), schemeId}})
-                             .toLongLong() > 0;
+        return db && HolidaySchemeExists(*db, schemeId);
     };
     check.deriveNameAndAge = [] {
         dmEmpDts->ComposePostName();
@@ -2121,13 +2120,9 @@ void TfrmEmpDts::cmdSaveClick()
     case EmployeeSaveFault::None:
         break;
     case EmployeeSaveFault::UnknownScheme: {
-        // A new office has no scheme to choose yet (an error counts as having some).
-        bool anySchemes = true;
-        try {
-            if (Database *db = dmGlobal ? dmGlobal->qryLUScheme.database() : nullptr)
-                anySchemes = db->scalar(QStringLiteral("select count(*) from tCmpHSch")).toLongLong() > 0;
-        } catch (const DbError &) {
-        }
+        // A new office has no scheme to choose yet.
+        Database *db = dmGlobal ? dmGlobal->qryLUScheme.database() : nullptr;
+        const bool anySchemes = !db || SiteHasHolidaySchemes(*db);
         dialogs::showMessage(UnknownSchemeText(MessageHeading(185), MessageText(185), MessageText(530), anySchemes));
         pgcAddInfo->setCurrentWidget(tbsLeave);
         cboScheme->setFocus();

@@ -13,6 +13,7 @@
 #include "FirstStartSite.h"
 #include "ModalWindows.h"
 #include "Paths.h"
+#include "ProgramLibraries.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
@@ -72,10 +73,7 @@ protected:
         FirstStartSiteTest::SetUp();
         if (IsSkipped())
             return;
-        const QString program = testenv::newDir(QStringLiteral("program"));
-        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
-        paths::setProgramDir(program);
-        RegisterProgramLibraries();
+        UseProgramLibraries();
         Query &schemes = modules->global().qryCmpHSch;
         if (!schemes.active())
             schemes.open();

@@ -14,6 +14,7 @@
 #include "Field.h"
 #include "FirstStartSite.h"
 #include "Paths.h"
+#include "ProgramLibraries.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
@@ -50,11 +51,7 @@ protected:
         FirstStartSiteTest::SetUp();
         if (IsSkipped())
             return;
-        // The program's libraries beside the program, registered as its start registers them.
-        const QString program = testenv::newDir(QStringLiteral("program"));
-        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
-        paths::setProgramDir(program);
-        RegisterProgramLibraries();
+        UseProgramLibraries();
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
         trk = std::make_unique<TdmEmpTrk>();

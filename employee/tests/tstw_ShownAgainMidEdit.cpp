@@ -9,6 +9,7 @@
 #include "Field.h"
 #include "FirstStartSite.h"
 #include "Paths.h"
+#include "ProgramLibraries.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
@@ -63,11 +64,7 @@ protected:
         FirstStartSiteTest::SetUp();
         if (IsSkipped())
             return;
-        // The program's libraries beside the program, registered as its start registers them.
-        const QString program = testenv::newDir(QStringLiteral("program"));
-        QFile::link(QStringLiteral(KESTRUM_VASSELIN_LIBRARY), program + QStringLiteral("/libVasselin.so"));
-        paths::setProgramDir(program);
-        RegisterProgramLibraries();
+        UseProgramLibraries();
         addHolidayScheme();
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();

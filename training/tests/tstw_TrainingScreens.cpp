@@ -61,6 +61,7 @@
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
+#include "uConnect.h"
 #include "uConnections.h"
 #include "uLocks.h"
 #include "uMessages.h"
@@ -1657,10 +1658,14 @@ TEST_P(HayScreens, BothReportsPrintThroughThePrintDialogAndShareItsSettings)
     auto &points = open<TfrmCmpHay>();
     auto &jobs = open<TfrmCmpJobEval>();
     // Without a global system file the export settings are the bare "GlobalPrint.ini", which
-    // lies beside Reraru.Ini.
+    // lies beside Reraru.Ini; a server site's global system file names its database, so its
+    // settings lie in the global folder.
     IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), QString());
+    const bool serverSite = GetDatabaseDriverType().compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) != 0;
     const QString exportFile = TfrmPrint::ExportSettingsFile();
-    EXPECT_EQ(exportFile, QStringLiteral("GlobalPrint.ini"));
+    const QString exportPath = serverSite ? GetGlobalSystemDirectory() + QStringLiteral("GlobalPrint.ini")
+                                          : site->windowsFolder() + QStringLiteral("GlobalPrint.ini");
+    EXPECT_EQ(exportFile, serverSite ? exportPath : QStringLiteral("GlobalPrint.ini"));
     int exports = 0;
     TfrmPrint::RunExport = [&exports](TfrmExcel &d) {
         d.edtFile->setText(QStringLiteral("/tmp/hay.xlsx"));
@@ -1698,7 +1703,7 @@ TEST_P(HayScreens, BothReportsPrintThroughThePrintDialogAndShareItsSettings)
             EXPECT_TRUE(cells.contains(QStringLiteral("Job Evaluations")));
             EXPECT_TRUE(cells.contains(QStringLiteral("Clerk")));
             EXPECT_EQ(IniFile(exportFile).readString(QStringLiteral("frmPrint"), QStringLiteral("filename")), QStringLiteral("/tmp/hay.xlsx"));
-            EXPECT_TRUE(QFileInfo::exists(site->windowsFolder() + QStringLiteral("GlobalPrint.ini")));
+            EXPECT_TRUE(QFileInfo::exists(exportPath));
         }
     }
 }

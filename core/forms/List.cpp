@@ -231,12 +231,18 @@ void TfrmGenList::grdListKeyPress(QChar key)
     if (!Table1->active() || Table1->isEmpty())
         return;
     const QChar upper = key.toUpper();
-    if (upper != KESTRUM_UNITY_ID::genListLastKey().toUpper())
+    bool wrap = false;
+    if (upper != KESTRUM_UNITY_ID::genListLastKey().toUpper()) {
         gotoNearest(QString(upper));
-    else
+    } else {
+        // The same letter again: the next entry, or back to the first of the letter's
+        // entries after the last row of the list.
+        const int row = Table1->currentRow();
         Table1->next();
+        wrap = Table1->currentRow() == row;
+    }
     const QString current = Table1->fieldByName(EntryColumn).asString();
-    if (current.isEmpty() || current.at(0) != upper) {
+    if (wrap || current.isEmpty() || current.at(0) != upper) {
         Table1->first();
         gotoNearest(QString(upper));
     }

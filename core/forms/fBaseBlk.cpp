@@ -69,8 +69,16 @@ void TfrmBaseBlank::setModalResult(int result)
 
 void TfrmBaseBlank::ShowHelpContext(QWidget *sender, int context)
 {
-    if (KESTRUM_UNITY_ID::helpHandler())
+    if (KESTRUM_UNITY_ID::helpHandler()) {
         KESTRUM_UNITY_ID::helpHandler()(sender, context);
+        return;
+    }
+    // Without a handler of the application's own, the help routine of the forms, on the
+    // section of the form that asks (the sender, or the form that holds it).
+    QWidget *form = sender;
+    while (form && !qobject_cast<TfrmBaseBlank *>(form) && !form->isWindow())
+        form = form->parentWidget();
+    ShowFormHelp(context, form ? form->objectName() : QString(), form ? form->windowTitle() : QString());
 }
 
 void TfrmBaseBlank::SetHelpHandler(std::function<void(QWidget *, int)> handler)
@@ -99,11 +107,7 @@ bool TfrmBaseBlank::runCommand(const std::function<void()> &command)
 
 void TfrmBaseBlank::showHelp()
 {
-    // Without a help handler of the application's own, the help routine of the forms.
-    if (KESTRUM_UNITY_ID::helpHandler())
-        ShowHelpContext(this, HelpContext);
-    else
-        ShowFormHelp(HelpContext, objectName(), windowTitle());
+    ShowHelpContext(this, HelpContext);
 }
 
 void TfrmBaseBlank::keyPressEvent(QKeyEvent *event)

@@ -36,7 +36,8 @@ public:
 
     // The form's help context (0: none).
     int HelpContext = 0;
-    // Asks the application's help at a context; the help system installs the handler.
+    // Asks the application's help at a context: the installed handler, or else the help
+    // document of that context on the sender's form (ShowFormHelp).
     static void ShowHelpContext(QWidget *sender, int context);
     static void SetHelpHandler(std::function<void(QWidget *sender, int context)> handler);
 

@@ -1,5 +1,7 @@
 #include "forms/fHelp.h"
 
+#include "forms/List.h"
+
 #include "Database.h"
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
@@ -187,6 +189,18 @@ TEST_F(HelpTest, TheHelpFolderIsCreatedAndAScreenWithoutADocumentSaysSo)
         EXPECT_TRUE(text.contains(QStringLiteral("[frmX]"))) << text.toStdString();
         EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
     }
+}
+
+// A window whose Help button asks for a help context, the pick list's 28 among them, opens
+// the document of that context on the window's own section.
+TEST_F(HelpTest, AHelpButtonAskingForAContextOpensTheWindowsDocument)
+{
+    IniFile(global + QStringLiteral("kHelp.ini")).writeString(QStringLiteral("frmGenList"), QStringLiteral("28"), QStringLiteral("cars.htm"));
+    TfrmGenList list;
+    list.show();
+    QApplication::processEvents();
+    list.cmdHelp->click();
+    EXPECT_EQ(opened, QStringList{help + QStringLiteral("cars.htm")});
 }
 
 TEST(HelpContext, ReadFromThelpIgnoringCase)

@@ -349,6 +349,37 @@ TEST_P(PickListsTest, TheListWindowAddsDeletesAndSearchesByLetter)
     EXPECT_TRUE(empty.Entries().isEmpty()) << "no list name: an empty list";
 }
 
+// A repeated letter steps through the entries that begin with it and comes back to the
+// first of them, also when they end the list.
+TEST_P(PickListsTest, ARepeatedLetterWrapsToItsFirstEntryAtTheEndOfTheList)
+{
+    for (const char *title : {"Dr", "Mr", "Mrs", "Ms"})
+        AddPickEntry(*db, QStringLiteral("Title"), QString::fromLatin1(title));
+    const struct
+    {
+        const char *keys;
+        QStringList visited;
+    } cases[] = {
+        {"mmmm", {QStringLiteral("Mr"), QStringLiteral("Mrs"), QStringLiteral("Ms"), QStringLiteral("Mr")}},
+        {"dd", {QStringLiteral("Dr"), QStringLiteral("Dr")}},
+        {"mdm", {QStringLiteral("Mr"), QStringLiteral("Dr"), QStringLiteral("Mr")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        TfrmGenList::SetLastKey(QChar());
+        TfrmGenList list;
+        list.ListName = QStringLiteral("Title");
+        list.show();
+        QApplication::processEvents();
+        QStringList visited;
+        for (const char *key = c.keys; *key; ++key) {
+            QTest::keyClick(list.grdList, *key);
+            visited << list.CurrentEntry();
+        }
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
 TEST_P(PickListsTest, ANewEntryIsLimitedByTheFieldSizeOrFiftyCharacters)
 {
     TKOPopUpList button;

@@ -101,6 +101,17 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
     control->resize(control->sizeHint());
     control->move(row.left, row.top);
     control->show();
+    if (qobject_cast<QLabel *>(control)) {
+        // A label lies beneath the page's input controls (above its pictures), so that a
+        // caption running into an edit never hides what is typed there.
+        for (QObject *sibling : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(sibling);
+            if (w && w != control && !w->isWindow() && !qobject_cast<QLabel *>(w)) {
+                control->stackUnder(w);
+                break;
+            }
+        }
+    }
     return control;
 }
 

@@ -123,6 +123,23 @@ TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndProper
     EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("lblHalf")), nullptr); // a place that is not whole
 }
 
+// A label placed after an edit, whose caption runs into the edit, stays beneath it: what is
+// typed into the edit stays readable.
+TEST_P(UserScreenTest, ALabelRunningIntoAnEditStaysBeneathIt)
+{
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtHours"), QString(), 30, 120, 1);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblHours"), QString(), 32, 40, 2);
+    prop(screen, QStringLiteral("lblHours"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours worked in the week so far"));
+    TfrmTstPage &f = notes();
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtHours"));
+    auto *label = f.findChild<QLabel *>(QStringLiteral("lblHours"));
+    ASSERT_TRUE(edit && label);
+    ASSERT_TRUE(label->geometry().intersects(edit->geometry()));
+    const QPoint overlap = label->geometry().intersected(edit->geometry()).center();
+    QWidget *top = f.tbsEdit->childAt(overlap);
+    EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
+}
+
 TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
 {
     // Leaving the rate edit computes the total into the edit the row's type column names.

@@ -50,6 +50,7 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         throw RowSkipped{};
     QWidget *parent = row.parent.isEmpty() ? target.detailsPage : windowedControl(target.form, row.parent);
     QWidget *control = nullptr;
+    QSize size;
     if (type == QLatin1String("TDBEDIT")) {
         auto *edit = new TExitNotifyDBEdit(parent);
         edit->clear();
@@ -79,6 +80,8 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         control = label;
     } else if (type == QLatin1String("TPAGECONTROL")) {
         control = new QTabWidget(parent);
+        // Without pages its size hint is a few pixels: it starts as a frame the user can see.
+        size = QSize(289, 193);
     } else if (type == QLatin1String("TRADIOBUTTON")) {
         control = new QRadioButton(parent);
     } else if (type == QLatin1String("TKOPOPUPLIST")) {
@@ -98,7 +101,7 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         throw RowSkipped{};
     }
     control->setObjectName(row.objectName);
-    control->resize(control->sizeHint());
+    control->resize(size.isValid() ? size : control->sizeHint());
     control->move(row.left, row.top);
     control->show();
     if (qobject_cast<QLabel *>(control)) {

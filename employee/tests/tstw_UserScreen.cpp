@@ -140,6 +140,17 @@ TEST_P(UserScreenTest, ALabelRunningIntoAnEditStaysBeneathIt)
     EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
 }
 
+// A page control without pages yet is a frame the user sees and can add pages to, not a dot.
+TEST_P(UserScreenTest, APageControlStartsAtASizeThatCanBeSeen)
+{
+    comp(screen, QStringLiteral("TpageControl"), QStringLiteral("pgcExtra"), QString(), 60, 20, 1);
+    TfrmTstPage &f = notes();
+    auto *pages = f.findChild<QTabWidget *>(QStringLiteral("pgcExtra"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_GE(pages->width(), 200);
+    EXPECT_GE(pages->height(), 100);
+}
+
 TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
 {
     // Leaving the rate edit computes the total into the edit the row's type column names.

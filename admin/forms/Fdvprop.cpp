@@ -338,6 +338,13 @@ void TfrmDevPropWindow::LeaveGrid()
     m_object = oldName;
     store(property, value);
     m_object = stored;
+    // The other rows show what the change did (a caption widens its label).
+    const QSignalBlocker block(grdProps);
+    for (int r = 0; r < grdProps->rowCount(); ++r) {
+        QTableWidgetItem *shown = grdProps->item(r, 1);
+        if (r != m_row && shown && grdProps->item(r, 2))
+            shown->setText(valueShown(grdProps->item(r, 2)->text().toInt()));
+    }
 }
 
 bool TfrmDevPropWindow::apply(int property, const QString &value)

@@ -269,6 +269,14 @@ TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
     designer->SetTool(TfrmDevPropWindow::tLabel);
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(10, 20), Qt::NoModifier);
     set("Caption", QStringLiteral("Note Taken:"));
+    // The other rows show what the change did: the longer caption widened the label.
+    const auto shown = [designer](const char *listed) {
+        for (int r = 0; r < designer->grdProps->rowCount(); ++r)
+            if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QLatin1String(listed))
+                return designer->grdProps->item(r, 1)->text();
+        return QString();
+    };
+    EXPECT_EQ(shown("Width"), QString::number(screen->findChild<QLabel *>(QStringLiteral("lblDev1"))->width()));
     designer->SetTool(TfrmDevPropWindow::tEdit);
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 18), Qt::NoModifier);
     set("DataField", QStringLiteral("ANote"));

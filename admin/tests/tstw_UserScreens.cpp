@@ -227,6 +227,15 @@ TEST_P(UserScreens, DesignerPlacesControlsSetsPropertiesAndTheScreenIsRebuilt)
     set("Hint", QStringLiteral("The note"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(global().scalar(QStringLiteral("select count(*) from tdvprop where AOBJECTNAME = 'edtNote' and NPROPINDEX = 9")).toInt(), 1);
+    // A label placed after the edit, whose caption runs into it, stays beneath it.
+    designer->SetTool(TfrmDevPropWindow::tLabel);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(5, 92), Qt::NoModifier);
+    set("Caption", QStringLiteral("The note taken on the day:"));
+    auto *edit = screen->findChild<DBEdit *>(QStringLiteral("edtNote"));
+    auto *label = screen->findChild<QLabel *>(QStringLiteral("lblDev1"));
+    ASSERT_TRUE(edit && label && edit->geometry().intersects(label->geometry()));
+    QWidget *top = screen->tbsEdit->childAt(edit->geometry().intersected(label->geometry()).center());
+    EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
     designer->close();
     delete screen.data();
 

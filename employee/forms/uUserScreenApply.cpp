@@ -11,16 +11,21 @@
 #include "forms/Popuplist.h"
 #include "forms/fBaseBlk.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -104,17 +109,8 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
     control->resize(size.isValid() ? size : control->sizeHint());
     control->move(row.left, row.top);
     control->show();
-    if (qobject_cast<QLabel *>(control)) {
-        // A label lies beneath the page's input controls (above its pictures), so that a
-        // caption running into an edit never hides what is typed there.
-        for (QObject *sibling : parent->children()) {
-            auto *w = qobject_cast<QWidget *>(sibling);
-            if (w && w != control && !w->isWindow() && !qobject_cast<QLabel *>(w)) {
-                control->stackUnder(w);
-                break;
-            }
-        }
-    }
+    if (qobject_cast<QLabel *>(control))
+        control->setProperty(UserLabelProperty, true);
     return control;
 }
 
@@ -353,6 +349,31 @@ void CreateUserScreenComponents(const UserScreenTarget &target, const QList<User
             // A row the screen cannot place is passed over.
         }
     }
+    KeepUserLabelsBeneathInputs(target.form);
+}
+
+void KeepUserLabelsBeneathInputs(QWidget *form)
+{
+    if (!form)
+        return;
+    const auto isInput = [](const QWidget *w) {
+        return dynamic_cast<const DBControl *>(w) || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+               || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w)
+               || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractButton *>(w);
+    };
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (!label->property(UserLabelProperty).toBool() || !label->parentWidget())
+            continue;
+        // The lowest input control the caption runs into: the label goes just beneath it,
+        // and so beneath every input it touches, as the page's pictures stay beneath it.
+        for (QObject *sibling : label->parentWidget()->children()) {
+            auto *w = qobject_cast<QWidget *>(sibling);
+            if (w && w != label && !w->isWindow() && isInput(w) && w->geometry().intersects(label->geometry())) {
+                label->stackUnder(w);
+                break;
+            }
+        }
+    }
 }
 
 void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserScreenProperty> &rows)
@@ -378,6 +399,7 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
         for (int i = 1; i < list.size(); ++i)
             QWidget::setTabOrder(list.at(i - 1).second, list.at(i).second);
     }
+    KeepUserLabelsBeneathInputs(target.form);
 }
 
 std::optional<QColor> UserScreenColour(const QString &value)

@@ -11,7 +11,10 @@
 #include "Aliases.h"
 #include "DBGrid.h"
 #include "DBNavigator.h"
+#include "forms/List.h"
 #include "forms/Popuplist.h"
+#include "ModalWindows.h"
+#include "uBaseBas.h"
 #include "UserInput.h"
 #include "SecurityRights.h"
 
@@ -101,6 +104,39 @@ TEST_P(UserScreens, DefinedScreenBuildsItsControlsAndAddsSavesAndDeletesRows)
     dialogs->enqueue(DialogService::Yes);
     screen->cmdDelete->click();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TstNotes where ANote = 'First'")).toInt(), 0);
+}
+
+// A pick-list button named "pop" and a field pairs with the edit "edt" and that field: the entry
+// picked while editing goes into the edit and the record; while browsing the record stays as it is.
+TEST_P(UserScreens, AnEntryPickedFromThePairedListFillsTheEditAndTheField)
+{
+    comp("Notes", "edtNote", "TDbEdit", 10, 10, 1);
+    comp("Notes", "popNote", "TKOPopupList", 200, 10, 2);
+    prop("edtNote", "TDbEdit", 3, "ANote");
+    prop("popNote", "TKOPopupList", 16, "Note");
+    prop("popNote", "TKOPopupList", 20, "Notes");
+    AddPickEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), QStringLiteral("Note"), QStringLiteral("Urgent"));
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    auto *edit = screen->findChild<DBEdit *>(QStringLiteral("edtNote"));
+    auto *popup = screen->findChild<TKOPopUpList *>(QStringLiteral("popNote"));
+    ASSERT_TRUE(edit && popup);
+    const auto pick = [popup](const QString &entry) {
+        testsupport::whenModal([entry](QWidget *modal) {
+            auto *list = qobject_cast<TfrmGenList *>(modal);
+            ASSERT_NE(list, nullptr);
+            list->Table1->locate(list->EntryColumn, entry);
+            list->cmdOK->click();
+        });
+        testsupport::click(popup);
+    };
+    testsupport::click(screen->cmdEdit);
+    pick(QStringLiteral("Urgent"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Urgent"));
+    EXPECT_EQ(dmHst->qryEmpDv.fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Urgent"));
+    testsupport::click(screen->cmdSave);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ANote from TstNotes where StaffNo = 'E1'")).toString(), QStringLiteral("Urgent"));
 }
 
 TEST_P(UserScreens, AScreenOpenedAgainBeforeTheOldOneIsFreedStillSaves)

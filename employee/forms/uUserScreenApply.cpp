@@ -381,7 +381,7 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
     if (!target.form)
         return;
     QHash<QWidget *, int> tabOrders;
-    for (const UserScreenProperty &row : rows) {
+    const auto apply = [&](const UserScreenProperty &row) {
         try {
             KESTRUM_UNITY_ID::applyProperty(target, row, tabOrders);
         } catch (const KESTRUM_UNITY_ID::RowSkipped &) {
@@ -389,6 +389,20 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
         } catch (const UserScreenValueError &) {
             // An unreadable number: the row is passed over.
         }
+    };
+    // The designer stores the changes made after a rename under the new name, which may sort
+    // before the renaming row: such rows are applied once the renames are done. A row that
+    // still names a control by the name it had before its rename finds nothing and is passed over.
+    QList<UserScreenProperty> waiting;
+    for (const UserScreenProperty &row : rows) {
+        if (row.objectName.isEmpty() || target.form->findChild<QObject *>(row.objectName))
+            apply(row);
+        else
+            waiting << row;
+    }
+    for (const UserScreenProperty &row : std::as_const(waiting)) {
+        if (target.form->findChild<QObject *>(row.objectName))
+            apply(row);
     }
     // Tab order within each parent, by the positions given.
     QMap<QWidget *, QList<QPair<int, QWidget *>>> byParent;

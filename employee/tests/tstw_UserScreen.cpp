@@ -140,6 +140,28 @@ TEST_P(UserScreenTest, ALabelRunningIntoAnEditStaysBeneathIt)
     EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
 }
 
+// The designer stores what is changed after a rename under the new name: those rows apply
+// whether the new name sorts before the old one or after it; a row under the old name that
+// comes after the rename finds nothing.
+TEST_P(UserScreenTest, RowsUnderANewNameApplyAfterTheRenameWhereverTheNameSorts)
+{
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtHours"), QString(), 30, 120, 1);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblA"), QString(), 30, 20, 2);
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDbEdit"), 11, QStringLiteral("AAHours"));
+    prop(screen, QStringLiteral("AAHours"), QStringLiteral("TDbEdit"), 9, QStringLiteral("Hours worked"));
+    prop(screen, QStringLiteral("lblA"), QStringLiteral("TLabel"), 11, QStringLiteral("lblZ"));
+    prop(screen, QStringLiteral("lblZ"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours"));
+    prop(screen, QStringLiteral("lblB"), QStringLiteral("TLabel"), 9, QStringLiteral("nobody"));
+    TfrmTstPage &f = notes();
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("AAHours"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("Hours worked"));
+    auto *label = f.findChild<QLabel *>(QStringLiteral("lblZ"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Hours"));
+    EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("edtHours")), nullptr);
+}
+
 // A page control without pages yet is a frame the user sees and can add pages to, not a dot.
 TEST_P(UserScreenTest, APageControlStartsAtASizeThatCanBeSeen)
 {

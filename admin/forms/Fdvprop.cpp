@@ -338,6 +338,14 @@ void TfrmDevPropWindow::LeaveGrid()
     m_object = oldName;
     store(property, value);
     m_object = stored;
+    KeepUserLabelsBeneathInputs(m_screen);
+    // The other rows show what the change did (a caption widens its label).
+    const QSignalBlocker block(grdProps);
+    for (int r = 0; r < grdProps->rowCount(); ++r) {
+        QTableWidgetItem *shown = grdProps->item(r, 1);
+        if (r != m_row && shown && grdProps->item(r, 2))
+            shown->setText(valueShown(grdProps->item(r, 2)->text().toInt()));
+    }
 }
 
 bool TfrmDevPropWindow::apply(int property, const QString &value)
@@ -570,6 +578,7 @@ void TfrmDevPropWindow::ScreenMouseDown(QWidget *clicked, const QPoint &at, Qt::
     const QPoint target = clicked->mapTo(m_screen, at);
     const QPoint local = w->parentWidget()->mapFrom(m_screen, target);
     w->move(local);
+    KeepUserLabelsBeneathInputs(m_screen);
     store(pTop, QString::number(w->y()));
     store(pLeft, QString::number(w->x()));
     ListProperties();

@@ -11,7 +11,10 @@
 #include "Aliases.h"
 #include "DBGrid.h"
 #include "DBNavigator.h"
+#include "forms/List.h"
 #include "forms/Popuplist.h"
+#include "ModalWindows.h"
+#include "uBaseBas.h"
 #include "UserInput.h"
 #include "SecurityRights.h"
 
@@ -101,6 +104,39 @@ TEST_P(UserScreens, DefinedScreenBuildsItsControlsAndAddsSavesAndDeletesRows)
     dialogs->enqueue(DialogService::Yes);
     screen->cmdDelete->click();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TstNotes where ANote = 'First'")).toInt(), 0);
+}
+
+// A pick-list button named "pop" and a field pairs with the edit "edt" and that field: the entry
+// picked while editing goes into the edit and the record; while browsing the record stays as it is.
+TEST_P(UserScreens, AnEntryPickedFromThePairedListFillsTheEditAndTheField)
+{
+    comp("Notes", "edtNote", "TDbEdit", 10, 10, 1);
+    comp("Notes", "popNote", "TKOPopupList", 200, 10, 2);
+    prop("edtNote", "TDbEdit", 3, "ANote");
+    prop("popNote", "TKOPopupList", 16, "Note");
+    prop("popNote", "TKOPopupList", 20, "Notes");
+    AddPickEntry(RequireSystemDatabase(QStringLiteral("Vezoza-VU")), QStringLiteral("Note"), QStringLiteral("Urgent"));
+    screen = TfrmEmpDv::Create(QStringLiteral("Notes"));
+    ASSERT_NE(screen, nullptr);
+    screen->show();
+    auto *edit = screen->findChild<DBEdit *>(QStringLiteral("edtNote"));
+    auto *popup = screen->findChild<TKOPopUpList *>(QStringLiteral("popNote"));
+    ASSERT_TRUE(edit && popup);
+    const auto pick = [popup](const QString &entry) {
+        testsupport::whenModal([entry](QWidget *modal) {
+            auto *list = qobject_cast<TfrmGenList *>(modal);
+            ASSERT_NE(list, nullptr);
+            list->Table1->locate(list->EntryColumn, entry);
+            list->cmdOK->click();
+        });
+        testsupport::click(popup);
+    };
+    testsupport::click(screen->cmdEdit);
+    pick(QStringLiteral("Urgent"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Urgent"));
+    EXPECT_EQ(dmHst->qryEmpDv.fieldByName(QStringLiteral("ANote")).asString(), QStringLiteral("Urgent"));
+    testsupport::click(screen->cmdSave);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ANote from TstNotes where StaffNo = 'E1'")).toString(), QStringLiteral("Urgent"));
 }
 
 TEST_P(UserScreens, AScreenOpenedAgainBeforeTheOldOneIsFreedStillSaves)
@@ -227,6 +263,15 @@ TEST_P(UserScreens, DesignerPlacesControlsSetsPropertiesAndTheScreenIsRebuilt)
     set("Hint", QStringLiteral("The note"));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(global().scalar(QStringLiteral("select count(*) from tdvprop where AOBJECTNAME = 'edtNote' and NPROPINDEX = 9")).toInt(), 1);
+    // A label placed after the edit, whose caption runs into it, stays beneath it.
+    designer->SetTool(TfrmDevPropWindow::tLabel);
+    designer->ScreenMouseDown(screen->tbsEdit, QPoint(5, 92), Qt::NoModifier);
+    set("Caption", QStringLiteral("The note taken on the day:"));
+    auto *edit = screen->findChild<DBEdit *>(QStringLiteral("edtNote"));
+    auto *label = screen->findChild<QLabel *>(QStringLiteral("lblDev1"));
+    ASSERT_TRUE(edit && label && edit->geometry().intersects(label->geometry()));
+    QWidget *top = screen->tbsEdit->childAt(edit->geometry().intersected(label->geometry()).center());
+    EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
     designer->close();
     delete screen.data();
 
@@ -269,6 +314,14 @@ TEST_P(UserScreens, TheListIsHeadedByTheDesignersLabelsOrTheColumnsWords)
     designer->SetTool(TfrmDevPropWindow::tLabel);
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(10, 20), Qt::NoModifier);
     set("Caption", QStringLiteral("Note Taken:"));
+    // The other rows show what the change did: the longer caption widened the label.
+    const auto shown = [designer](const char *listed) {
+        for (int r = 0; r < designer->grdProps->rowCount(); ++r)
+            if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == QLatin1String(listed))
+                return designer->grdProps->item(r, 1)->text();
+        return QString();
+    };
+    EXPECT_EQ(shown("Width"), QString::number(screen->findChild<QLabel *>(QStringLiteral("lblDev1"))->width()));
     designer->SetTool(TfrmDevPropWindow::tEdit);
     designer->ScreenMouseDown(screen->tbsEdit, QPoint(120, 18), Qt::NoModifier);
     set("DataField", QStringLiteral("ANote"));

@@ -11,16 +11,21 @@
 #include "forms/Popuplist.h"
 #include "forms/fBaseBlk.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -50,6 +55,7 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         throw RowSkipped{};
     QWidget *parent = row.parent.isEmpty() ? target.detailsPage : windowedControl(target.form, row.parent);
     QWidget *control = nullptr;
+    QSize size;
     if (type == QLatin1String("TDBEDIT")) {
         auto *edit = new TExitNotifyDBEdit(parent);
         edit->clear();
@@ -79,6 +85,8 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         control = label;
     } else if (type == QLatin1String("TPAGECONTROL")) {
         control = new QTabWidget(parent);
+        // Without pages its size hint is a few pixels: it starts as a frame the user can see.
+        size = QSize(289, 193);
     } else if (type == QLatin1String("TRADIOBUTTON")) {
         control = new QRadioButton(parent);
     } else if (type == QLatin1String("TKOPOPUPLIST")) {
@@ -98,9 +106,11 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
         throw RowSkipped{};
     }
     control->setObjectName(row.objectName);
-    control->resize(control->sizeHint());
+    control->resize(size.isValid() ? size : control->sizeHint());
     control->move(row.left, row.top);
     control->show();
+    if (qobject_cast<QLabel *>(control))
+        control->setProperty(UserLabelProperty, true);
     return control;
 }
 
@@ -339,6 +349,31 @@ void CreateUserScreenComponents(const UserScreenTarget &target, const QList<User
             // A row the screen cannot place is passed over.
         }
     }
+    KeepUserLabelsBeneathInputs(target.form);
+}
+
+void KeepUserLabelsBeneathInputs(QWidget *form)
+{
+    if (!form)
+        return;
+    const auto isInput = [](const QWidget *w) {
+        return dynamic_cast<const DBControl *>(w) || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+               || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w)
+               || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractButton *>(w);
+    };
+    for (QLabel *label : form->findChildren<QLabel *>()) {
+        if (!label->property(UserLabelProperty).toBool() || !label->parentWidget())
+            continue;
+        // The lowest input control the caption runs into: the label goes just beneath it,
+        // and so beneath every input it touches, as the page's pictures stay beneath it.
+        for (QObject *sibling : label->parentWidget()->children()) {
+            auto *w = qobject_cast<QWidget *>(sibling);
+            if (w && w != label && !w->isWindow() && isInput(w) && w->geometry().intersects(label->geometry())) {
+                label->stackUnder(w);
+                break;
+            }
+        }
+    }
 }
 
 void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserScreenProperty> &rows)
@@ -346,7 +381,7 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
     if (!target.form)
         return;
     QHash<QWidget *, int> tabOrders;
-    for (const UserScreenProperty &row : rows) {
+    const auto apply = [&](const UserScreenProperty &row) {
         try {
             KESTRUM_UNITY_ID::applyProperty(target, row, tabOrders);
         } catch (const KESTRUM_UNITY_ID::RowSkipped &) {
@@ -354,6 +389,20 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
         } catch (const UserScreenValueError &) {
             // An unreadable number: the row is passed over.
         }
+    };
+    // The designer stores the changes made after a rename under the new name, which may sort
+    // before the renaming row: such rows are applied once the renames are done. A row that
+    // still names a control by the name it had before its rename finds nothing and is passed over.
+    QList<UserScreenProperty> waiting;
+    for (const UserScreenProperty &row : rows) {
+        if (row.objectName.isEmpty() || target.form->findChild<QObject *>(row.objectName))
+            apply(row);
+        else
+            waiting << row;
+    }
+    for (const UserScreenProperty &row : std::as_const(waiting)) {
+        if (target.form->findChild<QObject *>(row.objectName))
+            apply(row);
     }
     // Tab order within each parent, by the positions given.
     QMap<QWidget *, QList<QPair<int, QWidget *>>> byParent;
@@ -364,6 +413,7 @@ void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserS
         for (int i = 1; i < list.size(); ++i)
             QWidget::setTabOrder(list.at(i - 1).second, list.at(i).second);
     }
+    KeepUserLabelsBeneathInputs(target.form);
 }
 
 std::optional<QColor> UserScreenColour(const QString &value)

@@ -34,6 +34,10 @@ void CreateUserScreenComponents(const UserScreenTarget &target, const QList<User
 // Sets the property rows, in order; a row naming a missing control, a wrong type or an
 // unreadable number is skipped.
 void ApplyUserScreenProperties(const UserScreenTarget &target, const QList<UserScreenProperty> &rows);
+// Labels the rows added lie beneath the input controls their captions run into, so that what
+// is typed there stays readable (both steps above end with it; the designer after each change).
+void KeepUserLabelsBeneathInputs(QWidget *form);
+inline constexpr const char *UserLabelProperty = "kestrumUserLabel";
 
 // A colour as the designer stores it: a name ("clRed", "clWindow", ...) or a number (decimal
 // or "$" hex, blue in the high byte); nothing when unreadable.

@@ -123,6 +123,56 @@ TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndProper
     EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("lblHalf")), nullptr); // a place that is not whole
 }
 
+// A label placed after an edit, whose caption runs into the edit, stays beneath it: what is
+// typed into the edit stays readable.
+TEST_P(UserScreenTest, ALabelRunningIntoAnEditStaysBeneathIt)
+{
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtHours"), QString(), 30, 120, 1);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblHours"), QString(), 32, 40, 2);
+    prop(screen, QStringLiteral("lblHours"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours worked in the week so far"));
+    TfrmTstPage &f = notes();
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("edtHours"));
+    auto *label = f.findChild<QLabel *>(QStringLiteral("lblHours"));
+    ASSERT_TRUE(edit && label);
+    ASSERT_TRUE(label->geometry().intersects(edit->geometry()));
+    const QPoint overlap = label->geometry().intersected(edit->geometry()).center();
+    QWidget *top = f.tbsEdit->childAt(overlap);
+    EXPECT_TRUE(top == edit || edit->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
+}
+
+// The designer stores what is changed after a rename under the new name: those rows apply
+// whether the new name sorts before the old one or after it; a row under the old name that
+// comes after the rename finds nothing.
+TEST_P(UserScreenTest, RowsUnderANewNameApplyAfterTheRenameWhereverTheNameSorts)
+{
+    comp(screen, QStringLiteral("TDbEdit"), QStringLiteral("edtHours"), QString(), 30, 120, 1);
+    comp(screen, QStringLiteral("TLabel"), QStringLiteral("lblA"), QString(), 30, 20, 2);
+    prop(screen, QStringLiteral("edtHours"), QStringLiteral("TDbEdit"), 11, QStringLiteral("AAHours"));
+    prop(screen, QStringLiteral("AAHours"), QStringLiteral("TDbEdit"), 9, QStringLiteral("Hours worked"));
+    prop(screen, QStringLiteral("lblA"), QStringLiteral("TLabel"), 11, QStringLiteral("lblZ"));
+    prop(screen, QStringLiteral("lblZ"), QStringLiteral("TLabel"), 1, QStringLiteral("Hours"));
+    prop(screen, QStringLiteral("lblB"), QStringLiteral("TLabel"), 9, QStringLiteral("nobody"));
+    TfrmTstPage &f = notes();
+    auto *edit = f.findChild<TExitNotifyDBEdit *>(QStringLiteral("AAHours"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("Hours worked"));
+    auto *label = f.findChild<QLabel *>(QStringLiteral("lblZ"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Hours"));
+    EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("edtHours")), nullptr);
+}
+
+// A page control without pages yet is a frame the user sees and can add pages to, not a dot.
+TEST_P(UserScreenTest, APageControlStartsAtASizeThatCanBeSeen)
+{
+    comp(screen, QStringLiteral("TpageControl"), QStringLiteral("pgcExtra"), QString(), 60, 20, 1);
+    TfrmTstPage &f = notes();
+    auto *pages = f.findChild<QTabWidget *>(QStringLiteral("pgcExtra"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_GE(pages->width(), 200);
+    EXPECT_GE(pages->height(), 100);
+}
+
 TEST_P(UserScreenTest, AFormulaFieldIsRecalculatedOnLeavingItsEditWhileEditing)
 {
     // Leaving the rate edit computes the total into the edit the row's type column names.

@@ -56,10 +56,14 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTimer>
@@ -134,6 +138,33 @@ inline void clickIndicator(QAbstractButton *button)
 {
     EXPECT_TRUE(button->isVisibleTo(button->window()) && button->isEnabled()) << button->objectName().toStdString();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+// A grid's check cell picked with the mouse and switched with Space until it shows `state`, as
+// a user ticks (or unticks) it: the grid's own handlers see the change.
+inline void tickCell(QTableWidget *grid, int row, int column, Qt::CheckState state = Qt::Checked)
+{
+    QApplication::setActiveWindow(grid->window());
+    testsupport::clickRow(grid, grid->model()->index(row, column));
+    grid->setFocus(Qt::MouseFocusReason);
+    if (grid->item(row, column)->checkState() != state)
+        QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(grid->item(row, column)->checkState(), state) << grid->objectName().toStdString() << " " << row << "," << column;
+}
+
+// The check box of a tree's item clicked on its indicator, as a user ticks it; the item must
+// show it ticked (or unticked, `state`) afterwards.
+inline void tickItem(QTreeWidget *tree, QTreeWidgetItem *item, Qt::CheckState state = Qt::Checked)
+{
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    if (item->checkState(0) != state)
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(item->checkState(0), state) << tree->objectName().toStdString() << " " << item->text(0).toStdString();
 }
 
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
@@ -389,8 +420,9 @@ inline QWidget *controlOf(QWidget *screen, const char *column)
     return nullptr;
 }
 
-// A field of a record screen typed into the box that edits its column and left: text, a number
-// (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it is on brought up first.
+// A field of a record screen typed into the box that edits its column and left: text (into an
+// edit or a memo), a number (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it
+// is on brought up first.
 inline void typeField(QWidget *screen, const char *name, const QVariant &value)
 {
     QWidget *control = controlOf(screen, name);
@@ -401,6 +433,12 @@ inline void typeField(QWidget *screen, const char *name, const QVariant &value)
         QTest::keyClicks(date, value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
         testsupport::leave(date);
         EXPECT_EQ(date->value(), value.toDate()) << name;
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        testsupport::focusIn(memo);
+        memo->selectAll();
+        QTest::keyClicks(memo, value.toString());
+        testsupport::leave(memo);
+        EXPECT_EQ(memo->toPlainText(), value.toString()) << name;
     } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
         testsupport::typeAndLeave(edit, value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString());
         if (value.typeId() == QMetaType::Double)

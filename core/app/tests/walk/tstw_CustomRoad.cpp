@@ -75,6 +75,7 @@ using walk::current;
 using walk::typeDate;
 using walk::typeText;
 using walk::whenModalIs;
+using walk::tickItem;
 // The shots of this walk are named custom-<screen>.
 void shot(QWidget *w, const char *name)
 {
@@ -274,7 +275,7 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
                 if (w->lvwFields->topLevelItem(i)->text(0) == caption)
                     field = w->lvwFields->topLevelItem(i);
             ASSERT_NE(field, nullptr) << caption.toStdString();
-            field->setCheckState(0, Qt::Checked);
+            tickItem(w->lvwFields, field);
             shot(w, "mandatory-fields");
             w->cmdSave->click();
         };

@@ -185,16 +185,6 @@ void typeDateOnDetails(DBDateEdit *box, const QDate &date)
     EXPECT_EQ(box->value(), date) << box->objectName().toStdString();
 }
 
-// A grid's check cell picked with the mouse and ticked with Space, as a user ticks it.
-void tickCell(QTableWidget *grid, int row, int column)
-{
-    QApplication::setActiveWindow(grid->window());
-    testsupport::clickRow(grid, grid->model()->index(row, column));
-    grid->setFocus(Qt::MouseFocusReason);
-    if (grid->item(row, column)->checkState() != Qt::Checked)
-        QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->item(row, column)->checkState(), Qt::Checked) << grid->objectName().toStdString() << " " << row << "," << column;
-}
 void companySetUp(TfrmMainForm &form)
 {
     auto *f = setUpCompany(form, QStringLiteral("O'Hara Engineering"));

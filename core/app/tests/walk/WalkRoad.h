@@ -52,6 +52,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -140,16 +141,20 @@ inline void clickIndicator(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
-// A grid's check cell picked with the mouse and switched with Space until it shows `state`, as
-// a user ticks (or unticks) it: the grid's own handlers see the change.
+// A check cell of a grid or list picked with the mouse and switched with Space until it shows
+// `state`, as a user ticks (or unticks) it: the view's own handlers see the change.
+inline void tickRow(QAbstractItemView *view, const QModelIndex &cell, Qt::CheckState state = Qt::Checked)
+{
+    QApplication::setActiveWindow(view->window());
+    testsupport::clickRow(view, cell);
+    view->setFocus(Qt::MouseFocusReason);
+    if (cell.data(Qt::CheckStateRole).toInt() != state)
+        QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(state)) << view->objectName().toStdString() << " " << cell.row() << "," << cell.column();
+}
 inline void tickCell(QTableWidget *grid, int row, int column, Qt::CheckState state = Qt::Checked)
 {
-    QApplication::setActiveWindow(grid->window());
-    testsupport::clickRow(grid, grid->model()->index(row, column));
-    grid->setFocus(Qt::MouseFocusReason);
-    if (grid->item(row, column)->checkState() != state)
-        QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->item(row, column)->checkState(), state) << grid->objectName().toStdString() << " " << row << "," << column;
+    tickRow(grid, grid->model()->index(row, column), state);
 }
 
 // The check box of a tree's item clicked on its indicator, as a user ticks it; the item must
@@ -168,15 +173,22 @@ inline void tickItem(QTreeWidget *tree, QTreeWidgetItem *item, Qt::CheckState st
 }
 
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
-// row when empty) and answers OK.
+// row when empty), each row's tick cell clicked where it shows the other answer, and clicks OK.
 inline void tickInReporter(QWidget *w, const QStringList &ticked)
 {
     auto *d = qobject_cast<TfrmChaGrid *>(w);
     ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-    const QList<absrep::TickItem> items = d->items();
-    for (int r = 0; r < items.size(); ++r)
-        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
-    d->accept();
+    QApplication::setActiveWindow(d);
+    QTableWidget *grid = d->grdChange;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString want = ticked.isEmpty() || ticked.contains(grid->item(r, 1)->text()) ? QStringLiteral("Y") : QStringLiteral("N");
+        if (grid->item(r, 0)->text() != want)
+            testsupport::clickRow(grid, grid->model()->index(r, 0));
+        EXPECT_EQ(grid->item(r, 0)->text(), want) << grid->item(r, 1)->text().toStdString();
+    }
+    auto *buttons = d->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    testsupport::click(buttons->button(QDialogButtonBox::Ok));
 }
 
 // Chooses every database and, of the absence types, Sick Leave alone on the reporter's page.

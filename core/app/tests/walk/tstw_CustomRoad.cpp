@@ -467,8 +467,7 @@ void barManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
             if (buttons && visible && buttons->topLevelItemCount() > 1) {
                 QTreeWidgetItem *second = buttons->topLevelItem(1);
                 hiddenButton = second->text(0);
-                buttons->setCurrentItem(second);
-                second->setSelected(true);
+                testsupport::clickItem(buttons, second);
                 EXPECT_TRUE(visible->isEnabled());
                 visible->click();
                 EXPECT_EQ(second->checkState(0), Qt::Unchecked);
@@ -776,8 +775,7 @@ void translated(TfrmMainForm &form)
     auto *label = f->findChild<QLabel *>(QStringLiteral("lblExtra1"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Baile"));
-    if (auto *pages = qobject_cast<QTabWidget *>(f->tbsExtra->parentWidget() ? f->tbsExtra->parentWidget()->parentWidget() : nullptr))
-        pages->setCurrentWidget(f->tbsExtra);
+    walk::revealControl(f->tbsExtra);
     shot(f, "employee-details-irish");
     f->parentWidget()->close();
 }

@@ -534,7 +534,7 @@ void hayWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStri
 {
     bool set = false;
     whenModalIs<TfrmPreferences>([&set](TfrmPreferences *w) {
-        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
         if (!w->chkHay->isChecked())
             w->chkHay->click();
         set = true;

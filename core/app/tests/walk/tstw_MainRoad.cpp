@@ -979,8 +979,11 @@ void recalculation(TfrmMainForm &form)
             EXPECT_TRUE(wizard->rdoAll->isChecked());
             wizard->cmdNext->click(); // what
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagOptions);
-            wizard->setSectionChecked(RecalcSection::Absences, true);
-            wizard->setSectionChecked(RecalcSection::MasterDetails, true);
+            for (const QString &section : {QStringLiteral("Holiday & Absence"), QStringLiteral("Master Details")}) {
+                const QList<QListWidgetItem *> items = wizard->lvwSections->findItems(section, Qt::MatchExactly);
+                ASSERT_EQ(items.size(), 1) << section.toStdString();
+                tickRow(wizard->lvwSections, wizard->lvwSections->indexFromItem(items.first()));
+            }
             wizard->cmdNext->click(); // dates: every record
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagDate);
             wizard->cmdNext->click();

@@ -498,7 +498,7 @@ void siteSwitches(TfrmMainForm &form)
     for (const char *name : {"mnuChanges", "mnuHayPoints", "mnuHayJobEval"})
         EXPECT_FALSE(form.MenuItemByName(QLatin1String(name))->isVisible()) << name;
     throughMenu<TfrmPreferences>(form, "SystemPreferences1", [](TfrmPreferences *w) {
-        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
         shot(w, "preferences-other");
         for (QCheckBox *box : {w->chkUsePayGrades, w->chkChanges, w->chkHay}) {
             EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();

@@ -7,6 +7,7 @@
 #include "DBCheckBox.h"
 #include "DBControl.h"
 #include "DBDateEdit.h"
+#include "DBGrid.h"
 #include "DBEdit.h"
 #include "FirstStartSite.h"
 #include "Database.h"
@@ -632,6 +633,19 @@ inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
     return f;
 }
 
+// Values typed into a grid's cells in turn from its current cell, as a user types a row: each
+// value, then Tab, which stores it and goes on to the next cell.
+inline void typeCells(QAbstractItemView *grid, const QStringList &values)
+{
+    QApplication::setActiveWindow(grid->window());
+    for (const QString &value : values) {
+        // The first key opens the cell's editor; the rest go to the editor, which has the focus.
+        for (const QChar c : value)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+}
+
 // The holiday scheme every new employee needs, added on Holiday Schemes as a user would:
 // "Standard", the default, one band of 20 days a year whatever the service. Returns the screen,
 // still open, for the caller's own checks (nullptr when it did not open).
@@ -646,27 +660,33 @@ inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
     QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
     if (!f->chkDefault->isChecked())
         f->chkDefault->click();
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    f->cmdBandPost->click();
+    // The band typed into the allowances grid: Insert, then its cells in turn, Tab after each.
+    testsupport::showTab(f->pgcScheme, f->tbsAllowances);
+    testsupport::click(f->cmdBandInsert);
+    typeCells(f->grdAllowance, {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("99")});
+    testsupport::click(f->cmdBandPost);
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHall where IAllowance = 20 and IServiceFrom = 0 and IServiceTo = 99")).toInt(), 1);
     EXPECT_TRUE(auditedOnce({{"RI", "qryCmpHSch", "AScheme", QStringLiteral("Standard")}, {"RI", "qryCmpHall", "IAllowance", QStringLiteral("20")}}));
     return f;
 }
 
-// The property row of the designer's grid with that name: its value set as the user types it
-// into the grid, then the grid left.
+// The property row of the designer's grid with that name: its value cell clicked, the value
+// typed over it and Enter, then the grid left, as the user sets a property.
 inline void setDesignProperty(TfrmDevPropWindow *designer, const QString &property, const QString &value)
 {
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == property) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(value);
-            designer->LeaveGrid();
+    QTableWidget *grid = designer->grdProps;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == property) {
+            QApplication::setActiveWindow(designer);
+            testsupport::clickRow(grid, grid->model()->index(r, 1));
+            // The first key opens the cell's editor; the rest go to the editor.
+            for (const QChar c : value)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            testsupport::leave(grid);
+            EXPECT_EQ(grid->item(r, 1)->text(), value) << property.toStdString();
             return;
         }
     }

@@ -164,7 +164,16 @@ TEST_P(RecordRightsRoad, AReadOnlyFieldOfTheEmployeeRecordIsShownButNeverWritten
     run([&](TfrmMainForm &form) {
         TfrmEmpDts *f = addFirstEmployee(form);
         ASSERT_NE(f, nullptr);
-        dmEmpCom->dbsEmp->execute(QStringLiteral("update Master set User1 = 'Kept' where StaffNo = 'E1'"));
+        // User 1 typed while the user may still write it.
+        QApplication::setActiveWindow(f->window());
+        testsupport::click(f->cmdEdit);
+        typeField(f, "User1", QStringLiteral("Kept"));
+        testsupport::click(f->cmdSave);
+        // The new value is offered for User 1's pick list; the default answer adds it.
+        for (const auto &box : dialogs->boxes())
+            EXPECT_EQ(box.text, MessageText(658));
+        dialogs->clear();
+        ASSERT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select User1 from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Kept"));
         giveRights({{QStringLiteral("MASTER"), QStringLiteral("Data Entry")}},
                    {{QStringLiteral("MASTER"), QStringLiteral("User1"), QStringLiteral("Read Only")}});
         f = reopenDetails(form, f);

@@ -622,11 +622,10 @@ inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
     EXPECT_NE(f, nullptr) << "Company Information";
     if (!f)
         return nullptr;
+    QApplication::setActiveWindow(f->window());
     f->cmdEdit->click();
-    f->edtName->selectAll();
-    QTest::keyClicks(f->edtName, name);
-    f->edtHours->selectAll();
-    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
+    typeText(f->edtName, name);
+    typeText(f->edtHours, QStringLiteral("40"));
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), name);
     EXPECT_TRUE(auditedOnce({{"RM", "qryCmpInf", "AName", name}}));
@@ -656,8 +655,9 @@ inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
     EXPECT_NE(f, nullptr) << "Holiday Schemes";
     if (!f)
         return nullptr;
+    QApplication::setActiveWindow(f->window());
     f->cmdAdd->click();
-    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    typeText(f->edtScheme, QStringLiteral("Standard"));
     if (!f->chkDefault->isChecked())
         f->chkDefault->click();
     // The band typed into the allowances grid: Insert, then its cells in turn, Tab after each.

@@ -90,7 +90,7 @@ void writeGlobalIni(const SiteFolders &f)
 {
     IniFile global(f.global + QStringLiteral("Global.ini"));
     writeWhenEmpty(global, QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1"));
-    WriteStaffNumberDefaults(global);
+    WriteGlobalIniDefaults(global);
 }
 
 void createDatabases(const SiteFolders &f, const QString &osUser)
@@ -105,7 +105,7 @@ void createDatabases(const SiteFolders &f, const QString &osUser)
 
 } } // namespace KESTRUM_UNITY_ID
 
-void WriteStaffNumberDefaults(IniFile &global)
+void WriteGlobalIniDefaults(IniFile &global)
 {
     // Staff numbers are typed until the site turns generation on; then three digits at least.
     const QString section = QStringLiteral("StaffNo");
@@ -113,6 +113,9 @@ void WriteStaffNumberDefaults(IniFile &global)
         global.writeBool(section, QStringLiteral("GenerateStaffNo"), false);
     if (global.readString(section, QStringLiteral("StaffNoPadding")).isEmpty())
         global.writeInteger(section, QStringLiteral("StaffNoPadding"), 3);
+    // The library's global absence entry writes day rows only with this key on.
+    if (global.readString(QStringLiteral("General"), QStringLiteral("PartDayOn")).isEmpty())
+        global.writeBool(QStringLiteral("General"), QStringLiteral("PartDayOn"), true);
 }
 
 QList<LabelRegistration> MasterDateLabels()

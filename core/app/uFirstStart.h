@@ -31,10 +31,12 @@ struct SiteFolders
     static SiteFolders under(const QString &siteDirectory);
 };
 
-// Global.ini's staff-number settings of a new site, where they have no value: generation off,
-// padding 3, as the staff-number generation reads them when they are missing; so System
-// Preferences shows what Add does.
-void WriteStaffNumberDefaults(IniFile &global);
+// Global.ini's settings of a new site, each where it has no value: the staff-number settings
+// (generation off, padding 3, as the staff-number generation reads them when they are missing,
+// so System Preferences shows what Add does), and [General] PartDayOn on, so that the
+// calculation library's global absence entry writes its copies' day rows as every other
+// absence writer of the program does.
+void WriteGlobalIniDefaults(IniFile &global);
 
 // Name and description of the first employee database in the database list.
 inline constexpr const char *FirstEmployeeDatabaseName = "Default";

@@ -598,7 +598,7 @@ void SetUpServerSite(const ServerSiteOptions &options)
     IniFile globalIni(f.global + QStringLiteral("Global.ini"));
     if (globalIni.readString(QStringLiteral("Autologin"), QStringLiteral("On")).isEmpty())
         globalIni.writeString(QStringLiteral("Autologin"), QStringLiteral("On"), options.autoLogin ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteStaffNumberDefaults(globalIni);
+    WriteGlobalIniDefaults(globalIni);
     site.write(f.global);
     WriteSiteStarterFiles(f.global);
     RegisterProgramLibraries();

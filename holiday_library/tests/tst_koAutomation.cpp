@@ -139,7 +139,7 @@ protected:
     // A global entry of the template keyed templateKey for the keys, in this process (the
     // server keeps its own copy of the dialog service, out of the test's reach), with the
     // calls the absence screen makes through automation.
-    vasselin::TkoGlobalUp &runGlobalUpdate(const QStringList &keys, int templateKey)
+    vasselin::TkoGlobalUp &runGlobalUpdate(const QStringList &keys, int templateKey, bool partDay = false, bool firstDayIsPart = false)
     {
         inProcess = std::make_unique<vasselin::TkoGlobalUp>();
         vasselin::TkoGlobalUp &up = *inProcess;
@@ -150,6 +150,8 @@ protected:
         up.setFutureAbsence(true);
         up.setEmployees(keys.join(QStringLiteral("||")) + QStringLiteral("||"));
         up.setKeyField(templateKey);
+        up.setPartDay(partDay);
+        up.setFirstDayIsPart(firstDayIsPart);
         up.openDatabase();
         up.globalUpdate();
         up.closeDatabase();
@@ -241,6 +243,35 @@ TEST_P(KoAutomationTest, GlobalUpdateBooksTheTemplateForTheOtherEmployees)
     EXPECT_GT(master.value(0, QStringLiteral("NServiceDays")).toDouble(), 2000.0);
     // No lock is left behind.
     EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+// The copies' day rows follow Global.ini's [General] PartDayOn: none without it or with it off;
+// with it on one per working day, the part day last (2.5 days over Monday to Wednesday).
+TEST_P(KoAutomationTest, GlobalUpdateWritesTheCopiesDayRowsOnlyWithPartDaysOn)
+{
+    const QString globalIni = IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"))
+                              + QStringLiteral("/Global.ini");
+    const struct
+    {
+        const char *partDayOn; // nullptr: no key
+        QStringList rows;
+    } cases[] = {{nullptr, {}}, {"0", {}}, {"1", {QStringLiteral("02/03=1"), QStringLiteral("03/03=1"), QStringLiteral("04/03=0.5")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.partDayOn ? c.partDayOn : "no key");
+        employee->execute(QStringLiteral("delete from Absence"));
+        employee->execute(QStringLiteral("delete from tAbsDate"));
+        if (c.partDayOn)
+            IniFile(globalIni).writeString(QStringLiteral("General"), QStringLiteral("PartDayOn"), QLatin1String(c.partDayOn));
+        addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
+        runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2")}, 500, true, false);
+        QStringList rows;
+        for (const QVariantList &r : employee->select(QStringLiteral("select d.DDate, d.NDuration from tAbsDate d join Absence a on a.IKey = d.IAbsNo "
+                                                                     "where a.StaffNo = 'E2' order by d.DDate"))
+                                         .rows)
+            rows << r.value(0).toDateTime().date().toString(QStringLiteral("dd/MM")) + QLatin1Char('=') + QString::number(r.value(1).toDouble());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E2'")).toInt(), 1);
+    }
 }
 
 // Each booked employee's service days count the absence just booked for him, the first

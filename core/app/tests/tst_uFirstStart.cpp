@@ -109,6 +109,8 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
         {QStringLiteral("aliases.ini"), QStringLiteral("Employee"), QStringLiteral("Path"), f.employee},
         {QStringLiteral("aliases.ini"), QStringLiteral("Global-Prod"), QStringLiteral("Type"), QStringLiteral("STANDARD")},
         {f.global + QStringLiteral("Global.ini"), QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("1")},
+        // The library's global absence entry then writes its copies' day rows.
+        {f.global + QStringLiteral("Global.ini"), QStringLiteral("General"), QStringLiteral("PartDayOn"), QStringLiteral("1")},
     };
     for (const Key &k : keys)
         EXPECT_EQ(IniFile(k.file).readString(k.section, k.key), k.value) << k.file.toStdString() << " " << k.key.toStdString();
@@ -268,10 +270,12 @@ TEST(FirstStart, AnInterruptedSetUpIsFinishedByTheNextStart)
     // A set-up that stopped after the settings files: Reraru.Ini still names no global folder.
     QDir().mkpath(f.global);
     IniFile(f.global + QStringLiteral("Global.ini")).writeString(QStringLiteral("Autologin"), QStringLiteral("On"), QStringLiteral("0"));
+    IniFile(f.global + QStringLiteral("Global.ini")).writeString(QStringLiteral("General"), QStringLiteral("PartDayOn"), QStringLiteral("0"));
     IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Program"), QStringLiteral("Language"), QStringLiteral("ga"));
     ASSERT_TRUE(EnsureSite());
     // What was already set stays; what was missing is there.
     EXPECT_EQ(IniFile(f.global + QStringLiteral("Global.ini")).readString(QStringLiteral("Autologin"), QStringLiteral("On")), QStringLiteral("0"));
+    EXPECT_EQ(IniFile(f.global + QStringLiteral("Global.ini")).readString(QStringLiteral("General"), QStringLiteral("PartDayOn")), QStringLiteral("0"));
     EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Program"), QStringLiteral("Language")), QStringLiteral("ga"));
     EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")), f.global);
 }

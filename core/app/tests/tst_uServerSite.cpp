@@ -235,6 +235,8 @@ TEST(ServerSite, IsSetUpOnceJoinedByASecondMachineAndSharedByTwoUsers)
     EXPECT_EQ(IniFile(SiteFolders::under(shared).global + QStringLiteral("Global.ini")).readString(QStringLiteral("Autologin"), QStringLiteral("On")),
               QStringLiteral("0"));
     EXPECT_TRUE(progress.join(QLatin1Char('\n')).contains(QStringLiteral("--set-password"))) << progress.join(QLatin1Char('\n')).toStdString();
+    // The library's global absence entry writes its copies' day rows on the new site.
+    EXPECT_TRUE(IniFile(SiteFolders::under(shared).global + QStringLiteral("Global.ini")).readBool(QStringLiteral("General"), QStringLiteral("PartDayOn")));
     EXPECT_EQ(GetDatabaseDriverType(), QStringLiteral("INTRBASE"));
     EXPECT_EQ(GetGlobalSystemFile(), server.location().database(QStringLiteral("global")));
     EXPECT_EQ(ReadCurrentDatabaseLocation(), server.location().database(QStringLiteral("default")));

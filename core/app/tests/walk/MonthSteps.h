@@ -224,7 +224,7 @@ inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs, co
             }
             const QList<QListWidgetItem *> company = bars->findItems(QStringLiteral("Company"), Qt::MatchExactly);
             if (company.size() == 1)
-                bars->setCurrentItem(company.first());
+                testsupport::clickRow(bars, bars->indexFromItem(company.first()));
             shot(w, "toolbar-management");
             for (const QString &text : items) {
                 const QList<QTreeWidgetItem *> item = buttons->findItems(text, Qt::MatchExactly, 0);
@@ -233,8 +233,7 @@ inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs, co
                     continue;
                 }
                 EXPECT_EQ(item.first()->checkState(0), Qt::Unchecked) << text.toStdString();
-                buttons->setCurrentItem(item.first());
-                item.first()->setSelected(true);
+                testsupport::clickItem(buttons, item.first());
                 visible->click();
                 EXPECT_EQ(item.first()->checkState(0), Qt::Checked) << text.toStdString();
             }
@@ -389,7 +388,7 @@ inline void clockDay(TfrmMainForm &form, const QDate &day, const QList<Clocking>
             shot(details, "day-details");
             for (const NewStart &n : starts) {
                 ASSERT_LT(n.row, details->lstDay->topLevelItemCount());
-                details->lstDay->setCurrentItem(details->lstDay->topLevelItem(n.row));
+                testsupport::clickItem(details->lstDay, details->lstDay->topLevelItem(n.row));
                 whenModalIs<TfrmEdtDay>([n](TfrmEdtDay *edit) {
                     shot(edit, "edit-event");
                     // Editing offers no break.
@@ -556,7 +555,12 @@ inline void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs,
         EXPECT_TRUE(screen->cmdExcel->isEnabled()) << "the template is there";
         typeDate(screen->dtpStart, QDate(2025, 1, 1));
         typeDate(screen->dtpEnd, QDate(2025, 3, 31));
-        screen->cbTaxYear->setEditText(QStringLiteral("2025"));
+        // The tax year typed over the one the box shows, then Tab.
+        tabInto(screen->cbTaxYear);
+        screen->cbTaxYear->lineEdit()->selectAll();
+        QTest::keyClicks(screen->cbTaxYear, QStringLiteral("2025"));
+        testsupport::leave(screen->cbTaxYear);
+        EXPECT_EQ(screen->cbTaxYear->currentText(), QStringLiteral("2025"));
         screen->xpButton1->click();
         dialogs.clear(); // a site without payroll figures is told so
         EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("1"));
@@ -708,7 +712,7 @@ inline void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
         ASSERT_NE(d, nullptr) << w->objectName().toStdString();
         ASSERT_EQ(d->lstJobs->count(), 2);
         EXPECT_EQ(d->lstJobs->item(0)->text(), QStringLiteral("Rigger"));
-        d->lstJobs->item(0)->setSelected(true);
+        testsupport::clickRow(d->lstJobs, d->lstJobs->model()->index(0, 0));
         d->cmdok->click();
     });
     f->cmdAddJob->click();

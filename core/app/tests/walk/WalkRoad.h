@@ -7,6 +7,7 @@
 #include "DBCheckBox.h"
 #include "DBControl.h"
 #include "DBDateEdit.h"
+#include "DBGrid.h"
 #include "DBEdit.h"
 #include "FirstStartSite.h"
 #include "Database.h"
@@ -52,14 +53,19 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTimer>
@@ -136,16 +142,54 @@ inline void clickIndicator(QAbstractButton *button)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// A check cell of a grid or list picked with the mouse and switched with Space until it shows
+// `state`, as a user ticks (or unticks) it: the view's own handlers see the change.
+inline void tickRow(QAbstractItemView *view, const QModelIndex &cell, Qt::CheckState state = Qt::Checked)
+{
+    QApplication::setActiveWindow(view->window());
+    testsupport::clickRow(view, cell);
+    view->setFocus(Qt::MouseFocusReason);
+    if (cell.data(Qt::CheckStateRole).toInt() != state)
+        QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), int(state)) << view->objectName().toStdString() << " " << cell.row() << "," << cell.column();
+}
+inline void tickCell(QTableWidget *grid, int row, int column, Qt::CheckState state = Qt::Checked)
+{
+    tickRow(grid, grid->model()->index(row, column), state);
+}
+
+// The check box of a tree's item clicked on its indicator, as a user ticks it; the item must
+// show it ticked (or unticked, `state`) afterwards.
+inline void tickItem(QTreeWidget *tree, QTreeWidgetItem *item, Qt::CheckState state = Qt::Checked)
+{
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    if (item->checkState(0) != state)
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(item->checkState(0), state) << tree->objectName().toStdString() << " " << item->text(0).toStdString();
+}
+
 // Ticks the rows of the absence reporter's selection dialog whose text is in `ticked` (every
-// row when empty) and answers OK.
+// row when empty), each row's tick cell clicked where it shows the other answer, and clicks OK.
 inline void tickInReporter(QWidget *w, const QStringList &ticked)
 {
     auto *d = qobject_cast<TfrmChaGrid *>(w);
     ASSERT_NE(d, nullptr) << w->objectName().toStdString();
-    const QList<absrep::TickItem> items = d->items();
-    for (int r = 0; r < items.size(); ++r)
-        d->setTicked(r, ticked.isEmpty() || ticked.contains(items[r].text));
-    d->accept();
+    QApplication::setActiveWindow(d);
+    QTableWidget *grid = d->grdChange;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QString want = ticked.isEmpty() || ticked.contains(grid->item(r, 1)->text()) ? QStringLiteral("Y") : QStringLiteral("N");
+        if (grid->item(r, 0)->text() != want)
+            testsupport::clickRow(grid, grid->model()->index(r, 0));
+        EXPECT_EQ(grid->item(r, 0)->text(), want) << grid->item(r, 1)->text().toStdString();
+    }
+    auto *buttons = d->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    testsupport::click(buttons->button(QDialogButtonBox::Ok));
 }
 
 // Chooses every database and, of the absence types, Sick Leave alone on the reporter's page.
@@ -389,8 +433,9 @@ inline QWidget *controlOf(QWidget *screen, const char *column)
     return nullptr;
 }
 
-// A field of a record screen typed into the box that edits its column and left: text, a number
-// (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it is on brought up first.
+// A field of a record screen typed into the box that edits its column and left: text (into an
+// edit or a memo), a number (double) or a date (QDate, typed whole as "dd/MM/yyyy"); the page it
+// is on brought up first.
 inline void typeField(QWidget *screen, const char *name, const QVariant &value)
 {
     QWidget *control = controlOf(screen, name);
@@ -401,6 +446,12 @@ inline void typeField(QWidget *screen, const char *name, const QVariant &value)
         QTest::keyClicks(date, value.toDate().toString(QStringLiteral("dd/MM/yyyy")));
         testsupport::leave(date);
         EXPECT_EQ(date->value(), value.toDate()) << name;
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        testsupport::focusIn(memo);
+        memo->selectAll();
+        QTest::keyClicks(memo, value.toString());
+        testsupport::leave(memo);
+        EXPECT_EQ(memo->toPlainText(), value.toString()) << name;
     } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
         testsupport::typeAndLeave(edit, value.typeId() == QMetaType::Double ? QString::number(value.toDouble()) : value.toString());
         if (value.typeId() == QMetaType::Double)
@@ -571,15 +622,27 @@ inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
     EXPECT_NE(f, nullptr) << "Company Information";
     if (!f)
         return nullptr;
+    QApplication::setActiveWindow(f->window());
     f->cmdEdit->click();
-    f->edtName->selectAll();
-    QTest::keyClicks(f->edtName, name);
-    f->edtHours->selectAll();
-    QTest::keyClicks(f->edtHours, QStringLiteral("40"));
+    typeText(f->edtName, name);
+    typeText(f->edtHours, QStringLiteral("40"));
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select AName from CompInfo")).toString(), name);
     EXPECT_TRUE(auditedOnce({{"RM", "qryCmpInf", "AName", name}}));
     return f;
+}
+
+// Values typed into a grid's cells in turn from its current cell, as a user types a row: each
+// value, then Tab, which stores it and goes on to the next cell.
+inline void typeCells(QAbstractItemView *grid, const QStringList &values)
+{
+    QApplication::setActiveWindow(grid->window());
+    for (const QString &value : values) {
+        // The first key opens the cell's editor; the rest go to the editor, which has the focus.
+        for (const QChar c : value)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
 }
 
 // The holiday scheme every new employee needs, added on Holiday Schemes as a user would:
@@ -592,31 +655,38 @@ inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
     EXPECT_NE(f, nullptr) << "Holiday Schemes";
     if (!f)
         return nullptr;
+    QApplication::setActiveWindow(f->window());
     f->cmdAdd->click();
-    QTest::keyClicks(f->edtScheme, QStringLiteral("Standard"));
+    typeText(f->edtScheme, QStringLiteral("Standard"));
     if (!f->chkDefault->isChecked())
         f->chkDefault->click();
-    Query &bands = dmGlobal->qryCmpHall;
-    bands.append();
-    bands.fieldByName(QStringLiteral("IAllowance")).setAsFloat(20);
-    bands.fieldByName(QStringLiteral("IServiceFrom")).setAsInteger(0);
-    bands.fieldByName(QStringLiteral("IServiceTo")).setAsInteger(99);
-    f->cmdBandPost->click();
+    // The band typed into the allowances grid: Insert, then its cells in turn, Tab after each.
+    testsupport::showTab(f->pgcScheme, f->tbsAllowances);
+    testsupport::click(f->cmdBandInsert);
+    typeCells(f->grdAllowance, {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("99")});
+    testsupport::click(f->cmdBandPost);
     f->cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHSch where AScheme = 'Standard'")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tCmpHall where IAllowance = 20 and IServiceFrom = 0 and IServiceTo = 99")).toInt(), 1);
     EXPECT_TRUE(auditedOnce({{"RI", "qryCmpHSch", "AScheme", QStringLiteral("Standard")}, {"RI", "qryCmpHall", "IAllowance", QStringLiteral("20")}}));
     return f;
 }
 
-// The property row of the designer's grid with that name: its value set as the user types it
-// into the grid, then the grid left.
+// The property row of the designer's grid with that name: its value cell clicked, the value
+// typed over it and Enter, then the grid left, as the user sets a property.
 inline void setDesignProperty(TfrmDevPropWindow *designer, const QString &property, const QString &value)
 {
-    for (int r = 0; r < designer->grdProps->rowCount(); ++r) {
-        if (designer->grdProps->item(r, 0) && designer->grdProps->item(r, 0)->text() == property) {
-            designer->SelectRow(r);
-            designer->grdProps->item(r, 1)->setText(value);
-            designer->LeaveGrid();
+    QTableWidget *grid = designer->grdProps;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == property) {
+            QApplication::setActiveWindow(designer);
+            testsupport::clickRow(grid, grid->model()->index(r, 1));
+            // The first key opens the cell's editor; the rest go to the editor.
+            for (const QChar c : value)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            testsupport::leave(grid);
+            EXPECT_EQ(grid->item(r, 1)->text(), value) << property.toStdString();
             return;
         }
     }

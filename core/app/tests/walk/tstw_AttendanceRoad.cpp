@@ -187,7 +187,7 @@ void hayDownload(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStri
 {
     bool set = false;
     walk::whenModalIs<TfrmPreferences>([&set](TfrmPreferences *w) {
-        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
         w->chkHay->click();
         set = true;
         w->cmdOK->click();

@@ -75,6 +75,7 @@ using walk::current;
 using walk::typeDate;
 using walk::typeText;
 using walk::whenModalIs;
+using walk::tickItem;
 // The shots of this walk are named custom-<screen>.
 void shot(QWidget *w, const char *name)
 {
@@ -274,7 +275,7 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
                 if (w->lvwFields->topLevelItem(i)->text(0) == caption)
                     field = w->lvwFields->topLevelItem(i);
             ASSERT_NE(field, nullptr) << caption.toStdString();
-            field->setCheckState(0, Qt::Checked);
+            tickItem(w->lvwFields, field);
             shot(w, "mandatory-fields");
             w->cmdSave->click();
         };
@@ -466,8 +467,7 @@ void barManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
             if (buttons && visible && buttons->topLevelItemCount() > 1) {
                 QTreeWidgetItem *second = buttons->topLevelItem(1);
                 hiddenButton = second->text(0);
-                buttons->setCurrentItem(second);
-                second->setSelected(true);
+                testsupport::clickItem(buttons, second);
                 EXPECT_TRUE(visible->isEnabled());
                 visible->click();
                 EXPECT_EQ(second->checkState(0), Qt::Unchecked);
@@ -775,8 +775,7 @@ void translated(TfrmMainForm &form)
     auto *label = f->findChild<QLabel *>(QStringLiteral("lblExtra1"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("Baile"));
-    if (auto *pages = qobject_cast<QTabWidget *>(f->tbsExtra->parentWidget() ? f->tbsExtra->parentWidget()->parentWidget() : nullptr))
-        pages->setCurrentWidget(f->tbsExtra);
+    walk::revealControl(f->tbsExtra);
     shot(f, "employee-details-irish");
     f->parentWidget()->close();
 }

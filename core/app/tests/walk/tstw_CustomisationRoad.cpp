@@ -74,7 +74,7 @@ void addMenuEntry(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStr
             ASSERT_EQ(w->CurrentPage(), 2);
             QTreeWidgetItem *postName = menuNode(w->tvwMenu, QStringLiteral("mnuPostname"));
             ASSERT_NE(postName, nullptr);
-            w->tvwMenu->setCurrentItem(postName);
+            testsupport::clickItem(w->tvwMenu, postName);
             w->mnuInsert->trigger(); // the tree's context menu: Insert Button
             w->cmdNext->click();
             ASSERT_EQ(w->CurrentPage(), 3);

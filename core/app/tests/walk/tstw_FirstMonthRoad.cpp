@@ -409,7 +409,7 @@ void employeeGroup(TfrmMainForm &form)
         EXPECT_EQ(screen->cboGroup->currentText(), QStringLiteral("Rota"));
         for (int r = 0; r < screen->grdMembers->rowCount(); ++r)
             if (!members.contains(rowStaff(screen->grdMembers, r)))
-                screen->grdMembers->item(r, 0)->setCheckState(Qt::Checked);
+                tickCell(screen->grdMembers, r, 0);
         screen->cmdExclude->click();
         QStringList kept;
         for (int r = 0; r < screen->grdMembers->rowCount(); ++r)
@@ -534,7 +534,7 @@ void hayWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStri
 {
     bool set = false;
     whenModalIs<TfrmPreferences>([&set](TfrmPreferences *w) {
-        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
         if (!w->chkHay->isChecked())
             w->chkHay->click();
         set = true;

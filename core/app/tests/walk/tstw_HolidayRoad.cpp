@@ -397,7 +397,7 @@ void sickPayRule(TfrmMainForm &form, ScriptedDialogService &dialogs)
     auto *f = openedChild<TfrmCmpHSch>(form);
     ASSERT_NE(f, nullptr) << "Holiday Schemes";
     f->cmdEdit->click();
-    f->pgcScheme->setCurrentWidget(f->tbsRules);
+    testsupport::showTab(f->pgcScheme, f->tbsRules);
     bool added = false;
     whenModalIs<TfrmCmpHRu>([&](TfrmCmpHRu *rule) {
         QApplication::setActiveWindow(rule);

@@ -185,16 +185,6 @@ void typeDateOnDetails(DBDateEdit *box, const QDate &date)
     EXPECT_EQ(box->value(), date) << box->objectName().toStdString();
 }
 
-// A grid's check cell picked with the mouse and ticked with Space, as a user ticks it.
-void tickCell(QTableWidget *grid, int row, int column)
-{
-    QApplication::setActiveWindow(grid->window());
-    testsupport::clickRow(grid, grid->model()->index(row, column));
-    grid->setFocus(Qt::MouseFocusReason);
-    if (grid->item(row, column)->checkState() != Qt::Checked)
-        QTest::keyClick(grid, Qt::Key_Space);
-    EXPECT_EQ(grid->item(row, column)->checkState(), Qt::Checked) << grid->objectName().toStdString() << " " << row << "," << column;
-}
 void companySetUp(TfrmMainForm &form)
 {
     auto *f = setUpCompany(form, QStringLiteral("O'Hara Engineering"));
@@ -593,8 +583,13 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     }
     for (auto it = remaining.cbegin(); it != remaining.cend(); ++it)
         EXPECT_DOUBLE_EQ(master("LeaveRemaining", it.key()), it.value() - 1) << it.key().toStdString();
-    // Day rows: E5's through the screen's own save; the copies write none while part days are off.
-    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from tAbsDate where DDate = :d"), {{QStringLiteral("d"), day(LeaveYear, 8, 1)}}).toInt(), 1);
+    // Day rows: E5's through the screen's own save, each copy's through the library.
+    const ResultSet days = emp().select(QStringLiteral("select a.StaffNo, d.NDuration from tAbsDate d join Absence a on a.IKey = d.IAbsNo "
+                                                       "where d.DDate = :d order by a.StaffNo"),
+                                        {{QStringLiteral("d"), day(LeaveYear, 8, 1)}});
+    EXPECT_EQ(days.rows.size(), 10);
+    for (const QVariantList &r : days.rows)
+        EXPECT_DOUBLE_EQ(r.value(1).toDouble(), 1.0) << r.value(0).toString().toStdString();
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
     shot("global-insert");
     f->parentWidget()->close();
@@ -970,11 +965,8 @@ void recalculation(TfrmMainForm &form)
     ASSERT_NE(details, nullptr) << "Employee Details";
     const QString before = bookedFigures();
     ASSERT_TRUE(before.contains(QStringLiteral("E1 20 5 15"))) << before.toStdString();
-    // The global insert's copies have no day rows (part days are off); the first run builds
-    // them, here E2's and E3's 1 August. Nothing else changes, and a second run changes nothing.
-    QString expected = before;
-    expected.replace(QStringLiteral("04/06=1\n"), QStringLiteral("04/06=1,01/08=1\n"));
-    expected.replace(QStringLiteral("16/04=1"), QStringLiteral("16/04=1,01/08=1"));
+    // Every absence has its day rows already, the global insert's copies too: neither run
+    // changes anything.
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
         bool ran = false;
@@ -987,8 +979,11 @@ void recalculation(TfrmMainForm &form)
             EXPECT_TRUE(wizard->rdoAll->isChecked());
             wizard->cmdNext->click(); // what
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagOptions);
-            wizard->setSectionChecked(RecalcSection::Absences, true);
-            wizard->setSectionChecked(RecalcSection::MasterDetails, true);
+            for (const QString &section : {QStringLiteral("Holiday & Absence"), QStringLiteral("Master Details")}) {
+                const QList<QListWidgetItem *> items = wizard->lvwSections->findItems(section, Qt::MatchExactly);
+                ASSERT_EQ(items.size(), 1) << section.toStdString();
+                tickRow(wizard->lvwSections, wizard->lvwSections->indexFromItem(items.first()));
+            }
             wizard->cmdNext->click(); // dates: every record
             ASSERT_EQ(wizard->page(), TfrmRecalc::pagDate);
             wizard->cmdNext->click();
@@ -1001,7 +996,7 @@ void recalculation(TfrmMainForm &form)
         });
         testsupport::click(details->cmdGlobalUp);
         EXPECT_TRUE(ran);
-        EXPECT_EQ(bookedFigures(), expected);
+        EXPECT_EQ(bookedFigures(), before);
         const ResultSet allowances = emp().select(QStringLiteral("select StaffNo, LeaveAllowance from Master order by StaffNo"));
         EXPECT_EQ(allowances.rows.size(), 10);
         for (const QVariantList &r : allowances.rows)

@@ -82,6 +82,7 @@ using walk::typeDate;
 using walk::typeText;
 using walk::whenModalIs;
 using walk::shot;
+using walk::tickCell;
 
 void companySetUp(TfrmMainForm &form)
 {
@@ -497,7 +498,7 @@ void siteSwitches(TfrmMainForm &form)
     for (const char *name : {"mnuChanges", "mnuHayPoints", "mnuHayJobEval"})
         EXPECT_FALSE(form.MenuItemByName(QLatin1String(name))->isVisible()) << name;
     throughMenu<TfrmPreferences>(form, "SystemPreferences1", [](TfrmPreferences *w) {
-        w->pgcPreferences->setCurrentWidget(w->tbsOther);
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
         shot(w, "preferences-other");
         for (QCheckBox *box : {w->chkUsePayGrades, w->chkChanges, w->chkHay}) {
             EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
@@ -801,7 +802,7 @@ void secondUser(TfrmMainForm &form)
         }
         ASSERT_GE(ann, 0);
         EXPECT_EQ(w->grdUsers->item(ann, 4)->checkState(), Qt::Checked);
-        w->grdUsers->item(ann, 4)->setCheckState(Qt::Unchecked);
+        tickCell(w->grdUsers, ann, 4, Qt::Unchecked);
         w->cmdUpdate->click();
         w->cmdExit->click();
     });
@@ -896,7 +897,7 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
             ASSERT_EQ(w->grdUsers->rowCount(), 2);
             EXPECT_EQ(gridRows(w->grdUsers).first().section(QLatin1Char('|'), 0, 4), QStringLiteral("ANN|Ann|Byrne|OUT|No"));
             EXPECT_EQ(w->grdUsers->item(0, 5)->checkState(), Qt::Unchecked);
-            w->grdUsers->item(0, 5)->setCheckState(Qt::Checked);
+            tickCell(w->grdUsers, 0, 5);
             w->cmdClose->click();
         });
         expectNoBox("allowed again");

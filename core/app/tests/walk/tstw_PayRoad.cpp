@@ -166,7 +166,7 @@ void reporterSavedReport(TfrmMainForm &, ScriptedDialogService &dialogs)
     TfrmAbsAnl &w = *reporter.frmAbsAnl;
     EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
     dialogs.clear();
-    w.pgcMain->setCurrentWidget(w.tabReports);
+    testsupport::showTab(w.pgcMain, w.tabReports);
     QStringList names;
     for (int r = 0; r < w.grdReports->rowCount(); ++r)
         names << w.grdReports->item(r, 0)->text();

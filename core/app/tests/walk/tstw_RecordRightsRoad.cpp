@@ -121,11 +121,12 @@ TEST_P(RecordRightsRoad, TheArchiveOfARecordPageMovesItsOldRowsAway)
         ASSERT_NE(addFirstEmployee(form), nullptr);
         auto *page = runScreen<TfrmEmpRecPage>(form, 850, QStringLiteral("frmEmpNot"));
         ASSERT_NE(page, nullptr);
-        // Two notes, an old one and a recent one.
+        // Two notes, an old one and a recent one, typed into the page's date and note.
+        QApplication::setActiveWindow(page->window());
         for (const QDate &date : {QDate(2019, 3, 1), QDate(2024, 3, 1)}) {
             page->cmdAdd->click();
-            page->RecordQuery()->fieldByName(QStringLiteral("DDATE")).setAsDateTime(QDateTime(date, QTime(0, 0)));
-            page->RecordQuery()->fieldByName(QStringLiteral("MNOTES")).setAsString(QStringLiteral("Note"));
+            typeField(page, "DDATE", date);
+            typeField(page, "MNOTES", QStringLiteral("Note"));
             page->cmdSave->click();
             expectNoBox("note");
         }
@@ -137,7 +138,7 @@ TEST_P(RecordRightsRoad, TheArchiveOfARecordPageMovesItsOldRowsAway)
             ASSERT_NE(d, nullptr);
             EXPECT_EQ(d->edtDateField->text(), QStringLiteral("Date"));
             d->rbArchive->click();
-            d->dtpDate->setDate(QDate(2020, 1, 1));
+            typeDate(d->dtpDate, QDate(2020, 1, 1));
             d->cmdOK->click();
         });
         page->spnArchive->click();
@@ -163,7 +164,16 @@ TEST_P(RecordRightsRoad, AReadOnlyFieldOfTheEmployeeRecordIsShownButNeverWritten
     run([&](TfrmMainForm &form) {
         TfrmEmpDts *f = addFirstEmployee(form);
         ASSERT_NE(f, nullptr);
-        dmEmpCom->dbsEmp->execute(QStringLiteral("update Master set User1 = 'Kept' where StaffNo = 'E1'"));
+        // User 1 typed while the user may still write it.
+        QApplication::setActiveWindow(f->window());
+        testsupport::click(f->cmdEdit);
+        typeField(f, "User1", QStringLiteral("Kept"));
+        testsupport::click(f->cmdSave);
+        // The new value is offered for User 1's pick list; the default answer adds it.
+        for (const auto &box : dialogs->boxes())
+            EXPECT_EQ(box.text, MessageText(658));
+        dialogs->clear();
+        ASSERT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select User1 from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Kept"));
         giveRights({{QStringLiteral("MASTER"), QStringLiteral("Data Entry")}},
                    {{QStringLiteral("MASTER"), QStringLiteral("User1"), QStringLiteral("Read Only")}});
         f = reopenDetails(form, f);
@@ -186,7 +196,11 @@ TEST_P(RecordRightsRoad, AReadOnlyFieldOfTheEmployeeRecordIsShownButNeverWritten
         f->edtSurname->setFocus();
         f->edtSurname->selectAll();
         QTest::keyClicks(f->edtSurname, QStringLiteral("Walsh"));
-        list.fieldByName(QStringLiteral("User1")).setAsString(QStringLiteral("Changed"));
+        // A click on the read-only box does not take the focus: nothing the user types reaches it.
+        revealControl(f->edtUser1);
+        QTest::mouseClick(f->edtUser1, Qt::LeftButton);
+        EXPECT_FALSE(f->edtUser1->hasFocus());
+        EXPECT_EQ(f->edtUser1->text(), QStringLiteral("Kept"));
         f->cmdSave->click();
         expectNoBox("save");
         EXPECT_EQ(dmEmpCom->dbsEmp->scalar(QStringLiteral("select Surname from Master where StaffNo = 'E1'")).toString(), QStringLiteral("Walsh"));
@@ -281,7 +295,7 @@ TEST_P(RecordRightsRoad, TheDiaryAndCareerEventSetUpsOfferTheRecordPagesAndTheir
             ASSERT_NE(wizard, nullptr);
             wizard->cmdNext->click();
             sections = itemsOf(wizard->cboSection);
-            wizard->cboSection->setCurrentIndex(int(sections.indexOf(QStringLiteral("Employee Skills"))));
+            choose(wizard->cboSection, QStringLiteral("Employee Skills"));
             wizard->cmdNext->click();
             dates = itemsOf(wizard->cboField);
             wizard->close();
@@ -302,7 +316,7 @@ TEST_P(RecordRightsRoad, TheDiaryAndCareerEventSetUpsOfferTheRecordPagesAndTheir
             ASSERT_NE(wizard, nullptr);
             wizard->cmdNext->click();
             tables = itemsOf(wizard->cboTable);
-            wizard->cboTable->setCurrentIndex(int(tables.indexOf(QStringLiteral("Employee Skills"))));
+            choose(wizard->cboTable, QStringLiteral("Employee Skills"));
             wizard->cmdNext->click();
             wizard->rbField->click();
             wizard->cmdNext->click();
@@ -330,11 +344,11 @@ TEST_P(RecordRightsRoad, TheCareerEventPromptRefusesAnEmptyEventType)
             auto *wizard = qobject_cast<TfrmCreWiz *>(w);
             ASSERT_NE(wizard, nullptr);
             wizard->cmdNext->click();
-            wizard->cboTable->setCurrentIndex(int(itemsOf(wizard->cboTable).indexOf(QStringLiteral("Employee Skills"))));
+            choose(wizard->cboTable, QStringLiteral("Employee Skills"));
             wizard->cmdNext->click();
             wizard->rbField->click();
             wizard->cmdNext->click();
-            wizard->cboField->setCurrentIndex(int(itemsOf(wizard->cboField).indexOf(QStringLiteral("Competency"))));
+            choose(wizard->cboField, QStringLiteral("Competency"));
             wizard->cmdNext->click();
             wizard->cmdNext->click(); // Finish
         });

@@ -3,7 +3,7 @@
 // no child rows) nor in the register, keeps what was typed, and the next save stores it once.
 #include "UnityId.h"
 
-#include "WalkRoad.h"
+#include "RecordRoad.h"
 
 #include "DbTestEnv.h"
 #include "Field.h"
@@ -12,6 +12,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpRecPages.h"
 #include "forms/fSelDropDown.h"
 #include "logfile.h"
 #include "uMessages.h"
@@ -38,19 +39,17 @@ int rows(const QString &table, const QString &staffNo)
         .toInt();
 }
 
-// One bank row of the employee, stored through the data module and the change log.
-void addBankRow(const QString &staffNo)
+// One bank row of the current employee, typed on the bank details page and saved.
+void addBankRow(TfrmMainForm &form)
 {
-    Query &bank = dmEmpDts->qryEmpBnk;
-    bank.close();
-    bank.paramByName(QStringLiteral("EmpNo")).setAsString(staffNo);
-    bank.open();
-    bank.append();
-    bank.fieldByName(QStringLiteral("StaffNo")).setAsString(staffNo);
-    bank.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Bank of Ireland"));
-    bank.post();
-    dmEmpCom->zqLogFile->ApplyAndLog(emp(), {&bank});
-    bank.close();
+    auto *page = runScreen<TfrmEmpRecPage>(form, 560, QStringLiteral("frmEmpBnk"));
+    ASSERT_NE(page, nullptr) << "Employee Bank Details";
+    QApplication::setActiveWindow(page->window());
+    testsupport::click(page->cmdAdd);
+    typeField(page, "ANAME", QStringLiteral("Bank of Ireland"));
+    testsupport::click(page->cmdSave);
+    page->parentWidget()->close();
+    QApplication::processEvents();
 }
 
 TEST_P(SaveRoad, ACopyWhoseChildRowsFailLeavesNothingStoredAndSavesWholeNextTime)
@@ -68,7 +67,8 @@ TEST_P(SaveRoad, ACopyWhoseChildRowsFailLeavesNothingStoredAndSavesWholeNextTime
         addEmployee(*f, {{"StaffNo", "E1"}, {"Surname", "Murphy"}, {"Forenames", "Ann"}, {"DateofJoin", QDate(2020, 1, 6)}});
         ASSERT_FALSE(HasFatalFailure()) << boxTexts().join(QLatin1Char('|')).toStdString();
         expectNoBox("first employee");
-        addBankRow(QStringLiteral("E1"));
+        addBankRow(form);
+        expectNoBox("bank row");
         ASSERT_EQ(rows(QStringLiteral("Bank"), QStringLiteral("E1")), 1);
         ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
 
@@ -81,7 +81,7 @@ TEST_P(SaveRoad, ACopyWhoseChildRowsFailLeavesNothingStoredAndSavesWholeNextTime
         f->cmdCopy->click();
         ASSERT_EQ(list.state(), dsInsert) << boxTexts().join(QLatin1Char('|')).toStdString();
         if (list.fieldByName(QStringLiteral("StaffNo")).asString().isEmpty())
-            list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E2"));
+            typeField(f, "StaffNo", QStringLiteral("E2"));
         const QString copy = list.fieldByName(QStringLiteral("StaffNo")).asString();
         ASSERT_FALSE(copy.isEmpty());
         dialogs->clear();

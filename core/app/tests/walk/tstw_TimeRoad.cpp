@@ -62,6 +62,7 @@ using walk::typeDate;
 using walk::typeText;
 using walk::hr;
 using walk::menuItem;
+using walk::tickItem;
 using walk::openedChild;
 using walk::current;
 using walk::whenModalIs;
@@ -615,7 +616,7 @@ void supervisorSheets(TfrmMainForm &form, const QStringList &opened)
         typeDate(sheet->dtpBegin, WeekStart.addDays(7));
         typeText(sheet->edtDir, folder);
         for (int i = 0; i < 2; ++i)
-            sheet->lstStaff->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            tickItem(sheet->lstStaff, sheet->lstStaff->topLevelItem(i));
         shot(sheet, "supervisor-sheet");
         sheet->cmdsave->click();
         written = sheet->WrittenFiles;

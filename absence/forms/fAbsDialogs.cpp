@@ -51,7 +51,9 @@ TfrmSelectdates::TfrmSelectdates(QWidget *parent, const QDate &today)
     setObjectName(QStringLiteral("frmSelectdates"));
     setWindowTitle(QStringLiteral("Select Dates"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Please select the period you wish to view"), this));
+    lblintro = new QLabel(QStringLiteral("Please select the period you wish to view"), this);
+    lblintro->setObjectName(QStringLiteral("lblintro"));
+    layout->addWidget(lblintro);
     auto *grid = new QGridLayout;
     const auto picker = [this](const char *name) {
         auto *edit = new DBDateEdit(this);

@@ -23,6 +23,8 @@ public:
     explicit TfrmSelectdates(QWidget *parent = nullptr, const QDate &today = wallclock::today());
 
     bool KeepDates = false;
+    // The text above the dates; a caller asking for one date says which.
+    QLabel *lblintro;
     QDateEdit *dtpStartdate;
     QLabel *lblEnd;
     QDateEdit *dtpEnddate;

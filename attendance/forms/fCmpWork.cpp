@@ -390,7 +390,7 @@ void TfrmCmpWork::cmdCrtCycleClick()
         != DialogService::Yes)
         return;
     TfrmSelectdates dates(this);
-    dates.setWindowTitle(QStringLiteral("Please Choose the Date for this Cycle to begin"));
+    dates.lblintro->setText(QStringLiteral("Please Choose the Date for this Cycle to begin"));
     dates.lblEnd->hide();
     dates.dtpEnddate->hide();
     if (dates.exec() != QDialog::Accepted)

@@ -592,7 +592,7 @@ void mnuEmpWeekClick(TfrmMainForm &form)
 {
     const QString staffNo = TfrmMainForm::CurrentStaffNo();
     TfrmSelectdates dates(&form);
-    dates.setWindowTitle(QStringLiteral("Please Choose the Day"));
+    dates.lblintro->setText(QStringLiteral("Please Choose the Day"));
     dates.lblEnd->hide();
     dates.dtpEnddate->hide();
     if (dates.exec() != QDialog::Accepted)

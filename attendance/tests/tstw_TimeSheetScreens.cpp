@@ -8,6 +8,7 @@
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "DBDateEdit.h"
+#include "DBGrid.h"
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "Field.h"
@@ -26,6 +27,7 @@
 #include "uShared.h"
 #include "uWta.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
@@ -173,6 +175,54 @@ TEST_P(TimeSheetScreens, ASheetKeptByHandWithTheDayBreakdownGetsItsTotals)
     EXPECT_EQ(dialogs->boxes().last().text, MessageText(509)) << [&] { QStringList t; for (const auto &b : dialogs->boxes()) t << b.text; return t.join(QStringLiteral(" | ")).toStdString(); }();
     EXPECT_EQ(count(QStringLiteral("TIMES")), 0);
     EXPECT_EQ(count(QStringLiteral("TmeSheet")), 0);
+}
+
+// A line of a sheet being edited is removed with the line grid's Delete after message 659; the
+// saved sheet keeps the other line and totals it alone.
+TEST_P(TimeSheetScreens, TheLineGridsDeleteAsksAndTheSavedSheetTotalsTheLinesLeft)
+{
+    addSheet(QDate(2026, 12, 13), 8);
+    employeeDb().execute(QStringLiteral("update TIMES set TotalHours = 12"));
+    employeeDb().execute(QStringLiteral("update TmeSheet set AActivity = 'Build'"));
+    employeeDb().execute(QStringLiteral("insert into TmeSheet (ITimesNo, StaffNo, IKey, WeekendDate, AActivity, NTuesday, WeekTotal) "
+                                        "values (:n, 'E001', :k, :e, 'Paint', 4, 4)"),
+                         {{QStringLiteral("n"), key}, {QStringLiteral("k"), key + 1}, {QStringLiteral("e"), QDateTime(QDate(2026, 12, 13), QTime(0, 0))}});
+    TfrmEmpTme *page = openPage();
+    ASSERT_NE(page, nullptr);
+    page->resize(1000, 640);
+    page->show();
+    page->FormShow(); // the main window is not shown here, so its child's first show is run by hand
+    page->cmdEdit->click();
+    ASSERT_TRUE(page->btnDeleteTme->isEnabled()) << dialogs->boxes().value(0).text.toStdString();
+    QApplication::processEvents();
+    const auto clickLine = [page](const QString &activity) {
+        QAbstractItemModel *model = page->grdTime->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (model->index(r, c).data().toString() == activity) {
+                    const QRect cell = page->grdTime->visualRect(model->index(r, c));
+                    QTest::mouseClick(page->grdTime->viewport(), Qt::LeftButton, {}, cell.center());
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(clickLine(QStringLiteral("Paint")));
+    dialogs->enqueue(DialogService::No);
+    QTest::mouseClick(page->btnDeleteTme, Qt::LeftButton);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageText(659));
+    EXPECT_EQ(page->grdTime->model()->rowCount(), 2);
+    dialogs->enqueue(DialogService::Yes);
+    QTest::mouseClick(page->btnDeleteTme, Qt::LeftButton);
+    EXPECT_EQ(page->grdTime->model()->rowCount(), 1);
+    EXPECT_EQ(count(QStringLiteral("TmeSheet")), 2) << "nothing is written before the sheet is saved";
+    page->cmdSave->click();
+    EXPECT_EQ(dialogs->boxes().size(), 2) << dialogs->boxes().last().text.toStdString();
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select AActivity from TmeSheet")).toString(), QStringLiteral("Build"));
+    EXPECT_EQ(count(QStringLiteral("TmeSheet")), 1);
+    EXPECT_DOUBLE_EQ(employeeDb().scalar(QStringLiteral("select TotalHours from TIMES")).toDouble(), 8);
 }
 
 // The line dialog's "..." buttons open the pick lists of project codes and activities; an

@@ -243,6 +243,10 @@ TEST_P(WorkTemplateScreen, CopyAndCreateCycle)
         auto *dates = qobject_cast<TfrmSelectdates *>(w);
         ASSERT_NE(dates, nullptr);
         EXPECT_TRUE(dates->dtpEnddate->isHidden());
+        // The dialog asks for the cycle's first day, not for a period.
+        const auto *intro = dates->findChild<QLabel *>(QStringLiteral("lblintro"));
+        EXPECT_EQ(intro ? intro->text() : QString(), QStringLiteral("Please Choose the Date for this Cycle to begin"));
+        EXPECT_EQ(dates->windowTitle(), QStringLiteral("Select Dates"));
         dates->dtpStartdate->setDate(QDate(2027, 2, 1));
         dates->cmdOK->click();
     });
@@ -359,6 +363,8 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
         testsupport::whenModal([date, next](QWidget *w) {
             auto *dates = qobject_cast<TfrmSelectdates *>(w);
             ASSERT_NE(dates, nullptr);
+            const auto *intro = dates->findChild<QLabel *>(QStringLiteral("lblintro"));
+            EXPECT_EQ(intro ? intro->text() : QString(), QStringLiteral("Please Choose the Day"));
             dates->dtpStartdate->setDate(date);
             if (next)
                 testsupport::whenModal(next);

@@ -184,12 +184,14 @@ void calcTotalCost(Query &absence)
 }
 
 // "E2 Bill Brown (locked by ANN)": the employee as the master names it and who holds the lock.
-QString lockedEmployeeLine(Query &master, const QString &key, const QString &holder)
+QString lockedEmployeeLine(Database &employees, const QString &key, const QString &holder)
 {
     QString line = key;
-    if (master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive)) {
-        const QString name = (master.fieldByName(QStringLiteral("Forenames")).asString().trimmed() + QLatin1Char(' ')
-                              + master.fieldByName(QStringLiteral("Surname")).asString().trimmed())
+    const ResultSet rows = employees.select(QStringLiteral("select Forenames, Surname from Master where upper(StaffNo) = :key"),
+                                            {{QStringLiteral("key"), key.toUpper()}});
+    if (!rows.isEmpty()) {
+        const QString name = (rows.value(0, QStringLiteral("Forenames")).toString().trimmed() + QLatin1Char(' ')
+                              + rows.value(0, QStringLiteral("Surname")).toString().trimmed())
                                  .trimmed();
         if (!name.isEmpty())
             line += QLatin1Char(' ') + name;
@@ -340,8 +342,6 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
         absences.paramByName(QStringLiteral("EMPNO")).setValue(keys.value(0));
         absences.open();
         Query &master = dm.qryEmpDts;
-        master.close();
-        master.open();
 
         const QString lockUser = SettingsUserName();
         for (const QString &key : keys) {
@@ -352,13 +352,17 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
             QCoreApplication::processEvents();
             QString holder;
             if (!TakeRecordLock(dm.dbsEmployee, key, QString(), lockUser, holder)) {
-                lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(master, key, holder);
+                lockedLines << KESTRUM_UNITY_ID::lockedEmployeeLine(dm.dbsEmployee, key, holder);
                 result.locked << key;
                 continue;
             }
             KESTRUM_UNITY_ID::LockGuard lock{dm.dbsEmployee, key, lockUser};
             try {
-                const bool exists = master.locate(QStringLiteral("StaffNo"), key, loCaseInsensitive);
+                // The employee's master row as it is now that the employee is locked: another
+                // user may have saved it since the entry began.
+                master.setSqlFilter(QStringLiteral("upper(a.staffno) = :key"), {{QStringLiteral("key"), key.toUpper()}});
+                master.open();
+                const bool exists = !master.isEmpty();
                 int schemeId = 0;
                 if (exists) {
                     schemeId = master.fieldByName(QStringLiteral("ISchemeId")).asInteger();
@@ -395,21 +399,37 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 const QDate start = absences.fieldByName(QStringLiteral("StartDate")).asDateTime().date();
                 const QDate end = absences.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
                 const QString daysLost = absences.fieldByName(QStringLiteral("DaysLost")).asString();
-                Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+                {
+                    // The absence, its day rows and the employee's leave figures are stored
+                    // together or not at all.
+                    ChangeLogUnit unit(*Global().logFile, dm.dbsEmployee);
+                    Global().logFile->ApplyAndLog(dm.dbsEmployee, {&absences});
+                    dm.forgetServiceInputs();
+                    if (IsPartDayOn())
+                        BuildAbsenceDays(key, newKey, start, end, daysLost);
+                    if (exists)
+                        UpdateMasterLeave();
+                    unit.commit();
+                }
                 dm.forgetServiceInputs();
-                if (IsPartDayOn())
-                    BuildAbsenceDays(key, newKey, start, end, daysLost);
-                if (exists)
-                    UpdateMasterLeave();
                 result.booked << key;
             } catch (const std::exception &e) {
+                dm.forgetServiceInputs();
                 if (absences.state() == dsInsert || absences.state() == dsEdit)
                     absences.cancel();
                 absences.cancelUpdates();
+                if (master.active()) {
+                    if (master.state() == dsInsert || master.state() == dsEdit)
+                        master.cancel();
+                    master.cancelUpdates();
+                }
+                if (dm.QryEmpAbsD.active())
+                    dm.QryEmpAbsD.cancelUpdates();
                 ShowLibraryMessage(MessageHeading(182) + MessageText(182) + QLatin1Char(' ') + key + QLatin1Char(' ') + MessageText(183)
                                    + QStringLiteral("\n\r") + QString::fromUtf8(e.what()));
             }
         }
+        master.clearSqlFilter();
     }
     if (!lockedLines.isEmpty())
         ShowLibraryMessage(QStringLiteral("The absence was not booked for these employees, whose records are locked:\n")

@@ -985,6 +985,11 @@ TEST(PayConfirmation, TheDaysPayableStayWithinTheDuration)
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(dialog.edtSickPay->text(), QStringLiteral("200.00"));
     EXPECT_EQ(dialog.lblSickDaysPay->text(), QStringLiteral("No. of Days") + MessageText(732));
+    // Only buttons that act: OK and Cancel.
+    QStringList buttons;
+    for (const QPushButton *button : dialog.findChildren<QPushButton *>())
+        buttons << button->text();
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("&OK"), QStringLiteral("&Cancel")}));
 }
 
 } } // namespace KESTRUM_UNITY_ID

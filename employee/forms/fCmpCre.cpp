@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -112,8 +113,13 @@ void TfrmCmpCre::FormShow()
         }
     }
     TfrmBaseCompany::FormShow();
-    // The list's columns as wide as their texts ("<<On New Record>>" included).
+    // The list's columns as wide as their texts ("<<On New Record>>" included), also for the
+    // rows the wizard adds or changes after the list was first shown.
     grdBrowse->resizeColumnsToContents();
+    const QAbstractItemModel *list = grdBrowse->model();
+    connect(list, &QAbstractItemModel::modelReset, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    connect(list, &QAbstractItemModel::rowsInserted, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    connect(list, &QAbstractItemModel::dataChanged, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
 }
 
 void TfrmCmpCre::runWizard(bool adding)

@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "LayoutChecks.h"
@@ -31,6 +32,7 @@
 #include <QTableWidget>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -128,6 +130,25 @@ protected:
     }
 
     int locks() { return hr().select(QStringLiteral("select count(*) from TLock")).rows.first().value(0).toInt(); }
+
+    // The titles of the list's columns too narrow for their texts, the list shown.
+    static QStringList clippedColumns(TfrmBasePgc &f)
+    {
+        f.pgcDetails->setCurrentWidget(f.tbsBrowse);
+        QApplication::processEvents();
+        QStringList clipped;
+        const QAbstractItemModel *model = f.grdBrowse->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            for (int r = 0; r < model->rowCount() && !f.grdBrowse->isColumnHidden(c); ++r) {
+                const QString text = model->data(model->index(r, c)).toString();
+                if (f.grdBrowse->fontMetrics().horizontalAdvance(text) >= f.grdBrowse->columnWidth(c)) {
+                    clipped << model->headerData(c, Qt::Horizontal).toString();
+                    break;
+                }
+            }
+        }
+        return clipped;
+    }
 
     // Walks the wizard through: the Skills table, the expiry date, the details and trigger.
     static void answerWizard(const QString &details, bool trigger)
@@ -289,6 +310,16 @@ TEST_P(DiarySetupTest, ARowLockedByAnotherUserIsNotEdited)
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(503) + MessageText(503) + QStringLiteral(" BOB"));
     EXPECT_EQ(locks(), 1);
+}
+
+// An event added to the list first shown empty shows its texts whole.
+TEST_P(DiarySetupTest, AnEventAddedToAnEmptyListShowsItsTextsWhole)
+{
+    TfrmCmpDry &f = open();
+    answerWizard(QStringLiteral("Renew the certificate before it runs out"), true);
+    f.cmdAdd->click();
+    ASSERT_EQ(events().size(), 1);
+    EXPECT_EQ(clippedColumns(f), QStringList());
 }
 
 TEST_P(DiarySetupTest, TheWizardShowsEveryControlReadably)
@@ -482,6 +513,26 @@ TEST_P(CareerSetupTest, ASecondRecordEventOfADatasetIsRefusedWithMessage153)
     EXPECT_TRUE(dialogs->boxes().last().text.startsWith(MessageHeading(153) + MessageText(153) + QLatin1Char('\n')));
     EXPECT_EQ(prompts(), before);
     EXPECT_FALSE(dm->qryEvtCre.updatesPending());
+}
+
+// A prompt added to the list first shown empty shows its texts whole.
+TEST_P(CareerSetupTest, APromptAddedToAnEmptyListShowsItsTextsWhole)
+{
+    TfrmCmpCre &f = openCareer();
+    whenModalOf<TfrmCreWiz>([&](TfrmCreWiz *w) {
+        w->cmdNext->click();
+        w->cboTable->setCurrentIndex(w->cboTable->findText(QStringLiteral("Employee Skills")));
+        w->cmdNext->click();
+        w->rbField->setChecked(true);
+        w->cmdNext->click();
+        w->cboField->setCurrentIndex(w->cboField->findText(QStringLiteral("Skill")));
+        w->edtDescription->enterText(QStringLiteral("The employee's skill changed"));
+        w->cmdNext->click();
+        w->cmdNext->click();
+    });
+    f.cmdAdd->click();
+    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(clippedColumns(f), QStringList());
 }
 
 TEST_P(CareerSetupTest, TheWizardAndDefineFieldsShowEveryControlReadably)

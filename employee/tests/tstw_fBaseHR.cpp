@@ -712,6 +712,7 @@ TEST_P(BaseHRTest, APlugInHandsBackTheEmployeeItMovedTo)
 TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee)
 {
     TfrmTstNotes &f = open();
+    const QString nameCaption = f.Label3->text();
     f.cmdAdd->click();
     f.BeginGlobalInsert({QStringLiteral("E2"), QStringLiteral("E3")});
     EXPECT_EQ(f.Label3->text(), MessageText(558));
@@ -719,6 +720,7 @@ TEST_P(BaseHRTest, CancelOfAPendingGlobalInsertFreesTheListAndReloadsTheEmployee
     f.cmdCancel->click();
     EXPECT_FALSE(f.GlobalInsertPending());
     EXPECT_EQ(f.Label3->text(), MessageText(21));
+    EXPECT_EQ(f.Label3->text(), nameCaption); // the name's caption as before the insert
     EXPECT_EQ(f.edtPostName->text(), QStringLiteral("E1 - Mr Adams"));
     EXPECT_EQ(f.qrySkl->recordCount(), 2);
     EXPECT_EQ(rightsState(), 1);

@@ -116,7 +116,6 @@ TfrmAbsConf::TfrmAbsConf(TAbsConfModel &model, const QList<GlobalUpdateUi::Earli
     layout->addWidget(toDate);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Help"), QDialogButtonBox::HelpRole)->setObjectName(QStringLiteral("cmdHelp"));
     buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("cmdOK"));
     buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cmdCancel"));
     layout->addWidget(buttons);

@@ -20,6 +20,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <functional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -53,9 +54,13 @@ public:
     bool confirmPay(vasselin::TAbsConfModel &, const QList<EarlierAbsence> &) override
     {
         ++confirmations;
+        if (whileAsked)
+            whileAsked();
         return true;
     }
     int confirmations = 0;
+    // What happens elsewhere while the user looks at the confirmation.
+    std::function<void()> whileAsked;
 };
 
 class KoAutomationTest : public ::testing::TestWithParam<QString>
@@ -75,7 +80,7 @@ protected:
         createMissingTables(*global, QStringLiteral("Global-Prod"));
         createMissingTables(*employee, QStringLiteral("Employee"));
 
-        const QString globalFolder = testenv::newDir(QStringLiteral("global"));
+        globalFolder = testenv::newDir(QStringLiteral("global"));
         IniFile reraru(QStringLiteral("Reraru.Ini"));
         reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"),
                            globalTarget.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
@@ -168,6 +173,7 @@ protected:
 
     std::unique_ptr<Database> global;
     std::unique_ptr<Database> employee;
+    QString globalFolder;
     ScriptedDialogService *dialogs = nullptr;
     std::unique_ptr<vasselin::TkoGlobalUp> inProcess;
 };
@@ -401,6 +407,59 @@ TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeeps
         EXPECT_NEAR(copy.value(0, QStringLiteral("NoDaysPay")).toDouble(), c.daysToPay, 1e-6);
         EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), c.totalCost, 1e-6);
     }
+}
+
+// Another user saves E2's leave figures while the entry books E3, before it reaches (and
+// locks) E2: E2's copy counts the leave from the figures as saved, without complaint.
+TEST_P(KoAutomationTest, GlobalUpdateCountsTheLeaveFiguresAnotherUserSavedMeanwhile)
+{
+    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values ('E3', :join, 1)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Sick')"));
+    employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, IsAnnualLeave, "
+                                     "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
+                                     "values ('E1', 500, 'Sick', :start, :end, 2, 'True', 'TRUE', 200, 0, 0, 2, 200, 0)"),
+                      {{QStringLiteral("start"), at(2026, 3, 2)}, {QStringLiteral("end"), at(2026, 3, 3)}});
+    ConfirmingGlobalUpdateUi ui;
+    ui.whileAsked = [this, &ui] {
+        if (ui.confirmations == 1)
+            employee->execute(QStringLiteral("update Master set LeaveAllowance = 30, LeaveRemaining = 33 where StaffNo = 'E2'"));
+    };
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E3"), QStringLiteral("E2")}, 500);
+    EXPECT_EQ(boxTexts(), QStringList());
+    EXPECT_EQ(up.bookedEmployees(), (QStringList{QStringLiteral("E3"), QStringLiteral("E2")}));
+    const ResultSet master = employee->select(QStringLiteral("select LeaveAllowance, LeaveTaken, LeaveRemaining from Master where StaffNo = 'E2'"));
+    EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("LeaveAllowance")).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("LeaveTaken")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(master.value(0, QStringLiteral("LeaveRemaining")).toDouble(), 30 + 1 - 2 + 2);
+}
+
+// A copy whose employee's leave figures cannot be brought up to date (the site names a
+// service start column the master lacks) is not booked at all: no absence, no day rows, no
+// lock left; the employee is named with the error and the others are booked.
+TEST_P(KoAutomationTest, AGlobalUpdateThatFailsForAnEmployeeLeavesNothingOfThatCopy)
+{
+    addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 3);
+    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values ('E3', :join, 1)"),
+                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    IniFile ini(globalFolder + QStringLiteral("/Global.ini"));
+    ini.writeBool(QStringLiteral("General"), QStringLiteral("PartDayOn"), true);
+    ConfirmingGlobalUpdateUi ui;
+    // Only E2's row lacks the column named: the site renames it while E2 is booked.
+    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Holiday')"));
+    ui.whileAsked = [&ui, &ini] {
+        ini.writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), ui.confirmations == 1 ? QStringLiteral("NoSuchDate") : QString());
+        ini.writeString(QStringLiteral("General"), QStringLiteral("LeaveDateField"), ui.confirmations == 1 ? QStringLiteral("NoSuchDate") : QString());
+    };
+    const vasselin::TkoGlobalUp &up = runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}, 500);
+    EXPECT_EQ(up.bookedEmployees(), QStringList{QStringLiteral("E3")});
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E2'")).toInt(), 0);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from tAbsDate where StaffNo = 'E2'")).toInt(), 0);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E3'")).toInt(), 1);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from tAbsDate where StaffNo = 'E3'")).toInt(), 3);
+    EXPECT_EQ(employee->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+    ASSERT_EQ(dialogs->boxes().size(), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QLatin1String(" E2 "))) << dialogs->boxes().first().text.toStdString();
 }
 
 // A counter another user holds fails the library's key after about the program's whole wait

@@ -85,11 +85,6 @@ void shot(QWidget *w, const char *name)
 // The leave year of the bookings.
 constexpr int Year = 2025;
 
-QDateTime day(int y, int m, int d)
-{
-    return QDateTime(QDate(y, m, d), QTime(0, 0));
-}
-
 // --- First start: set-up, bookings and customisation --------------------------------------
 
 void companySetUp(TfrmMainForm &form)

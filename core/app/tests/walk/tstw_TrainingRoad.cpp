@@ -83,11 +83,6 @@ using walk::trainingCostPreference;
 using walk::planPage;
 using walk::completeOne;
 
-QDateTime day(const QDate &d)
-{
-    return QDateTime(d, QTime(0, 0));
-}
-
 const QDate today = wallclock::today();
 
 // The company's name, which heads the job evaluation report.

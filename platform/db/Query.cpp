@@ -1047,19 +1047,29 @@ namespace { namespace KESTRUM_UNITY_ID {
 std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QStringList &columns,
                                                          const QString &sqlText)
 {
-    QHash<QString, QList<columncatalog::ColumnInfo>> catalogue;
-    auto columnsOf = [&](const QString &table) -> const QList<columncatalog::ColumnInfo> & {
+    // Each table's declared columns by case-folded name, the first of a name winning (as a
+    // case-insensitive search through them in order would find): a wide table would
+    // otherwise compare every result column with every declared one.
+    using Declared = QHash<QString, columncatalog::ColumnInfo>;
+    QHash<QString, Declared> catalogue;
+    auto columnsOf = [&](const QString &table) -> const Declared & {
         const QString key = table.toUpper();
         auto it = catalogue.find(key);
         if (it == catalogue.end()) {
-            QList<columncatalog::ColumnInfo> cols;
+            Declared byName;
             try {
-                cols = columncatalog::columns(db, table);
+                const QList<columncatalog::ColumnInfo> cols = columncatalog::columns(db, table);
+                byName.reserve(cols.size());
+                for (const columncatalog::ColumnInfo &c : cols) {
+                    const QString folded = c.name.toCaseFolded();
+                    if (!byName.contains(folded))
+                        byName.insert(folded, c);
+                }
             } catch (const DbError &) {
                 // A name that is no table (a view of another schema, a procedure): the
                 // driver's types serve.
             }
-            it = catalogue.insert(key, cols);
+            it = catalogue.insert(key, std::move(byName));
         }
         return it.value();
     };
@@ -1079,13 +1089,12 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
         columncatalog::ColumnInfo info;
         QString origin = f.tableName();
         bool found = false;
+        const QString folded = f.name().toCaseFolded();
         for (const QString &table : std::as_const(candidates)) {
-            for (const columncatalog::ColumnInfo &c : columnsOf(table)) {
-                if (c.name.compare(f.name(), Qt::CaseInsensitive) == 0) {
-                    info = c;
-                    found = true;
-                    break;
-                }
+            const Declared &declared = columnsOf(table);
+            if (const auto c = declared.constFind(folded); c != declared.cend()) {
+                info = *c;
+                found = true;
             }
             if (found) {
                 if (origin.isEmpty())

@@ -663,7 +663,7 @@ void Query::openCursor()
     if (!q->isSelect())
         throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
     d->clearRows();
-    setupFields(db.dialect().resultRecord(db.connection(), *q), text);
+    setupFields(db.dialect().resultRecord(db.connection(), *q), text, *q);
     if (!onDemand) {
         readRows(*q);
         if (keep) {
@@ -1044,8 +1044,8 @@ namespace { namespace KESTRUM_UNITY_ID {
 // The layout of a result: field names (a second column of the same name, as in a join, is
 // called NAME_1, NAME_2, ...) and types from the declared columns of the tables read;
 // expressions fall back to what the driver reports.
-std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QStringList &columns,
-                                                         const QString &sqlText)
+std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QSqlQuery &query,
+                                                         const QStringList &columns, const QString &sqlText)
 {
     // Each table's declared columns by case-folded name, the first of a name winning (as a
     // case-insensitive search through them in order would find): a wide table would
@@ -1061,7 +1061,7 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
                 const QList<columncatalog::ColumnInfo> cols = columncatalog::columns(db, table);
                 byName.reserve(cols.size());
                 for (const columncatalog::ColumnInfo &c : cols) {
-                    const QString folded = c.name.toCaseFolded();
+                    const QString folded = sqltext::foldedName(c.name);
                     if (!byName.contains(folded))
                         byName.insert(folded, c);
                 }
@@ -1075,10 +1075,39 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
     };
     auto layout = std::make_shared<Database::ResultLayout>();
     layout->columns = columns;
-    const QStringList fromTables = sqltext::fromTables(sqlText);
     QSet<QString> used;
+    auto appendName = [&](int i) {
+        QString name = columns.at(i);
+        for (int k = 1; used.contains(name.toUpper()); ++k)
+            name = columns.at(i) + QLatin1Char('_') + QString::number(k);
+        const QString upper = name.toUpper();
+        used.insert(upper);
+        layout->names.append(name);
+        layout->upperNames.append(upper);
+    };
+    const QStringList fromTables = sqltext::fromTables(sqlText);
+    // A column read straight from a table column of its own name has that column's declared
+    // type, as the statement tells it: the table's columns need not be asked for.
+    QList<SqlDialect::ResultColumnOrigin> origins = db.dialect().resultColumnOrigins(query);
+    if (origins.size() != record.count())
+        origins.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
+        if (!origins.isEmpty()) {
+            const SqlDialect::ResultColumnOrigin &o = origins.at(i);
+            if (!o.declaredType.isEmpty() && !f.tableName().isEmpty()
+                && o.table.compare(f.tableName(), Qt::CaseInsensitive) == 0
+                && o.column.compare(f.name(), Qt::CaseInsensitive) == 0) {
+                columncatalog::ColumnInfo info = columncatalog::fromDeclaration(f.name(), o.declaredType);
+                if (info.type == ftUnknown)
+                    info = columncatalog::fromResultField(f);
+                info.name = f.name();
+                layout->infos.append(info);
+                layout->origins.append(f.tableName());
+                appendName(i);
+                continue;
+            }
+        }
         QStringList candidates;
         if (!f.tableName().isEmpty())
             candidates.append(f.tableName());
@@ -1089,7 +1118,7 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
         columncatalog::ColumnInfo info;
         QString origin = f.tableName();
         bool found = false;
-        const QString folded = f.name().toCaseFolded();
+        const QString folded = sqltext::foldedName(f.name());
         for (const QString &table : std::as_const(candidates)) {
             const Declared &declared = columnsOf(table);
             if (const auto c = declared.constFind(folded); c != declared.cend()) {
@@ -1107,20 +1136,14 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
         info.name = f.name();
         layout->infos.append(info);
         layout->origins.append(origin);
-        QString name = columns.at(i);
-        for (int k = 1; used.contains(name.toUpper()); ++k)
-            name = columns.at(i) + QLatin1Char('_') + QString::number(k);
-        const QString upper = name.toUpper();
-        used.insert(upper);
-        layout->names.append(name);
-        layout->upperNames.append(upper);
+        appendName(i);
     }
     return layout;
 }
 
 } } // namespace KESTRUM_UNITY_ID
 
-void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
+void Query::setupFields(const QSqlRecord &record, const QString &sqlText, const QSqlQuery &query)
 {
     QStringList columns;
     columns.reserve(record.count());
@@ -1132,7 +1155,7 @@ void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
         Database &db = requireDatabase();
         std::shared_ptr<const Database::ResultLayout> layout = db.resultLayout(sqlText);
         if (!layout || layout->columns != columns) {
-            layout = KESTRUM_UNITY_ID::makeLayout(db, record, columns, sqlText);
+            layout = KESTRUM_UNITY_ID::makeLayout(db, record, query, columns, sqlText);
             db.keepResultLayout(sqlText, layout);
         }
         d->layout = std::move(layout);

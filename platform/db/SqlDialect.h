@@ -151,6 +151,16 @@ public:
     // --- Values ---------------------------------------------------------------------------
     // The fields of an executed query's result (QSqlQuery::record()).
     virtual QSqlRecord resultRecord(QSqlDatabase &db, const QSqlQuery &query) const;
+    // Where each column of an executed query's result comes from, as the prepared statement
+    // tells it: the table and column it reads and the column's declared type (each empty when
+    // the column is an expression). Empty when the driver does not tell.
+    struct ResultColumnOrigin
+    {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    virtual QList<ResultColumnOrigin> resultColumnOrigins(const QSqlQuery &) const { return {}; }
     virtual QSql::NumericalPrecisionPolicy precisionPolicy() const { return QSql::LowPrecisionDouble; }
     // A bound value as the driver should receive it.
     virtual QVariant toDriver(const QVariant &value) const;

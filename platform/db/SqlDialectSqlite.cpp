@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <functional>
 #include <sqlite3.h>
 
@@ -295,6 +296,28 @@ bool SqliteDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) con
         return false;
     into = std::move(read);
     return true;
+}
+
+QList<SqlDialect::ResultColumnOrigin> SqliteDialect::resultColumnOrigins(const QSqlQuery &query) const
+{
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(v.constData());
+    if (!statement)
+        return {};
+    auto text = [](const void *utf16) {
+        return utf16 ? QString::fromUtf16(static_cast<const char16_t *>(utf16)) : QString();
+    };
+    const int count = sqlite3_column_count(statement);
+    QList<ResultColumnOrigin> origins(count);
+    for (int i = 0; i < count; ++i) {
+        ResultColumnOrigin &o = origins[i];
+        o.table = text(sqlite3_column_table_name16(statement, i));
+        o.column = text(sqlite3_column_origin_name16(statement, i));
+        o.declaredType = text(sqlite3_column_decltype16(statement, i));
+    }
+    return origins;
 }
 
 QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QString &) const

@@ -12,6 +12,7 @@ class SqliteDialect : public SqlDialect
 {
 public:
     SqliteDialect();
+    QList<ResultColumnOrigin> resultColumnOrigins(const QSqlQuery &query) const override;
 
     QString substring(const QString &expr, const QString &start, const QString &count) const override;
     QString limitRows(const QString &select, int rows) const override;

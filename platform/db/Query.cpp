@@ -1023,7 +1023,15 @@ int Query::countOverStatement(const QString &condition, const QVariantList &valu
     Database &source = d->reader ? *d->reader : own;
     QSqlQuery q(source.connection());
     q.setForwardOnly(true);
-    QString text = QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(d->readSql));
+    const QString counted = sqltext::withoutTrailingOrderBy(d->readSql);
+    // All the rows of one table are counted as the table's rows, which the engine counts
+    // without reading each row.
+    static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch table = wholeTable.match(counted);
+    QString text = table.hasMatch() && d->readValues.isEmpty()
+                       ? QStringLiteral("select count(*) from %1 counted").arg(table.captured(1))
+                       : QStringLiteral("select count(*) from (%1) counted").arg(counted);
     if (!condition.isEmpty())
         text += QStringLiteral(" where ") + condition;
     source.dialect().beforePrepare(source.connection(), text);

@@ -64,6 +64,11 @@ public:
     // be null (the old values of an update). Firebird types a parameter in "? IS NULL" so that
     // a bound null never matches, hence "IS NOT DISTINCT FROM" there; SQLite has "IS".
     virtual QString nullSafeEqual(const QString &left, const QString &right) const;
+    // A text expression for comparing, with "=" or IN, with another such expression or with a
+    // value in capitals, without regard to the case of its letters: "upper(expr)". SQLite's
+    // upper() changes only the ASCII letters, as its NOCASE collation does, which compares
+    // without making an upper-cased copy of each value.
+    virtual QString caseBlind(const QString &expr) const;
     // "CREATE [UNIQUE] INDEX name ON table ..." over one expression of the table's columns, such
     // as upper(KEY): the planner then finds "upper(KEY) = upper(:value)" through the index
     // instead of reading every row. Empty where the database keeps no such index.

@@ -50,6 +50,11 @@ QString SqliteDialect::nullSafeEqual(const QString &left, const QString &right) 
     return QStringLiteral("%1 IS %2").arg(left, right);
 }
 
+QString SqliteDialect::caseBlind(const QString &expr) const
+{
+    return expr + QStringLiteral(" COLLATE NOCASE");
+}
+
 QString SqliteDialect::limitRows(const QString &select, int rows) const
 {
     return select.trimmed() + QStringLiteral(" LIMIT ") + QString::number(rows);

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Query.h"
+#include "SqlDialect.h"
 #include "UnityId.h"
 #include "logfile.h"
 
@@ -108,8 +109,11 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
     if (rows.kind() == DictionaryRows::Kind::DataSet) {
         // The data set's tables are found first, then their labels in one pass over LABEL
         // (a join on the upper-cased names compared every label with every table).
-        QString sql = QStringLiteral("SELECT %1 FROM LABEL b WHERE upper(b.TABLENAME) IN "
-                                     "(SELECT upper(a.TABLENAME) FROM TABLES a WHERE upper(a.DATASET) = :dataset)");
+        const SqlDialect &dialect = vezoza.dialect();
+        QString sql = QStringLiteral("SELECT %1 FROM LABEL b WHERE ") + dialect.caseBlind(QStringLiteral("b.TABLENAME"))
+                      + QStringLiteral(" IN (SELECT ") + dialect.caseBlind(QStringLiteral("a.TABLENAME"))
+                      + QStringLiteral(" FROM TABLES a WHERE ") + dialect.caseBlind(QStringLiteral("a.DATASET"))
+                      + QStringLiteral(" = :dataset)");
         if (!rows.condition().isEmpty())
             sql += QStringLiteral(" AND ") + rows.condition();
         sql += QStringLiteral(" ORDER BY b.AFIELD");
@@ -120,7 +124,9 @@ QList<DictionaryField> DictionaryCaptions(Database &vezoza, const DictionaryRows
     }
     if (rows.kind() == DictionaryRows::Kind::Table) {
         const ResultSet rs = KESTRUM_UNITY_ID::dictionarySelect(
-            vezoza, QStringLiteral("SELECT %1 FROM LABEL b WHERE upper(b.TABLENAME) = :t ORDER BY b.AFIELD"),
+            vezoza,
+            QStringLiteral("SELECT %1 FROM LABEL b WHERE ") + vezoza.dialect().caseBlind(QStringLiteral("b.TABLENAME"))
+                + QStringLiteral(" = :t ORDER BY b.AFIELD"),
             {{QStringLiteral("t"), rows.tableName().toUpper()}}, column, ownColumn);
         KESTRUM_UNITY_ID::dictionaryRead(rs, ownColumn, blank, fields);
         return fields;

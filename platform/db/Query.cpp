@@ -663,7 +663,7 @@ void Query::openCursor()
     if (!q->isSelect())
         throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
     d->clearRows();
-    setupFields(db.dialect().resultRecord(db.connection(), *q), text);
+    setupFields(db.dialect().resultRecord(db.connection(), *q), text, *q);
     if (!onDemand) {
         readRows(*q);
         if (keep) {
@@ -1023,7 +1023,15 @@ int Query::countOverStatement(const QString &condition, const QVariantList &valu
     Database &source = d->reader ? *d->reader : own;
     QSqlQuery q(source.connection());
     q.setForwardOnly(true);
-    QString text = QStringLiteral("select count(*) from (%1) counted").arg(sqltext::withoutTrailingOrderBy(d->readSql));
+    const QString counted = sqltext::withoutTrailingOrderBy(d->readSql);
+    // All the rows of one table are counted as the table's rows, which the engine counts
+    // without reading each row.
+    static const QRegularExpression wholeTable(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_$]*)\\s*$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch table = wholeTable.match(counted);
+    QString text = table.hasMatch() && d->readValues.isEmpty()
+                       ? QStringLiteral("select count(*) from %1 counted").arg(table.captured(1))
+                       : QStringLiteral("select count(*) from (%1) counted").arg(counted);
     if (!condition.isEmpty())
         text += QStringLiteral(" where ") + condition;
     source.dialect().beforePrepare(source.connection(), text);
@@ -1044,31 +1052,70 @@ namespace { namespace KESTRUM_UNITY_ID {
 // The layout of a result: field names (a second column of the same name, as in a join, is
 // called NAME_1, NAME_2, ...) and types from the declared columns of the tables read;
 // expressions fall back to what the driver reports.
-std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QStringList &columns,
-                                                         const QString &sqlText)
+std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSqlRecord &record, const QSqlQuery &query,
+                                                         const QStringList &columns, const QString &sqlText)
 {
-    QHash<QString, QList<columncatalog::ColumnInfo>> catalogue;
-    auto columnsOf = [&](const QString &table) -> const QList<columncatalog::ColumnInfo> & {
+    // Each table's declared columns by case-folded name, the first of a name winning (as a
+    // case-insensitive search through them in order would find): a wide table would
+    // otherwise compare every result column with every declared one.
+    using Declared = QHash<QString, columncatalog::ColumnInfo>;
+    QHash<QString, Declared> catalogue;
+    auto columnsOf = [&](const QString &table) -> const Declared & {
         const QString key = table.toUpper();
         auto it = catalogue.find(key);
         if (it == catalogue.end()) {
-            QList<columncatalog::ColumnInfo> cols;
+            Declared byName;
             try {
-                cols = columncatalog::columns(db, table);
+                const QList<columncatalog::ColumnInfo> cols = columncatalog::columns(db, table);
+                byName.reserve(cols.size());
+                for (const columncatalog::ColumnInfo &c : cols) {
+                    const QString folded = sqltext::foldedName(c.name);
+                    if (!byName.contains(folded))
+                        byName.insert(folded, c);
+                }
             } catch (const DbError &) {
                 // A name that is no table (a view of another schema, a procedure): the
                 // driver's types serve.
             }
-            it = catalogue.insert(key, cols);
+            it = catalogue.insert(key, std::move(byName));
         }
         return it.value();
     };
     auto layout = std::make_shared<Database::ResultLayout>();
     layout->columns = columns;
-    const QStringList fromTables = sqltext::fromTables(sqlText);
     QSet<QString> used;
+    auto appendName = [&](int i) {
+        QString name = columns.at(i);
+        for (int k = 1; used.contains(name.toUpper()); ++k)
+            name = columns.at(i) + QLatin1Char('_') + QString::number(k);
+        const QString upper = name.toUpper();
+        used.insert(upper);
+        layout->names.append(name);
+        layout->upperNames.append(upper);
+    };
+    const QStringList fromTables = sqltext::fromTables(sqlText);
+    // A column read straight from a table column of its own name has that column's declared
+    // type, as the statement tells it: the table's columns need not be asked for.
+    QList<SqlDialect::ResultColumnOrigin> origins = db.dialect().resultColumnOrigins(query);
+    if (origins.size() != record.count())
+        origins.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField f = record.field(i);
+        if (!origins.isEmpty()) {
+            const SqlDialect::ResultColumnOrigin &o = origins.at(i);
+            if (!o.declaredType.isEmpty() && !f.tableName().isEmpty()
+                && o.table.compare(f.tableName(), Qt::CaseInsensitive) == 0
+                && o.column.compare(f.name(), Qt::CaseInsensitive) == 0) {
+                columncatalog::ColumnInfo info = columncatalog::fromDeclaration(f.name(), o.declaredType);
+                if (info.type == ftUnknown)
+                    info = columncatalog::fromResultField(f);
+                info.name = f.name();
+                layout->infos.append(info);
+                layout->origins.append(f.tableName());
+                appendName(i);
+                continue;
+            }
+        }
         QStringList candidates;
         if (!f.tableName().isEmpty())
             candidates.append(f.tableName());
@@ -1079,13 +1126,12 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
         columncatalog::ColumnInfo info;
         QString origin = f.tableName();
         bool found = false;
+        const QString folded = sqltext::foldedName(f.name());
         for (const QString &table : std::as_const(candidates)) {
-            for (const columncatalog::ColumnInfo &c : columnsOf(table)) {
-                if (c.name.compare(f.name(), Qt::CaseInsensitive) == 0) {
-                    info = c;
-                    found = true;
-                    break;
-                }
+            const Declared &declared = columnsOf(table);
+            if (const auto c = declared.constFind(folded); c != declared.cend()) {
+                info = *c;
+                found = true;
             }
             if (found) {
                 if (origin.isEmpty())
@@ -1098,20 +1144,14 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
         info.name = f.name();
         layout->infos.append(info);
         layout->origins.append(origin);
-        QString name = columns.at(i);
-        for (int k = 1; used.contains(name.toUpper()); ++k)
-            name = columns.at(i) + QLatin1Char('_') + QString::number(k);
-        const QString upper = name.toUpper();
-        used.insert(upper);
-        layout->names.append(name);
-        layout->upperNames.append(upper);
+        appendName(i);
     }
     return layout;
 }
 
 } } // namespace KESTRUM_UNITY_ID
 
-void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
+void Query::setupFields(const QSqlRecord &record, const QString &sqlText, const QSqlQuery &query)
 {
     QStringList columns;
     columns.reserve(record.count());
@@ -1123,7 +1163,7 @@ void Query::setupFields(const QSqlRecord &record, const QString &sqlText)
         Database &db = requireDatabase();
         std::shared_ptr<const Database::ResultLayout> layout = db.resultLayout(sqlText);
         if (!layout || layout->columns != columns) {
-            layout = KESTRUM_UNITY_ID::makeLayout(db, record, columns, sqlText);
+            layout = KESTRUM_UNITY_ID::makeLayout(db, record, query, columns, sqlText);
             db.keepResultLayout(sqlText, layout);
         }
         d->layout = std::move(layout);

@@ -297,7 +297,7 @@ private:
     int countOverStatement(const QString &condition = {}, const QVariantList &values = {}) const;
     // False when the database has no row of the statement that the keys match.
     bool statementMayMatch(const QList<Field *> &fields, const QVariantList &values, LocateOptions options) const;
-    void setupFields(const QSqlRecord &record, const QString &sqlText);
+    void setupFields(const QSqlRecord &record, const QString &sqlText, const QSqlQuery &query);
     void rebuildFieldIndex();
     void rebuildView();
     bool passesFilter(Row *row) const;

@@ -2,12 +2,14 @@
 
 #include "Database.h"
 #include "SqlDialect.h"
+#include "SqlText.h"
 #include "UnityId.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <optional>
 
 Schema &Schema::instance()
@@ -86,14 +88,14 @@ QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
 }
 
 // The words of a line: its runs of characters other than blanks.
-QStringList schemaWords(QStringView line)
+QList<QStringView> schemaWords(QStringView line)
 {
-    QStringList words;
+    QList<QStringView> words;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= line.size(); ++i) {
         const bool blank = i == line.size() || line.at(i).isSpace();
         if (blank && start >= 0) {
-            words.append(line.mid(start, i - start).toString());
+            words.append(line.mid(start, i - start));
             start = -1;
         } else if (!blank && start < 0) {
             start = i;
@@ -142,96 +144,127 @@ QStringList seedWords(QStringView line)
 
 void Schema::parse(const QString &text, const QString &origin)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
     TableDef current;
     bool inTable = false;
+    // The columns of the table the last seed line filled, by case-folded name (the first of
+    // a name winning); a table added or replaced makes it be worked out again.
+    qsizetype seedTable = -1;
+    QHash<QString, int> seedColumns;
     auto flush = [&] {
-        if (inTable)
+        if (inTable) {
             add(current);
+            seedTable = -1;
+        }
         inTable = false;
     };
     auto fail = [&](int line, const QString &why) {
         throw DbError(QStringLiteral("%1:%2: %3").arg(origin).arg(line + 1).arg(why));
     };
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        const int hash = line.indexOf(QLatin1Char('#'));
+    const QStringView all(text);
+    qsizetype lineStart = 0;
+    for (int i = 0; lineStart <= all.size(); ++i) {
+        qsizetype lineEnd = all.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = all.size();
+        QStringView line = all.mid(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
         if (hash >= 0)
             line.truncate(hash);
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        QStringList tokens = KESTRUM_UNITY_ID::schemaWords(line);
-        const QString keyword = tokens.first().toLower();
-        if (keyword == QLatin1String("seed") && line.contains(QLatin1Char('"'))) {
-            // A seed value with blanks is written column="value with blanks".
-            tokens = KESTRUM_UNITY_ID::seedWords(line);
-        }
-        if (keyword == QLatin1String("table")) {
+        const QList<QStringView> words = KESTRUM_UNITY_ID::schemaWords(line);
+        const QStringView keyword = words.first();
+        if (keyword.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
             flush();
-            if (tokens.size() != 3 || !tokens.at(2).startsWith(QLatin1Char('@')) || tokens.at(2).size() < 2)
+            if (words.size() != 3 || !words.at(2).startsWith(QLatin1Char('@')) || words.at(2).size() < 2)
                 fail(i, QStringLiteral("expected \"table <name> @<database>\""));
-            current = TableDef(tokens.at(2).mid(1), tokens.at(1));
+            current = TableDef(words.at(2).mid(1).toString(), words.at(1).toString());
             inTable = true;
-        } else if (keyword == QLatin1String("seed")) {
+        } else if (keyword.compare(QLatin1String("seed"), Qt::CaseInsensitive) == 0) {
             flush();
+            // A seed value with blanks is written column="value with blanks".
+            const QStringList tokens = line.contains(QLatin1Char('"')) ? KESTRUM_UNITY_ID::seedWords(line) : [&] {
+                QStringList plain;
+                plain.reserve(words.size());
+                for (QStringView w : words)
+                    plain.append(w.toString());
+                return plain;
+            }();
             if (tokens.size() < 3)
                 fail(i, QStringLiteral("expected \"seed <table> <column>=<value> ...\""));
-            TableDef *table = nullptr;
-            for (qsizetype t = m_tables.size() - 1; t >= 0 && !table; --t) {
+            qsizetype found = -1;
+            for (qsizetype t = m_tables.size() - 1; t >= 0 && found < 0; --t) {
                 if (m_tables[t].name.compare(tokens.at(1), Qt::CaseInsensitive) == 0)
-                    table = &m_tables[t];
+                    found = t;
             }
-            if (!table)
+            if (found < 0)
                 fail(i, QStringLiteral("seed for an undeclared table %1").arg(tokens.at(1)));
+            TableDef *table = &m_tables[found];
+            if (seedTable != found) {
+                seedColumns.clear();
+                for (int c = int(table->columns.size()) - 1; c >= 0; --c)
+                    seedColumns.insert(sqltext::foldedName(table->columns.at(c).name), c);
+                seedTable = found;
+            }
             QVariantList row(table->columns.size());
             for (int t = 2; t < tokens.size(); ++t) {
                 const int eq = tokens.at(t).indexOf(QLatin1Char('='));
                 if (eq <= 0)
                     fail(i, QStringLiteral("expected <column>=<value>, got %1").arg(tokens.at(t)));
-                const QString name = tokens.at(t).left(eq);
-                int c = 0;
-                while (c < table->columns.size() && table->columns.at(c).name.compare(name, Qt::CaseInsensitive) != 0)
-                    ++c;
-                if (c == table->columns.size())
-                    fail(i, QStringLiteral("table %1 has no column %2").arg(table->name, name));
+                const QStringView name = QStringView(tokens.at(t)).left(eq);
+                const int c = seedColumns.value(sqltext::foldedName(name), -1);
+                if (c < 0)
+                    fail(i, QStringLiteral("table %1 has no column %2").arg(table->name, name.toString()));
                 row[c] = KESTRUM_UNITY_ID::kestrumSeedValue(table->columns.at(c), tokens.at(t).mid(eq + 1));
             }
             table->seedRows.append(row);
-        } else if (keyword == QLatin1String("index") || keyword == QLatin1String("unique")) {
+        } else if (keyword.compare(QLatin1String("index"), Qt::CaseInsensitive) == 0
+                   || keyword.compare(QLatin1String("unique"), Qt::CaseInsensitive) == 0) {
+            const bool unique = keyword.compare(QLatin1String("unique"), Qt::CaseInsensitive) == 0;
             if (!inTable)
                 fail(i, QStringLiteral("index outside a table"));
-            if (tokens.size() < 3)
-                fail(i, QStringLiteral("expected \"%1 <name> <column> ...\"").arg(keyword));
-            current.index(tokens.at(1), tokens.mid(2), keyword == QLatin1String("unique"));
+            if (words.size() < 3)
+                fail(i, QStringLiteral("expected \"%1 <name> <column> ...\"").arg(keyword.toString().toLower()));
+            QStringList columns;
+            columns.reserve(words.size() - 2);
+            for (qsizetype w = 2; w < words.size(); ++w)
+                columns.append(words.at(w).toString());
+            current.index(words.at(1).toString(), columns, unique);
         } else {
             if (!inTable)
                 fail(i, QStringLiteral("column outside a table"));
-            if (tokens.size() < 2)
-                fail(i, QStringLiteral("column %1 has no type").arg(tokens.first()));
-            QStringList rest = tokens.mid(1);
+            if (words.size() < 2)
+                fail(i, QStringLiteral("column %1 has no type").arg(keyword.toString()));
+            qsizetype restEnd = words.size(); // the type and width are words 1 .. restEnd-1
             bool isKey = false;
-            if (rest.last().compare(QLatin1String("key"), Qt::CaseInsensitive) == 0) {
+            if (words.last().compare(QLatin1String("key"), Qt::CaseInsensitive) == 0) {
                 isKey = true;
-                rest.removeLast();
+                --restEnd;
             }
             int width = 0;
             bool numeric = false;
-            if (rest.size() > 1) {
-                width = rest.last().toInt(&numeric);
+            if (restEnd - 1 > 1) {
+                width = words.at(restEnd - 1).toInt(&numeric);
                 if (numeric)
-                    rest.removeLast();
+                    --restEnd;
             }
-            if (rest.isEmpty())
-                fail(i, QStringLiteral("column %1 has no type").arg(tokens.first()));
-            const QString type = rest.join(QLatin1Char(' '));
+            if (restEnd <= 1)
+                fail(i, QStringLiteral("column %1 has no type").arg(keyword.toString()));
+            QString type = words.at(1).toString();
+            for (qsizetype w = 2; w < restEnd; ++w) {
+                type += QLatin1Char(' ');
+                type += words.at(w);
+            }
             if (type.size() == 1 && !QStringLiteral("ADNIMLTG").contains(type.toUpper()))
                 fail(i, QStringLiteral("unknown type letter %1").arg(type));
             if (type.compare(QLatin1String("A"), Qt::CaseInsensitive) == 0 && width <= 0)
-                fail(i, QStringLiteral("text column %1 has no width").arg(tokens.first()));
-            current.column(tokens.first(), type, width);
+                fail(i, QStringLiteral("text column %1 has no width").arg(keyword.toString()));
+            const QString name = keyword.toString();
+            current.column(name, type, width);
             if (isKey)
-                current.primaryKey << tokens.first();
+                current.primaryKey << name;
         }
     }
     flush();

@@ -28,6 +28,11 @@ QString SqlDialect::nullSafeEqual(const QString &left, const QString &right) con
     return QStringLiteral("(%1 = %2 OR (%1 IS NULL AND %2 IS NULL))").arg(left, right);
 }
 
+QString SqlDialect::caseBlind(const QString &expr) const
+{
+    return QStringLiteral("upper(%1)").arg(expr);
+}
+
 QString SqlDialect::expressionIndexSql(const QString &name, const QString &table, const QString &expression, bool unique) const
 {
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)").arg(unique ? QStringLiteral("UNIQUE ") : QString(), name, table, expression);

@@ -64,6 +64,11 @@ public:
     // be null (the old values of an update). Firebird types a parameter in "? IS NULL" so that
     // a bound null never matches, hence "IS NOT DISTINCT FROM" there; SQLite has "IS".
     virtual QString nullSafeEqual(const QString &left, const QString &right) const;
+    // A text expression for comparing, with "=" or IN, with another such expression or with a
+    // value in capitals, without regard to the case of its letters: "upper(expr)". SQLite's
+    // upper() changes only the ASCII letters, as its NOCASE collation does, which compares
+    // without making an upper-cased copy of each value.
+    virtual QString caseBlind(const QString &expr) const;
     // "CREATE [UNIQUE] INDEX name ON table ..." over one expression of the table's columns, such
     // as upper(KEY): the planner then finds "upper(KEY) = upper(:value)" through the index
     // instead of reading every row. Empty where the database keeps no such index.
@@ -151,6 +156,16 @@ public:
     // --- Values ---------------------------------------------------------------------------
     // The fields of an executed query's result (QSqlQuery::record()).
     virtual QSqlRecord resultRecord(QSqlDatabase &db, const QSqlQuery &query) const;
+    // Where each column of an executed query's result comes from, as the prepared statement
+    // tells it: the table and column it reads and the column's declared type (each empty when
+    // the column is an expression). Empty when the driver does not tell.
+    struct ResultColumnOrigin
+    {
+        QString table;
+        QString column;
+        QString declaredType;
+    };
+    virtual QList<ResultColumnOrigin> resultColumnOrigins(const QSqlQuery &) const { return {}; }
     virtual QSql::NumericalPrecisionPolicy precisionPolicy() const { return QSql::LowPrecisionDouble; }
     // A bound value as the driver should receive it.
     virtual QVariant toDriver(const QVariant &value) const;

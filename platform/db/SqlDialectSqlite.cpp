@@ -14,6 +14,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <functional>
 #include <sqlite3.h>
 
@@ -47,6 +48,11 @@ QString SqliteDialect::substring(const QString &expr, const QString &start, cons
 QString SqliteDialect::nullSafeEqual(const QString &left, const QString &right) const
 {
     return QStringLiteral("%1 IS %2").arg(left, right);
+}
+
+QString SqliteDialect::caseBlind(const QString &expr) const
+{
+    return expr + QStringLiteral(" COLLATE NOCASE");
 }
 
 QString SqliteDialect::limitRows(const QString &select, int rows) const
@@ -295,6 +301,28 @@ bool SqliteDialect::readCatalogue(QSqlDatabase &db, CatalogueSnapshot &into) con
         return false;
     into = std::move(read);
     return true;
+}
+
+QList<SqlDialect::ResultColumnOrigin> SqliteDialect::resultColumnOrigins(const QSqlQuery &query) const
+{
+    const QVariant v = query.result() ? query.result()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(v.constData());
+    if (!statement)
+        return {};
+    auto text = [](const void *utf16) {
+        return utf16 ? QString::fromUtf16(static_cast<const char16_t *>(utf16)) : QString();
+    };
+    const int count = sqlite3_column_count(statement);
+    QList<ResultColumnOrigin> origins(count);
+    for (int i = 0; i < count; ++i) {
+        ResultColumnOrigin &o = origins[i];
+        o.table = text(sqlite3_column_table_name16(statement, i));
+        o.column = text(sqlite3_column_origin_name16(statement, i));
+        o.declaredType = text(sqlite3_column_decltype16(statement, i));
+    }
+    return origins;
 }
 
 QString SqliteDialect::widenColumnSql(const QString &, const QString &, const QString &) const

@@ -12,10 +12,12 @@ class SqliteDialect : public SqlDialect
 {
 public:
     SqliteDialect();
+    QList<ResultColumnOrigin> resultColumnOrigins(const QSqlQuery &query) const override;
 
     QString substring(const QString &expr, const QString &start, const QString &count) const override;
     QString limitRows(const QString &select, int rows) const override;
     QString nullSafeEqual(const QString &left, const QString &right) const override;
+    QString caseBlind(const QString &expr) const override;
     bool tableExists(QSqlDatabase &db, const QString &table) const override;
     bool indexExists(QSqlDatabase &db, const QString &index) const override;
     QStringList columnNames(QSqlDatabase &db, const QString &table) const override;

@@ -33,6 +33,10 @@ QString addCondition(const QString &select, const QString &condition);
 // the order does not change but a sort of every row makes slow.
 QString withoutTrailingOrderBy(const QString &select);
 
+// A name as a key that two spellings of it without regard to case share (the same as
+// QString::toCaseFolded(), quicker for the plain ASCII names of tables and columns).
+QString foldedName(QStringView name);
+
 // Whether a "*" of the statement may stand for a table's columns, so that a change of the
 // schema changes what the statement reads; a count(*) does not. A "*" anywhere else counts.
 bool mayListColumns(const QString &sql);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 #include <cerrno>
@@ -233,11 +235,8 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 // The mount table's type of the mount that holds the path (the longest mount point that is
 // a prefix of its nearest existing folder).
-QString mountedFileSystemType(const QString &path)
+QString mountTableType(QString folder)
 {
-    QString folder = QDir::cleanPath(QDir(path).absolutePath());
-    while (!QFileInfo::exists(folder) && folder != QStringLiteral("/"))
-        folder = QFileInfo(folder).absolutePath();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     if (!canonical.isEmpty())
         folder = canonical;
@@ -260,6 +259,32 @@ QString mountedFileSystemType(const QString &path)
             type = QString::fromLatin1(parts.at(2));
         }
     }
+    return type;
+}
+
+// The type of the file system that holds the path. Every file of one file system has its
+// device number, so the mount table is read once per file system a process asks about
+// (each database connection asks when it opens).
+QString mountedFileSystemType(const QString &path)
+{
+    QString folder = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(folder) && folder != QStringLiteral("/"))
+        folder = QFileInfo(folder).absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return mountTableType(folder);
+    static QMutex lock;
+    static QHash<quint64, QString> known;
+    const quint64 device = quint64(st.st_dev);
+    {
+        QMutexLocker locked(&lock);
+        if (const auto found = known.constFind(device); found != known.cend())
+            return *found;
+    }
+    const QString type = mountTableType(folder);
+    QMutexLocker locked(&lock);
+    if (type != QLatin1String("unknown"))
+        known.insert(device, type);
     return type;
 }
 

@@ -107,6 +107,30 @@ TEST_P(QueryTest, OpenReadsEveryRowWithTypedFields)
     EXPECT_EQ(q->fieldByName(QStringLiteral("NCOST")).value().typeId(), QMetaType::Double);
 }
 
+TEST_P(QueryTest, ResultColumnsTakeTheDeclaredTypeOfTheColumnTheyReadOrAreNamedAfter)
+{
+    // Plain columns, a column read twice through a join (the second named AREG_1), and an
+    // expression named after a column of the table read.
+    q->setSql(QStringLiteral("SELECT c.AREG, d.AREG, c.IMILES, upper(c.AMAKE) AS AMAKE, c.NCOST, c.MNOTES "
+                             "FROM Cars c JOIN Cars d ON d.AREG = c.AREG ORDER BY c.AREG"));
+    q->open();
+    const struct
+    {
+        const char *field;
+        FieldType type;
+        int size;
+    } types[] = {{"AREG", ftString, 10}, {"AREG_1", ftString, 10}, {"IMILES", ftInteger, 0},
+                 {"AMAKE", ftString, 30}, {"NCOST", ftBCD, 2},      {"MNOTES", ftMemo, 0}};
+    ASSERT_EQ(q->fieldCount(), int(std::size(types)));
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        const Field &f = *q->fields()[i];
+        EXPECT_EQ(f.fieldName().toUpper(), QLatin1String(types[i].field));
+        EXPECT_EQ(f.dataType(), types[i].type) << types[i].field;
+        EXPECT_EQ(f.size(), types[i].size) << types[i].field;
+    }
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AMAKE")).asString(), QStringLiteral("FORD"));
+}
+
 TEST_P(QueryTest, CursorMovesLikeTheEngine)
 {
     q->open();

@@ -192,6 +192,19 @@ TEST(SchemaFile, DeclarationsKeepOrderKeysAndReplaceByName)
     EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("People"))->columns.size(), 1);
 }
 
+TEST(SchemaFile, SeedColumnsAreFoundWithoutCaseInTheTableAsLastDeclared)
+{
+    Schema s;
+    s.parse(QStringLiteral("table T @X\n  a A 40\n  b I\nseed T B=1 A=x\n"
+                           "table T @X\n  b I\n  a A 40\nseed t a=y b=2\nseed T A=z\n"),
+            QStringLiteral("f"));
+    const TableDef *t = s.find(QStringLiteral("X"), QStringLiteral("T"));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->seedRows.size(), 2);
+    EXPECT_EQ(t->seedRows.at(0), (QVariantList{2, QStringLiteral("y")}));
+    EXPECT_EQ(t->seedRows.at(1), (QVariantList{QVariant(), QStringLiteral("z")}));
+}
+
 TEST(SchemaFile, SeedValuesWithBlanksAreReadWhole)
 {
     const struct

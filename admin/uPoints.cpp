@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "uSettings.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -59,4 +60,20 @@ double LatenessPointSettings::PointsFor(double minutes) const
             return step.points;
     }
     return defaultPoints;
+}
+
+LatePointsEntry LatePointsEntry::Check(const QString &minutes, const QString &points, bool minutesFixed)
+{
+    if (!minutesFixed) {
+        bool ok = false;
+        const int value = minutes.trimmed().toInt(&ok);
+        if (!ok || value <= 0)
+            return {Minutes, QStringLiteral("1"), QStringLiteral("Mins must be above 0")};
+    }
+    bool ok = false;
+    const double value = points.trimmed().toDouble(&ok);
+    // "inf" and "nan" read as numbers, but no step can be worth them.
+    if (!ok || !std::isfinite(value))
+        return {Points, QStringLiteral("1"), QStringLiteral("Points must be valid number.")};
+    return {};
 }

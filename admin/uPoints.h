@@ -27,3 +27,18 @@ struct LatenessPointSettings
     // default points when none is.
     double PointsFor(double minutes) const;
 };
+
+// What "Late Points" (one step: up to so many minutes late, so many points) makes of its two
+// fields on OK. The minutes must be a whole number above 0 unless they are fixed (the "Greater
+// than" row, whose minutes are the last step's); then the points must be a number. The first
+// field refused is put back to `resetTo` and the message shown; with nothing refused the
+// dialog closes.
+struct LatePointsEntry
+{
+    enum Field { None, Minutes, Points };
+    Field refused = None;
+    QString resetTo;
+    QString message;
+
+    static LatePointsEntry Check(const QString &minutes, const QString &points, bool minutesFixed);
+};

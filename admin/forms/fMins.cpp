@@ -1,5 +1,7 @@
 #include "fMins.h"
 
+#include "uPoints.h"
+
 #include "DialogService.h"
 #include "WidgetFactory.h"
 
@@ -53,24 +55,14 @@ void TfrmMins::setMinutesReadOnly(bool readOnly)
 
 void TfrmMins::cmdOKClick()
 {
-    auto say = [](const QString &text) {
-        DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
-    };
-    if (!edtMins->isReadOnly()) {
-        bool ok = false;
-        const int minutes = edtMins->text().trimmed().toInt(&ok);
-        if (!ok || minutes <= 0) {
-            edtMins->setText(QStringLiteral("1"));
-            say(QStringLiteral("Mins must be above 0"));
-            return;
-        }
-    }
-    bool ok = false;
-    edtPoints->text().trimmed().toDouble(&ok);
-    if (!ok) {
-        edtPoints->setText(QStringLiteral("1"));
-        say(QStringLiteral("Points must be valid number."));
+    const LatePointsEntry entry = LatePointsEntry::Check(edtMins->text(), edtPoints->text(), edtMins->isReadOnly());
+    if (entry.refused == LatePointsEntry::None) {
+        accept();
         return;
     }
-    accept();
+    QLineEdit *field = entry.refused == LatePointsEntry::Minutes ? edtMins : edtPoints;
+    field->setText(entry.resetTo);
+    dialogs::showInformation(entry.message);
+    field->setFocus();
+    field->selectAll();
 }

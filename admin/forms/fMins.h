@@ -20,7 +20,7 @@ public:
 
     // Read-only minutes show yellow and are not checked.
     void setMinutesReadOnly(bool readOnly);
-    // Whole minutes above 0 and a number of points, else the field is reset to "1", its box
-    // is shown and the dialog stays open; closes with OK when both pass.
+    // Closes with OK when the minutes and points pass LatePointsEntry::Check; else the refused
+    // field is put back, its box shown and the dialog stays open with that field to retype.
     void cmdOKClick();
 };

@@ -104,11 +104,22 @@ void TfrmPoints::relabelLastRow()
 
 void TfrmPoints::cmdAddClick()
 {
+    using KESTRUM_UNITY_ID::numberText;
+    TfrmMins mins(this);
+    if (mins.exec() != QDialog::Accepted)
+        return;
+    // The new step goes in before the "Greater than" row, then takes its place among the steps.
+    const QStringList step{QString::number(mins.edtMins->text().trimmed().toInt()), numberText(mins.edtPoints->text().trimmed().toDouble())};
     const int last = grdPoints->rowCount() - 1;
     grdPoints->insertRow(last);
-    SetGridRow(grdPoints, last, {QStringLiteral("1"), QStringLiteral("0")});
-    relabelLastRow();
-    grdPoints->setCurrentCell(last, 0);
+    SetGridRow(grdPoints, last, step);
+    sortSteps();
+    for (int r = grdPoints->rowCount() - 2; r >= 0; --r) {
+        if (GridRowTexts(grdPoints, r) == step) {
+            grdPoints->setCurrentCell(r, 0);
+            break;
+        }
+    }
 }
 
 void TfrmPoints::sortSteps()

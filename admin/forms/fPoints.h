@@ -9,8 +9,8 @@ class QTableWidget;
 
 // "Points": the lateness points settings of Points.ini: how long points live and the steps
 // (up to so many minutes late, so many points), then the points beyond the last step on the
-// "Greater than" row. The step rows are edited in the grid, or one at a time in "Late Points"
-// (Edit), which sorts the steps by their minutes again.
+// "Greater than" row. A step is added (Add) or changed (Edit) in "Late Points", and the steps
+// are put in order of their minutes again; the grid's cells can be typed over too.
 class TfrmPoints : public TfrmBaseBlank
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ public:
     QPushButton *cmdCancel;
 
     void FormCreate() override;
+    // A new step from "Late Points" (1 minute, 0 points to start with) among the steps.
     void cmdAddClick();
     // The current row in "Late Points" (the "Greater than" row's minutes read-only).
     void AdvSmoothButton1Click();

@@ -8,6 +8,7 @@
 #include "forms/fLatePoints.h"
 #include "forms/fLnkTbl.h"
 #include "forms/fLogIn.h"
+#include "forms/fMins.h"
 #include "forms/fPoints.h"
 #include "forms/fPostName.h"
 #include "forms/fPreferences.h"
@@ -580,18 +581,33 @@ TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
         EXPECT_TRUE(printed());
         dialogs->enqueue(out + QStringLiteral("late.xlsx"));
         w.cmdExcel->click();
-        // The settings: a step that is no number is refused and nothing is saved; then a
-        // second step is added and saved.
+        // The settings: a step is added on "Late Points", which refuses minutes that are no
+        // number and stays open until they are typed again; a step typed over in the grid
+        // with no number is refused on OK and nothing is saved until it is put right.
         whenShown<TfrmPoints>([this](TfrmPoints &points) {
             ASSERT_EQ(points.grdPoints->rowCount(), 2);
             EXPECT_EQ(points.grdPoints->item(1, 0)->text(), QStringLiteral("Greater than 10"));
-            points.cmdAdd->click();
+            whenShown<TfrmMins>([this](TfrmMins &mins) {
+                testsupport::typeAndLeave(mins.edtMins, QStringLiteral("soon"));
+                testsupport::click(mins.cmdOK);
+                EXPECT_TRUE(mins.isVisible());
+                EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Mins must be above 0"));
+                EXPECT_EQ(mins.edtMins->text(), QStringLiteral("1"));
+                testsupport::typeAndLeave(mins.edtMins, QStringLiteral("40"));
+                testsupport::typeAndLeave(mins.edtPoints, QStringLiteral("4"));
+                testsupport::click(mins.cmdOK);
+            });
+            testsupport::click(points.cmdAdd);
+            ASSERT_EQ(points.grdPoints->rowCount(), 3);
+            EXPECT_EQ(GridRowTexts(points.grdPoints, 1), (QStringList{QStringLiteral("40"), QStringLiteral("4")}));
+            EXPECT_EQ(points.grdPoints->item(2, 0)->text(), QStringLiteral("Greater than 40"));
             points.grdPoints->item(1, 0)->setText(QStringLiteral("soon"));
+            const int boxes = dialogs->boxes().size();
             points.cmdOK->click();
             EXPECT_TRUE(points.isVisible());
+            ASSERT_EQ(dialogs->boxes().size(), boxes + 1);
             EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Mins must be above 0"));
             points.grdPoints->item(1, 0)->setText(QStringLiteral("40"));
-            points.grdPoints->item(1, 1)->setText(QStringLiteral("4"));
             points.cmdOK->click();
         });
         w.cmdHelp->click();

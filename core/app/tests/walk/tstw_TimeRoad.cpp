@@ -32,6 +32,7 @@
 #include "forms/fSupSht.h"
 #include "forms/fSelDup.h"
 #include "forms/fWizTemp.h"
+#include "forms/uReportGrid.h"
 #include "uLatenessPoints.h"
 #include "uPayExport.h"
 #include "uSettings.h"
@@ -398,8 +399,8 @@ void secondEmployeesWeek(TfrmMainForm &form)
 }
 
 // "Lateness Point Settings" on the Company menu: points live one year; up to 10 minutes late
-// 1 point, up to 20 minutes 2 points, more 5 points. Each step is added, then typed on "Late
-// Points" (Edit).
+// 1 point, up to 20 minutes 2 points, more 5 points. Each step is added on "Late Points", and
+// the points beyond the last step are changed there (Edit).
 void latenessPointSettings(TfrmMainForm &form)
 {
     bool set = false;
@@ -412,24 +413,31 @@ void latenessPointSettings(TfrmMainForm &form)
         EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Greater than 0"));
         typeText(points->edtPoints, QStringLiteral("1"));
         walk::choose(points->cboUnits, points->cboUnits->itemText(points->cboUnits->findText(QStringLiteral("Years"), Qt::MatchFixedString)));
-        const auto type = [points](const char *minutes, const char *value) {
-            testsupport::whenModal([minutes, value](QWidget *m) {
+        // "Late Points" answered as a user does: the minutes (unless fixed) and the points typed
+        // into its boxes, then OK.
+        const auto answer = [](const char *minutes, const char *value, const char *name) {
+            testsupport::whenModal([minutes, value, name](QWidget *m) {
                 auto *mins = qobject_cast<TfrmMins *>(m);
                 ASSERT_NE(mins, nullptr) << m->metaObject()->className();
-                shot(mins, "late-points");
+                EXPECT_EQ(mins->edtMins->isReadOnly(), minutes == nullptr);
+                shot(mins, name);
                 if (minutes)
                     typeText(mins->edtMins, QLatin1String(minutes));
                 typeText(mins->edtPoints, QLatin1String(value));
-                mins->cmdOK->click();
+                testsupport::click(mins->cmdOK);
             });
-            points->AdvSmoothButton1->click();
         };
-        points->cmdAdd->click();
-        type("10", "1");
-        points->cmdAdd->click();
-        type("20", "2");
-        grid->setCurrentCell(grid->rowCount() - 1, 1);
-        type(nullptr, "5");
+        // The second step first: Add puts each step in order of its minutes.
+        answer("20", "2", "late-points");
+        testsupport::click(points->cmdAdd);
+        answer("10", "1", "late-points-second");
+        testsupport::click(points->cmdAdd);
+        EXPECT_EQ(GridRowTexts(grid, 0), (QStringList{QStringLiteral("10"), QStringLiteral("1")}));
+        EXPECT_EQ(GridRowTexts(grid, 1), (QStringList{QStringLiteral("20"), QStringLiteral("2")}));
+        // The "Greater than" row on Edit: only its points.
+        testsupport::clickRow(grid, grid->model()->index(grid->rowCount() - 1, 1));
+        answer(nullptr, "5", "late-points-beyond");
+        testsupport::click(points->AdvSmoothButton1);
         ASSERT_EQ(grid->rowCount(), 3);
         EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("Greater than 20"));
         shot(points, "lateness-point-settings-set");

@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPalette>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,23 +69,15 @@ TNavItemList::TNavItemList(const QString &name, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setItemDelegate(new KESTRUM_UNITY_ID::ItemDelegate(this));
-    // White list, black text; the delegate hot-tracks in silver. Set as the palette that a
-    // style sheet of a white background and black text gives the list (the background, button
-    // and window brushes white; the text, window and button text black) and its scroll bars
-    // keep the window's colours, as under such a style sheet, but without one: a widget with
-    // a style sheet is polished and drawn through its rules, which cost each list's making and
-    // first showing several times more.
-    QPalette window = palette();
-    window.setResolveMask(~QPalette::ResolveMask(0)); // the scroll bars' own, not the list's
-    QPalette colours = palette();
-    for (const QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
-        colours.setBrush(role, Qt::white);
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        colours.setBrush(role, Qt::black);
-    colours.setBrush(QPalette::PlaceholderText, QColor(0, 0, 0, 128));
-    setPalette(colours);
-    verticalScrollBar()->setPalette(window);
-    horizontalScrollBar()->setPalette(window);
+    // White list, black text; the delegate hot-tracks in silver. The white is the list's
+    // drawing area's palette (the items draw their text in their own colour), so that the
+    // scroll bars keep the window's colours, as under a style sheet of a white background and
+    // black text, without one: a widget with a style sheet is polished and drawn through its
+    // rules, which cost each list's making and first showing several times more.
+    QPalette colours = viewport()->palette();
+    colours.setBrush(QPalette::Base, Qt::white);
+    colours.setBrush(QPalette::Text, Qt::black);
+    viewport()->setPalette(colours);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
 }
 

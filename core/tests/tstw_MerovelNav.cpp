@@ -118,10 +118,11 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
 TEST_F(MerovelNav, ListsDrawWhiteWithBlackTextAndPlainScrollBars)
 {
     TNavItemList *list = nav.groupList(0);
+    // The same list with the window's colours throughout and the style sheet.
     auto sheeted = std::make_unique<TNavItemList>(QStringLiteral("sheeted"));
     sheeted->setPalette(QPalette());
-    sheeted->verticalScrollBar()->setPalette(QPalette());
-    sheeted->horizontalScrollBar()->setPalette(QPalette());
+    for (QWidget *part : sheeted->findChildren<QWidget *>())
+        part->setPalette(QPalette());
     sheeted->setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
     for (TNavItemList *each : {list, sheeted.get()}) {
         each->setImageList(&images);

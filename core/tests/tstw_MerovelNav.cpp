@@ -113,8 +113,8 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
 }
 
 // A list is white with black text and its scroll bars keep the window's colours: it draws
-// as a list of the window's palette under the style sheet "QListWidget { background: white;
-// color: black; }" does, enabled and disabled.
+// as the same list in the window's colours draws under the style sheet "QListWidget {
+// background: white; color: black; }", enabled and disabled.
 TEST_F(MerovelNav, ListsDrawWhiteWithBlackTextAndPlainScrollBars)
 {
     TNavItemList *list = nav.groupList(0);

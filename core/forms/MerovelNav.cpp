@@ -4,6 +4,7 @@
 #include "UnityId.h"
 
 #include <QPainter>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,8 +69,15 @@ TNavItemList::TNavItemList(const QString &name, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setItemDelegate(new KESTRUM_UNITY_ID::ItemDelegate(this));
-    // White list, black text; the delegate hot-tracks in silver.
-    setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
+    // White list, black text; the delegate hot-tracks in silver. The white is the list's
+    // drawing area's palette (the items draw their text in their own colour), so that the
+    // scroll bars keep the window's colours, as under a style sheet of a white background and
+    // black text, without one: a widget with a style sheet is polished and drawn through its
+    // rules, which cost each list's making and first showing several times more.
+    QPalette colours = viewport()->palette();
+    colours.setBrush(QPalette::Base, Qt::white);
+    colours.setBrush(QPalette::Text, Qt::black);
+    viewport()->setPalette(colours);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
 }
 

@@ -6,9 +6,13 @@
 
 #include <QImage>
 #include <QListWidgetItem>
+#include <QPalette>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -106,6 +110,35 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
     const QPoint centre(16, 4);
     EXPECT_LT(qAlpha(greyed.pixel(centre)), qAlpha(normal.pixel(centre)) + 1);
     EXPECT_EQ(qRed(greyed.pixel(centre)), qGreen(greyed.pixel(centre)));
+}
+
+// A list is white with black text and its scroll bars keep the window's colours: it draws
+// as the same list in the window's colours draws under the style sheet "QListWidget {
+// background: white; color: black; }", enabled and disabled.
+TEST_F(MerovelNav, ListsDrawWhiteWithBlackTextAndPlainScrollBars)
+{
+    TNavItemList *list = nav.groupList(0);
+    // The same list with the window's colours throughout and the style sheet.
+    auto sheeted = std::make_unique<TNavItemList>(QStringLiteral("sheeted"));
+    sheeted->setPalette(QPalette());
+    for (QWidget *part : sheeted->findChildren<QWidget *>())
+        part->setPalette(QPalette());
+    sheeted->setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
+    for (TNavItemList *each : {list, sheeted.get()}) {
+        each->setImageList(&images);
+        for (int i = 0; i < 8; ++i)
+            each->addNavigationItem(QStringLiteral("Item %1 of the list").arg(i), i % 3 ? 2 * i : 2 * i + 1, 560 + i, {});
+    }
+    sheeted->resize(list->size());
+    sheeted->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheeted.get()));
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    for (const bool enabled : {true, false}) {
+        list->setEnabled(enabled);
+        sheeted->setEnabled(enabled);
+        const auto drawn = [](QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+        EXPECT_EQ(drawn(list), drawn(sheeted.get())) << enabled;
+    }
 }
 
 TEST(NavImages, ImageListsGrowToTheIndexesTheyAreGiven)

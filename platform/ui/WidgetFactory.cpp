@@ -51,15 +51,65 @@ QIcon loadedStyleIcon(QStyle *style, QStyle::StandardPixmap which)
     return keptStyleIcon(loaded, style, which, [&] { return style->standardIcon(which); });
 }
 
+const QString kBuiltInTheme = QStringLiteral("kestrum-built-in");
+
+// The 16-pixel picture that the Fusion style's standard icon of a button of the programs'
+// screens draws at that size when the built-in icons are in use (no icon theme takes its
+// place), read from the file of Qt's common style pictures that the style reads it from: its
+// 16-pixel pixmap, or the reload icon's smallest (24-pixel) picture scaled down as the icon
+// scales it. Null for any other icon or style. Read as PNG by name, it is the same image
+// without the reading by file name that asks every image plug-in about the file first, which
+// loads each plug-in and the libraries it needs.
+QPixmap builtInSmallPicture(const QStyle *style, QStyle::StandardPixmap which)
+{
+    if (const auto *proxy = qobject_cast<const QProxyStyle *>(style))
+        style = proxy->baseStyle();
+    if (!style || !style->inherits("QFusionStyle") || QIcon::themeName() != kBuiltInTheme)
+        return {};
+    const bool rightToLeft = QGuiApplication::isRightToLeft();
+    const char *name = nullptr;
+    switch (which) {
+    case QStyle::SP_FileIcon: name = "file-16"; break;
+    case QStyle::SP_TrashIcon: name = "trash-16"; break;
+    case QStyle::SP_ComputerIcon: name = "computer-16"; break;
+    case QStyle::SP_FileDialogDetailedView: name = "viewdetailed-16"; break;
+    case QStyle::SP_FileDialogListView: name = "viewlist-16"; break;
+    case QStyle::SP_FileDialogContentsView: name = "filecontents-16"; break;
+    case QStyle::SP_FileDialogInfoView: name = "fileinfo-16"; break;
+    case QStyle::SP_DialogSaveButton: name = "standardbutton-save-16"; break;
+    case QStyle::SP_DialogOpenButton: name = "standardbutton-open-16"; break;
+    case QStyle::SP_DialogCancelButton: name = "standardbutton-cancel-16"; break;
+    case QStyle::SP_DialogHelpButton: name = "standardbutton-help-16"; break;
+    case QStyle::SP_ArrowUp: name = "up-16"; break;
+    case QStyle::SP_ArrowDown: name = "down-16"; break;
+    case QStyle::SP_ArrowForward: name = rightToLeft ? "left-16" : "right-16"; break;
+    case QStyle::SP_ArrowBack: name = rightToLeft ? "right-16" : "left-16"; break;
+    case QStyle::SP_MediaSkipBackward: name = "media-skip-backward-16"; break;
+    case QStyle::SP_MediaSeekBackward: name = "media-seek-backward-16"; break;
+    case QStyle::SP_MediaSeekForward: name = "media-seek-forward-16"; break;
+    case QStyle::SP_MediaSkipForward: name = "media-skip-forward-16"; break;
+    case QStyle::SP_BrowserReload: name = "refresh-24"; break;
+    default: return {};
+    }
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(QLatin1String(name)), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap picture = QPixmap::fromImage(reader.read());
+    return picture.isNull() || picture.size() == kSmallIconSize
+        ? picture
+        : picture.scaled(kSmallIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 // The style's icon at the small size that buttons, tabs and lists draw (16 pixels), made from
-// the style's one pixmap of that size; a null icon when the style's pixmap has another size.
-// The whole standard icon reads every size it holds (up to 128 pixels) from its files at once,
+// the built-in small picture or else the style's one pixmap of that size; a null icon when
+// there is neither. The whole standard icon reads every size it holds (up to 128 pixels) from its files at once,
 // which cost a start that draws a screen's buttons several times the drawing itself.
 QIcon loadedSmallStyleIcon(QStyle *style, QStyle::StandardPixmap which)
 {
     static StyleIcons loaded;
     return keptStyleIcon(loaded, style, which, [&] {
-        const QPixmap small = style->standardPixmap(which);
+        QPixmap small = builtInSmallPicture(style, which);
+        if (small.isNull())
+            small = style->standardPixmap(which);
         return small.size() == kSmallIconSize ? QIcon(small) : QIcon();
     });
 }
@@ -183,7 +233,7 @@ void UseBuiltInIcons()
     // style makes finds nothing at once, and the style draws its built-in image.
     QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
     QIcon::setFallbackSearchPaths({});
-    QIcon::setThemeName(QStringLiteral("kestrum-built-in"));
+    QIcon::setThemeName(kBuiltInTheme);
 }
 
 void UseLazyStandardIcons()

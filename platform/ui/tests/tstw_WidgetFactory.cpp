@@ -188,6 +188,50 @@ TEST(WidgetFactory, BuiltInIconsIgnoreTheDesktopTheme)
         EXPECT_TRUE(path.startsWith(QLatin1Char(':'))) << qPrintable(path);
 }
 
+// With the programs' built-in icons a button's small standard icon draws as the style's own
+// 16-pixel pixmap where it has one, else as its whole icon at 16 pixels, enabled and disabled,
+// for the style itself and for the programs' style over it, in both directions.
+TEST(WidgetFactory, SmallBuiltInIconsAreTheStylesPixmaps)
+{
+    const QString themeName = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setFallbackSearchPaths(fallbackPaths);
+        QIcon::setThemeName(themeName);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    });
+    widgets::UseBuiltInIcons();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QGuiApplication::setLayoutDirection(direction);
+        // Styles of the test's own, so that no icon another test loaded is kept.
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QProxyStyle programs(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (QStyle *style : {fusion.get(), static_cast<QStyle *>(&programs)}) {
+            QDialog dialog;
+            dialog.setStyle(style);
+            for (const QStyle::StandardPixmap which :
+                 {QStyle::SP_FileIcon, QStyle::SP_TrashIcon, QStyle::SP_ComputerIcon, QStyle::SP_FileDialogDetailedView,
+                  QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogInfoView,
+                  QStyle::SP_DialogSaveButton, QStyle::SP_DialogOpenButton, QStyle::SP_DialogCancelButton,
+                  QStyle::SP_DialogApplyButton, QStyle::SP_DialogHelpButton, QStyle::SP_ArrowUp, QStyle::SP_ArrowDown,
+                  QStyle::SP_ArrowForward, QStyle::SP_ArrowBack, QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                  QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward, QStyle::SP_BrowserReload}) {
+                // The style's 16-pixel pixmap where it has one, else its whole icon drawn at 16.
+                const QPixmap small = style->standardPixmap(which);
+                const QIcon own = small.size() == QSize(16, 16) ? QIcon(small) : style->standardIcon(which);
+                const QIcon icon = widgets::standardIcon(&dialog, which);
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    const QImage drawn = icon.pixmap(QSize(16, 16), mode).toImage();
+                    EXPECT_FALSE(drawn.isNull()) << which << " " << direction << " " << mode;
+                    EXPECT_EQ(drawn, own.pixmap(QSize(16, 16), mode).toImage()) << which << " " << direction << " " << mode;
+                }
+            }
+        }
+    }
+}
+
 TEST(WidgetFactory, CommandButtonsLeaveEnterToTheDefaultButton)
 {
     QDialog dialog;

@@ -703,9 +703,13 @@ void RegisterGroupCommands()
     const auto addOrRemove = [](bool add) {
         return [add](TfrmMainForm &form) {
             const QString staffNo = currentStaffNo();
-            // An empty list (a group without members) has no employee to add or remove.
-            if (staffNo.isEmpty())
+            // An empty list (an empty database, or a group without members) has no employee to
+            // add or remove: the item stays usable (its rights row serves a set-up screen too),
+            // so the box says why nothing happens.
+            if (staffNo.isEmpty()) {
+                dialogs::showMessage(MessageText(866));
                 return;
+            }
             const QString label = add ? MessageText(820) + QLatin1Char(' ') + staffNo + QLatin1Char(' ') + MessageText(821)
                                       : MessageText(823) + QLatin1Char(' ') + staffNo + QLatin1Char(' ') + MessageText(822);
             TfrmAddEGroup dialog(label, groups::GroupsOffered(groupsDb(), staffNo, add));

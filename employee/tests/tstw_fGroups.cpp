@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QTest>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -108,6 +110,24 @@ protected:
         TfrmMainForm::RegisteredCommand(QLatin1String(command))(*form);
     }
 
+    // The user opens the item's menu and chooses the item (the form is shown).
+    void choose(const char *itemName)
+    {
+        QAction *action = form->MenuItemByName(QLatin1String(itemName));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        QMenu *menu = nullptr;
+        for (QObject *object : action->associatedObjects())
+            if (auto *m = qobject_cast<QMenu *>(object))
+                menu = m;
+        ASSERT_NE(menu, nullptr);
+        menu->popup(form->mapToGlobal(QPoint(10, 10)));
+        QApplication::processEvents();
+        menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dm;
     std::unique_ptr<TfrmMainForm> form;
@@ -148,17 +168,31 @@ TEST_P(GroupScreens, ChoosingAGroupNarrowsTheListAndShowAllBringsEveryoneBack)
     EXPECT_EQ(form->PanelText(QStringLiteral("pnlGroup")), MessageText(569));
 }
 
-// A group without members leaves no current employee: adding "him" to a group or removing him
-// from one offers nothing (the item "Add Employee to Group" shares its rights row with a set-up
-// screen that is usable without employees) and writes no member without a staff number.
-TEST_P(GroupScreens, WithoutACurrentEmployeeGroupMembershipIsNotOffered)
+// An empty list leaves no current employee: an empty database, or a group without members.
+// "Add Employee to Group" stays usable there (it shares its rights row with a set-up screen
+// that is usable without employees), so choosing it says why nothing is offered, and no
+// member without a staff number is written. Removing is out of use there.
+TEST_P(GroupScreens, WithoutACurrentEmployeeGroupMembershipIsNotOfferedAndTheBoxSaysWhy)
 {
     group(QStringLiteral("Night"), {QStringLiteral("E1")});
     group(QStringLiteral("Nobody"), {});
-    ApplyEmployeeGroup(*form, QStringLiteral("Nobody"));
-    ASSERT_TRUE(listed().isEmpty());
-    for (const char *command : {"mnuAddEGroup", "mnuRemEGroup"}) {
-        SCOPED_TRACE(command);
+    form->show();
+    const std::function<void()> emptyLists[] = {
+        [this] { ApplyEmployeeGroup(*form, QStringLiteral("Nobody")); },
+        [this] {
+            ApplyEmployeeGroup(*form, QString());
+            emp().execute(QStringLiteral("delete from Master"));
+            dm->OpenEmployeeList(QString());
+            SetMainFormState(4); // as the start leaves an empty database
+        },
+    };
+    for (int situation = 0; situation < 2; ++situation) {
+        SCOPED_TRACE(situation == 0 ? "a group without members" : "an empty database");
+        emptyLists[situation]();
+        ASSERT_TRUE(listed().isEmpty());
+        // Removing is out of use in the state of an empty list; adding is not.
+        EXPECT_FALSE(form->MenuItemByName(QStringLiteral("mnuRemEGroup"))->isEnabled());
+        dialogs->clear();
         struct Watch
         {
             bool offered = false;
@@ -180,9 +214,10 @@ TEST_P(GroupScreens, WithoutACurrentEmployeeGroupMembershipIsNotOffered)
                 QTimer::singleShot(5, [again] { (*again)(); });
         };
         QTimer::singleShot(0, [poll] { (*poll)(); });
-        run(command);
-        QApplication::processEvents();
+        choose("mnuAddEGroup");
         EXPECT_FALSE(watch->offered);
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(dialogs->boxes().first().text, MessageText(866));
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups where StaffNo is null or StaffNo = ''")).toInt(), 0);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Groups")).toInt(), 1);

@@ -16,6 +16,7 @@
 #include "Common.h"
 #include "DBComboBox.h"
 #include "DBEdit.h"
+#include "DBNavigator.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
@@ -759,6 +760,48 @@ TEST_P(PayScreensOnANewSite, AGradeWithoutAPointKeepsThePayAndAPointTakesTheScal
     QTest::mouseClick(f.cmdSave, Qt::LeftButton);
     ASSERT_EQ(pay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
     EXPECT_DOUBLE_EQ(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), 2500);
+}
+
+// A salary of 26000 paid "2 Weekly" shows 1000.00 per period; the office changes the pay to 100
+// and saves: the page shows the new figure, and still does after moving to another employee and
+// back.
+TEST_P(PayScreensOnANewSite, ThePayPerPeriodFollowsAChangedPayOnSaveAndAfterMovingAway)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    for (const char *s : {"E1", "E2"})
+        emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values (:s, 'Byrne', 'Mary')"),
+                    {{QStringLiteral("s"), QLatin1String(s)}});
+    dts->OpenEmployeeList(QString());
+    auto &f = open<TfrmEmpPay>();
+    QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsInsert);
+    hst->qryEmpPay.fieldByName(QStringLiteral("FromDate")).setAsDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    choose(f.cboPayBasis, QStringLiteral("Salary"));
+    choose(f.cboPayPeriod, QStringLiteral("2 Weekly"));
+    testsupport::focusIn(f.edtPay);
+    f.edtPay->selectAll();
+    QTest::keyClicks(f.edtPay, QStringLiteral("26000"));
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+    const auto shown = [&f] { return f.edtMonthlyPay->text().toDouble(); };
+    EXPECT_NEAR(shown(), 1000, 0.005);
+
+    QTest::mouseClick(f.cmdEdit, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsEdit);
+    testsupport::focusIn(f.edtPay);
+    f.edtPay->selectAll();
+    QTest::keyClicks(f.edtPay, QStringLiteral("100"));
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_NEAR(shown(), 100.0 / 26, 0.005);
+    EXPECT_NEAR(emp.scalar(QStringLiteral("select MonthlyPay from PayHist where StaffNo = 'E1'")).toDouble(), 100.0 / 26, 0.005);
+
+    testsupport::click(f.navEmpDetails->button(::DBNavigator::nbNext));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
+    EXPECT_EQ(f.edtMonthlyPay->text(), QString());
+    testsupport::click(f.navEmpDetails->button(::DBNavigator::nbPrior));
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_NEAR(shown(), 100.0 / 26, 0.005);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1508,6 +1508,7 @@ void TfrmEmpDts::UpdateServiceDays()
     if (const Field *days = q.findField(QStringLiteral("NServiceDays"))) {
         edtServiceDays->setText(ServiceDaysText(days->value()));
         edtServiceDays->setStyleSheet(KESTRUM_UNITY_ID::kYellow);
+        edtServiceDays->setToolTip(MessageText(859));
     }
 }
 

@@ -66,6 +66,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QListWidget>
@@ -734,6 +736,51 @@ TEST_P(EmpDtsSaveTest, OnlyChangesThatMatterAskForTheAllowance)
                         .toDouble(),
                     15.0 + c.leaveCF, 1e-5);
     }
+}
+
+// The Service Days box turns yellow with message 859 when a save works the figure out, and an
+// employee shown afterwards is red with message 860 (this site does not bring every employee's
+// figure up to date daily), the saved one too when the user comes back to it.
+TEST_P(EmpDtsSaveTest, TheServiceDaysColourAndHintAfterASaveAndOnMoving)
+{
+    for (const char *staff : {"E1", "E2"})
+        addEmployee({{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("Surname"), QStringLiteral("Adams")},
+                     {QStringLiteral("ISchemeId"), 1}, {QStringLiteral("DateOfJoin"), day(QDate(2020, 1, 1))},
+                     {QStringLiteral("DSchEffDate"), day(QDate(2020, 1, 1))}, {QStringLiteral("NServiceDays"), 5}});
+    TfrmEmpDts &f = open();
+    auto *tabs = f.findChild<QTabWidget *>(QStringLiteral("pgcAddInfo"));
+    ASSERT_TRUE(tabs);
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(f.tbsDates)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(tabs->currentWidget(), f.tbsDates);
+    // The colour the user sees: the box's background beside its text, and its hint.
+    const auto look = [&f] {
+        const QImage image = f.edtServiceDays->grab().toImage();
+        const QColor colour = image.pixelColor(image.width() - 6, image.height() / 2);
+        const QString name = colour == QColor(Qt::yellow) ? QStringLiteral("yellow")
+                             : colour == QColor(Qt::red)  ? QStringLiteral("red")
+                                                          : colour.name();
+        return name + QLatin1Char(' ') + f.edtServiceDays->toolTip();
+    };
+    const QString yellow = QStringLiteral("yellow ") + MessageText(859);
+    const QString red = QStringLiteral("red ") + MessageText(860);
+    ASSERT_EQ(staffNo(), QStringLiteral("E1"));
+    EXPECT_EQ(look(), red);
+
+    f.cmdEdit->click();
+    ASSERT_EQ(list().state(), dsEdit);
+    f.cmdSave->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << lastBox().toStdString();
+    EXPECT_NE(f.edtServiceDays->text(), QStringLiteral("5 Days"));
+    EXPECT_EQ(look(), yellow);
+
+    testsupport::click(f.DBNavigator->button(::DBNavigator::nbNext));
+    ASSERT_EQ(staffNo(), QStringLiteral("E2"));
+    EXPECT_EQ(look(), red);
+    testsupport::click(f.DBNavigator->button(::DBNavigator::nbPrior));
+    ASSERT_EQ(staffNo(), QStringLiteral("E1"));
+    EXPECT_EQ(look(), red);
 }
 
 TEST_P(EmpDtsSaveTest, ASaveFailingAtApplyLeavesNoLinkRowAndStaysInTheAdd)

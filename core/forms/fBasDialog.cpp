@@ -228,26 +228,45 @@ void TfrmBasDialog::cmdMaxClick()
 
 void TfrmBasDialog::Shader1MouseDown()
 {
-    // The window system moves the window as by its caption; without it we follow the mouse.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
+    // A press alone does not move the window: the move starts when the mouse is dragged.
     m_dragging = true;
-    m_dragOffset = QCursor::pos() - frameGeometry().topLeft();
+    m_dragMoved = false;
+}
+
+bool TfrmBasDialog::startWindowMove()
+{
+    return windowHandle() && windowHandle()->startSystemMove();
 }
 
 bool TfrmBasDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Shader1) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_dragStart = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            m_dragOffset = m_dragStart - frameGeometry().topLeft();
             Shader1MouseDown();
             return true;
         }
         if (event->type() == QEvent::MouseMove && m_dragging) {
-            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_dragOffset);
+            const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+            if (!m_dragMoved && (at - m_dragStart).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            // The window system moves the window as by its caption, started while the button is
+            // still held so that it sees the release that ends the move (started on the press of
+            // a click, the move outlived the click: the window stuck to the mouse and our idea
+            // of its place went stale). Without it we follow the mouse.
+            if (!m_dragMoved && startWindowMove()) {
+                m_dragging = false;
+                return true;
+            }
+            m_dragMoved = true;
+            move(at - m_dragOffset);
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease)
+        if (event->type() == QEvent::MouseButtonRelease) {
             m_dragging = false;
+            m_dragMoved = false;
+        }
     }
     return TfrmBaseBlank::eventFilter(watched, event);
 }

@@ -54,6 +54,8 @@ public:
     void RemoveCaptionBar();
 
 protected:
+    // Hands the window to the window system's move (false where it has none).
+    virtual bool startWindowMove();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -61,6 +63,8 @@ protected:
 private:
     void placeTitleButtons();
 
+    QPoint m_dragStart;
     QPoint m_dragOffset;
     bool m_dragging = false;
+    bool m_dragMoved = false;
 };

@@ -15,6 +15,7 @@
 #include "uConnections.h"
 #include "uMessages.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -185,6 +186,70 @@ TEST_P(SmallDialogsTest, MaximiseThenRestoreReturnsToTheFormerSize)
     EXPECT_EQ(dialog.cmdMax->toolTip(), QStringLiteral("Maximise"));
     EXPECT_EQ(dialog.size(), before);
     EXPECT_TRUE(dialog.ImgBack->isVisible());
+}
+
+// The dialog with a drop-down list, whose window system may take over the moves of its
+// title bar (as a desktop's window manager does) or not.
+class TfrmAskKind : public TfrmAskName
+{
+public:
+    TfrmAskKind()
+        : TfrmAskName(TfrmBasDialog::biSystemMenu)
+    {
+        cboKind = new QComboBox(ClientArea);
+        cboKind->addItems({QStringLiteral("Birthday"), QStringLiteral("Service"), QStringLiteral("Probation")});
+        cboKind->setGeometry(20, 60, 200, 24);
+    }
+    QComboBox *cboKind;
+    bool windowSystemMoves = true;
+    int systemMoves = 0;
+
+protected:
+    bool startWindowMove() override
+    {
+        ++systemMoves;
+        return windowSystemMoves;
+    }
+};
+
+TEST_P(SmallDialogsTest, TitleBarMovesTheDialogWhenDraggedAndItsDropDownOpensAtTheCombo)
+{
+    TfrmAskKind dialog;
+    dialog.move(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint grip(60, 12);
+    const QPoint dragged = grip + QPoint(40, 30);
+
+    // A click on the title bar moves nothing: a move the window system began on the press
+    // would outlive the click, the dialog sticking to the mouse.
+    QTest::mouseClick(dialog.Shader1, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(dialog.Shader1, dragged);
+    EXPECT_EQ(dialog.systemMoves, 0);
+
+    // A drag hands the window to the window system while the button is held.
+    QTest::mousePress(dialog.Shader1, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(dialog.Shader1, dragged);
+    QTest::mouseRelease(dialog.Shader1, Qt::LeftButton, {}, dragged);
+    EXPECT_EQ(dialog.systemMoves, 1);
+
+    // Without a window system's move the dialog follows the mouse itself.
+    dialog.windowSystemMoves = false;
+    const QPoint before = dialog.pos();
+    QTest::mousePress(dialog.Shader1, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(dialog.Shader1, dragged);
+    QTest::mouseRelease(dialog.Shader1, Qt::LeftButton, {}, dragged);
+    EXPECT_EQ(dialog.pos(), before + dragged - grip);
+
+    // The drop-down list opens over the combo where the dialog now is, not offset by it.
+    QTest::mouseClick(dialog.cboKind, Qt::LeftButton);
+    QWidget *popup = dialog.cboKind->view()->window();
+    ASSERT_TRUE(popup->isVisible());
+    const QRect combo(dialog.cboKind->mapToGlobal(QPoint()), dialog.cboKind->size());
+    EXPECT_EQ(combo.topLeft(), dialog.geometry().topLeft() + dialog.cboKind->mapTo(&dialog, QPoint()));
+    EXPECT_LE(std::abs(popup->geometry().left() - combo.left()), 4) << "popup at " << popup->geometry().left();
+    EXPECT_TRUE(popup->geometry().intersects(combo)) << "popup top " << popup->geometry().top() << ", combo top " << combo.top();
+    dialog.cboKind->hidePopup();
 }
 
 TEST_P(SmallDialogsTest, SelectionDialogProgressWindowAndTextWindow)

@@ -450,6 +450,11 @@ TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
     // "red" beside "Red" is refused.
     EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("red"), {QStringLiteral("Red")}));
     EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    // Also when the list this user sees was read before another user added the value.
+    EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("RED"), {}));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    EXPECT_FALSE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("swords"), {}));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 1);
     const QString quoted = QStringLiteral("O'Brien \"Snr\"");
     EXPECT_TRUE(lists.AddMaster(QStringLiteral("City"), quoted, lists.MasterEntries(screen, QStringLiteral("City"))));
     EXPECT_TRUE(lists.MasterEntries(screen, QStringLiteral("City")).contains(quoted));

@@ -71,8 +71,9 @@ QList<Field> Fields(Database &setup, const QString &tableName)
                                         {{QStringLiteral("table"), tableName.toUpper()}});
     for (int i = 0; i < rows.rows.size(); ++i) {
         const QString mark = rows.value(i, QStringLiteral("LMandatory")).toString().trimmed().toUpper();
+        const bool marked = mark.startsWith(QLatin1Char('T')) || mark.startsWith(QLatin1Char('Y'));
         fields << Field{rows.value(i, QStringLiteral("Caption")).toString(), rows.value(i, QStringLiteral("FieldName")).toString(),
-                        mark.startsWith(QLatin1Char('T')) || mark.startsWith(QLatin1Char('Y'))};
+                        marked, marked};
     }
     return fields;
 }
@@ -82,12 +83,21 @@ int Save(Database &setup, const QString &tableName, const QList<Field> &fields)
     int written = 0;
     if (tableName.isEmpty())
         return written;
+    TransactionGuard unit(setup, TransactionGuard::JoinOpen);
     for (const Field &field : fields) {
-        written += setup.execute(QStringLiteral("update Label set LMandatory = :mark where upper(TableName) = :table and FieldName = :field"),
-                                 {{QStringLiteral("mark"), field.mandatory ? QStringLiteral("True") : QStringLiteral("False")},
-                                  {QStringLiteral("table"), tableName.toUpper()},
-                                  {QStringLiteral("field"), field.fieldName}});
+        QString sql = QStringLiteral("update Label set LMandatory = :mark where upper(TableName) = :table and FieldName = :field");
+        QVariantMap params{{QStringLiteral("mark"), field.mandatory ? QStringLiteral("True") : QStringLiteral("False")},
+                           {QStringLiteral("table"), tableName.toUpper()},
+                           {QStringLiteral("field"), field.fieldName}};
+        if (field.shown && *field.shown == field.mandatory) {
+            // Left as read: written only while the row still holds that mark.
+            sql += QStringLiteral(" and (case when upper(LMandatory) like 'T%' or upper(LMandatory) like 'Y%' "
+                                  "then 'Y' else 'N' end) = :shown");
+            params.insert(QStringLiteral("shown"), field.mandatory ? QStringLiteral("Y") : QStringLiteral("N"));
+        }
+        written += setup.execute(sql, params);
     }
+    unit.commit();
     return written;
 }
 

@@ -162,6 +162,13 @@ QString TPickLists::firstButtonOfType(const QString &type, QString *slave)
     return KESTRUM_UNITY_ID::text(rows, 0, "AMaster");
 }
 
+bool TPickLists::holds(const QString &type, const QString &value, bool anyCaseType)
+{
+    const QString sql = anyCaseType ? QStringLiteral("select count(*) from Lookup where upper(AType) = upper(:t) and upper(AEntry) = upper(:e)")
+                                    : QStringLiteral("select count(*) from Lookup where AType = :t and upper(AEntry) = upper(:e)");
+    return m_db.scalar(sql, {{QStringLiteral("t"), type}, {QStringLiteral("e"), value}}).toInt() > 0;
+}
+
 bool TPickLists::AddMaster(const QString &type, const QString &value, const QStringList &entries)
 {
     if (entries.contains(value, Qt::CaseInsensitive))
@@ -171,8 +178,15 @@ bool TPickLists::AddMaster(const QString &type, const QString &value, const QStr
     QStringList targets = typesOf(type, slave.isEmpty() ? QString() : button);
     if (targets.isEmpty())
         targets << type;
+    // The list as stored now: another user may have added the value since it was shown.
+    TransactionGuard unit(m_db, TransactionGuard::JoinOpen);
+    for (const QString &target : targets) {
+        if (holds(target, value, false))
+            return false;
+    }
     for (const QString &target : targets)
         m_db.execute(QStringLiteral("insert into Lookup (AType, AEntry) values (:t, :e)"), {{QStringLiteral("t"), target}, {QStringLiteral("e"), value}});
+    unit.commit();
     return true;
 }
 
@@ -186,7 +200,7 @@ void TPickLists::DeleteMaster(const QString &type, const QString &entry)
 
 bool TPickLists::AddSlave(const QString &slave, const QString &masterEntry, const QString &value, const QStringList &entries)
 {
-    if (entries.contains(value, Qt::CaseInsensitive))
+    if (entries.contains(value, Qt::CaseInsensitive) || holds(SlaveType(slave, masterEntry), value, true))
         return false;
     m_db.execute(QStringLiteral("insert into Lookup (AType, AEntry) values (:t, :e)"),
                  {{QStringLiteral("t"), SlaveType(slave, masterEntry)}, {QStringLiteral("e"), value}});

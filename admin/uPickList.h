@@ -63,6 +63,8 @@ private:
     // empty button matches only the type itself.
     QStringList typesOf(const QString &type, const QString &button);
     QString firstButtonOfType(const QString &type, QString *slave = nullptr);
+    // Whether the list of `type` stores `value` (in any letter case).
+    bool holds(const QString &type, const QString &value, bool anyCaseType);
 
     Database &m_db;
 };

@@ -120,6 +120,47 @@ void SaveSystemPreferences(const SystemPreferences &p)
     }
 }
 
+SystemPreferences KeepOtherUsersChanges(SystemPreferences edited, const SystemPreferences &read,
+                                        const SystemPreferences &stored)
+{
+    const auto keep = [&](auto member) {
+        if (edited.*member == read.*member)
+            edited.*member = stored.*member;
+    };
+    keep(&SystemPreferences::generateStaffNo);
+    keep(&SystemPreferences::staffNoPadding);
+    keep(&SystemPreferences::prefix);
+    keep(&SystemPreferences::suffix);
+    keep(&SystemPreferences::scaling);
+    keep(&SystemPreferences::usePayGrades);
+    keep(&SystemPreferences::maskEnabled);
+    keep(&SystemPreferences::autoAddJobTitles);
+    keep(&SystemPreferences::absencePartDay);
+    keep(&SystemPreferences::checkFormPopups);
+    keep(&SystemPreferences::calcTrainingCost);
+    keep(&SystemPreferences::useLocation);
+    keep(&SystemPreferences::ignorePPSCheck);
+    keep(&SystemPreferences::payHistWorkHours);
+    keep(&SystemPreferences::allowHol);
+    keep(&SystemPreferences::archiveEmp);
+    keep(&SystemPreferences::overlap);
+    keep(&SystemPreferences::changesReport);
+    keep(&SystemPreferences::jobEvaluation);
+    keep(&SystemPreferences::reminderType);
+    keep(&SystemPreferences::outlook2007);
+    keep(&SystemPreferences::restrictNewEmployee);
+    keep(&SystemPreferences::educationDateFormat);
+    keep(&SystemPreferences::serviceDateField);
+    keep(&SystemPreferences::serviceDaysCurrent);
+    keep(&SystemPreferences::bioUnit);
+    keep(&SystemPreferences::wordProcessor);
+    for (auto it = edited.userEmails.begin(); it != edited.userEmails.end(); ++it) {
+        if (it.value() == read.userEmails.value(it.key()) && stored.userEmails.contains(it.key()))
+            it.value() = stored.userEmails.value(it.key());
+    }
+    return edited;
+}
+
 QStringList DiaryUsers(Database &central)
 {
     QStringList users;

@@ -66,6 +66,10 @@ QString EducationDateFormatText(int index);
 SystemPreferences LoadSystemPreferences(const QStringList &diaryUsers = {});
 // Writes the values in the dialog's order; addresses only when Outlook is the diary.
 void SaveSystemPreferences(const SystemPreferences &preferences);
+// The values to save when `edited` was made from `read`: a value this user left as read takes
+// what is `stored` now, so a change another user saved meanwhile stays.
+SystemPreferences KeepOtherUsersChanges(SystemPreferences edited, const SystemPreferences &read,
+                                        const SystemPreferences &stored);
 
 // The product's users (distinct CUserCode of USERS whose upper-cased ASystem is "KESTRUM").
 QStringList DiaryUsers(Database &central);

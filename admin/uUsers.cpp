@@ -60,15 +60,21 @@ QStringList UsersReportCells(const UserRow &row)
             row.administrator};
 }
 
-bool SaveAllowLogin(Database &central, const QString &userCode, bool allowed)
+bool SaveAllowLogin(Database &central, const QString &userCode, bool allowed, std::optional<bool> shown)
 {
-    return central.execute(QStringLiteral("update users set LALLOWLOGIN = :v where upper(asystem) = upper(:p) "
-                                          "and upper(cusercode) = upper(:u) "
-                                          "and (lAdministrator is null or upper(lAdministrator) <> 'TRUE')"),
-                           {{QStringLiteral("v"), allowed ? QStringLiteral("True") : QStringLiteral("False")},
-                            {QStringLiteral("p"), KESTRUM_UNITY_ID::kProduct},
-                            {QStringLiteral("u"), userCode}})
-           > 0;
+    QString sql = QStringLiteral("update users set LALLOWLOGIN = :v where upper(asystem) = upper(:p) "
+                                 "and upper(cusercode) = upper(:u) "
+                                 "and (lAdministrator is null or upper(lAdministrator) <> 'TRUE')");
+    QVariantMap params{{QStringLiteral("v"), allowed ? QStringLiteral("True") : QStringLiteral("False")},
+                       {QStringLiteral("p"), KESTRUM_UNITY_ID::kProduct},
+                       {QStringLiteral("u"), userCode}};
+    if (shown && *shown == allowed) {
+        // Left unchanged here: written only while the row still holds what was shown, so a
+        // permission another user has set meanwhile stays.
+        sql += QStringLiteral(" and (case when upper(trim(LALLOWLOGIN)) = 'TRUE' then 'Y' else 'N' end) = :shown");
+        params.insert(QStringLiteral("shown"), *shown ? QStringLiteral("Y") : QStringLiteral("N"));
+    }
+    return central.execute(sql, params) > 0;
 }
 
 } // namespace users

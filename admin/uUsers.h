@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class Database;
 
 // The two user lists of the administration menu (the user status report and the users
@@ -34,8 +36,11 @@ QStringList UserStatusCells(const UserRow &row);
 QStringList UsersReportCells(const UserRow &row);
 
 // Writes LALLOWLOGIN ("True" or "False") of the product's user `userCode` (ignoring case) when
-// that user is not an administrator. False when no such non-administrator row exists.
-bool SaveAllowLogin(Database &central, const QString &userCode, bool allowed);
+// that user is not an administrator. With `shown` (the permission the window read when it was
+// filled), a row that another user has changed since is left as it is unless this user changed
+// it too: a save never puts back the permission this user merely saw. False when no row was
+// written.
+bool SaveAllowLogin(Database &central, const QString &userCode, bool allowed, std::optional<bool> shown = std::nullopt);
 
 } // namespace users
 

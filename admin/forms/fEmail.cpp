@@ -200,21 +200,27 @@ TfrmEmail::~TfrmEmail()
 void TfrmEmail::FormCreate()
 {
     m_loaded = LoadEmailSettings();
-    rbSMTP->setChecked(m_loaded.useSmtp);
-    rbOut->setChecked(!m_loaded.useSmtp);
-    edtFrom->setText(m_loaded.from);
-    edtUser->setText(m_loaded.user);
-    edtServer->setText(m_loaded.server);
-    edtPassword->setText(m_loaded.password);
-    spPort->setValue(m_loaded.port);
-    cbxTLS->setChecked(m_loaded.useTls);
-    cbxLogin->setChecked(m_loaded.authType != QLatin1String("0"));
-    cbxLoginWithoutTls->setChecked(m_loaded.loginWithoutTlsConfirmed);
-    edtDelayAfter->setText(m_loaded.delayAfter);
-    edtDelay->setText(m_loaded.delay);
+    showSettings(m_loaded);
     pgcMain->setCurrentWidget(tbsSettings);
-    updateTlsNote();
     TfrmBasDialog::FormCreate();
+}
+
+void TfrmEmail::showSettings(const EmailSettings &settings)
+{
+    m_shown = settings;
+    rbSMTP->setChecked(settings.useSmtp);
+    rbOut->setChecked(!settings.useSmtp);
+    edtFrom->setText(settings.from);
+    edtUser->setText(settings.user);
+    edtServer->setText(settings.server);
+    edtPassword->setText(settings.password);
+    spPort->setValue(settings.port);
+    cbxTLS->setChecked(settings.useTls);
+    cbxLogin->setChecked(settings.authType != QLatin1String("0"));
+    cbxLoginWithoutTls->setChecked(settings.loginWithoutTlsConfirmed);
+    edtDelayAfter->setText(settings.delayAfter);
+    edtDelay->setText(settings.delay);
+    updateTlsNote();
 }
 
 void TfrmEmail::updateTlsNote()
@@ -233,28 +239,39 @@ void TfrmEmail::updateTlsNote()
 
 EmailSettings TfrmEmail::settingsFromControls() const
 {
-    EmailSettings s = LoadEmailSettings(); // the keys kept by hand in the file
-    s.useSmtp = rbSMTP->isChecked();
-    s.from = edtFrom->text();
-    s.user = edtUser->text();
-    s.server = edtServer->text();
-    s.password = edtPassword->text();
-    s.port = spPort->value();
-    s.useTls = cbxTLS->isChecked();
-    s.loginWithoutTlsConfirmed = cbxLoginWithoutTls->isChecked();
+    // The file as it stands now (the keys kept by hand, and what another user may have saved
+    // since this window read it); a control this user has not changed leaves its key so.
+    EmailSettings s = LoadEmailSettings();
+    const auto take = [](auto &stored, const auto &shown, const auto &read) {
+        if (shown != read)
+            stored = shown;
+    };
+    take(s.useSmtp, rbSMTP->isChecked(), m_shown.useSmtp);
+    take(s.from, edtFrom->text(), m_shown.from);
+    take(s.user, edtUser->text(), m_shown.user);
+    take(s.server, edtServer->text(), m_shown.server);
+    take(s.password, edtPassword->text(), m_shown.password);
+    take(s.port, spPort->value(), m_shown.port);
+    take(s.useTls, cbxTLS->isChecked(), m_shown.useTls);
+    take(s.loginWithoutTlsConfirmed, cbxLoginWithoutTls->isChecked(), m_shown.loginWithoutTlsConfirmed);
     // Any value but "0" asks for the log-in: a value already stored that does is kept.
-    if (!cbxLogin->isChecked())
-        s.authType = QStringLiteral("0");
-    else if (s.authType == QLatin1String("0"))
-        s.authType = QStringLiteral("1");
-    s.delayAfter = edtDelayAfter->text();
-    s.delay = edtDelay->text();
+    if (cbxLogin->isChecked() != (m_shown.authType != QLatin1String("0"))) {
+        if (!cbxLogin->isChecked())
+            s.authType = QStringLiteral("0");
+        else if (s.authType == QLatin1String("0"))
+            s.authType = QStringLiteral("1");
+    }
+    take(s.delayAfter, edtDelayAfter->text(), m_shown.delayAfter);
+    take(s.delay, edtDelay->text(), m_shown.delay);
     return s;
 }
 
 void TfrmEmail::SaveEmailSettings()
 {
     ::SaveEmailSettings(settingsFromControls());
+    // The window goes on from what is now stored.
+    m_loaded = LoadEmailSettings();
+    showSettings(m_loaded);
 }
 
 void TfrmEmail::cmdSendClick()
@@ -317,7 +334,6 @@ void TfrmEmail::SendEmailList(const QString &attachment, const QString &body, co
     const int delayAfter = EmailDelayValue(edtDelayAfter->text());
     CheckEmailRun(edtFrom->text(), addresses, subject);
     SaveEmailSettings();
-    m_loaded = LoadEmailSettings();
     std::unique_ptr<TfrmProgress> progress = std::make_unique<TfrmProgress>();
     progress->setWindowTitle(QStringLiteral("Sending Email"));
     progress->Meter->setMaximum(int(addresses.size()));

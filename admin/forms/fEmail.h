@@ -84,6 +84,8 @@ public:
 
 private:
     EmailSettings settingsFromControls() const;
+    // Fills the settings controls; they are saved against these values.
+    void showSettings(const EmailSettings &settings);
     void updateTlsNote();
     void sendOne(const QString &attachment, const QString &body, const QString &address, const QString &subject);
     TEmailQueueSender &sender();
@@ -91,4 +93,5 @@ private:
     TEmailQueueSender *m_sender = nullptr;
     TfrmProgress *m_progress = nullptr;
     EmailSettings m_loaded;
+    EmailSettings m_shown; // what the settings controls were filled with
 };

@@ -13,6 +13,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace { namespace KESTRUM_UNITY_ID {
+// The permission a row's box showed when the grid was filled.
+constexpr int kShownRole = Qt::UserRole + 1;
+} } // namespace KESTRUM_UNITY_ID
+
 TfrmLogIn::TfrmLogIn(QWidget *parent)
     : TfrmBaseBlank(parent)
 {
@@ -56,6 +61,7 @@ void TfrmLogIn::FillUsers()
         cells[5] = administrator.trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Yes") : QStringLiteral("No");
         AppendGridRow(grdUsers, cells);
         SetCheckCell(grdUsers, grdUsers->rowCount() - 1, 4, allowed);
+        grdUsers->item(grdUsers->rowCount() - 1, 4)->setData(KESTRUM_UNITY_ID::kShownRole, allowed); // what Update compares with
         grdUsers->item(grdUsers->rowCount() - 1, 5)->setData(Qt::UserRole, administrator);
     }
     grdUsers->resizeColumnsToContents();
@@ -76,6 +82,9 @@ void TfrmLogIn::cmdUpdateClick()
             }
             continue;
         }
-        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), allowed);
+        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), allowed,
+                              grdUsers->item(r, 4)->data(KESTRUM_UNITY_ID::kShownRole).toBool());
     }
+    // The window stays open: it shows what is now stored, another user's changes included.
+    FillUsers();
 }

@@ -94,6 +94,7 @@ void TfrmMandatory::cmbTablesChange()
         auto *item = new QTreeWidgetItem(lvwFields, {field.caption, field.fieldName});
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, field.mandatory ? Qt::Checked : Qt::Unchecked);
+        item->setData(1, Qt::UserRole, field.mandatory); // the mark as read, for the save
     }
 }
 
@@ -106,7 +107,8 @@ void TfrmMandatory::cmdSaveClick()
             QList<mandatory::Field> fields;
             for (int i = 0; i < lvwFields->topLevelItemCount(); ++i) {
                 const QTreeWidgetItem *item = lvwFields->topLevelItem(i);
-                fields << mandatory::Field{item->text(0), item->text(1), item->checkState(0) == Qt::Checked};
+                fields << mandatory::Field{item->text(0), item->text(1), item->checkState(0) == Qt::Checked,
+                                           item->data(1, Qt::UserRole).toBool()};
             }
             mandatory::Save(KESTRUM_UNITY_ID::setupDatabase(), table, fields);
             cmbTables->setCurrentIndex(-1);

@@ -246,6 +246,7 @@ void TfrmPreferences::LoadPreferences()
     if (Database *central = SystemDatabase(aliases::CentralGlobal()))
         users = DiaryUsers(*central);
     const SystemPreferences p = LoadSystemPreferences(users);
+    m_read = p;
     (p.restrictNewEmployee ? rbxSecurityYes : rbxSecurityNo)->setChecked(true);
     rdgDateFormat[p.educationDateFormat]->setChecked(true);
     auto *wl = new QVBoxLayout(grpWordProc);
@@ -363,7 +364,9 @@ void TfrmPreferences::SavePreferences()
     p.reminderType = rbxDiaryOutlook->isChecked() ? 1 : 0;
     for (int i = 0; i < lvwEmails->topLevelItemCount(); ++i)
         p.userEmails.insert(lvwEmails->topLevelItem(i)->text(0), lvwEmails->topLevelItem(i)->text(1));
-    SaveSystemPreferences(p);
+    // Another user may have saved preferences since this dialog read them: what this user left
+    // as read is not written back over theirs.
+    SaveSystemPreferences(KeepOtherUsersChanges(p, m_read, LoadSystemPreferences(p.userEmails.keys())));
 }
 
 void TfrmPreferences::cmdOKClick()

@@ -90,4 +90,5 @@ private:
     bool m_extraLoaded = false;
     bool m_loadingExtra = false;
     int m_bioUnit = 1;
+    SystemPreferences m_read; // as read when the dialog was made
 };

@@ -14,6 +14,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace { namespace KESTRUM_UNITY_ID {
+// The permission a row's box showed when the grid was filled.
+constexpr int kShownRole = Qt::UserRole + 1;
+} } // namespace KESTRUM_UNITY_ID
+
 TfrmUsrStat::TfrmUsrStat(QWidget *parent)
     : TfrmBaseBlank(parent)
 {
@@ -70,6 +75,7 @@ void TfrmUsrStat::FillUserStatus()
         AppendGridRow(grdUsers, cells);
         const int r = grdUsers->rowCount() - 1;
         SetCheckCell(grdUsers, r, 5, allowed);
+        grdUsers->item(r, 5)->setData(KESTRUM_UNITY_ID::kShownRole, allowed); // what Close compares with
         // An administrator always may log in: the box shows it and does not change.
         if (cells.at(4) == QLatin1String("Yes")) {
             QTableWidgetItem *box = grdUsers->item(r, 5);
@@ -85,7 +91,8 @@ void TfrmUsrStat::cmdCloseClick()
     for (int r = 0; r < grdUsers->rowCount(); ++r) {
         if (grdUsers->item(r, 4)->text() == QLatin1String("Yes"))
             continue;
-        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), CheckCellText(grdUsers, r, 5) == QLatin1String("Y"));
+        users::SaveAllowLogin(central, grdUsers->item(r, 0)->text(), CheckCellText(grdUsers, r, 5) == QLatin1String("Y"),
+                              grdUsers->item(r, 5)->data(KESTRUM_UNITY_ID::kShownRole).toBool());
     }
     m_closing = true;
     setModalResult(mrOk);

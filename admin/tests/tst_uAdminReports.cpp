@@ -388,6 +388,38 @@ TEST_P(AdminReports, AllowLoginIsStoredByUserCodeAndNeverForAdministrators)
     EXPECT_EQ(after.rows[2][1].toString(), QStringLiteral("TRUE"));
 }
 
+// A window saves every row; a row it shows unchanged keeps the permission another user has set
+// since the window read it.
+TEST_P(AdminReports, AllowLoginKeepsAnotherUsersChangeToARowLeftAsShown)
+{
+    struct Case
+    {
+        const char *name;
+        bool shown;            // as the window read it
+        const char *storedNow; // after another user's save, before this one
+        bool ticked;           // the box when saved
+        bool written;
+        const char *after;
+    };
+    const Case cases[] = {
+        {"unchanged anywhere", false, "FALSE", false, true, "False"},
+        {"changed elsewhere only", false, "TRUE", false, false, "TRUE"},
+        {"cleared elsewhere only", true, nullptr, true, false, ""},
+        {"changed here only", false, "FALSE", true, true, "True"},
+        {"changed here and elsewhere alike", true, "false", false, true, "False"},
+    };
+    Database &central = AdminReports::central();
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANN"), false), QString());
+    for (const Case &c : cases) {
+        central.execute(QStringLiteral("update USERS set LALLOWLOGIN = :v where cUserCode = 'ANN'"),
+                        {{QStringLiteral("v"), c.storedNow ? QVariant(QString::fromLatin1(c.storedNow)) : QVariant()}});
+        EXPECT_EQ(users::SaveAllowLogin(central, QStringLiteral("ann"), c.ticked, c.shown), c.written) << c.name;
+        EXPECT_EQ(central.scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(),
+                  QString::fromLatin1(c.after))
+            << c.name;
+    }
+}
+
 // "Logged in" says whether a copy of the user runs: the flag a log-in sets is not enough (a
 // second copy of the same user clears it as it ends; a copy that was killed leaves it set).
 TEST_P(AdminReports, TheUsersReportShowsAUserAsLoggedInWhileACopyOfTheirsRuns)

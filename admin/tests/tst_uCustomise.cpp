@@ -94,6 +94,7 @@ TEST_P(Customise, MandatoryReadsMarksAndWritesTrueOrFalse)
         EXPECT_EQ(marked, 1);
     }
 
+    fields = mandatory::Fields(vezoza(), QStringLiteral("Master")); // as the screen reads the table
     for (mandatory::Field &f : fields)
         f.mandatory = f.caption == QLatin1String("Department");
     fields << mandatory::Field{QStringLiteral("Gone"), QStringLiteral("NoSuchField"), true};
@@ -104,6 +105,22 @@ TEST_P(Customise, MandatoryReadsMarksAndWritesTrueOrFalse)
     EXPECT_EQ(mark(QStringLiteral("Absence"), QStringLiteral("AReason")), QStringLiteral("True"));
     // No table: nothing is written.
     EXPECT_EQ(mandatory::Save(vezoza(), QString(), fields), 0);
+}
+
+TEST_P(Customise, MandatorySaveKeepsMarksAnotherUserSavedOnFieldsLeftAsRead)
+{
+    QList<mandatory::Field> fields = mandatory::Fields(vezoza(), QStringLiteral("Master"));
+    // Meanwhile another user's save marks Job Title and Surname.
+    vezoza().execute(QStringLiteral("update Label set LMandatory = 'True' "
+                                    "where upper(TableName) = 'MASTER' and upper(FieldName) in ('JOBTITLE', 'SURNAME')"));
+    // This user marks Department and Surname.
+    for (mandatory::Field &f : fields)
+        f.mandatory = f.caption == QLatin1String("Department") || f.fieldName.compare(QLatin1String("Surname"), Qt::CaseInsensitive) == 0;
+    mandatory::Save(vezoza(), QStringLiteral("Master"), fields);
+    EXPECT_EQ(mark(QStringLiteral("Master"), QStringLiteral("Department")), QStringLiteral("True"));
+    EXPECT_EQ(mark(QStringLiteral("Master"), QStringLiteral("JobTitle")), QStringLiteral("True"));
+    EXPECT_EQ(mark(QStringLiteral("Master"), QStringLiteral("Surname")), QStringLiteral("True"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Label where upper(TableName) = 'MASTER' and upper(LMandatory) = 'TRUE'")), 3);
 }
 
 TEST_P(Customise, MenuHidingAddsOnceAndRestoresOneRowAtATime)
@@ -433,6 +450,11 @@ TEST_P(PickLists, AddsBoundValuesOnceAndDeletesFromTheRightLists)
     // "red" beside "Red" is refused.
     EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("red"), {QStringLiteral("Red")}));
     EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    // Also when the list this user sees was read before another user added the value.
+    EXPECT_FALSE(lists.AddMaster(QStringLiteral("Colour"), QStringLiteral("RED"), {}));
+    EXPECT_EQ(count(QStringLiteral("Colour")), 1);
+    EXPECT_FALSE(lists.AddSlave(QStringLiteral("popArea"), QStringLiteral("Dublin"), QStringLiteral("swords"), {}));
+    EXPECT_EQ(count(QStringLiteral("popArea_Dublin")), 1);
     const QString quoted = QStringLiteral("O'Brien \"Snr\"");
     EXPECT_TRUE(lists.AddMaster(QStringLiteral("City"), quoted, lists.MasterEntries(screen, QStringLiteral("City"))));
     EXPECT_TRUE(lists.MasterEntries(screen, QStringLiteral("City")).contains(quoted));

@@ -648,6 +648,44 @@ TEST_P(AdminWindows, ClearLocksFreesTheSelectedUsersLocksAfterAQuestion)
     EXPECT_EQ(dialogs->boxes()[2].text, QStringLiteral("2 lock(s) of ANN cleared."));
 }
 
+TEST_P(AdminWindows, UserWindowsKeepAnotherAdministratorsChanges)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    addUser(QStringLiteral("BOB"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));
+    const auto allowed = [](const char *code) {
+        return central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = :u"), {{QStringLiteral("u"), QString::fromLatin1(code)}}).toString();
+    };
+    // Another administrator changes BOB while each window is open; this user switches ANN only.
+    const auto anotherAdministrator = [](const char *bob) {
+        central().execute(QStringLiteral("update USERS set LALLOWLOGIN = :v where cUserCode = 'BOB'"), {{QStringLiteral("v"), QString::fromLatin1(bob)}});
+    };
+    whenShown<TfrmUsrStat>([&](TfrmUsrStat &w) {
+        const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN"));
+        ASSERT_GE(ann, 0);
+        anotherAdministrator("False");
+        testsupport::clickRow(w.grdUsers, w.grdUsers->model()->index(ann, 5));
+        QTest::keyClick(w.grdUsers, Qt::Key_Space);
+        w.cmdClose->click();
+    });
+    run("mnuUSR");
+    EXPECT_EQ(allowed("ANN"), QStringLiteral("False"));
+    EXPECT_EQ(allowed("BOB"), QStringLiteral("False"));
+
+    whenShown<TfrmLogIn>([&](TfrmLogIn &w) {
+        const int ann = userRowOf(w.grdUsers, QStringLiteral("ANN"));
+        ASSERT_GE(ann, 0);
+        anotherAdministrator("True");
+        w.grdUsers->item(ann, 4)->setCheckState(Qt::Checked);
+        w.cmdUpdate->click();
+        // The window now shows BOB as the other administrator left him.
+        EXPECT_EQ(w.grdUsers->item(userRowOf(w.grdUsers, QStringLiteral("BOB")), 4)->checkState(), Qt::Checked);
+        w.cmdExit->click();
+    });
+    run("mnuLogin");
+    EXPECT_EQ(allowed("ANN"), QStringLiteral("True"));
+    EXPECT_EQ(allowed("BOB"), QStringLiteral("True"));
+}
+
 TEST_P(AdminWindows, UserWindowsKeepAdministratorsAllowed)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("FALSE"), QStringLiteral("CLERKS"));

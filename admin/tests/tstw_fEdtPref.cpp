@@ -208,6 +208,23 @@ TEST_P(UserPrefs, SystemNumberIsSavedOnYesOnly)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
+TEST_P(UserPrefs, SystemNumberTakenByAnotherUserMeanwhileIsNotPutBack)
+{
+    dialogs->enqueue(DialogService::Yes);
+    dialogs->enqueue(DialogService::Ok);
+    testsupport::whenModal([](QWidget *w) {
+        auto *dialog = qobject_cast<TfrmSystemNumbers *>(w);
+        ASSERT_NE(dialog, nullptr);
+        // Another user adds an employee, taking number 1, while this dialog shows 0.
+        RequireSystemDatabase(QStringLiteral("Vezoza-VU")).execute(QStringLiteral("update SYSNO set StaffNo = 1"));
+        testsupport::click(dialog->cmdOK); // the number as shown, confirmed
+    });
+    ShowSystemNumbers(site->globalModule().tblSysNo);
+    EXPECT_EQ(staffNo(), 1);
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_TRUE(dialogs->boxes()[1].text.contains(MessageText(614))) << dialogs->boxes()[1].text.toStdString();
+}
+
 TEST(AdminScreens, TheMainWindowsCommandsAreRegistered)
 {
     RegisterAdminScreens();

@@ -174,6 +174,28 @@ TEST_P(EmailDialog, DesktopRouteStopsAtTheFirstErrorAndPausesAsSet)
     EXPECT_NE(form.modalResult(), int(TfrmBasDialog::mrOk));
 }
 
+TEST_P(EmailDialog, SendingKeepsSettingsAnotherUserSavedSinceTheWindowOpened)
+{
+    TfrmEmail form;
+    // Another user's settings window saves a server and a sender meanwhile.
+    IniFile ini(EmailIniFileName());
+    ini.writeString(QStringLiteral("SMTP"), QStringLiteral("Server"), QStringLiteral("mail.example.org"));
+    ini.writeString(QStringLiteral("SMTP"), QStringLiteral("From"), QStringLiteral("hr@example.org"));
+    // This user changes the pause only, and sends one mail by the desktop route.
+    form.edtDelay->setText(QStringLiteral("7"));
+    form.edtTo->setText(QStringLiteral("a@x"));
+    form.edtSubject->setText(QStringLiteral("S"));
+    testsupport::showTab(form.pgcMain, form.tbsEmail);
+    testsupport::click(form.cmdSend);
+    ASSERT_EQ(desktopMails.size(), 1);
+    EXPECT_EQ(ini.readString(QStringLiteral("SMTP"), QStringLiteral("Server")), QStringLiteral("mail.example.org"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SMTP"), QStringLiteral("From")), QStringLiteral("hr@example.org"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Email"), QStringLiteral("Delay")), QStringLiteral("7"));
+    // The window now shows the stored settings, so a later save does not put the old ones back.
+    EXPECT_EQ(form.edtServer->text(), QStringLiteral("mail.example.org"));
+    EXPECT_EQ(form.edtFrom->text(), QStringLiteral("hr@example.org"));
+}
+
 TEST_P(EmailDialog, TheSettingsSayInWordsThatWithoutTlsThePasswordTravelsInClear)
 {
     TfrmEmail form;

@@ -139,6 +139,27 @@ TEST_P(Preferences, DefaultsAreShownAndOkWritesThem)
     EXPECT_EQ(IniFile(GetCentralSystemDirectory() + QStringLiteral("centglb.ini")).readString(QStringLiteral("Reminders"), QStringLiteral("TYPE")), QStringLiteral("0"));
 }
 
+TEST_P(Preferences, OkKeepsWhatAnotherUserSavedMeanwhile)
+{
+    TfrmPreferences form;
+    form.show();
+    // Another administrator's dialog saves while this one is open.
+    IniFile g = globalIni();
+    g.writeBool(QStringLiteral("settings"), QStringLiteral("Overlap"), true);
+    g.writeString(QStringLiteral("StaffNo"), QStringLiteral("Prefix"), QStringLiteral("HQ"));
+    g.writeString(QStringLiteral("General"), QStringLiteral("EducationDateFormat"), QStringLiteral("YYYY"));
+    // This user changes the prefix too, and the padding.
+    form.edtPrefix->setText(QStringLiteral("EMP"));
+    form.trkAppPad->setValue(5);
+    QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(g.readString(QStringLiteral("settings"), QStringLiteral("Overlap")), QStringLiteral("1"));
+    EXPECT_EQ(g.readString(QStringLiteral("General"), QStringLiteral("EducationDateFormat")), QStringLiteral("YYYY"));
+    EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("Prefix")), QStringLiteral("EMP"));
+    EXPECT_EQ(g.readString(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding")), QStringLiteral("5"));
+    // Values nobody changed are written as they stand.
+    EXPECT_EQ(g.readString(QStringLiteral("settings"), QStringLiteral("allowHol")), QStringLiteral("1"));
+}
+
 TEST_P(Preferences, StoredValuesAreReadBack)
 {
     IniFile g = globalIni();

@@ -51,8 +51,9 @@ protected:
         // after it, so that it cannot overwrite what they set.
         QSignalSpy started(form.get(), &TfrmMainForm::startCompletion);
         form->show();
-        if (started.isEmpty())
+        if (started.isEmpty()) {
             ASSERT_TRUE(started.wait(10000));
+        }
         QApplication::processEvents();
         dialogs->clear();
     }

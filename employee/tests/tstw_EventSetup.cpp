@@ -1,3 +1,4 @@
+#include "UserInput.h"
 #include "UnityId.h"
 #include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
@@ -403,6 +404,17 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
                                       QStringLiteral("qryEmpSkl|Skill|Skill|Skill changed|TRUE|LastUsed")}));
     EXPECT_EQ(dialogs->boxes().last().caption, MessageText(787));
     EXPECT_EQ(dialogs->boxes().last().text, MessageText(788));
+    // The details page names the date field by the caption it was chosen under.
+    testsupport::showTab(f.pgcDetails, f.tbsBrowse);
+    const QAbstractItemModel *rows = f.grdBrowse->model();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (int c = 0; c < rows->columnCount(); ++c)
+            if (rows->index(r, c).data().toString() == QLatin1String("Skill changed"))
+                testsupport::clickRow(f.grdBrowse, rows->index(r, c));
+    testsupport::showTab(f.pgcDetails, f.tbsEdit);
+    ASSERT_EQ(dm->qryEvtCre.fieldByName(QStringLiteral("ADescription")).asString(), QStringLiteral("Skill changed"));
+    EXPECT_EQ(f.edtDateCaption->text(), QStringLiteral("Last Used"));
+    EXPECT_FALSE(f.edtDateCaption->isHidden());
 }
 
 TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplacesThem)

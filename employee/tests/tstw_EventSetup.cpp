@@ -1,4 +1,3 @@
-#include "UserInput.h"
 #include "UnityId.h"
 #include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
@@ -8,6 +7,7 @@
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
+#include "DBGrid.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "LayoutChecks.h"
@@ -15,6 +15,7 @@
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>

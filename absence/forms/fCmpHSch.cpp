@@ -368,7 +368,7 @@ void TfrmCmpHSch::SchemeRefresh()
     if (dmGlobal->qryCmpHall.active()) {
         ShowGridColumns(dmGlobal->qryCmpHall, {{QStringLiteral("IAllowance"), QStringLiteral("Allowance")},
                                                {QStringLiteral("IServiceFrom"), QStringLiteral("Service From (Years)")},
-                                               {QStringLiteral("IServiceTo"), QStringLiteral("Service To (Years}")}});
+                                               {QStringLiteral("IServiceTo"), QStringLiteral("Service To (Years)")}});
     }
     if (dmGlobal->qryCmpHRu.active()) {
         ShowGridColumns(dmGlobal->qryCmpHRu, {{QStringLiteral("ARulName"), QStringLiteral("Rule Name")},

@@ -310,7 +310,7 @@ TEST_P(AbsenceScreens, BandsThatShareAServiceYearAreRefused)
     f.cmdSave->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHall WHERE IKey = 1")).toInt(), 2);
     EXPECT_EQ(titles(f.grdAllowance->model()), (QStringList{QStringLiteral("Allowance"), QStringLiteral("Service From (Years)"),
-                                                          QStringLiteral("Service To (Years}")}));
+                                                          QStringLiteral("Service To (Years)")}));
 }
 
 TEST_P(AbsenceScreens, TypingAfterInsertOrEditFillsTheBandsCells)

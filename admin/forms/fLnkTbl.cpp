@@ -46,7 +46,7 @@ TfrmLnkTbl::TfrmLnkTbl(QWidget *parent)
     pgDefault = new QWidget;
     auto *def = new QVBoxLayout(pgDefault);
     auto *warning = new QLabel(QStringLiteral("The procedure you are about to run shall remove all employees who are not in your current "
-                                              "Database lists. If you wish futher explanation please contact Pelmora"),
+                                              "Database lists. If you wish further explanation please contact Pelmora"),
                                pgDefault);
     warning->setWordWrap(true);
     QFont bold = warning->font();

@@ -58,10 +58,12 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -894,6 +896,10 @@ TEST_P(AdminWindows, LinkTableOverTwoDatabasesAndOneMissing)
     dialogs->enqueue(out + QStringLiteral("notes"));
     QString notes;
     whenShown<TfrmLnkTbl>([&notes](TfrmLnkTbl &w) {
+        QStringList texts;
+        for (const QLabel *label : w.pgDefault->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(QStringLiteral("If you wish further explanation"))) << texts.join(QLatin1Char('\n')).toStdString();
         w.cbxRemove->setChecked(true);
         w.cmdStart->click();
         EXPECT_EQ(w.nbkLink->currentWidget(), w.pgNotes);

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -86,7 +87,9 @@ TfrmCmpCre::TfrmCmpCre(QWidget *parent)
     edtDescription = makeDataControl<DBEdit>(tbsEdit, "edtDescription", ds, "ADescription", 0);
     line("lblDescription", QStringLiteral("Event Description"), QStringLiteral("7020"), edtDescription);
     edtDateField = makeDataControl<DBEdit>(tbsEdit, "edtDateField", ds, "ADateField", 0);
-    line("lblDateField", QStringLiteral("Date Field"), QStringLiteral("7025"), edtDateField);
+    edtDateField->hide();
+    edtDateCaption = widgets::readOnlyEdit(tbsEdit, "edtDateCaption");
+    line("lblDateField", QStringLiteral("Date Field"), QStringLiteral("7025"), edtDateCaption);
     cbxTrigger = makeDataControl<DBCheckBox>(tbsEdit, "cbxTrigger", ds, "LTrigger", 0);
     cbxTrigger->setText(QStringLiteral("Trigger"));
     grid->addWidget(cbxTrigger, row++, 1);
@@ -94,7 +97,34 @@ TfrmCmpCre::TfrmCmpCre(QWidget *parent)
     grid->setColumnStretch(1, 1);
     DBNavigator->setDataSource(ds);
     DataSets << &dmGlobal->qryEvtCre;
+    connect(ds, &DataSource::recordChanged, this, [this] { showDateCaption(); });
+    connect(ds, &DataSource::dataChanged, this, [this] { showDateCaption(); });
     createForm();
+}
+
+void TfrmCmpCre::showDateCaption()
+{
+    // The row names the column; the user reads the caption the wizard offered it under.
+    Query &q = dmGlobal->qryEvtCre;
+    const QString field = q.active() && !q.isEmpty() ? q.fieldByName(QStringLiteral("ADateField")).asString().trimmed() : QString();
+    QString caption = field;
+    if (!field.isEmpty()) {
+        try {
+            Database &db = *q.database();
+            const QString section = q.fieldByName(QStringLiteral("ASection")).asString();
+            for (const SetupTable &table : EmployeeSetupTables(db)) {
+                if (table.displayName != section)
+                    continue;
+                for (const SetupField &date : TableDateFields(db, table.tableName))
+                    if (date.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+                        caption = date.caption;
+                break;
+            }
+        } catch (const std::exception &) {
+            // the column's own name then
+        }
+    }
+    edtDateCaption->setText(caption);
 }
 
 void TfrmCmpCre::FormShow()
@@ -113,6 +143,7 @@ void TfrmCmpCre::FormShow()
         }
     }
     TfrmBaseCompany::FormShow();
+    showDateCaption();
     // The list's columns as wide as their texts ("<<On New Record>>" included), also for the
     // rows the wizard adds or changes after the list was first shown.
     grdBrowse->resizeColumnsToContents();
@@ -139,6 +170,7 @@ void TfrmCmpCre::runWizard(bool adding)
     q.close();
     q.open();
     ShowSubCount();
+    showDateCaption();
 }
 
 void TfrmCmpCre::cmdAddClick()

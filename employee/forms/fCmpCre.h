@@ -17,6 +17,8 @@ class QTableWidget;
 // "Create/Maintain Career Events": the career-event prompts of t_EvtCar (a field change, a
 // new or a deleted record of an employee page that proposes a career-history entry). Add and
 // Edit run the wizard; the rows are written only when it finishes.
+class QLineEdit;
+
 class TfrmCmpCre : public TfrmBaseCompany
 {
     Q_OBJECT
@@ -24,6 +26,8 @@ public:
     explicit TfrmCmpCre(QWidget *parent = nullptr);
 
     DBEdit *edtSection, *edtFieldDesc, *edtDescription, *edtDateField;
+    // The date field under its caption (the row keeps the column's name, edtDateField).
+    QLineEdit *edtDateCaption;
     DBCheckBox *cbxTrigger;
 
     void FormShow() override;
@@ -33,6 +37,7 @@ public:
 
 private:
     void runWizard(bool adding);
+    void showDateCaption();
 };
 
 // "Define Fields": the fields of a table, each ticked one with the description its

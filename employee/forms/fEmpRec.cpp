@@ -304,6 +304,13 @@ TfrmCVViewer::TfrmCVViewer(QWidget *parent)
     pgcDetails->setCurrentWidget(tbsBrowse);
 }
 
+void TfrmCVViewer::FormShow()
+{
+    TfrmEmpRecruitPage::FormShow();
+    // The base brings its details page up when shown; this page has only its list.
+    pgcDetails->setCurrentWidget(tbsBrowse);
+}
+
 void RegisterRecruitmentPages()
 {
     TfrmMainForm::RegisterScreen(880, QStringLiteral("frmEmpApt"), [] { return new TfrmEmpApt; });

@@ -94,6 +94,7 @@ class TfrmCVViewer : public TfrmEmpRecruitPage
     Q_OBJECT
 public:
     explicit TfrmCVViewer(QWidget *parent = nullptr);
+    void FormShow() override;
     DataSource *dsEmpCVImgs;
 };
 

@@ -97,6 +97,13 @@ void gotoMyRecord(TfrmMainForm &)
 {
     if (!dmEmpDts)
         return;
+    if (GetMyRecordStaffNo().isEmpty()) {
+        // No database holds a record that was never set.
+        DialogService::instance().messageBox(dialogs::productCaption(),
+                                             QStringLiteral("Your own record is not set yet: go to it and choose View, Set My Record."),
+                                             DialogService::Information, DialogService::Ok);
+        return;
+    }
     if (!GotoMyRecord(dmEmpDts->qryEmpDts, GetCurrentDatabaseName()))
         DialogService::instance().messageBox(dialogs::productCaption(), MessageText(601), DialogService::Information, DialogService::Ok);
 }

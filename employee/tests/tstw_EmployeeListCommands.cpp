@@ -196,6 +196,11 @@ TEST_P(EmployeeListCommands, MyRecordIsSetForEveryRowOfTheUserAndGotoStaysInItsD
     testsupport::TestSite::insertRow(central(), QStringLiteral("USERS"),
                                      {{QStringLiteral("cUserCode"), QStringLiteral("Ann")}, {QStringLiteral("ASystem"), QStringLiteral("ABS")}});
     const QString siteDatabase = GetCurrentDatabaseName(), siteLocation = GetCurrentDatabaseLocation();
+    // Before any record is set, Goto says so rather than naming another database.
+    dialogs->clear();
+    run("mnuGotoMyRecord");
+    EXPECT_NE(lastBox(), MessageText(601));
+    EXPECT_TRUE(lastBox().contains(QStringLiteral("Set My Record"))) << lastBox().toStdString();
     SetCurrentDatabase(QStringLiteral("O'Brien's"), QStringLiteral("c:/data"));
     list().locate(QStringLiteral("StaffNo"), QStringLiteral("E3"));
     dialogs->enqueue(DialogService::Yes);

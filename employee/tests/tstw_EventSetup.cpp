@@ -15,6 +15,7 @@
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
+#include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "uConnections.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -434,6 +436,17 @@ TEST_P(CareerSetupTest, AddsAFieldChangeAndANewRecordEventWithItsDefinedFields)
                                       QStringLiteral("qryEmpSkl|Skill|Skill|Skill changed|TRUE|LastUsed")}));
     EXPECT_EQ(dialogs->boxes().last().caption, MessageText(787));
     EXPECT_EQ(dialogs->boxes().last().text, MessageText(788));
+    // The details page names the date field by the caption it was chosen under.
+    testsupport::showTab(f.pgcDetails, f.tbsBrowse);
+    const QAbstractItemModel *rows = f.grdBrowse->model();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        for (int c = 0; c < rows->columnCount(); ++c)
+            if (rows->index(r, c).data().toString() == QLatin1String("Skill changed"))
+                testsupport::clickRow(f.grdBrowse, rows->index(r, c));
+    testsupport::showTab(f.pgcDetails, f.tbsEdit);
+    ASSERT_EQ(dm->qryEvtCre.fieldByName(QStringLiteral("ADescription")).asString(), QStringLiteral("Skill changed"));
+    EXPECT_EQ(f.edtDateCaption->text(), QStringLiteral("Last Used"));
+    EXPECT_FALSE(f.edtDateCaption->isHidden());
 }
 
 TEST_P(CareerSetupTest, CancelAfterDefineFieldsKeepsTheStoredRowsAndFinishReplacesThem)

@@ -153,6 +153,11 @@ TEST_P(RecruitmentPages, EveryPageOnlyBrowsesAndShowsEmptyListsWithoutHistory)
         EXPECT_FALSE(page->MenuRecordAdd->isEnabled());
         EXPECT_TRUE(page->cmdGlobalUp->isHidden());
         EXPECT_EQ(testsupport::unusableControls(page), QStringList());
+        if (p.tag == 890) {
+            // The CV viewer is a list only: its list shows, under its own tab.
+            EXPECT_EQ(page->pgcDetails->currentWidget(), page->tbsBrowse);
+            EXPECT_TRUE(page->grdBrowse->isVisible());
+        }
         if (p.tag == 880) {
             // The next employee's test is listed.
             page->navEmpDetails->button(::DBNavigator::nbNext)->click();

@@ -494,7 +494,7 @@ void TfrmCSO::FormCreate(const QDate &today)
     cso::EnsureStaffNoIndex(db);
     const cso::SetupLists lists = cso::LoadSetupLists(db, cso::ReadColumns());
     for (int i = 0; i < lists.payrollFailures; ++i)
-        dialogs::showInformation(QStringLiteral("Unable to locate payroll infomation"), QString());
+        dialogs::showInformation(QStringLiteral("Unable to locate payroll information"), QString());
     fillSettingGrid(grdJobtitle, lists.jobTitles);
     fillSettingGrid(grdContractType, lists.contracts);
     fillSettingGrid(grdAbsenceType, lists.absences);

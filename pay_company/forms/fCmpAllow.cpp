@@ -1,5 +1,7 @@
 #include "fCmpAllow.h"
 
+#include "QueryTableModel.h"
+#include "DBGrid.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBComboBox.h"
@@ -66,6 +68,9 @@ TfrmCmpAllow::TfrmCmpAllow(QWidget *parent)
     DataSets << &dmGlobal->qryCmpSP;
     LookupDataSets << &dmGlobal->qryCmpCur;
     createForm();
+    // The list shows the yes/no columns as check boxes, as the details page does.
+    for (const char *flag : {"LTaxable", "LSupable", "LPRSI"})
+        grdBrowse->tableModel()->setCheckBoxField(QLatin1String(flag), QStringLiteral("True"), QStringLiteral("False"));
 }
 
 void TfrmCmpAllow::cmdAddClick()

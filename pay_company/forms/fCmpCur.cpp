@@ -1,5 +1,7 @@
 #include "fCmpCur.h"
 
+#include "QueryTableModel.h"
+#include "DBGrid.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
@@ -57,6 +59,9 @@ TfrmCmpCur::TfrmCmpCur(QWidget *parent)
         AttachChangeLog(dmGlobal->qryCmpCur, *dmEmpCom->zqLogFile);
     DataSets << &dmGlobal->qryCmpCur;
     createForm();
+    // The list shows the yes/no columns as check boxes, as the details page does.
+    for (const char *flag : {"LEuro", "LDefault"})
+        grdBrowse->tableModel()->setCheckBoxField(QLatin1String(flag), QStringLiteral("True"), QStringLiteral("False"));
 }
 
 void TfrmCmpCur::cmdEditClick()

@@ -1,5 +1,7 @@
 #include "fCmpExp.h"
 
+#include "QueryTableModel.h"
+#include "DBGrid.h"
 #include "Common.h"
 #include "DBCheckBox.h"
 #include "DBEdit.h"
@@ -66,6 +68,9 @@ TfrmCmpExp::TfrmCmpExp(QWidget *parent)
     DataSets << &dmGlobal->qryCmpExp;
     LookupDataSets << &dmGlobal->qryCmpCur;
     createForm();
+    // The list shows the yes/no columns as check boxes, as the details page does.
+    for (const char *flag : {"LTaxable", "LSupable", "LPRSI", "LApproved", "Lwaiting"})
+        grdBrowse->tableModel()->setCheckBoxField(QLatin1String(flag), QStringLiteral("True"), QStringLiteral("False"));
 }
 
 TfrmCmpExp::~TfrmCmpExp()

@@ -432,6 +432,16 @@ TEST_P(AllowanceScreens, ExpenseCodesAreWrittenAndARenameFindsTheRowByItsOldCode
     EXPECT_TRUE(auditLines().join(QLatin1Char('\n')).contains(QStringLiteral("Mileage")));
     EXPECT_TRUE(q.active());
     EXPECT_EQ(f.popApprovedBy->Table, QStringLiteral("ExpApprovedby"));
+    // The list shows the flags as check boxes, not as the stored words.
+    const QAbstractItemModel *list = f.grdBrowse->model();
+    ASSERT_EQ(list->rowCount(), 1);
+    int boxes = 0;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        const QString text = list->index(0, c).data().toString();
+        EXPECT_FALSE(text == QLatin1String("True") || text == QLatin1String("False")) << c;
+        boxes += list->index(0, c).data(Qt::CheckStateRole).isValid() ? 1 : 0;
+    }
+    EXPECT_EQ(boxes, 5);
 
     f.cmdEdit->click();
     ASSERT_TRUE(f.edtCode->enterText(QStringLiteral("MILE")));

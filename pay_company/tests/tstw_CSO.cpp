@@ -106,8 +106,8 @@ TEST_P(CsoScreen, OpeningProposesTheQuarterAndSaysWhatIsMissing)
     TfrmCSO screen;
     screen.FormCreate(QDate(2026, 2, 10));
     EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("Unable to locate CSO Excel spreadsheet, please contact Pelmora for a copy of this file"),
-                                       QStringLiteral("Unable to locate payroll infomation"),
-                                       QStringLiteral("Unable to locate payroll infomation")}));
+                                       QStringLiteral("Unable to locate payroll information"),
+                                       QStringLiteral("Unable to locate payroll information")}));
     EXPECT_EQ(dialogs->boxes().at(1).caption, QString()) << "the payroll message has no caption";
     EXPECT_FALSE(screen.cmdExcel->isEnabled());
     EXPECT_EQ(screen.dtpStart->date(), QDate(2025, 10, 1));

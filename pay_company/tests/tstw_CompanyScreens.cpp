@@ -428,6 +428,14 @@ TEST_P(CompanyScreens, MarkingASecondCurrencyDefaultLeavesOneAndCloseSetsTheProg
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toInt(), 1);
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT ACurrency FROM TCurrncy WHERE upper(LDefault) = 'TRUE'")).toString(), QStringLiteral("GBP"));
+    // The list shows Euro and Default as check boxes, not as the stored words.
+    const QAbstractItemModel *list = f.grdBrowse->model();
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c) {
+            const QString text = list->index(r, c).data().toString();
+            EXPECT_FALSE(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                << r << "," << c;
+        }
     f.close();
     QApplication::processEvents();
     EXPECT_EQ(DefaultCurrency, QStringLiteral("GBP"));

@@ -116,29 +116,29 @@ void TfrmCmpJobEval::cboPointChange(const QString &text)
     Query &jobs = dmGlobal->qryHayJob;
     if (jobs.state() != dsEdit && jobs.state() != dsInsert)
         return;
-    const std::optional<double> score = HayScore(text);
-    if (!score)
-        return;
-    try {
-        const std::optional<HayPointValues> point = FindHayPoint(*dmGlobal->qryCmpHay.database(), *score);
-        if (!point)
-            return;
-        const auto set = [&jobs](const char *name, const QVariant &v) {
-            Field &f = jobs.fieldByName(QString::fromLatin1(name));
-            if (v.isNull())
-                f.clear();
-            else
-                f.setValue(v);
-        };
-        set("AHAYCAT", point->category);
-        set("AHAYGRADE", point->grade);
-        set("BHAYMIN", point->bandMin);
-        set("BHAYMAX", point->bandMax);
-        set("BINCOMEMIN", point->incomeMin);
-        set("BINCOMEMAX", point->incomeMax);
-    } catch (const std::exception &) {
-        // a score that cannot be looked up changes nothing
+    // The box changes at every key: a score typed through a known one ("1000" through "100")
+    // must not keep that score's values, so a text that is no known score clears them.
+    std::optional<HayPointValues> point;
+    if (const std::optional<double> score = HayScore(text)) {
+        try {
+            point = FindHayPoint(*dmGlobal->qryCmpHay.database(), *score);
+        } catch (const std::exception &) {
+            // a score that cannot be looked up is taken as unknown
+        }
     }
+    const auto set = [&jobs](const char *name, const QVariant &v) {
+        Field &f = jobs.fieldByName(QString::fromLatin1(name));
+        if (v.isNull())
+            f.clear();
+        else
+            f.setValue(v);
+    };
+    set("AHAYCAT", point ? QVariant(point->category) : QVariant());
+    set("AHAYGRADE", point ? QVariant(point->grade) : QVariant());
+    set("BHAYMIN", point ? point->bandMin : QVariant());
+    set("BHAYMAX", point ? point->bandMax : QVariant());
+    set("BINCOMEMIN", point ? point->incomeMin : QVariant());
+    set("BINCOMEMAX", point ? point->incomeMax : QVariant());
 }
 
 void TfrmCmpJobEval::cmdPrintClick()

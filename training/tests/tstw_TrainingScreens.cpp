@@ -1634,12 +1634,25 @@ TEST_P(HayScreens, AJobEvaluationTakesItsPointsValuesOnlyForAKnownScore)
     f.cmdAdd->click();
     f.edtRole->enterText(QStringLiteral("Rep"));
     f.edtDivision->enterText(QStringLiteral("Sales"));
-    f.cboPoint->setFocus();
-    f.cboPoint->setEditText(QStringLiteral("999"));
+    // The score typed over the whole text of the box, as a user does.
+    testsupport::focusIn(f.cboPoint);
+    const auto typeScore = [&f](const QString &score) {
+        QTest::keyClick(f.cboPoint->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.cboPoint->lineEdit(), score);
+    };
+    typeScore(QStringLiteral("999"));
     EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).isNull());
-    f.cboPoint->setEditText(QStringLiteral("12x"));
-    EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).isNull());
-    f.cboPoint->setEditText(QStringLiteral("100"));
+    // Typed key by key, each of these passes through the known score 100 (or its completion)
+    // and ends on no known score: none keeps 100's values.
+    for (const char *unknown : {"12x", "1000", "150"}) {
+        typeScore(QString::fromLatin1(unknown));
+        EXPECT_EQ(f.cboPoint->currentText(), QString::fromLatin1(unknown));
+        EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).isNull()) << unknown;
+        EXPECT_TRUE(global->qryHayJob.fieldByName(QStringLiteral("BINCOMEMAX")).isNull()) << unknown;
+    }
+    typeScore(QStringLiteral("100"));
+    EXPECT_EQ(f.cboPoint->currentText(), QStringLiteral("100"));
+    testsupport::leave(f.cboPoint);
     EXPECT_EQ(global->qryHayJob.fieldByName(QStringLiteral("AHAYCAT")).asString(), QStringLiteral("B"));
     EXPECT_EQ(global->qryHayJob.fieldByName(QStringLiteral("AHAYGRADE")).asString(), QStringLiteral("G1"));
     EXPECT_DOUBLE_EQ(global->qryHayJob.fieldByName(QStringLiteral("BINCOMEMAX")).asFloat(), 40000);

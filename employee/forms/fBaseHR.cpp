@@ -291,12 +291,9 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent)
     imgBack3->setScaledContents(true);
     imgBack3->lower();
     imgBack3->hide();
-    grdattach = new DBGrid(tbsAttach);
-    grdattach->setObjectName(QStringLiteral("grdattach"));
-    grdattach->setReadOnly(true);
-    attachLayout->addWidget(grdattach, 1);
-    // The grid is bound to the shared attachment list when its tab first shows it
-    // (bindAttachmentGrid): until then the list's changes cost the screen nothing.
+    // The grid is made and bound to the shared attachment list when its tab first shows it
+    // (attachGrid, bindAttachmentGrid): until then it costs the screen nothing.
+    m_attachLayout = attachLayout;
     connect(pgcDetails, &QTabWidget::currentChanged, this, [this] { RefreshShownAttachments(); });
 
     popTranslate = new QMenu(this);
@@ -445,9 +442,14 @@ void TfrmBaseHR::FormCreate()
         openMaximised();
     }
     BatchEntryMode = false;
-    if (reraru.readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false))
+    const bool userScreens = reraru.readBool(QStringLiteral("Program"), QStringLiteral("RunTimeOn"), false);
+    const bool languageOn = GetLanguageOn();
+    // What changes controls by name finds the attachment grid, as when it was made with the screen.
+    if (userScreens || languageOn)
+        attachGrid();
+    if (userScreens)
         ApplyUserDefinedScreen();
-    if (GetLanguageOn())
+    if (languageOn)
         TranslateFormOrReport(this, LanguageCode); // shows message 10 with the error
 
     ScreenOpenAllowed = true;
@@ -530,6 +532,7 @@ void TfrmBaseHR::FormShow()
     if (ScreenOpenAllowed) {
         TfrmBasePgc::FormShow();
         if (GetTranslate()) {
+            attachGrid(); // every control offers the translation menu
             for (QWidget *widget : findChildren<QWidget *>()) {
                 if (widget->contextMenuPolicy() != Qt::DefaultContextMenu)
                     continue;
@@ -571,6 +574,8 @@ void TfrmBaseHR::FormShow()
         try {
             if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
                 for (const QString &name : RemovedComponentNames(*vezoza, objectName())) {
+                    if (name == QLatin1String("grdattach"))
+                        attachGrid();
                     if (QObject *component = findChild<QObject *>(name))
                         component->deleteLater();
                 }
@@ -1235,6 +1240,8 @@ void TfrmBaseHR::UpdateAttachmentButtons()
     const bool rows = ownAttachmentsRead() && dmEmpDts->qryAtt.recordCount() > 0;
     for (QToolButton *b : {cmdEditatt, cmdDeleteatt, cmdAttOpen, cmdEmail})
         b->setEnabled(rows);
+    if (!grdattach)
+        return; // widened when it is made and bound
     // File name, type and description at their design widths (in characters).
     const int charWidth = grdattach->fontMetrics().averageCharWidth();
     const int widths[] = {27, 20, 48};
@@ -1242,8 +1249,25 @@ void TfrmBaseHR::UpdateAttachmentButtons()
         grdattach->setColumnWidth(column, qMax(grdattach->columnWidth(column), widths[column] * charWidth));
 }
 
+DBGrid *TfrmBaseHR::attachGrid()
+{
+    if (!grdattach) {
+        grdattach = new DBGrid(tbsAttach);
+        grdattach->setObjectName(QStringLiteral("grdattach"));
+        grdattach->setReadOnly(true);
+        m_attachLayout->addWidget(grdattach, 1);
+        // Tab reaches it from the page's last button, as when it was made with the page.
+        QWidget::setTabOrder(cmdEmail, grdattach);
+        // Made while its page shows: shown with it, as the page's other controls are.
+        if (tbsAttach->isVisible())
+            grdattach->show();
+    }
+    return grdattach;
+}
+
 void TfrmBaseHR::bindAttachmentGrid()
 {
+    attachGrid();
     if (dmEmpDts && !grdattach->dataSource())
         grdattach->setDataSource(new DataSource(&dmEmpDts->qryAtt, this));
 }

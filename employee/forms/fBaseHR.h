@@ -25,6 +25,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 class Query;
 
 // The base of every per-employee record screen. It always shows the records of one
@@ -99,7 +100,8 @@ public:
     QToolButton *cmdAttOpen;
     QToolButton *spnScan;
     QToolButton *cmdEmail;
-    DBGrid *grdattach;
+    // Made when the Attachments tab first shows (attachGrid); null until then.
+    DBGrid *grdattach = nullptr;
     QMenu *popTranslate;
     QAction *mnuTranslate;
     QAction *mnuTranslateForm;
@@ -301,6 +303,9 @@ private:
     // Whether the shared attachment list holds this screen's rows of the current employee.
     bool ownAttachmentsRead() const;
     void bindAttachmentGrid();
+    // The attachment grid, made on first need.
+    DBGrid *attachGrid();
+    QVBoxLayout *m_attachLayout = nullptr;
     void showEmployeeName();
     void fetchAll();
     void setEmployeeParameter();

@@ -123,6 +123,16 @@ TEST_P(UserScreenTest, ControlsAreCreatedWhateverTheCaseOfTheScreenNameAndProper
     EXPECT_EQ(f.findChild<QWidget *>(QStringLiteral("lblHalf")), nullptr); // a place that is not whole
 }
 
+// The attachment grid, made when its tab is first shown, is there for the rows that name it.
+TEST_P(UserScreenTest, ARowNamingTheAttachmentGridReachesIt)
+{
+    prop(screen, QStringLiteral("grdattach"), QStringLiteral("TDBGRID"), 9, QStringLiteral("Files of the employee"));
+    TfrmTstPage &f = notes();
+    auto *grid = f.findChild<QWidget *>(QStringLiteral("grdattach"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->toolTip(), QStringLiteral("Files of the employee"));
+}
+
 // A label placed after an edit, whose caption runs into the edit, stays beneath it: what is
 // typed into the edit stays readable.
 TEST_P(UserScreenTest, ALabelRunningIntoAnEditStaysBeneathIt)

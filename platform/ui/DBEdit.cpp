@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "UnityId.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -113,7 +114,25 @@ void DBEdit::userEdited()
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    updateRecord();
+    // A click on a part of the screen that takes no focus (a tool-bar button such as Cancel, a
+    // label) hands the focus to the frame around the screen, which gives it back: the user has
+    // not left the edit, so its text stays pending, unchecked, for the command clicked (Cancel
+    // throws it away, Save writes it).
+    if (event->reason() == Qt::MouseFocusReason) {
+        const QWidget *taker = QApplication::focusWidget();
+        if (taker && taker->isAncestorOf(this))
+            return;
+    }
+    // The focus cleared by a command (Save clears it before posting): a text the field refuses
+    // stays pending, and the post that follows reports it, once.
+    if (event->reason() == Qt::OtherFocusReason && !QApplication::focusWidget()) {
+        try {
+            link()->save();
+        } catch (const std::exception &) {
+        }
+    } else {
+        updateRecord();
+    }
     emit exited();
 }
 

@@ -2,6 +2,7 @@
 #include "forms/fEmpDts.h"
 #include "forms/zqSetStatesUi.h"
 
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"
@@ -153,6 +154,27 @@ TEST_P(CancelBadEntry, CancelThrowsTheTextAwayWithoutABox)
         EXPECT_DOUBLE_EQ(storedWte(), 0.5);
         EXPECT_TRUE(form->cmdEdit->isVisibleTo(form));
     }
+}
+
+TEST_P(CancelBadEntry, CancelThrowsAwayADateBeingTypedWithoutABox)
+{
+    testsupport::click(form->cmdEdit);
+    DBDateEdit *end = form->dtpContractEndDate;
+    testsupport::focusIn(end);
+    QTest::keyClicks(end, QStringLiteral("31/13"));
+    dialogs->clear();
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dts->qryEmpDts.state(), dsBrowse);
+    EXPECT_TRUE(end->text().trimmed().isEmpty()) << end->text().toStdString();
+    // Typing again starts a new date, not the one given up.
+    testsupport::click(form->cmdEdit);
+    testsupport::focusIn(end);
+    QTest::keyClicks(end, QStringLiteral("01/02/2030"));
+    testsupport::leave(end);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(end->date(), QDate(2030, 2, 1));
 }
 
 TEST_P(CancelBadEntry, SaveRefusesTheTextWithOneBoxAndKeepsEditing)

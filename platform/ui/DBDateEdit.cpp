@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "UnityId.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -122,6 +123,13 @@ void DBDateEdit::loadValue()
             shown = QDate(); // text that is no date shows empty
         }
     }
+    // A date being typed is given up when the record is shown again (moved to, cancelled).
+    if (m_typing) {
+        m_typing = false;
+        m_typed.clear();
+        showDate(shown);
+        return;
+    }
     setValue(shown);
 }
 
@@ -232,7 +240,12 @@ void DBDateEdit::mousePressEvent(QMouseEvent *event)
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    finishTyping();
+    // A click on a part of the screen that takes no focus (a tool-bar button such as Cancel)
+    // hands the focus to the frame around the screen, which gives it back: the typed date stays
+    // unread for the command clicked.
+    const QWidget *taker = QApplication::focusWidget();
+    if (!(event->reason() == Qt::MouseFocusReason && taker && taker->isAncestorOf(this)))
+        finishTyping();
     QDateEdit::focusOutEvent(event);
 }
 

@@ -142,6 +142,7 @@ TEST_P(CancelBadEntry, CancelThrowsTheTextAwayWithoutABox)
     } cases[] = {
         {"the Cancel button", [](TfrmEmpDts &f, DBEdit *) { QTest::mouseClick(f.cmdCancel, Qt::LeftButton); }},
         {"Cancel's shortcut", [](TfrmEmpDts &, DBEdit *wte) { QTest::keyClick(wte, Qt::Key_F9, Qt::ControlModifier); }},
+        {"the menu's Cancel", [](TfrmEmpDts &f, DBEdit *) { testsupport::chooseMenuItem(f.MainMenu1, f.MenuRecordCancel); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,7 +6,6 @@
 #include "Field.h"
 #include "UnityId.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -240,11 +239,8 @@ void DBDateEdit::mousePressEvent(QMouseEvent *event)
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    // A click on a part of the screen that takes no focus (a tool-bar button such as Cancel)
-    // hands the focus to the frame around the screen, which gives it back: the typed date stays
-    // unread for the command clicked.
-    const QWidget *taker = QApplication::focusWidget();
-    if (!(event->reason() == Qt::MouseFocusReason && taker && taker->isAncestorOf(this)))
+    // Not left (a click on Cancel, a menu opened): the typed date stays unread for the command.
+    if (!DBDataLink::focusOnlyLent(this, event->reason()))
         finishTyping();
     QDateEdit::focusOutEvent(event);
 }

@@ -114,15 +114,10 @@ void DBEdit::userEdited()
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    // A click on a part of the screen that takes no focus (a tool-bar button such as Cancel, a
-    // label) hands the focus to the frame around the screen, which gives it back: the user has
-    // not left the edit, so its text stays pending, unchecked, for the command clicked (Cancel
-    // throws it away, Save writes it).
-    if (event->reason() == Qt::MouseFocusReason) {
-        const QWidget *taker = QApplication::focusWidget();
-        if (taker && taker->isAncestorOf(this))
-            return;
-    }
+    // Not left (a click on Cancel, a menu opened): the text stays pending for the command chosen,
+    // which throws it away (Cancel) or writes it (Save).
+    if (DBDataLink::focusOnlyLent(this, event->reason()))
+        return;
     // The focus cleared by a command (Save clears it before posting): a text the field refuses
     // stays pending, and the post that follows reports it, once.
     if (event->reason() == Qt::OtherFocusReason && !QApplication::focusWidget()) {

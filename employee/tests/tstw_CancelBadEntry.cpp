@@ -15,6 +15,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "d_GblHR.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -7,6 +7,7 @@
 #include "Query.h"
 
 #include <QApplication>
+#include <QWidget>
 
 DBDataLink::DBDataLink(QObject *parent)
     : QObject(parent)

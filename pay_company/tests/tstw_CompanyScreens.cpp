@@ -565,6 +565,62 @@ TEST_P(CompanyScreensOnANewSite, ACaptionRenamedOnTheCurrencyScreenHeadsItsList)
     EXPECT_EQ(gridTitles(f).value(0), QStringLiteral("Currency Code"));
 }
 
+// Text the rate cannot take, typed on the currency screen opened in the main window's screen
+// area: the tool bar's Cancel throws it away without a box; Save refuses it with one box and
+// keeps the record editing.
+TEST_P(CompanyScreensOnANewSite, CancelThrowsAwayARateThatIsNoNumberAndSaveRefusesItOnce)
+{
+    auto *area = new QMdiArea;
+    main->window.setCentralWidget(area);
+    main->window.resize(1024, 768);
+    auto *f = new TfrmCmpCur;
+    area->addSubWindow(f)->showMaximized();
+    main->window.show();
+    QApplication::setActiveWindow(&main->window);
+    QApplication::processEvents();
+    testsupport::click(f->cmdAdd);
+    testsupport::typeAndLeave(f->edtCurrency, QStringLiteral("EUR"));
+    testsupport::typeAndLeave(f->edtRate, QStringLiteral("1.5"));
+    testsupport::click(f->cmdSave);
+    const auto texts = [&] {
+        QStringList all;
+        for (const auto &box : dialogs->boxes())
+            all << box.text;
+        return all;
+    };
+    ASSERT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    Database &hr = *dmGlobal->qryCmpCur.database();
+    const auto storedRate = [&] { return hr.scalar(QStringLiteral("SELECT NRate FROM TCurrncy WHERE ACurrency = 'EUR'")).toDouble(); };
+    ASSERT_DOUBLE_EQ(storedRate(), 1.5);
+    const QString shown = f->edtRate->text();
+
+    const auto typeAbc = [&] {
+        testsupport::click(f->cmdEdit);
+        testsupport::focusIn(f->edtRate);
+        f->edtRate->selectAll();
+        QTest::keyClicks(f->edtRate, QStringLiteral("abc"));
+        dialogs->clear();
+    };
+    typeAbc();
+    QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dmGlobal->qryCmpCur.state(), dsBrowse);
+    EXPECT_EQ(f->edtRate->text(), shown);
+
+    typeAbc();
+    QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+    // The set-up screens' own save failure box (message 4) says why.
+    ASSERT_EQ(texts().size(), 1) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts().first().endsWith(QStringLiteral("'abc' is not a valid floating point value"))) << texts().first().toStdString();
+    EXPECT_EQ(dmGlobal->qryCmpCur.state(), dsEdit);
+    EXPECT_EQ(f->edtRate->text(), QStringLiteral("abc"));
+    dialogs->clear();
+    QTest::mouseClick(f->cmdCancel, Qt::LeftButton);
+    EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->edtRate->text(), shown);
+    EXPECT_DOUBLE_EQ(storedRate(), 1.5);
+}
+
 TEST_P(CompanyScreens, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
 {
     main.reset(); // the real main window instead

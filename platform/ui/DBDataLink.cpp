@@ -6,6 +6,9 @@
 #include "Field.h"
 #include "Query.h"
 
+#include <QApplication>
+#include <QWidget>
+
 DBDataLink::DBDataLink(QObject *parent)
     : QObject(parent)
 {
@@ -167,6 +170,14 @@ bool DBDataLink::enterValue(const std::function<void(Field &)> &write)
 bool DBDataLink::updateRecord()
 {
     return run([this] { save(); });
+}
+
+bool DBDataLink::focusOnlyLent(const QWidget *control, Qt::FocusReason reason)
+{
+    if (reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+        return true;
+    const QWidget *taker = QApplication::focusWidget();
+    return reason == Qt::MouseFocusReason && taker && taker->isAncestorOf(control);
 }
 
 bool DBDataLink::run(const std::function<void()> &action)

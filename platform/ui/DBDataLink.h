@@ -8,6 +8,7 @@
 #include <functional>
 
 class Field;
+class QWidget;
 class Query;
 
 // The link of one control to one field of a dataset through a data source. It tells the
@@ -57,6 +58,12 @@ public:
     bool enterValue(const std::function<void(Field &)> &write);
     // save():
     bool updateRecord();
+
+    // Whether a control losing the focus for the reason has not been left by the user, so that
+    // what is typed in it stays pending, unchecked: a menu took the focus while it is open, or
+    // a click on a part of the screen that takes no focus (a tool-bar button such as Cancel, a
+    // label) handed it to the frame around the screen, which gives it back.
+    static bool focusOnlyLent(const QWidget *control, Qt::FocusReason reason);
 
     // Runs a step of the user's; a database error is shown in an error box, an AbortError
     // passes silently. True when the step succeeded.

@@ -122,6 +122,13 @@ void DBDateEdit::loadValue()
             shown = QDate(); // text that is no date shows empty
         }
     }
+    // A date being typed is given up when the record is shown again (moved to, cancelled).
+    if (m_typing) {
+        m_typing = false;
+        m_typed.clear();
+        showDate(shown);
+        return;
+    }
     setValue(shown);
 }
 
@@ -232,7 +239,9 @@ void DBDateEdit::mousePressEvent(QMouseEvent *event)
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
 {
-    finishTyping();
+    // Not left (a click on Cancel, a menu opened): the typed date stays unread for the command.
+    if (!DBDataLink::focusOnlyLent(this, event->reason()))
+        finishTyping();
     QDateEdit::focusOutEvent(event);
 }
 

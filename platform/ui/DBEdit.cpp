@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "UnityId.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -113,7 +114,20 @@ void DBEdit::userEdited()
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    updateRecord();
+    // Not left (a click on Cancel, a menu opened): the text stays pending for the command chosen,
+    // which throws it away (Cancel) or writes it (Save).
+    if (DBDataLink::focusOnlyLent(this, event->reason()))
+        return;
+    // The focus cleared by a command (Save clears it before posting): a text the field refuses
+    // stays pending, and the post that follows reports it, once.
+    if (event->reason() == Qt::OtherFocusReason && !QApplication::focusWidget()) {
+        try {
+            link()->save();
+        } catch (const std::exception &) {
+        }
+    } else {
+        updateRecord();
+    }
     emit exited();
 }
 

@@ -1,11 +1,13 @@
 #include "QtDialogService.h"
 
+#include "NameOnlyIconProvider.h"
 #include "UnityId.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -89,22 +91,55 @@ bool QtDialogService::inputQuery(const QString &caption, const QString &prompt, 
     return true;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs a file picker of the given mode on `dir` (a folder, or a file in the folder to select)
+// and returns the entries chosen, or none when cancelled. The picker is always the program's
+// own, with icons and types from names only: a picker that reads the files to learn their
+// type would drop this process's locks on any open database it lists.
+QStringList pickFiles(const QString &caption, const QString &dir, const QString &filter,
+                      QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    NameOnlyIconProvider icons; // outlives the dialog and its model
+    QFileDialog dialog(parentWidget(), caption, QString(), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&icons);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!dir.isEmpty()) {
+        const QFileInfo place(dir);
+        if (place.isDir()) {
+            dialog.setDirectory(place.absoluteFilePath());
+        } else {
+            dialog.setDirectory(place.absolutePath());
+            dialog.selectFile(place.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 QString QtDialogService::getOpenFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
+    return KESTRUM_UNITY_ID::pickFiles(caption, dir, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
 }
 
 QStringList QtDialogService::getOpenFileNames(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
+    return KESTRUM_UNITY_ID::pickFiles(caption, dir, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString QtDialogService::getSaveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(KESTRUM_UNITY_ID::parentWidget(), caption, dir, filter);
+    return KESTRUM_UNITY_ID::pickFiles(caption, dir, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 QString QtDialogService::getExistingDirectory(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(KESTRUM_UNITY_ID::parentWidget(), caption, dir);
+    return KESTRUM_UNITY_ID::pickFiles(caption, dir, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }

@@ -1,7 +1,14 @@
 #include "QtDialogService.h"
 
+#include "Database.h"
+#include "TestEnv.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +16,9 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -73,4 +83,93 @@ TEST(QtDialogService, InputQueryShowsItsWholeTitle)
     EXPECT_EQ(value, QStringLiteral("E2"));
     EXPECT_GT(needed, 200);
     EXPECT_GE(width, needed);
+}
+
+namespace {
+
+// The POSIX locks this process holds on the file, as the kernel lists them.
+int locksHeldOn(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return -1;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pid = QByteArray::number(::getpid());
+    const QByteArray inode = ':' + QByteArray::number(quint64(st.st_ino));
+    int held = 0;
+    // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() >= 6 && f[1] == "POSIX" && f[4] == pid && f[5].endsWith(inode))
+            ++held;
+    }
+    return held;
+}
+
+} // namespace
+
+// Browsing a folder that holds an open database leaves the database's locks in place: the
+// pickers learn each entry's type from its name, never by opening it (closing any descriptor
+// on the file would drop all of this process's locks on it).
+TEST(QtDialogService, PickersKeepTheLocksOfAnOpenDatabaseInTheFolder)
+{
+    struct Case
+    {
+        const char *picker;
+        std::function<void(QtDialogService &, const QString &)> run;
+    };
+    const Case cases[] = {
+        {"open file", [](QtDialogService &s, const QString &dir) { s.getOpenFileName(QStringLiteral("Open"), dir, {}); }},
+        {"open files", [](QtDialogService &s, const QString &dir) { s.getOpenFileNames(QStringLiteral("Open"), dir, {}); }},
+        {"save file", [](QtDialogService &s, const QString &dir) { s.getSaveFileName(QStringLiteral("Save"), dir + QStringLiteral("/copy.db"), {}); }},
+        {"folder", [](QtDialogService &s, const QString &dir) { s.getExistingDirectory(QStringLiteral("New Database"), dir); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.picker);
+        const QString folder = testenv::newDir(QStringLiteral("picker")) + QStringLiteral("/global");
+        Database::createStandardDatabase(folder);
+        const QString file = Database::standardDatabaseFile(folder);
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.open();
+        db.execute(QStringLiteral("CREATE TABLE Kept (x INTEGER)"));
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("archive")));
+        const QString index = file + QStringLiteral("-shm");
+        const int before = locksHeldOn(file);
+        const int indexBefore = locksHeldOn(index);
+        ASSERT_GT(before, 0);
+        ASSERT_GT(indexBefore, 0);
+
+        // Waits until the picker's model has the type of every entry of the folder, then cancels.
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        bool typed = false;
+        int attempts = 0;
+        std::function<void()> waitForTypes = [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *model = dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+            // A folder picker lists no files, but its model learns their types with the folders'.
+            const bool filesShown = dialog && dialog->fileMode() != QFileDialog::Directory;
+            bool all = model != nullptr;
+            for (const QString &name : entries)
+                if (all && (filesShown || name == QStringLiteral("archive")))
+                    all = !model->type(model->index(QDir(folder).filePath(name))).isEmpty();
+            if (!all) {
+                if (++attempts < 1000)
+                    QTimer::singleShot(10, waitForTypes);
+                else if (dialog)
+                    dialog->reject();
+                return;
+            }
+            typed = true;
+            dialog->reject();
+        };
+        QTimer::singleShot(0, waitForTypes);
+        QtDialogService service;
+        c.run(service, folder);
+        ASSERT_TRUE(typed);
+        EXPECT_EQ(locksHeldOn(file), before);
+        EXPECT_EQ(locksHeldOn(index), indexBefore);
+    }
 }

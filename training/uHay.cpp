@@ -1,6 +1,7 @@
 #include "uHay.h"
 
 #include "Database.h"
+#include "Query.h"
 #include "UnityId.h"
 
 
@@ -65,6 +66,23 @@ std::optional<HayPointValues> FindHayPoint(Database &vezoza, double point)
     if (rs.isEmpty())
         return std::nullopt;
     return KESTRUM_UNITY_ID::valuesOf(rs, 0);
+}
+
+void CopyHayPoint(Query &record, const std::optional<HayPointValues> &point)
+{
+    const auto set = [&record](const char *name, const QVariant &v) {
+        Field &f = record.fieldByName(QString::fromLatin1(name));
+        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            f.clear();
+        else
+            f.setValue(v);
+    };
+    set("AHAYCAT", point ? QVariant(point->category) : QVariant());
+    set("AHAYGRADE", point ? QVariant(point->grade) : QVariant());
+    set("BHAYMIN", point ? point->bandMin : QVariant());
+    set("BHAYMAX", point ? point->bandMax : QVariant());
+    set("BINCOMEMIN", point ? point->incomeMin : QVariant());
+    set("BINCOMEMAX", point ? point->incomeMax : QVariant());
 }
 
 QStringList HayPointScores(Database &vezoza)

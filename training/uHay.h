@@ -7,6 +7,7 @@
 #include <optional>
 
 class Database;
+class Query;
 
 // Hay job evaluation: the points table (haypoint), the job evaluations that copy a point's
 // category, grade, band and income range (hayJobEval of Vezoza-VU) and the employee
@@ -34,6 +35,9 @@ std::optional<double> HayScore(const QString &text);
 bool HayPointExists(Database &vezoza, double point);
 // The haypoint row of exactly this score.
 std::optional<HayPointValues> FindHayPoint(Database &vezoza, double point);
+// Sets the point's category, grade, band and income range in the record being edited; a point
+// not found (or an empty value) clears them, so no earlier score's values stay.
+void CopyHayPoint(Query &record, const std::optional<HayPointValues> &point);
 // The scores of haypoint as text, in the table's order (the drop-down of the job evaluations).
 QStringList HayPointScores(Database &vezoza);
 

@@ -126,19 +126,7 @@ void TfrmCmpJobEval::cboPointChange(const QString &text)
             // a score that cannot be looked up is taken as unknown
         }
     }
-    const auto set = [&jobs](const char *name, const QVariant &v) {
-        Field &f = jobs.fieldByName(QString::fromLatin1(name));
-        if (v.isNull())
-            f.clear();
-        else
-            f.setValue(v);
-    };
-    set("AHAYCAT", point ? QVariant(point->category) : QVariant());
-    set("AHAYGRADE", point ? QVariant(point->grade) : QVariant());
-    set("BHAYMIN", point ? point->bandMin : QVariant());
-    set("BHAYMAX", point ? point->bandMax : QVariant());
-    set("BINCOMEMIN", point ? point->incomeMin : QVariant());
-    set("BINCOMEMAX", point ? point->incomeMax : QVariant());
+    CopyHayPoint(jobs, point);
 }
 
 void TfrmCmpJobEval::cmdPrintClick()

@@ -273,18 +273,6 @@ void TfrmEmpHPref::PointChange()
         } catch (const std::exception &) {
         }
     }
-    const auto set = [&q](const char *name, const QVariant &v) {
-        Field &f = q.fieldByName(QString::fromLatin1(name));
-        if (v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            f.clear();
-        else
-            f.setValue(v);
-    };
     // A point that cannot be read or found clears the copied values.
-    set("AHAYCAT", point ? QVariant(point->category) : QVariant());
-    set("AHAYGRADE", point ? QVariant(point->grade) : QVariant());
-    set("BHAYMIN", point ? point->bandMin : QVariant());
-    set("BHAYMAX", point ? point->bandMax : QVariant());
-    set("BINCOMEMIN", point ? point->incomeMin : QVariant());
-    set("BINCOMEMAX", point ? point->incomeMax : QVariant());
+    CopyHayPoint(q, point);
 }

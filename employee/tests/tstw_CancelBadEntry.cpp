@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 #include "forms/zqSetStatesUi.h"
@@ -35,35 +36,6 @@
 // area: Cancel throws it away without a word; Save refuses it with one box and keeps editing.
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The main window as the screen finds it (by name, with its rights component and panels), with
-// the screen area the program opens its screens in.
-struct MainWindowStandIn
-{
-    MainWindowStandIn()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        auto *rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-        window.setCentralWidget(area = new QMdiArea);
-        window.resize(1024, 768);
-    }
-    void open(QWidget *screen)
-    {
-        area->addSubWindow(screen)->showMaximized();
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QApplication::processEvents();
-    }
-    QMainWindow window;
-    QMdiArea *area;
-};
 
 const QString kRefused = QStringLiteral("'abc' is not a valid floating point value");
 

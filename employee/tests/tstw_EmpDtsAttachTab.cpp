@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
 #include "forms/fEmpDts.h"
@@ -46,24 +47,6 @@
 // attachments shows the employee moved to.
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The main window as the screen finds it: by name, with its rights component and panels.
-struct MainWindowStandIn
-{
-    MainWindowStandIn()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        auto *rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-    }
-    QMainWindow window;
-};
 
 class EmpDtsAttachTab : public testsupport::FirstStartSiteTest
 {

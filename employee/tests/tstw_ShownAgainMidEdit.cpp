@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
 #include "forms/fEmpRecPages.h"
@@ -37,24 +38,6 @@
 // Cancel are still there and usable, and they finish the edit.
 
 namespace { namespace KESTRUM_UNITY_ID {
-
-// The main window as the screens find it: by name, with its rights component and panels.
-struct MainWindowStandIn
-{
-    MainWindowStandIn()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        auto *rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-    }
-    QMainWindow window;
-};
 
 class ShownAgainMidEdit : public testsupport::FirstStartSiteTest
 {

@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "FixedAllowanceLibrary.h"
 #include "Clock.h"
 #include "UnityId.h"
@@ -79,24 +80,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The main window as the screen finds it: by name, with its rights component and panels.
-struct FakeMainWindow
-{
-    FakeMainWindow()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        auto *rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-    }
-    QString panel(const char *name) const { return window.findChild<QLabel *>(QLatin1String(name))->text(); }
-    QMainWindow window;
-};
+using FakeMainWindow = MainWindowStandIn;
 
 QDateTime day(const QDate &date)
 {

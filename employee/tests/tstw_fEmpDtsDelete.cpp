@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fDelete.h"
 #include "forms/fEmpDts.h"
@@ -36,23 +37,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-struct FakeMainWindow
-{
-    FakeMainWindow()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-    }
-    QMainWindow window;
-    TzqSetStatesUi *rights;
-};
+using FakeMainWindow = MainWindowStandIn;
 
 // The Employee Details screen's Delete on E1 and E2, each with a bank row.
 // On a copy of the site the first start makes.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
 #include <QScopeGuard>
@@ -137,6 +138,32 @@ TEST(WidgetFactory, LazyStandardIconsAreTheApplicationStylesOwn)
     option.direction = Qt::RightToLeft;
     EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage(),
               own->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage());
+}
+
+// Under the programs' style a group box's frame draws as the style's own: with a title, without
+// one, and checkable.
+TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
+{
+    const QString styleName = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(own);
+    widgets::UseLazyStandardIcons();
+    struct Case
+    {
+        QString title;
+        bool checkable;
+    };
+    for (const Case &each : {Case{QStringLiteral("Address"), false}, Case{QString(), false}, Case{QString(), true},
+                             Case{QStringLiteral("Checked"), true}}) {
+        QGroupBox box(each.title);
+        box.setCheckable(each.checkable);
+        box.resize(160, 90);
+        const QImage drawn = box.grab().toImage();
+        box.setStyle(own.get());
+        EXPECT_EQ(drawn, box.grab().toImage()) << qPrintable(each.title) << " " << each.checkable;
+    }
 }
 
 // With the programs' choice of icons the standard icons are the style's own images whatever

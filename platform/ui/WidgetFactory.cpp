@@ -1,6 +1,7 @@
 #include "WidgetFactory.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <qdrawutil.h>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -21,6 +22,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QThread>
+#include <QUrl>
 #include <QToolButton>
 
 namespace widgets {
@@ -268,6 +272,26 @@ void UseLazyStandardIcons()
 {
     // Without a style of its own the proxy takes the style the application would have made.
     QApplication::setStyle(new LazyIconStyle);
+}
+
+void UsePngResourcesInRichText()
+{
+    QTextDocument::setDefaultResourceProvider([](const QUrl &name) -> QVariant {
+        if (name.scheme() != QLatin1String("qrc") || !name.path().endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            return {};
+        QFile file(QLatin1Char(':') + name.path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return {};
+        // A document of the GUI thread keeps pixmaps, as it does for the pictures it reads itself.
+        if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread())
+            return QPixmap::fromImage(image);
+        return image;
+    });
 }
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <functional>
@@ -163,6 +164,25 @@ TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
         const QImage drawn = box.grab().toImage();
         box.setStyle(own.get());
         EXPECT_EQ(drawn, box.grab().toImage()) << qPrintable(each.title) << " " << each.checkable;
+    }
+}
+
+// With the programs' reading of rich text's pictures a label draws its pictures of the resources
+// as before, by either form of their name, and a missing picture as before too.
+TEST(WidgetFactory, RichTextPicturesOfTheResourcesDrawAsBefore)
+{
+    const auto restore = qScopeGuard([] { QTextDocument::setDefaultResourceProvider({}); });
+    for (const char *source : {":/qt-project.org/styles/commonstyle/images/file-16.png",
+                               "qrc:/qt-project.org/styles/commonstyle/images/file-16.png", ":/no-such-picture.png"}) {
+        const QString html = QStringLiteral("<img src=\"%1\" width=12 height=12> Employees: 3").arg(QLatin1String(source));
+        QTextDocument::setDefaultResourceProvider({});
+        QLabel before(html);
+        before.resize(140, 20);
+        const QImage expected = before.grab().toImage();
+        widgets::UsePngResourcesInRichText();
+        QLabel after(html);
+        after.resize(140, 20);
+        EXPECT_EQ(after.grab().toImage(), expected) << source;
     }
 }
 

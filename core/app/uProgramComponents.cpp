@@ -46,6 +46,7 @@ void ConfigureKestrumApplication()
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ReadPngResource(QStringLiteral(":/icons/kestrum.png")))));
     widgets::UseBuiltInIcons();
     widgets::UseLazyStandardIcons();
+    widgets::UsePngResourcesInRichText();
     QGuiApplication::setDesktopFileName(QStringLiteral("kestrum"));
 }
 

@@ -1,6 +1,9 @@
 #include "WidgetFactory.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <qdrawutil.h>
+#include <QGroupBox>
 #include <QGridLayout>
 #include <QHash>
 #include <QIconEngine>
@@ -19,6 +22,9 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QThread>
+#include <QUrl>
 #include <QToolButton>
 
 namespace widgets {
@@ -200,6 +206,32 @@ public:
             return QProxyStyle::standardIcon(which, option, widget);
         return QIcon(new StyleIconEngine(baseStyle(), which));
     }
+
+    // The Fusion style draws a group box's frame from a picture of its resources that it reads
+    // by file name, which asks every image plug-in about the file first (loading each plug-in
+    // and the libraries it needs) before the built-in PNG reader reads it. The same frame, from
+    // the same picture read as PNG by name.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        if (element == PE_FrameGroupBox && option && baseStyle()->inherits("QFusionStyle")) {
+            static const QPixmap frame = [] {
+                QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+                reader.setAutoDetectImageFormat(false);
+                return QPixmap::fromImage(reader.read());
+            }();
+            if (!frame.isNull()) {
+                // The style's margin above the frame, below the title where there is one.
+                constexpr int kTopMargin = 3;
+                int top = kTopMargin;
+                const auto *box = qobject_cast<const QGroupBox *>(widget);
+                if (!box || box->isCheckable() || !box->title().isEmpty())
+                    top += qMax(baseStyle()->pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height());
+                qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), frame);
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
 };
 
 } // namespace
@@ -240,6 +272,26 @@ void UseLazyStandardIcons()
 {
     // Without a style of its own the proxy takes the style the application would have made.
     QApplication::setStyle(new LazyIconStyle);
+}
+
+void UsePngResourcesInRichText()
+{
+    QTextDocument::setDefaultResourceProvider([](const QUrl &name) -> QVariant {
+        if (name.scheme() != QLatin1String("qrc") || !name.path().endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            return {};
+        QFile file(QLatin1Char(':') + name.path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QImageReader reader(&file, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (image.isNull())
+            return {};
+        // A document of the GUI thread keeps pixmaps, as it does for the pictures it reads itself.
+        if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread())
+            return QPixmap::fromImage(image);
+        return image;
+    });
 }
 
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption)

@@ -65,6 +65,12 @@ void UseBuiltInIcons();
 // window.
 void UseLazyStandardIcons();
 
+// Makes rich text (labels, tool tips) read its pictures from the program's resources ("qrc:" or
+// ":/" names of PNG files) as PNG by name: read by name alone, the first such picture asks
+// every image plug-in about it first, which loads each plug-in and the libraries it needs.
+// Other pictures are read as before. The programs call it once, before their first window.
+void UsePngResourcesInRichText();
+
 QPushButton *pushButton(QWidget *parent, const char *name, const QString &caption);
 // A push button that Enter presses only when it is made the default (autoDefault off): for
 // dialogs with many commands, where Enter belongs to one of them.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QImage>
 #include <QPixmap>
 #include <QScopeGuard>
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <functional>
@@ -137,6 +139,51 @@ TEST(WidgetFactory, LazyStandardIconsAreTheApplicationStylesOwn)
     option.direction = Qt::RightToLeft;
     EXPECT_EQ(QApplication::style()->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage(),
               own->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage());
+}
+
+// Under the programs' style a group box's frame draws as the style's own: with a title, without
+// one, and checkable.
+TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
+{
+    const QString styleName = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(own);
+    widgets::UseLazyStandardIcons();
+    struct Case
+    {
+        QString title;
+        bool checkable;
+    };
+    for (const Case &each : {Case{QStringLiteral("Address"), false}, Case{QString(), false}, Case{QString(), true},
+                             Case{QStringLiteral("Checked"), true}}) {
+        QGroupBox box(each.title);
+        box.setCheckable(each.checkable);
+        box.resize(160, 90);
+        const QImage drawn = box.grab().toImage();
+        box.setStyle(own.get());
+        EXPECT_EQ(drawn, box.grab().toImage()) << qPrintable(each.title) << " " << each.checkable;
+    }
+}
+
+// With the programs' reading of rich text's pictures a label draws its pictures of the resources
+// as before, by either form of their name, and a missing picture as before too.
+TEST(WidgetFactory, RichTextPicturesOfTheResourcesDrawAsBefore)
+{
+    const auto restore = qScopeGuard([] { QTextDocument::setDefaultResourceProvider({}); });
+    for (const char *source : {":/qt-project.org/styles/commonstyle/images/file-16.png",
+                               "qrc:/qt-project.org/styles/commonstyle/images/file-16.png", ":/no-such-picture.png"}) {
+        const QString html = QStringLiteral("<img src=\"%1\" width=12 height=12> Employees: 3").arg(QLatin1String(source));
+        QTextDocument::setDefaultResourceProvider({});
+        QLabel before(html);
+        before.resize(140, 20);
+        const QImage expected = before.grab().toImage();
+        widgets::UsePngResourcesInRichText();
+        QLabel after(html);
+        after.resize(140, 20);
+        EXPECT_EQ(after.grab().toImage(), expected) << source;
+    }
 }
 
 // With the programs' choice of icons the standard icons are the style's own images whatever

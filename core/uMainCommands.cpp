@@ -320,6 +320,11 @@ QString ProgramStartFailureText(int result, const QString &path)
     return MessageText(638) + QLatin1Char(' ') + QString::number(result) + MessageText(639) + QLatin1Char(' ') + path;
 }
 
+QString DiaryNotInstalledText()
+{
+    return TranslateMessage(QStringLiteral("The diary is a separate program that is not installed on this computer."));
+}
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 QList<QStringList> readSepaRows(Database &employee, bool withIban)

@@ -489,6 +489,10 @@ void TfrmMainForm::tbnDiaryClick()
         if (QFileInfo::exists(plain))
             path = plain;
     }
+    if (!QFileInfo::exists(path)) {
+        KESTRUM_UNITY_ID::box(DiaryNotInstalledText());
+        return;
+    }
     const int result = mainShell().startProgram(path, {});
     if (result < 32)
         KESTRUM_UNITY_ID::box(ProgramStartFailureText(result, path));

@@ -668,6 +668,10 @@ TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
 TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
 {
     started();
+    // The diary program installed in the central program folder.
+    const QString programs = testenv::newDir(QStringLiteral("programs"));
+    IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), programs);
+    testenv::writeFile(paths::join(programs, QStringLiteral("DIARY.EXE")), QByteArray());
     QStringList started;
     bool running = false;
     int result = 42;
@@ -688,6 +692,21 @@ TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
     testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, ProgramStartFailureText(2, started.last()));
+}
+
+TEST_F(MainStart, DiaryNotInstalledSaysSoInPlainWords)
+{
+    started(); // the new site has no diary program
+    QStringList started;
+    mainShell().startProgram = [&started](const QString &program, const QStringList &) {
+        started << program;
+        return 2;
+    };
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("The diary is a separate program that is not installed on this computer."));
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
 }
 
 TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)

@@ -137,6 +137,8 @@ QString CloseQuestionText();
 QString ProgramStartFailureText(int result, const QString &path);
 // What the Diary button says when the diary program is not in the central program folder.
 QString DiaryNotInstalledText();
+// What the home-page command says when no web browser opens the address.
+QString HomePageNotOpenedText(const QString &address);
 
 // The grid of the SEPA tool, header row first. Convert: bank rows without an IBAN, columns
 // "Y"/"N", staffno, forenames, surname, SORTCODE, ACCOUNTNUMBER, ikey; "N" when the sort code

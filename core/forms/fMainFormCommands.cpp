@@ -556,7 +556,8 @@ void TfrmMainForm::W1Click()
 {
     const QString address = IniFile(GlobalIniFileName())
                                 .readString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://www.pelmora.com/"));
-    mainShell().openUrl(address); // the result is not used
+    if (!mainShell().openUrl(address))
+        KESTRUM_UNITY_ID::box(HomePageNotOpenedText(address));
 }
 
 void TfrmMainForm::mnuAutoUpdateClick()

@@ -629,9 +629,10 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
 {
     started();
     QStringList opened;
-    mainShell().openUrl = [&opened](const QString &url) {
+    bool browserFound = true;
+    mainShell().openUrl = [&opened, &browserFound](const QString &url) {
         opened << url;
-        return false; // the result is not used
+        return browserFound;
     };
     QAction *item = form->MenuItemByName(QStringLiteral("W1"));
     ASSERT_NE(item, nullptr);
@@ -641,6 +642,13 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
     form->RunMenuItem(item);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.pelmora.com/"), QStringLiteral("https://intranet.example/hr")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // No browser to open it: the user is told, with the address to open elsewhere.
+    browserFound = false;
+    form->RunMenuItem(item);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, HomePageNotOpenedText(QStringLiteral("https://intranet.example/hr")));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("https://intranet.example/hr")));
 }
 
 TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)

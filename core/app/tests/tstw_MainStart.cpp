@@ -717,6 +717,18 @@ TEST_F(MainStart, DiaryNotInstalledSaysSoInPlainWords)
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
 }
 
+TEST_F(MainStart, SettingsSubmenusTheCompanyBarEmptiedAreHidden)
+{
+    started();
+    QMenu *settings = form->MenuByName(QStringLiteral("mnuCompany"));
+    ASSERT_NE(settings, nullptr);
+    // The Company bar's training items head the Settings menu; their own submenu is left empty.
+    EXPECT_TRUE(settings->actions().contains(form->MenuItemByName(QStringLiteral("TrainingCourses1"))));
+    EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanyTraining1"))->menuAction()->isVisible());
+    // A submenu that keeps an item stays.
+    EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanyPay1"))->menuAction()->isVisible());
+}
+
 TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)
 {
     const QString program = testenv::newDir(QStringLiteral("program"));

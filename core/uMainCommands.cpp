@@ -320,6 +320,16 @@ QString ProgramStartFailureText(int result, const QString &path)
     return MessageText(638) + QLatin1Char(' ') + QString::number(result) + MessageText(639) + QLatin1Char(' ') + path;
 }
 
+QString DiaryNotInstalledText()
+{
+    return TranslateMessage(QStringLiteral("The diary is a separate program that is not installed on this computer."));
+}
+
+QString HomePageNotOpenedText(const QString &address)
+{
+    return TranslateMessage(QStringLiteral("No web browser could be found to open the home page. Its address is:")) + QLatin1Char('\n') + address;
+}
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 QList<QStringList> readSepaRows(Database &employee, bool withIban)

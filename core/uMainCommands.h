@@ -135,6 +135,10 @@ QString CloseQuestionText();
 // The start-failure box of a separate program: message 638, " ", the result, message 639, " ",
 // the program's path.
 QString ProgramStartFailureText(int result, const QString &path);
+// What the Diary button says when the diary program is not in the central program folder.
+QString DiaryNotInstalledText();
+// What the home-page command says when no web browser opens the address.
+QString HomePageNotOpenedText(const QString &address);
 
 // The grid of the SEPA tool, header row first. Convert: bank rows without an IBAN, columns
 // "Y"/"N", staffno, forenames, surname, SORTCODE, ACCOUNTNUMBER, ikey; "N" when the sort code

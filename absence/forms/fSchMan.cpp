@@ -25,6 +25,7 @@
 #include "uSettings.h"
 
 #include <QCheckBox>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -43,6 +44,24 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// A scheme column's cell holds "Y" or "N" behind its check box; the box alone is shown.
+class CheckOnlyDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &, const QLocale &) const override { return {}; }
+};
+
+QStyledItemDelegate *checkOnly(QTableWidget *grid)
+{
+    auto *delegate = grid->findChild<QStyledItemDelegate *>(QStringLiteral("checkOnly"), Qt::FindDirectChildrenOnly);
+    if (!delegate) {
+        delegate = new CheckOnlyDelegate(grid);
+        delegate->setObjectName(QStringLiteral("checkOnly"));
+    }
+    return delegate;
+}
 
 const QString printSection = QStringLiteral("frmSchman");
 
@@ -331,6 +350,7 @@ void TfrmSchMan::LoadEmployees()
         const int c = grdEmp->columnCount();
         grdEmp->insertColumn(c);
         grdEmp->setHorizontalHeaderItem(c, new QTableWidgetItem(s.name));
+        grdEmp->setItemDelegateForColumn(c, KESTRUM_UNITY_ID::checkOnly(grdEmp));
         SchemeColumns << s.id;
         (s.rolling ? cboRolling : cboPeriodScheme)->addItem(s.name);
     }

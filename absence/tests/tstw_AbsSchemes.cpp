@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QTimer>
 
+#include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -246,6 +247,13 @@ TEST_P(SchemeScreens, TheManagerAssignsByTheDifferencesAndReportsBothKinds)
     ASSERT_EQ(manager.grdEmp->rowCount(), 2);
     ASSERT_EQ(manager.grdEmp->columnCount(), 7);
     EXPECT_EQ(manager.grdEmp->horizontalHeaderItem(6)->text(), QStringLiteral("Sick"));
+    {
+        // A scheme cell shows its check box alone, not the Y or N it holds.
+        const QModelIndex cell = manager.grdEmp->model()->index(0, 5);
+        const auto *shown = qobject_cast<QStyledItemDelegate *>(manager.grdEmp->itemDelegateForColumn(5));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->displayText(cell.data(), QLocale()), QString());
+    }
     EXPECT_EQ(manager.cboPeriodScheme->count(), 1);
     EXPECT_EQ(manager.cboRolling->count(), 1);
 

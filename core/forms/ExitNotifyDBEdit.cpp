@@ -28,9 +28,32 @@ void TExitNotifyDBEdit::focusOutEvent(QFocusEvent *event)
     DBEdit::focusOutEvent(event);
     // Another window becoming active (a dialog, the pick list) or a pop-up menu is not leaving
     // the edit: the check runs when the focus moves to another control.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason || m_handlersRan)
         return;
     runExitHandlers();
+}
+
+bool TExitNotifyDBEdit::focusNextPrevChild(bool next)
+{
+    if (!hasFocus())
+        return DBEdit::focusNextPrevChild(next);
+    if (!updateRecord())
+        return true; // said why; the user corrects the value here
+    const QPointer<TExitNotifyDBEdit> alive(this);
+    m_keepFocus = false;
+    runExitHandlers();
+    if (!alive)
+        return true;
+    // A refused value keeps the user here; a handler that moved the focus itself is obeyed.
+    if (m_keepFocus || window()->focusWidget() != this) {
+        m_keepFocus = false;
+        return true;
+    }
+    m_handlersRan = true;
+    const bool moved = DBEdit::focusNextPrevChild(next);
+    if (alive)
+        m_handlersRan = false;
+    return moved;
 }
 
 void TExitNotifyDBEdit::runExitHandlers()

@@ -30,11 +30,21 @@ public:
     // The added handlers run after OnExitHandler, in the order they were first added.
     void setBaseExitHandler(const QString &owner, ExitHandler handler);
 
+    // Called by a handler that refused the value: the focus stays in the edit (Tab does not
+    // move on after the handlers).
+    void keepFocus() { m_keepFocus = true; }
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab run the handlers before the focus moves: a question they ask comes
+    // while the user is still in this edit, not after the focus is in the next field, where
+    // what the user goes on typing would be lost to the box.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void runExitHandlers();
 
     QList<std::pair<QString, ExitHandler>> m_baseHandlers;
+    bool m_keepFocus = false;
+    bool m_handlersRan = false; // the handlers ran for the Tab that is moving the focus
 };

@@ -937,6 +937,8 @@ void TfrmBaseBasic::RequirePickListEntry(QObject *sender)
                                              DialogService::Question, DialogService::Ok);
         edit->setFocus();
         PickListCheckFailed = true;
+        if (auto *exitEdit = qobject_cast<TExitNotifyDBEdit *>(edit))
+            exitEdit->keepFocus();
         OpenPickListForEdit(edit->objectName());
     } catch (const std::exception &) {
         // A check that cannot run lets the value stand.
@@ -984,6 +986,8 @@ void TfrmBaseBasic::OfferNewPickEntry(QWidget *edit, const QString &listName, co
         AddPickEntry(RequireSystemDatabase(aliases::VezozaVU()), listName, value);
     } else {
         PickListCheckFailed = true;
+        if (auto *exitEdit = qobject_cast<TExitNotifyDBEdit *>(edit))
+            exitEdit->keepFocus();
         OpenPickListForEdit(edit->objectName());
     }
 }

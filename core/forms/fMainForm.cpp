@@ -1297,6 +1297,7 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
     const bool hideMenu = KESTRUM_UNITY_ID::globalIni().readBool(CurrentUserName(), QStringLiteral("Hidemenu"), false);
     const bool hay = KESTRUM_UNITY_ID::globalIni().readBool(QStringLiteral("Hay"), QStringLiteral("On"), false);
     QList<QAction *> items;
+    QList<QMenu *> left; // submenus items moved out of: one left with nothing to offer is hidden
     for (QObject *component : FormComponents(this)) {
         auto *action = qobject_cast<QAction *>(component);
         if (!action || action->isSeparator() || action->objectName().isEmpty() || action->menu())
@@ -1325,6 +1326,7 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
                 if (row->barNo >= 1 && row->barNo <= 5) {
                     if (target && from != target) {
                         from->removeAction(item);
+                        left.append(from);
                         const QList<QAction *> present = target->actions();
                         if (row->position >= 0 && row->position < present.size())
                             target->insertAction(present.at(row->position), item);
@@ -1333,6 +1335,7 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
                     }
                 } else {
                     from->removeAction(item);
+                    left.append(from);
                     if (target)
                         target->addAction(item);
                     else if (tag >= 8100 && tag <= 8103 && hay)
@@ -1346,6 +1349,11 @@ void TfrmMainForm::placeMenuItems(const QString &user, const QList<NavBarRow> &b
     } catch (const std::exception &e) {
         DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), QString::fromUtf8(e.what()), DialogService::Information,
                                              DialogService::Ok);
+    }
+    for (QMenu *menu : left) {
+        const QList<QAction *> rest = menu->actions();
+        if (std::none_of(rest.begin(), rest.end(), [](const QAction *a) { return a->isVisible() && !a->isSeparator(); }))
+            menu->menuAction()->setVisible(false);
     }
 }
 

@@ -489,6 +489,10 @@ void TfrmMainForm::tbnDiaryClick()
         if (QFileInfo::exists(plain))
             path = plain;
     }
+    if (!QFileInfo::exists(path)) {
+        KESTRUM_UNITY_ID::box(DiaryNotInstalledText());
+        return;
+    }
     const int result = mainShell().startProgram(path, {});
     if (result < 32)
         KESTRUM_UNITY_ID::box(ProgramStartFailureText(result, path));
@@ -552,7 +556,8 @@ void TfrmMainForm::W1Click()
 {
     const QString address = IniFile(GlobalIniFileName())
                                 .readString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://www.pelmora.com/"));
-    mainShell().openUrl(address); // the result is not used
+    if (!mainShell().openUrl(address))
+        KESTRUM_UNITY_ID::box(HomePageNotOpenedText(address));
 }
 
 void TfrmMainForm::mnuAutoUpdateClick()

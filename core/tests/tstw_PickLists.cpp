@@ -217,6 +217,36 @@ TEST_P(PickListsTest, AnUnlockedListOffersToAddANewValue)
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
+TEST_P(PickListsTest, TabAsksBeforeTheFocusMovesSoWhatIsTypedNextIsKept)
+{
+    TfrmPickTest &f = open();
+    testsupport::click(f.cmdEdit);
+    QWidget *focusAtQuestion = nullptr;
+    f.edit("Dept")->OnExitHandler = [&](QObject *) { focusAtQuestion = QApplication::focusWidget(); };
+    for (const auto answer : {DialogService::Yes, DialogService::No}) {
+        SCOPED_TRACE(answer == DialogService::Yes ? "Yes" : "No");
+        dialogs->clear();
+        dialogs->enqueue(answer);
+        if (answer == DialogService::No)
+            answerList(QString()); // the list opens; the user cancels
+        testsupport::focusIn(f.edit("Dept"));
+        f.edit("Dept")->selectAll();
+        QTest::keyClicks(f.edit("Dept"), answer == DialogService::Yes ? QStringLiteral("Audit") : QStringLiteral("Legal"));
+        focusAtQuestion = nullptr;
+        QTest::keyClick(f.edit("Dept"), Qt::Key_Tab);
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_EQ(focusAtQuestion, f.edit("Dept")) << "the question comes while the user is still in the field";
+        QWidget *next = f.edit("Dept")->window()->focusWidget(); // the window may wait to be active again
+        if (answer == DialogService::No) {
+            EXPECT_EQ(next, f.edit("Dept")) << "a value not taken keeps the user in its field";
+            continue;
+        }
+        ASSERT_NE(next, f.edit("Dept"));
+        EXPECT_EQ(entries(QStringLiteral("Department"), QStringLiteral("Audit")), 1);
+        EXPECT_EQ(dialogs->boxes().size(), 1) << "asked once";
+    }
+}
+
 TEST_P(PickListsTest, TheScreensOwnExitHandlerRunsFirstAndTheCheckOnceAfterIt)
 {
     // The screen hangs its own step on the edit before the form is shown, as a screen's

@@ -278,6 +278,7 @@ TEST_P(GroupScreens, TheWizardRefusesBadNamesAndTheMaintenanceScreenMovesMembers
             EXPECT_EQ(wizard->grdMembers->rowCount(), 3);
             wizard->cmdNext->click();
             EXPECT_FALSE(wizard->cmdNext->isEnabled()); // no name yet
+            EXPECT_EQ(wizard->cmdNext->text().remove(QLatin1Char('&')), QStringLiteral("Finish")) << "the last step finishes";
             for (const auto &[name, message] : {std::pair{"   ", 202}, std::pair{"O'Neill", 851}, std::pair{"NIGHT", 203}}) {
                 dialogs->clear();
                 wizard->txtName->setText(QLatin1String(name));

@@ -629,9 +629,10 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
 {
     started();
     QStringList opened;
-    mainShell().openUrl = [&opened](const QString &url) {
+    bool browserFound = true;
+    mainShell().openUrl = [&opened, &browserFound](const QString &url) {
         opened << url;
-        return false; // the result is not used
+        return browserFound;
     };
     QAction *item = form->MenuItemByName(QStringLiteral("W1"));
     ASSERT_NE(item, nullptr);
@@ -641,6 +642,13 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
     form->RunMenuItem(item);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.pelmora.com/"), QStringLiteral("https://intranet.example/hr")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+
+    // No browser to open it: the user is told, with the address to open elsewhere.
+    browserFound = false;
+    form->RunMenuItem(item);
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, HomePageNotOpenedText(QStringLiteral("https://intranet.example/hr")));
+    EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("https://intranet.example/hr")));
 }
 
 TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
@@ -668,6 +676,10 @@ TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
 TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
 {
     started();
+    // The diary program installed in the central program folder.
+    const QString programs = testenv::newDir(QStringLiteral("programs"));
+    IniFile(QStringLiteral("Zelquor.INI")).writeString(QStringLiteral("PROGRAM"), QStringLiteral("PATH"), programs);
+    testenv::writeFile(paths::join(programs, QStringLiteral("DIARY.EXE")), QByteArray());
     QStringList started;
     bool running = false;
     int result = 42;
@@ -688,6 +700,33 @@ TEST_F(MainStart, DiaryIsShownWhenRunningAndStartedOtherwise)
     testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, ProgramStartFailureText(2, started.last()));
+}
+
+TEST_F(MainStart, DiaryNotInstalledSaysSoInPlainWords)
+{
+    started(); // the new site has no diary program
+    QStringList started;
+    mainShell().startProgram = [&started](const QString &program, const QStringList &) {
+        started << program;
+        return 2;
+    };
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnDiary")));
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("The diary is a separate program that is not installed on this computer."));
+    EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
+}
+
+TEST_F(MainStart, SettingsSubmenusTheCompanyBarEmptiedAreHidden)
+{
+    started();
+    QMenu *settings = form->MenuByName(QStringLiteral("mnuCompany"));
+    ASSERT_NE(settings, nullptr);
+    // The Company bar's training items head the Settings menu; their own submenu is left empty.
+    EXPECT_TRUE(settings->actions().contains(form->MenuItemByName(QStringLiteral("TrainingCourses1"))));
+    EXPECT_FALSE(form->MenuByName(QStringLiteral("CompanyTraining1"))->menuAction()->isVisible());
+    // A submenu that keeps an item stays.
+    EXPECT_TRUE(form->MenuByName(QStringLiteral("CompanyPay1"))->menuAction()->isVisible());
 }
 
 TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)

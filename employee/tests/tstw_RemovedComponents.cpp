@@ -18,10 +18,12 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "d_EmpTrk.h"
+#include "d_GblHR.h"
 #include "uConnections.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>

@@ -10,6 +10,7 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "fTranslate.h"
+#include "RemovedComponent.h"
 #include "fUpdating.h"
 #include "d_DBList.h"
 #include "uChildApi.h"
@@ -1204,21 +1205,18 @@ void TfrmMainForm::removeSiteComponents()
         if (row.value(form).toString().trimmed().compare(objectName(), Qt::CaseInsensitive) != 0)
             continue;
         const QString name = row.value(component).toString().trimmed();
-        // The component is hidden and detached from its commands rather than freed, so
-        // that later steps and screens that address it by name still find it.
-        if (QMenu *menu = MenuByName(name)) {
-            menu->menuAction()->setVisible(false);
-            menu->menuAction()->setProperty("Removed", true);
-        } else if (auto *action = findChild<QAction *>(name)) {
-            action->setVisible(false);
-            action->setEnabled(false);
-            action->setProperty("Tag", 0);
-            action->setProperty("Removed", true);
-        } else if (auto *widget = findChild<QWidget *>(name)) {
-            widget->hide();
-            widget->setEnabled(false);
-            widget->setProperty("Tag", 0);
-            widget->setProperty("Removed", true);
+        // The component is put out of reach and detached from its commands rather than
+        // freed, so that later steps and screens that address it by name still find it.
+        QObject *found = MenuByName(name);
+        if (!found)
+            found = findChild<QAction *>(name);
+        if (!found)
+            found = findChild<QWidget *>(name);
+        if (found) {
+            found->setProperty("Removed", true);
+            if (!qobject_cast<QMenu *>(found))
+                found->setProperty("Tag", 0);
+            removeFromReach(found);
         }
         // A row naming no component changes nothing.
     }

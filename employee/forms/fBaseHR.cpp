@@ -39,6 +39,7 @@
 #include "d_EmpDts.h"
 #include "forms/fMainForm.h"
 #include "forms/fTranslate.h"
+#include "forms/RemovedComponent.h"
 #include "logfile.h"
 #include "uBaseHR.h"
 #include "uHooks.h"
@@ -576,8 +577,8 @@ void TfrmBaseHR::FormShow()
                 for (const QString &name : RemovedComponentNames(*vezoza, objectName())) {
                     if (name == QLatin1String("grdattach"))
                         attachGrid();
-                    if (QObject *component = findChild<QObject *>(name))
-                        component->deleteLater();
+                    // Out of reach rather than freed: the screen keeps pointers to it.
+                    removeFromReach(findChild<QObject *>(name));
                 }
             }
         } catch (const DbError &) {

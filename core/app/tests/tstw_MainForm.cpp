@@ -531,6 +531,12 @@ TEST_F(MainForm, SettingsShapeTheFirstShow)
     EXPECT_TRUE(item(QStringLiteral("mnuChanges"))->isVisible());
     EXPECT_FALSE(item(QStringLiteral("mnuPostname"))->isVisible());
     EXPECT_TRUE(item(QStringLiteral("mnuLateSet"))->isVisible());
+    // The removed item stays out of reach whatever state the rights then set.
+    for (const int state : {1, 2, 1}) {
+        SetMainFormState(state);
+        EXPECT_FALSE(item(QStringLiteral("mnuPostname"))->isVisible()) << state;
+        EXPECT_FALSE(item(QStringLiteral("mnuPostname"))->isEnabled()) << state;
+    }
     EXPECT_EQ(dialogs->boxes().size(), 0);
 }
 

@@ -1213,9 +1213,13 @@ void TfrmMainForm::removeSiteComponents()
         if (!found)
             found = findChild<QWidget *>(name);
         if (found) {
-            found->setProperty("Removed", true);
-            if (!qobject_cast<QMenu *>(found))
+            // A menu is marked on its entry in the parent menu, as the rights states read it.
+            if (auto *menu = qobject_cast<QMenu *>(found)) {
+                menu->menuAction()->setProperty("Removed", true);
+            } else {
+                found->setProperty("Removed", true);
                 found->setProperty("Tag", 0);
+            }
             removeFromReach(found);
         }
         // A row naming no component changes nothing.

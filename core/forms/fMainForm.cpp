@@ -652,7 +652,20 @@ void TfrmMainForm::openMdiChild(QWidget *screen)
     const bool asked = screen->property(OpenMaximisedProperty).toBool();
     const bool maximised = asked || screen->windowState().testFlag(Qt::WindowMaximized);
     const QSize design = screen->size();
-    QMdiSubWindow *window = m_mdiArea->addSubWindow(screen);
+    QMdiSubWindow *window = nullptr;
+    if (maximised) {
+        // The sub-window fills the area before the screen goes in, so the screen is laid out
+        // once, at its final size, rather than at its own size first and again when maximised.
+        // The screen is shown here, as the sub-window's showing did before, so that its
+        // start-up texts come before the caller's.
+        window = new QMdiSubWindow;
+        m_mdiArea->addSubWindow(window);
+        window->setWindowState(Qt::WindowMaximized);
+        window->setWidget(screen);
+        screen->show();
+    } else {
+        window = m_mdiArea->addSubWindow(screen);
+    }
     if (asked) {
         // A child now: its state is only recorded, and read as any maximised screen's.
         screen->setProperty(OpenMaximisedProperty, QVariant());

@@ -1,3 +1,4 @@
+#include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
 #include "forms/fEmpDts.h"
@@ -46,23 +47,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 // The removed components: an edit, two buttons the screen enables itself, the attachment grid
 // (made only when its tab first shows) and a tab page.
 const char *const removedNames[] = {"edtKnownAs", "cmdEmail", "cmdGlobalUp", "grdattach", "tbsDetails"};
-
-struct MainWindowStandIn
-{
-    MainWindowStandIn()
-    {
-        window.setObjectName(QStringLiteral("frmMainForm"));
-        auto *rights = new TzqSetStatesUi(&window);
-        rights->setObjectName(QStringLiteral("zqSetStates"));
-        window.statusBar()->setObjectName(QStringLiteral("stbKestrum"));
-        for (const char *name : {"pnlMainCount", "pnlSubCount", "pnlGroup"}) {
-            auto *panel = new QLabel(window.statusBar());
-            panel->setObjectName(QLatin1String(name));
-            window.statusBar()->addPermanentWidget(panel);
-        }
-    }
-    QMainWindow window;
-};
 
 class RemovedComponents : public testsupport::FirstStartSiteTest
 {

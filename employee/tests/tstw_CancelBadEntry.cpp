@@ -1,3 +1,4 @@
+#include "DefaultHolidayScheme.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
@@ -52,18 +53,11 @@ protected:
         dts = std::make_unique<TdmEmpDts>();
         main = std::make_unique<MainWindowStandIn>();
         // An employee the office could save: a holiday scheme and a date of joining.
-        Query &schemes = modules->global().qryCmpHSch;
-        if (!schemes.active())
-            schemes.open();
-        schemes.append();
-        schemes.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("Standard"));
-        schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(QStringLiteral("True"));
-        schemes.post();
-        Query::applyUpdates(*schemes.database(), {&schemes});
+        const int scheme = AddDefaultHolidayScheme(modules->global());
         testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                          {{QStringLiteral("StaffNo"), QStringLiteral("E1")},
                                           {QStringLiteral("Surname"), QStringLiteral("Adams")},
-                                          {QStringLiteral("ISchemeId"), schemes.fieldByName(QStringLiteral("ISchemeId")).asInteger()},
+                                          {QStringLiteral("ISchemeId"), scheme},
                                           {QStringLiteral("DateOfJoin"), QDateTime(QDate(2020, 1, 6), QTime(0, 0))},
                                           {QStringLiteral("NWTE"), 0.5}});
         dts->OpenEmployeeList(QString());

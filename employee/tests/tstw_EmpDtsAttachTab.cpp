@@ -1,3 +1,4 @@
+#include "DefaultHolidayScheme.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
@@ -57,14 +58,7 @@ protected:
         if (IsSkipped())
             return;
         UseProgramLibraries();
-        Query &schemes = modules->global().qryCmpHSch;
-        if (!schemes.active())
-            schemes.open();
-        schemes.append();
-        schemes.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("Standard"));
-        schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(QStringLiteral("True"));
-        schemes.post();
-        Query::applyUpdates(*schemes.database(), {&schemes});
+        AddDefaultHolidayScheme(modules->global());
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
         trk = std::make_unique<TdmEmpTrk>();

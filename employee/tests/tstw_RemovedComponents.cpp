@@ -1,3 +1,4 @@
+#include "DefaultHolidayScheme.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
@@ -57,14 +58,7 @@ protected:
         if (IsSkipped())
             return;
         UseProgramLibraries();
-        Query &schemes = modules->global().qryCmpHSch;
-        if (!schemes.active())
-            schemes.open();
-        schemes.append();
-        schemes.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("Standard"));
-        schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(QStringLiteral("True"));
-        schemes.post();
-        Query::applyUpdates(*schemes.database(), {&schemes});
+        AddDefaultHolidayScheme(modules->global());
         // The site's removals, the form name in any case; a name the screen lacks is skipped.
         Database &vezoza = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
         for (const char *name : removedNames)

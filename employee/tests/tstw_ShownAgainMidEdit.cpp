@@ -1,3 +1,4 @@
+#include "DefaultHolidayScheme.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fEmpDts.h"
@@ -123,14 +124,7 @@ protected:
     // employees take it).
     void addHolidayScheme()
     {
-        Query &schemes = modules->global().qryCmpHSch;
-        if (!schemes.active())
-            schemes.open();
-        schemes.append();
-        schemes.fieldByName(QStringLiteral("AScheme")).setAsString(QStringLiteral("Standard"));
-        schemes.fieldByName(QStringLiteral("LDefaultScheme")).setAsString(QStringLiteral("True"));
-        schemes.post();
-        Query::applyUpdates(*schemes.database(), {&schemes});
+        AddDefaultHolidayScheme(modules->global());
     }
 
     // A record page opened as the main window opens it, by its command number.

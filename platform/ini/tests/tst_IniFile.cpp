@@ -414,8 +414,9 @@ TEST(IniFile, ACopyFollowsItsFileDeletedRespeltOrShadowed)
         EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("S"), QStringLiteral("Value")),
                   QStringLiteral("1"));
         EXPECT_EQ(IniFile::parseCount(), parsed) << "one copy of the file, whatever the spelling asked for";
-        if (c.removed)
+        if (c.removed) {
             ASSERT_TRUE(QFile::remove(file(c.removed)));
+        }
         if (c.written)
             testenv::writeFile(file(c.written), "[S]\nValue=2\n");
         EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("S"), QStringLiteral("Value"), QStringLiteral("none")),

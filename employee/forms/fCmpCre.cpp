@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -146,11 +145,7 @@ void TfrmCmpCre::FormShow()
     showDateCaption();
     // The list's columns as wide as their texts ("<<On New Record>>" included), also for the
     // rows the wizard adds or changes after the list was first shown.
-    grdBrowse->resizeColumnsToContents();
-    const QAbstractItemModel *list = grdBrowse->model();
-    connect(list, &QAbstractItemModel::modelReset, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
-    connect(list, &QAbstractItemModel::rowsInserted, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
-    connect(list, &QAbstractItemModel::dataChanged, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    grdBrowse->keepColumnsFittedToContents();
 }
 
 void TfrmCmpCre::runWizard(bool adding)

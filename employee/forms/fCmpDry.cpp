@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -99,11 +98,7 @@ void TfrmCmpDry::FormShow()
     TfrmBaseCompany::FormShow();
     // The list's columns as wide as their texts ("<<On New Record>>" included), also for the
     // rows the wizard adds or changes after the list was first shown.
-    grdBrowse->resizeColumnsToContents();
-    const QAbstractItemModel *list = grdBrowse->model();
-    connect(list, &QAbstractItemModel::modelReset, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
-    connect(list, &QAbstractItemModel::rowsInserted, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
-    connect(list, &QAbstractItemModel::dataChanged, grdBrowse, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    grdBrowse->keepColumnsFittedToContents();
 }
 
 void TfrmCmpDry::cmdAddClick()

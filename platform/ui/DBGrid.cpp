@@ -108,6 +108,15 @@ void DBGrid::fitColumnsToTitles()
     fitColumns(0, m_model->columnCount() - 1);
 }
 
+void DBGrid::keepColumnsFittedToContents()
+{
+    resizeColumnsToContents();
+    const QAbstractItemModel *rows = model();
+    connect(rows, &QAbstractItemModel::modelReset, this, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+    connect(rows, &QAbstractItemModel::dataChanged, this, &QTableView::resizeColumnsToContents, Qt::UniqueConnection);
+}
+
 void DBGrid::fitColumns(int first, int last)
 {
     QHeaderView *titles = horizontalHeader();

@@ -43,6 +43,9 @@ public:
     // Widens every column that is narrower than its title (the grid does this itself whenever
     // the columns or their titles change).
     void fitColumnsToTitles();
+    // Sizes every column to its texts now and again whenever rows are read, added or changed
+    // (short lists whose rows the user adds while the grid is shown).
+    void keepColumnsFittedToContents();
     // Takes the keyboard focus to the current row's first shown column, so that what the user
     // types next goes into that cell (after a button appended or began editing a row).
     void focusCurrentRow();

@@ -122,6 +122,16 @@ void ApplySubjectDefaults(Query &row, TrainingRowKind kind, const Query &subject
     copyIf(row, plan ? "BEMPCONTRIB" : "NEMPCONTRIB", amount(valueOf(subject, "BEMPCONTRIB"), amounts));
 }
 
+QDate ApplyPickedHistorySubject(Query &row, const Query &subject, AmountCopy amounts, const QDate &filledExpiry)
+{
+    Field *expiry = row.findField(QStringLiteral("EXPIRYDATE"));
+    if (expiry && filledExpiry.isValid() && !expiry->isNull() && expiry->asDate() == filledExpiry)
+        expiry->clear();
+    const bool empty = expiry && expiry->isNull();
+    ApplySubjectDefaults(row, TrainingRowKind::History, subject, amounts);
+    return empty && !expiry->isNull() ? expiry->asDate() : QDate();
+}
+
 TrainingCostFunction PayrollCost(Database &employeeDb)
 {
     return [&employeeDb](const QString &staffNo, const QDate &date, const QString &duration, const QString &unit) {

@@ -47,6 +47,14 @@ enum class AmountCopy { Whole, Exact };
 // contribution (whole or exact) and duration (whole days). A column the row lacks is skipped.
 void ApplySubjectDefaults(Query &row, TrainingRowKind kind, const Query &subject, AmountCopy amounts);
 
+// A subject picked for a history row on its page, where walking the subject list by keys picks
+// every subject on the way: the subject's defaults as above, except that an expiry date still
+// equal to `filledExpiry` (the date an earlier pick of this edit filled) came from a subject
+// the user went past, so it gives way to the picked subject's expiry (or to none). A date the
+// user entered stays. Returns the expiry date this pick filled, or an invalid date when the
+// row keeps the user's own date or has none.
+QDate ApplyPickedHistorySubject(Query &row, const Query &subject, AmountCopy amounts, const QDate &filledExpiry);
+
 // --- Completion ------------------------------------------------------------------------------
 
 struct CompletionValues

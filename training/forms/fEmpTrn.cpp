@@ -236,8 +236,15 @@ void TfrmEmpTrn::SyncHistoryRow()
     QApplication::restoreOverrideCursor();
 }
 
+void TfrmEmpTrn::cmdEditClick()
+{
+    FilledExpiry = QDate();
+    TfrmBaseHR::cmdEditClick();
+}
+
 void TfrmEmpTrn::cmdAddClick()
 {
+    FilledExpiry = QDate();
     TfrmBaseHR::cmdAddClick();
     Query &history = dmEmpHst->qryEmpTrn;
     if (!KESTRUM_UNITY_ID::editing(history))
@@ -320,7 +327,7 @@ void TfrmEmpTrn::cboSubjectChange()
     }
     if (CourseId == 0 || !m_subjects->active() || !m_subjects->locate(QStringLiteral("ASUBJECT"), subject))
         return;
-    ApplySubjectDefaults(history, TrainingRowKind::History, *m_subjects, AmountCopy::Whole);
+    FilledExpiry = ApplyPickedHistorySubject(history, *m_subjects, AmountCopy::Whole, FilledExpiry);
 }
 
 void TfrmEmpTrn::edtSubjectChange()

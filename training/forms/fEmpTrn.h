@@ -2,6 +2,8 @@
 
 #include "forms/fBaseHR.h"
 
+#include <QDate>
+
 class DBCheckBox;
 class DBComboBox;
 class DBDateEdit;
@@ -50,9 +52,11 @@ public:
 
     // The course id of the course last chosen in the course box (0: none).
     int CourseId = 0;
+    QDate FilledExpiry; // the expiry date a subject pick of the current edit filled
 
     void FormShow() override;
     void FormClose() override;
+    void cmdEditClick() override;
     void cmdAddClick() override;
     void cmdSaveClick() override;
     void cmdCancelClick() override;

@@ -848,6 +848,37 @@ TEST_P(TrainingScreens, TheHistoryPageChecksTheExpiryAndFillsTheSubjectDefaultsA
     EXPECT_TRUE(emp().scalar(QStringLiteral("select ExpiryDate from Training")).isNull());
 }
 
+// Subjects passed over by keys on the way to the chosen one leave no expiry date of their own:
+// the expiry date is the chosen subject's, and a date the user typed stays.
+TEST_P(TrainingScreens, TheHistoryPagesExpiryIsTheChosenSubjectsWhenTheListIsWalkedByKeys)
+{
+    addCourse(1, QStringLiteral("Safety"),
+              {{QStringLiteral("Ladders"), 0, 1, 0, 365}, {QStringLiteral("Ropes"), 0, 1, 0, 0}, {QStringLiteral("Scaffolds"), 0, 1, 0, 30}});
+    auto &f = open<TfrmEmpTrn>();
+    Query &history = hst->qryEmpTrn;
+    f.cmdAdd->click();
+    f.dtpDate->enterDate(QDate(2023, 3, 1));
+    pick(f.cboCourse, QStringLiteral("Safety"));
+    const auto expiry = [&history] { return history.fieldByName(QStringLiteral("ExpiryDate")).asDate(); };
+    testsupport::chooseByKeys(f.cboSubject, QStringLiteral("Ropes")); // past Ladders
+    EXPECT_EQ(f.cboSubject->currentText(), QStringLiteral("Ropes"));
+    EXPECT_FALSE(expiry().isValid()) << expiry().toString(Qt::ISODate).toStdString();
+    testsupport::chooseByKeys(f.cboSubject, QStringLiteral("Scaffolds"));
+    EXPECT_EQ(expiry(), QDate(2023, 3, 31));
+    f.dtpExpiry->enterDate(QDate(2025, 1, 1));
+    testsupport::chooseByKeys(f.cboSubject, QStringLiteral("Ladders"));
+    EXPECT_EQ(expiry(), QDate(2025, 1, 1));
+    f.cmdSave->click();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select ExpiryDate from Training")).toDate(), QDate(2025, 1, 1));
+
+    // Another row: the first subject's date filled and then walked past on a later row too.
+    f.cmdAdd->click();
+    f.dtpDate->enterDate(QDate(2023, 3, 1));
+    pick(f.cboCourse, QStringLiteral("Safety"));
+    testsupport::chooseByKeys(f.cboSubject, QStringLiteral("Scaffolds"));
+    EXPECT_EQ(expiry(), QDate(2023, 3, 31));
+}
+
 // ------------------------------------------------------------------------------------------
 // Overdue training
 

@@ -677,6 +677,184 @@ TEST_P(DayRecalcOnANewSite, AWizardsNightShiftCountsForTheDayItStarted)
     EXPECT_EQ(employee.scalar(QStringLiteral("select IActualHours from tempWork where StaffNo = '1001'")).toInt(), 2400);
 }
 
+// The recalculation's own examples on a first-start site, the employee's week rebuilt from a
+// wizard's day template and the day's clockings in place of the planned events: the 90-minute
+// night-shift rule, a first event at 00:01, an old undated clocking, a split day with a holiday
+// event, a night shift across midnight and a day without events.
+TEST_P(DayRecalcOnANewSite, TheDaysOwnExamplesGiveTheirDatesAndTotals)
+{
+    Database &employee = *modules->employee().dbsEmp;
+    TLogFile &log = *modules->employee().zqLogFile;
+    const QDate monday(2026, 11, 30), tuesday = monday.addDays(1);
+    WizardAnswers a;
+    a.name = QStringLiteral("Days");
+    a.startDate = monday;
+    a.startMinutes = 9 * 60;
+    const QList<WizardDayRow> rows = BuildWizardDays(a);
+    const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
+    ASSERT_EQ(WriteWizard(modules->global().dbsGlobalProd, log, a, BuildWizardStaging(a, rows, breaks), breaks, false,
+                          AutoBreakFileName(), QStringLiteral("frmWizTemp")),
+              QStringLiteral("Days"));
+    testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")}});
+    testsupport::TestSite::insertRow(employee, QStringLiteral("tweektpl"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("ATemplate"), QStringLiteral("Days")},
+                                      {QStringLiteral("LLastWeek"), QStringLiteral("FALSE")}, {QStringLiteral("LClock"), QStringLiteral("TRUE")}});
+    RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), QStringLiteral("Days"), monday});
+
+    struct Clocking
+    {
+        QDate date;
+        int from, to; // minutes; 1440 is 24:00
+        bool holiday = false;
+    };
+    const struct
+    {
+        const char *name;
+        QList<Clocking> clockings;
+        QDate recalculated;
+        QList<QDate> realDates; // of the clockings, in order
+        QDate day;              // the day row checked
+        const char *span;       // its AStart-AEnd
+        int paid, basic, holiday;
+    } cases[] = {
+        {"90-minute rule", {{tuesday, 0, 120}, {tuesday, 180, 360}, {tuesday, 480, 720}}, tuesday,
+         {monday, monday, tuesday}, tuesday, "08:00-12:00", 240, 240, 0},
+        {"first event at 00:01", {{tuesday, 1, 120}, {tuesday, 180, 360}}, tuesday, {tuesday, tuesday}, tuesday, "00:01-06:00", 299, 299, 0},
+        {"seven days back", {{tuesday.addDays(-7), 480, 540}, {tuesday, 480, 540}}, tuesday, {QDate(), tuesday}, tuesday, "08:00-09:00", 60, 60, 0},
+        {"split day", {{tuesday, 480, 720}, {tuesday, 780, 1020, true}}, tuesday, {tuesday, tuesday}, tuesday, "08:00-17:00", 480, 480, 240},
+        {"night shift", {{monday, 1320, 1440}, {tuesday, 0, 360}}, monday, {monday, monday}, monday, "22:00-06:00", 480, 480, 0},
+        {"no events", {}, tuesday, {}, tuesday, "00:00-00:00", 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        employee.execute(QStringLiteral("delete from TempHrs"));
+        int key = 9000;
+        for (const Clocking &k : c.clockings)
+            testsupport::TestSite::insertRow(employee, QStringLiteral("TempHrs"),
+                                             {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("IKey"), ++key},
+                                              {QStringLiteral("DEvent"), QDateTime(k.date, QTime(0, 0))},
+                                              {QStringLiteral("TEventTimeStart"), TimeValueOfMinutes(k.from)},
+                                              {QStringLiteral("TEventTimeEnd"), TimeValueOfMinutes(k.to)},
+                                              {QStringLiteral("IEventMins"), k.to - k.from}, {QStringLiteral("IDayNo"), 0},
+                                              {QStringLiteral("LPaid"), QStringLiteral("TRUE")},
+                                              {QStringLiteral("LHoliday"), k.holiday ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
+                                              {QStringLiteral("DWeekDate"), QDateTime(monday, QTime(0, 0))},
+                                              {QStringLiteral("ADayOfWeek"), LongDayName(k.date)}});
+        RecalcEmployeeDay(log, employee, QStringLiteral("1001"), c.recalculated);
+        const ResultSet events = employee.select(QStringLiteral("select DRealEvent from TempHrs order by IKey"));
+        QList<QDate> dates;
+        for (int r = 0; r < events.rows.size(); ++r)
+            dates << events.value(r, QStringLiteral("DRealEvent")).toDateTime().date();
+        EXPECT_EQ(dates, c.realDates);
+        const ResultSet row = employee.select(QStringLiteral("select * from ttplWeek where StaffNo = '1001' and DDayOfWeek = :d"),
+                                              {{QStringLiteral("d"), QDateTime(c.day, QTime(0, 0))}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.value(0, QStringLiteral("AStart")).toString() + QLatin1Char('-') + row.value(0, QStringLiteral("AEnd")).toString(),
+                  QString::fromLatin1(c.span));
+        EXPECT_EQ(row.value(0, QStringLiteral("IActualHours")).toInt(), c.paid);
+        EXPECT_EQ(row.value(0, QStringLiteral("IHours")).toInt(), c.basic);
+        EXPECT_EQ(row.value(0, QStringLiteral("IHoliday")).toInt(), c.holiday);
+    }
+}
+
+// The overtime examples on a first-start site: template 08:00-16:00 (480 minutes), paid
+// clockings 07:00-12:00 and 12:30-18:00, a first band of two hours. By the day with morning
+// minutes making up basic time the day has 30 morning and 120 band-1 minutes and its events
+// split at 07:30 and 16:00; by the target the excess of 150 is 120 in band 1 and 30 in band 2,
+// the latest minutes of the day.
+TEST_P(DayRecalcOnANewSite, TheOvertimeExamplesSplitTheDayAndItsEvents)
+{
+    Database &employee = *modules->employee().dbsEmp;
+    TLogFile &log = *modules->employee().zqLogFile;
+    const QDate monday(2026, 11, 30), tuesday = monday.addDays(1);
+    WizardAnswers a;
+    a.name = QStringLiteral("Early");
+    a.startDate = monday;
+    a.startMinutes = 8 * 60;
+    a.lunchMinutes = 0;
+    const QList<WizardDayRow> rows = BuildWizardDays(a);
+    const QList<WizardBreak> breaks = BuildWizardBreaks(rows, false);
+    ASSERT_EQ(WriteWizard(modules->global().dbsGlobalProd, log, a, BuildWizardStaging(a, rows, breaks), breaks, false,
+                          AutoBreakFileName(), QStringLiteral("frmWizTemp")),
+              QStringLiteral("Early"));
+    Database &prod = modules->global().dbsGlobalProd;
+    testsupport::TestSite::insertRow(modules->global().dbsGlobalHR, QStringLiteral("tpaycode"),
+                                     {{QStringLiteral("APAYCODE"), QStringLiteral("BAS")}, {QStringLiteral("ADESC"), QStringLiteral("Basic")},
+                                      {QStringLiteral("LDEFAULT"), QStringLiteral("TRUE")}});
+    for (const char *scheme : {"By Day", "By Target"})
+        testsupport::TestSite::insertRow(prod, QStringLiteral("toverTme"),
+                                         {{QStringLiteral("ASCHEME"), QString::fromLatin1(scheme)}, {QStringLiteral("LDAY"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("LTARGET"), QString::fromLatin1(scheme) == QLatin1String("By Target") ? QStringLiteral("TRUE") : QStringLiteral("FALSE")},
+                                          {QStringLiteral("BOT1HOURS"), 2}, {QStringLiteral("BOT2HOURS"), 4},
+                                          {QStringLiteral("lMustworkBasicMorn"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("APAYOT1"), QStringLiteral("OT1")}, {QStringLiteral("APAYOT2"), QStringLiteral("OT2")},
+                                          {QStringLiteral("APAYOT3"), QStringLiteral("OT3")}, {QStringLiteral("APAYPREOT"), QStringLiteral("MOR")}});
+    testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")},
+                                      {QStringLiteral("JobTitle"), QStringLiteral("Fitter")}});
+    testsupport::TestSite::insertRow(employee, QStringLiteral("tweektpl"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("ATemplate"), QStringLiteral("Early")},
+                                      {QStringLiteral("LLastWeek"), QStringLiteral("FALSE")}, {QStringLiteral("LClock"), QStringLiteral("TRUE")}});
+    RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), QStringLiteral("Early"), monday});
+
+    const struct
+    {
+        const char *scheme;
+        QStringList events;
+        int basic, morning, band1, band2;
+    } cases[] = {
+        {"By Day",
+         {QStringLiteral("07:00-07:30 MOR 30"), QStringLiteral("07:30-12:00 BAS 270"), QStringLiteral("12:30-16:00 BAS 210"),
+          QStringLiteral("16:00-18:00 OT1 120")},
+         480, 30, 120, 0},
+        {"By Target",
+         {QStringLiteral("07:00-12:00 BAS 300"), QStringLiteral("12:30-15:30 BAS 180"), QStringLiteral("15:30-17:30 OT1 120"),
+          QStringLiteral("17:30-18:00 OT2 30")},
+         480, 0, 120, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scheme);
+        employee.execute(QStringLiteral("update tweektpl set AOvertime = :s"), {{QStringLiteral("s"), QString::fromLatin1(c.scheme)}});
+        employee.execute(QStringLiteral("delete from TempHrs"));
+        int key = 9000;
+        for (auto [from, to] : {std::pair{7 * 60, 12 * 60}, std::pair{12 * 60 + 30, 18 * 60}})
+            testsupport::TestSite::insertRow(employee, QStringLiteral("TempHrs"),
+                                             {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("IKey"), ++key},
+                                              {QStringLiteral("DEvent"), QDateTime(tuesday, QTime(0, 0))},
+                                              {QStringLiteral("TEventTimeStart"), TimeValueOfMinutes(from)},
+                                              {QStringLiteral("TEventTimeEnd"), TimeValueOfMinutes(to)},
+                                              {QStringLiteral("IEventMins"), to - from}, {QStringLiteral("IDayNo"), 0},
+                                              {QStringLiteral("LPaid"), QStringLiteral("TRUE")},
+                                              {QStringLiteral("DWeekDate"), QDateTime(monday, QTime(0, 0))},
+                                              {QStringLiteral("ADayOfWeek"), LongDayName(tuesday)}});
+        RecalcEmployeeDay(log, employee, QStringLiteral("1001"), tuesday);
+        QStringList events;
+        const ResultSet e = employee.select(QStringLiteral("select AStart, AEnd, APayCode, IEventMins, IDayNo from TempHrs "
+                                                           "order by TEventTimeStart"));
+        for (int r = 0; r < e.rows.size(); ++r) {
+            events << QStringLiteral("%1-%2 %3 %4")
+                          .arg(e.value(r, QStringLiteral("AStart")).toString(), e.value(r, QStringLiteral("AEnd")).toString(),
+                               e.value(r, QStringLiteral("APayCode")).toString())
+                          .arg(e.value(r, QStringLiteral("IEventMins")).toInt());
+            EXPECT_EQ(e.value(r, QStringLiteral("IDayNo")).toInt(), 0) << r;
+        }
+        EXPECT_EQ(events, c.events);
+        const ResultSet row = employee.select(QStringLiteral("select * from ttplWeek where StaffNo = '1001' and DDayOfWeek = :d"),
+                                              {{QStringLiteral("d"), QDateTime(tuesday, QTime(0, 0))}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.value(0, QStringLiteral("IActualHours")).toInt(), 630);
+        EXPECT_EQ(row.value(0, QStringLiteral("IHours")).toInt(), c.basic);
+        EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NMorningOT")).toDouble(), c.morning);
+        EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT1")).toDouble(), c.band1);
+        EXPECT_DOUBLE_EQ(row.value(0, QStringLiteral("NOT2")).toDouble(), c.band2);
+        const ResultSet week = employee.select(QStringLiteral("select * from tempWork where StaffNo = '1001'"));
+        ASSERT_EQ(week.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT1")).toDouble(), c.band1);
+        EXPECT_EQ(week.value(0, QStringLiteral("IActualHours")).toInt(), 4 * 480 + 630); // the other days as rebuilt
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -12,7 +12,9 @@
 #include "forms/zqSetStatesUi.h"
 
 #include "Common.h"
+#include "Clock.h"
 #include "DBCheckBox.h"
+#include "DBDateEdit.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "forms/Superlab.h"
@@ -40,6 +42,7 @@
 
 #include <QFileInfo>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -51,7 +54,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
@@ -362,6 +368,40 @@ TEST_P(CompanyScreens, CarsRefuseAMissingRegistrationAndSaveLockAndReport)
     dialogs->enqueue(DialogService::Yes);
     f.cmdDelete->click();
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM CompCar")).toInt(), 0);
+}
+
+// A date not given yet opens its calendar on this month (not on the day that stands for
+// "empty", in 1752, where a click leaves the date empty); the day clicked is the date.
+TEST_P(CompanyScreens, AnEmptyDateOpensItsCalendarOnThisMonth)
+{
+    wallclock::ScopedClock clock(QDate(2026, 3, 10));
+    auto &f = open<TfrmCmpCar>();
+    f.cmdAdd->click();
+    DBDateEdit *lease = f.dtpLeaseCommenced;
+    ASSERT_TRUE(lease->value().isNull());
+    QStyleOptionComboBox option;
+    option.initFrom(lease);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = lease->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, lease);
+    QTest::mouseClick(lease, Qt::LeftButton, {}, arrow.center());
+    QCalendarWidget *calendar = lease->calendarWidget();
+    ASSERT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->yearShown(), 2026);
+    EXPECT_EQ(calendar->monthShown(), 3);
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(view, nullptr);
+    QModelIndex day;
+    for (int r = 0; r < view->model()->rowCount() && !day.isValid(); ++r) {
+        for (int c = 0; c < view->model()->columnCount() && !day.isValid(); ++c) {
+            if (view->model()->index(r, c).data().toString() == QLatin1String("15"))
+                day = view->model()->index(r, c);
+        }
+    }
+    ASSERT_TRUE(day.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(day).center());
+    EXPECT_EQ(lease->value(), QDate(2026, 3, 15));
+    EXPECT_EQ(dm->qryCmpCar.fieldByName(QStringLiteral("LEASECOMMENCED")).asDate(), QDate(2026, 3, 15));
 }
 
 TEST_P(CompanyScreens, CarSettingsHideTheReportAndTitleInMiles)

@@ -22,6 +22,19 @@ const QRegularExpression &twoDigitYear()
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2})\\s*$"));
     return re;
 }
+
+// The calendar of an empty date would open on the date that stands for "empty", in 1752,
+// with its day marked as if chosen: once open it shows this month instead, nothing chosen.
+void showEmptyCalendarOnToday(DBDateEdit *edit)
+{
+    if (!edit->value().isNull())
+        return;
+    QCalendarWidget *calendar = edit->calendarWidget();
+    if (!calendar || !calendar->isVisible())
+        return;
+    const QDate today = wallclock::today();
+    calendar->setCurrentPage(today.year(), today.month());
+}
 } } // namespace KESTRUM_UNITY_ID
 
 DBDateEdit::DBDateEdit(QWidget *parent)
@@ -235,6 +248,7 @@ void DBDateEdit::mousePressEvent(QMouseEvent *event)
     }
     applyYearPopup(); // the click opens the calendar
     QDateEdit::mousePressEvent(event);
+    KESTRUM_UNITY_ID::showEmptyCalendarOnToday(this);
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent *event)
@@ -322,6 +336,7 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDateEdit::keyPressEvent(event);
+    KESTRUM_UNITY_ID::showEmptyCalendarOnToday(this); // F4 or Alt+Down
 }
 
 QValidator::State DBDateEdit::validate(QString &input, int &pos) const

@@ -158,7 +158,7 @@ using KESTRUM_UNITY_ID::place;
 // Construction
 
 TfrmEmpDts::TfrmEmpDts(QWidget *parent)
-    : TfrmBaseHR(parent)
+    : TfrmBaseHR(parent, true)
 {
     setObjectName(QStringLiteral("frmEmpDts"));
     setWindowTitle(QStringLiteral("Employee Details"));
@@ -876,9 +876,12 @@ void TfrmEmpDts::FormCreate()
         ensureAllPages();
         ensureAllowancesPage();
     }
-    // The employee list's grid (over a hundred columns) is laid out when the List tab first
-    // shows; a site that changes the screen's components gets it bound with the screen.
+    // The employee list's grid (over a hundred columns) is made and laid out when the List tab
+    // first shows; a site that changes the screen's components gets it made and bound with the
+    // screen, before the changes name it.
     BindListWhenShown = !siteChanges;
+    if (siteChanges)
+        ListGrid();
     for (int page = 0; page < PageCount; ++page) {
         if (m_pageBuilt[page])
             applyPageSettings(page);
@@ -1187,6 +1190,7 @@ void TfrmEmpDts::FormShow()
         && siteChangesControls()) {
         ensureAllPages();
         ensureAllowancesPage();
+        ListGrid();
     }
     // 2
     TfrmBaseHR::FormShow();

@@ -409,6 +409,7 @@ void TfrmBaseBasic::FormShow()
 {
     ApplyScaling();
     PrepareFormControls();
+    m_shownOnce = true;
     UpdateButtonStates();
     // Date pickers offer the years from seventeen years back in their year list.
     const int firstYear = wallclock::now().addSecs(-qint64(6209.25 * 86400)).date().year();
@@ -457,27 +458,38 @@ void TfrmBaseBasic::ApplyScaling()
     m_appliedScaling = scaling;
 }
 
-void TfrmBaseBasic::LoadFieldCaptions()
+const QList<DictionaryField> *TfrmBaseBasic::DataSetCaptions(const Query *q)
 {
     Database *db = SystemDatabase(aliases::VezozaVU());
-    if (!db)
-        return;
+    if (!db || !q || q->objectName().isEmpty())
+        return nullptr;
+    // The dictionary is read once for the screen (when it is created, so that another user's
+    // change shows on the next screen); moving and saving apply the same rows again.
+    const QString table = q->updateObject() ? q->updateObject()->tableName() : QString();
+    auto cached = m_dictionaryCaptions.constFind(dictionaryKey(q));
+    if (cached == m_dictionaryCaptions.constEnd()) {
+        QList<DictionaryField> read = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
+        // A dataset that TABLES knows under another name finds its table by the one it writes.
+        if (read.isEmpty() && !table.isEmpty())
+            read = DictionaryCaptions(*db, DictionaryRows::ofTable(table), LanguageCode);
+        cached = m_dictionaryCaptions.insert(dictionaryKey(q), read);
+    }
+    return &*cached;
+}
+
+QString TfrmBaseBasic::dictionaryKey(const Query *q)
+{
+    const QString table = q->updateObject() ? q->updateObject()->tableName() : QString();
+    return q->objectName() + QLatin1Char('|') + table + QLatin1Char('|') + LanguageCode;
+}
+
+void TfrmBaseBasic::LoadFieldCaptions()
+{
     for (Query *q : std::as_const(DataSets)) {
-        if (q->objectName().isEmpty())
+        const QList<DictionaryField> *rows = DataSetCaptions(q);
+        if (!rows)
             continue;
-        // The dictionary is read once for the screen (when it is created, so that another
-        // user's change shows on the next screen); moving and saving apply the same rows again.
-        const QString table = q->updateObject() ? q->updateObject()->tableName() : QString();
-        const QString key = q->objectName() + QLatin1Char('|') + table + QLatin1Char('|') + LanguageCode;
-        auto cached = m_dictionaryCaptions.constFind(key);
-        if (cached == m_dictionaryCaptions.constEnd()) {
-            QList<DictionaryField> read = DictionaryCaptions(*db, DictionaryRows::ofDataSet(q->objectName()), LanguageCode);
-            // A dataset that TABLES knows under another name finds its table by the one it writes.
-            if (read.isEmpty() && !table.isEmpty())
-                read = DictionaryCaptions(*db, DictionaryRows::ofTable(table), LanguageCode);
-            cached = m_dictionaryCaptions.insert(key, read);
-        }
-        for (const DictionaryField &row : *cached) {
+        for (const DictionaryField &row : *rows) {
             // A caption doubles an ampersand for the labels; a grid's heading shows one.
             if (Field *f = q->findField(row.fieldName))
                 f->setDisplayLabel(QString(row.caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
@@ -523,19 +535,36 @@ void TfrmBaseBasic::PrepareFormControls()
 {
     const QList<TSuperLabel *> labels = findChildren<TSuperLabel *>();
     Database *db = SystemDatabase(aliases::VezozaVU());
-    // LABEL rows of the labels on the form, by field number.
+    Query *nav = NavigatorDataSet();
+    // LABEL rows of the labels on the form, by field number. On the screen's first show the
+    // rows of the navigator's table read at its creation serve (a field number names one row);
+    // only the other numbers are read.
     QHash<QString, DictionaryField> rows;
+    QHash<QString, const DictionaryField *> created;
+    if (db && !m_shownOnce && nav && !nav->objectName().isEmpty()) {
+        if (const auto found = m_dictionaryCaptions.constFind(dictionaryKey(nav)); found != m_dictionaryCaptions.constEnd()) {
+            for (const DictionaryField &row : *found)
+                created.insert(row.fieldNo, &row);
+        }
+    }
     QVariantList numbers;
     for (const TSuperLabel *label : labels) {
+        if (label->FieldNo.isEmpty())
+            continue;
         const QVariant number = LabelFieldKey(label->FieldNo);
-        if (!label->FieldNo.isEmpty() && !numbers.contains(number))
+        if (number.typeId() == QMetaType::Int) {
+            if (const DictionaryField *row = created.value(number.toString())) {
+                rows.insert(row->fieldNo, *row);
+                continue;
+            }
+        }
+        if (!numbers.contains(number))
             numbers << number;
     }
     if (db && !numbers.isEmpty()) {
         for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::byFieldNumbers(numbers), LanguageCode))
             rows.insert(row.fieldNo, row);
     }
-    Query *nav = NavigatorDataSet();
     for (TSuperLabel *label : labels) {
         label->IniFile = QStringLiteral("Reraru.Ini");
         label->PreventChange = LabelCaptionsLocked;

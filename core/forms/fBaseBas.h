@@ -186,6 +186,10 @@ public:
     }
 
 protected:
+    // The data dictionary's caption rows of a dataset in the user's language (the LABEL rows of
+    // its table), read once for the screen; null without the dictionary or a dataset name.
+    // Throws DbError.
+    const QList<DictionaryField> *DataSetCaptions(const Query *q);
     // Whether adding a record is offered at all (a descendant whose records belong to something
     // not there says no); the state masks decide the rest.
     virtual bool AddOffered() const { return true; }
@@ -211,6 +215,9 @@ private:
     QMetaObject::Connection m_followConnection;
     // The data dictionary's caption rows of each dataset, read once for the screen.
     QHash<QString, QList<DictionaryField>> m_dictionaryCaptions;
+    static QString dictionaryKey(const Query *q);
+    // The first show has prepared the controls.
+    bool m_shownOnce = false;
     LocateDialog *m_locateDialog = nullptr;
     FilterDialog *m_filterDialog = nullptr;
     // What the dialogs search and filter until a command gives them another source.

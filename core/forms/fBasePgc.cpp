@@ -2,11 +2,39 @@
 
 #include "DBCheckBox.h"
 #include "DBGrid.h"
+#include "UnityId.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The "List" page: tells the form when it is shown (a grid made then is shown with it, in
+// the same show, before the tab's change is announced).
+class ListPage : public QWidget
+{
+public:
+    std::function<void()> shown;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (shown)
+            shown();
+        QWidget::showEvent(event);
+    }
+};
+
+} } // namespace KESTRUM_UNITY_ID
+
 TfrmBasePgc::TfrmBasePgc(QWidget *parent)
+    : TfrmBasePgc(parent, false)
+{
+}
+
+TfrmBasePgc::TfrmBasePgc(QWidget *parent, bool listGridLater)
     : TfrmBaseBasic(parent)
 {
     setObjectName(QStringLiteral("frmBasePgc"));
@@ -18,16 +46,16 @@ TfrmBasePgc::TfrmBasePgc(QWidget *parent)
     tbsEdit = new QWidget;
     tbsEdit->setObjectName(QStringLiteral("tbsEdit"));
     pgcDetails->addTab(tbsEdit, QStringLiteral("Details"));
-    tbsBrowse = new QWidget;
+    auto *listPage = new KESTRUM_UNITY_ID::ListPage;
+    tbsBrowse = listPage;
     tbsBrowse->setObjectName(QStringLiteral("tbsBrowse"));
     pgcDetails->addTab(tbsBrowse, QStringLiteral("List"));
     auto *browseLayout = new QVBoxLayout(tbsBrowse);
     browseLayout->setContentsMargins(0, 0, 0, 0);
-    grdBrowse = new DBGrid(tbsBrowse);
-    grdBrowse->setObjectName(QStringLiteral("grdBrowse"));
-    grdBrowse->setReadOnly(true);
-    grdBrowse->setSelectionBehavior(QAbstractItemView::SelectRows);
-    browseLayout->addWidget(grdBrowse);
+    if (listGridLater)
+        listPage->shown = [this] { ListGrid(); };
+    else
+        makeListGrid();
     pgcDetails->setCurrentWidget(tbsEdit);
     // Only the page on show asks for room: the list keeps its own scroll bars in view however
     // tall the details page is, and only the details page scrolls the form.
@@ -41,15 +69,48 @@ TfrmBasePgc::TfrmBasePgc(QWidget *parent)
     };
     connect(pgcDetails, &QTabWidget::currentChanged, this, sizeByCurrentPage);
     sizeByCurrentPage();
+}
+
+void TfrmBasePgc::makeListGrid()
+{
+    grdBrowse = new DBGrid(tbsBrowse);
+    grdBrowse->setObjectName(QStringLiteral("grdBrowse"));
+    grdBrowse->setReadOnly(true);
+    grdBrowse->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tbsBrowse->layout()->addWidget(grdBrowse);
     connect(grdBrowse, &QAbstractItemView::doubleClicked, this, [this] { runCommand([this] { grdBrowseDblClick(); }); });
+}
+
+DBGrid *TfrmBasePgc::ListGrid()
+{
+    if (grdBrowse)
+        return grdBrowse;
+    makeListGrid();
+    // Made after the screen's creation: bound as the creation would have bound it.
+    if (m_listSourceGiven) {
+        if (BindListWhenShown)
+            grdBrowse->setDataSourceWhenShown(DBNavigator->dataSource());
+        else
+            grdBrowse->setDataSource(DBNavigator->dataSource());
+    }
+    // Made while its page shows: shown with it.
+    if (tbsBrowse->isVisible())
+        grdBrowse->show();
+    return grdBrowse;
 }
 
 void TfrmBasePgc::FormCreate()
 {
-    if (BindListWhenShown)
-        grdBrowse->setDataSourceWhenShown(DBNavigator->dataSource());
-    else
-        grdBrowse->setDataSource(DBNavigator->dataSource());
+    m_listSourceGiven = true;
+    // A list bound at once is made at once.
+    if (!grdBrowse && !BindListWhenShown)
+        makeListGrid();
+    if (grdBrowse) {
+        if (BindListWhenShown)
+            grdBrowse->setDataSourceWhenShown(DBNavigator->dataSource());
+        else
+            grdBrowse->setDataSource(DBNavigator->dataSource());
+    }
     TfrmBaseBasic::FormCreate();
 }
 

@@ -19,7 +19,10 @@ public:
     QTabWidget *pgcDetails;
     QWidget *tbsEdit;
     QWidget *tbsBrowse;
-    DBGrid *grdBrowse;
+    // Null on a screen that makes its list's grid later (see the protected constructor) until
+    // it is made: ListGrid() makes it.
+    DBGrid *grdBrowse = nullptr;
+    DBGrid *ListGrid();
 
     void FormCreate() override;
     void cmdAddClick() override;
@@ -29,6 +32,11 @@ public:
     virtual void grdBrowseDblClick();
 
 protected:
+    // listGridLater: the list's grid is made when its tab first shows (or when ListGrid() asks
+    // for it) instead of with the screen, for a screen whose list is seldom opened and that
+    // reads nothing of the grid before; a screen that binds the list at once
+    // (BindListWhenShown false) makes it at creation.
+    TfrmBasePgc(QWidget *parent, bool listGridLater);
     // The list's grid is bound to the navigator's data source when its tab first shows (or when
     // something asks the grid for its model or dataset) instead of at creation: a screen whose
     // list is wide and seldom opened is created without laying out and measuring it. A
@@ -37,4 +45,6 @@ protected:
 
 private:
     void showListTab(bool visible);
+    void makeListGrid();
+    bool m_listSourceGiven = false;
 };

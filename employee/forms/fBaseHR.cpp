@@ -178,7 +178,12 @@ QString backgroundPicturePath()
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmBaseHR::TfrmBaseHR(QWidget *parent)
-    : TfrmBasePgc(parent)
+    : TfrmBaseHR(parent, false)
+{
+}
+
+TfrmBaseHR::TfrmBaseHR(QWidget *parent, bool listGridLater)
+    : TfrmBasePgc(parent, listGridLater)
 {
     setObjectName(QStringLiteral("frmBaseHR"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -1619,10 +1624,13 @@ void TfrmBaseHR::WidenComboDropDown(QComboBox *combo)
 
 void TfrmBaseHR::LoadGridLayout()
 {
-    // Without a stored layout the grid is left as it is (a list not shown yet stays unbound).
-    const QList<GridColumnLayout> layout = ReadGridLayout(GridLayoutFile(objectName()), grdBrowse->objectName());
+    // Without a stored layout the grid is left as it is (a list not shown yet stays unbound, a
+    // grid not made yet unmade).
+    const QList<GridColumnLayout> layout =
+        ReadGridLayout(GridLayoutFile(objectName()), grdBrowse ? grdBrowse->objectName() : QStringLiteral("grdBrowse"));
     if (layout.isEmpty())
         return;
+    ListGrid();
     auto *model = grdBrowse->tableModel();
     if (!model)
         return;
@@ -1644,7 +1652,7 @@ void TfrmBaseHR::LoadGridLayout()
 
 void TfrmBaseHR::SaveGridLayout()
 {
-    auto *model = grdBrowse->tableModel();
+    auto *model = ListGrid()->tableModel();
     if (!model)
         return;
     QHeaderView *header = grdBrowse->horizontalHeader();

@@ -276,6 +276,8 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    // listGridLater: see TfrmBasePgc.
+    TfrmBaseHR(QWidget *parent, bool listGridLater);
     // A screen over one employee's records offers Add only while it shows an employee (its
     // query's EmpNo names one): a row without its employee cannot be saved.
     bool AddOffered() const override;

@@ -158,7 +158,7 @@ using KESTRUM_UNITY_ID::place;
 // Construction
 
 TfrmEmpDts::TfrmEmpDts(QWidget *parent)
-    : TfrmBaseHR(parent)
+    : TfrmBaseHR(parent, true)
 {
     setObjectName(QStringLiteral("frmEmpDts"));
     setWindowTitle(QStringLiteral("Employee Details"));
@@ -266,7 +266,23 @@ TSuperLabel *TfrmEmpDts::columnCaption(QWidget *parent, const char *name, const 
         m_columnFieldNosRead = true;
         try {
             if (Database *db = SystemDatabase(aliases::VezozaVU())) {
-                for (const DictionaryField &row : DictionaryCaptions(*db, DictionaryRows::ofTable(QStringLiteral("Master")), QString())) {
+                // The employee list's own dictionary rows (read once for the screen, its
+                // captions too) hold the table's rows when the list writes it; else the table's
+                // rows are read.
+                QList<DictionaryField> rows;
+                try {
+                    if (const QList<DictionaryField> *listRows = dmEmpDts ? DataSetCaptions(&list()) : nullptr) {
+                        for (const DictionaryField &row : *listRows) {
+                            if (row.tableName.compare(QLatin1String("Master"), Qt::CaseInsensitive) == 0)
+                                rows << row;
+                        }
+                    }
+                } catch (const DbError &) {
+                    // The table's rows are read on their own.
+                }
+                if (rows.isEmpty())
+                    rows = DictionaryCaptions(*db, DictionaryRows::ofTable(QStringLiteral("Master")), QString());
+                for (const DictionaryField &row : std::as_const(rows)) {
                     const QString key = row.fieldName.trimmed().toUpper();
                     if (!key.isEmpty() && !m_columnFieldNos.contains(key))
                         m_columnFieldNos.insert(key, row.fieldNo.trimmed());
@@ -860,9 +876,12 @@ void TfrmEmpDts::FormCreate()
         ensureAllPages();
         ensureAllowancesPage();
     }
-    // The employee list's grid (over a hundred columns) is laid out when the List tab first
-    // shows; a site that changes the screen's components gets it bound with the screen.
+    // The employee list's grid (over a hundred columns) is made and laid out when the List tab
+    // first shows; a site that changes the screen's components gets it made and bound with the
+    // screen, before the changes name it.
     BindListWhenShown = !siteChanges;
+    if (siteChanges)
+        ListGrid();
     for (int page = 0; page < PageCount; ++page) {
         if (m_pageBuilt[page])
             applyPageSettings(page);
@@ -1171,6 +1190,7 @@ void TfrmEmpDts::FormShow()
         && siteChangesControls()) {
         ensureAllPages();
         ensureAllowancesPage();
+        ListGrid();
     }
     // 2
     TfrmBaseHR::FormShow();

@@ -266,9 +266,9 @@ TEST_P(EmpDtsPagesTest, PagesBuiltLaterMakeTheScreenBuiltAtOnce)
     testsupport::click(later.cmdCancel);
 }
 
-// The list's grid is laid out when the user first clicks the List tab: then it is filled and
-// headed as on a screen that binds it at once, stands on the employee the user moved to, and
-// every column is as wide as its heading.
+// The list's grid is made and laid out when the user first clicks the List tab: then it is
+// filled and headed as on a screen that binds it at once, stands on the employee the user moved
+// to, and every column is as wide as its heading.
 TEST_P(EmpDtsPagesTest, TheListTabFirstShownIsFilledAndHeadedAsTheListBoundWithTheScreen)
 {
     const auto seen = [](const DBGrid &grid) {
@@ -298,7 +298,7 @@ TEST_P(EmpDtsPagesTest, TheListTabFirstShownIsFilledAndHeadedAsTheListBoundWithT
     setUserScreens(false);
     TfrmEmpDts &later = open();
     later.resize(1024, 768);
-    EXPECT_FALSE(later.grdBrowse->bound());
+    EXPECT_EQ(later.grdBrowse, nullptr);
     testsupport::click(later.DBNavigator->button(::DBNavigator::nbNext));
     testsupport::showTab(later.pgcDetails, later.tbsBrowse);
     ASSERT_TRUE(later.grdBrowse->bound());

@@ -729,6 +729,9 @@ void TfrmBaseBasic::cmdEditClick()
 void TfrmBaseBasic::cmdSaveClick()
 {
     QScopedValueRollback<bool> busy(m_inCommand, true);
+    // A date being typed that is no date stops the save (its box said why).
+    if (!DBDateEdit::commitFocusedTyping())
+        return;
     // The focused control writes what is being typed.
     if (QWidget *focused = focusWidget())
         focused->clearFocus();

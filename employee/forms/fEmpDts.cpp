@@ -2111,6 +2111,9 @@ void TfrmEmpDts::cmdSaveClick()
     WaitCursor wait;
     // The checks of a save may bring any page's control to the front.
     ensureAllPages();
+    // A date being typed that is no date stops the save (its box said why).
+    if (!DBDateEdit::commitFocusedTyping())
+        return;
     // A pending edit reaches its field; a pick-list entry refused on leaving stops the save.
     if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) {
         const bool checked = qobject_cast<TExitNotifyDBEdit *>(focused) != nullptr;

@@ -174,6 +174,36 @@ TEST_P(CancelBadEntry, SaveRefusesTheTextWithOneBoxAndKeepsEditing)
     EXPECT_DOUBLE_EQ(storedWte(), 0.5);
 }
 
+TEST_P(CancelBadEntry, SaveStopsAtADateThatIsNoDateWithOneBox)
+{
+    const auto storedJoin = [this] {
+        return emp().scalar(QStringLiteral("select DateOfJoin from Master where StaffNo = 'E1'")).toDate();
+    };
+    testsupport::click(form->cmdEdit);
+    testsupport::showTab(form->pgcAddInfo, form->tbsDates);
+    DBDateEdit *join = form->dtpDateOfJoin;
+    testsupport::focusIn(join);
+    join->selectAll();
+    QTest::keyClicks(join, QStringLiteral("6/1/202"));
+    dialogs->clear();
+    testsupport::click(form->cmdSave);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("'6/1/202' is not a valid date.")});
+    EXPECT_EQ(dts->qryEmpDts.state(), dsEdit);
+    EXPECT_EQ(join->date(), QDate(2020, 1, 6));
+    EXPECT_EQ(storedJoin(), QDate(2020, 1, 6));
+    // Typed again as a date, the save goes through.
+    dialogs->clear();
+    testsupport::focusIn(join);
+    join->selectAll();
+    QTest::keyClicks(join, QStringLiteral("13/01/2020"));
+    testsupport::click(form->cmdSave);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(dts->qryEmpDts.state(), dsBrowse);
+    EXPECT_EQ(storedJoin(), QDate(2020, 1, 13));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CancelBadEntry, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

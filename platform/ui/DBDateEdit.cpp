@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "UnityId.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -203,6 +204,12 @@ void DBDateEdit::showDate(const QDate &date)
     setDate(shown == emptyDate() ? emptyDate().addDays(1) : emptyDate());
     setDate(shown);
     m_loading = false;
+}
+
+bool DBDateEdit::commitFocusedTyping()
+{
+    auto *date = qobject_cast<DBDateEdit *>(QApplication::focusWidget());
+    return !date || date->finishTyping();
 }
 
 bool DBDateEdit::finishTyping()

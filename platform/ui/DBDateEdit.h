@@ -25,6 +25,10 @@ public:
     void setValue(const QDate &date);
     // As the user would: writes the date (or, null, clears the field).
     bool enterDate(const QDate &date);
+    // A command about to write the record (Save) reads the date being typed in the focused
+    // date box first: false, after saying why, when the text is no date (the command stops; the
+    // box shows its stored date again, as on leaving it).
+    static bool commitFocusedTyping();
 
     // The calendar's year button offers a list of years from this year on (0: Qt's own year
     // editor). The calendar is made when it is first needed (its pop-up or calendarWidget()),

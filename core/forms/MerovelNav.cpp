@@ -219,6 +219,10 @@ TMerovelNav::TMerovelNav(QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(1);
+    // Every group's button and list stay in the layout (hidden ones take no room); the space
+    // below the buttons takes the rest while no group is open.
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_layout->addItem(m_rest);
     setMinimumWidth(121);
 }
 
@@ -263,6 +267,9 @@ int TMerovelNav::addGroup(const QString &buttonName, const QString &caption, int
     group.list = new TNavItemList(listName, this);
     group.list->setImageList(m_images);
     group.list->hide();
+    const int end = m_layout->indexOf(m_rest);
+    m_layout->insertWidget(end, group.button);
+    m_layout->insertWidget(end + 1, group.list, 1);
     m_groups.append(group);
     QToolButton *button = group.button;
     connect(button, &QToolButton::clicked, this, [this, button] {
@@ -319,20 +326,21 @@ void TMerovelNav::openGroup(int index)
 
 void TMerovelNav::relayout()
 {
-    while (m_layout->count() > 0)
-        delete m_layout->takeAt(0);
+    // Only what changes: the widgets stay in the layout, and showing or hiding one only when
+    // its state changes spares the layout its work.
     for (int i = 0; i < m_groups.size(); ++i) {
         const Group &group = m_groups.at(i);
-        group.button->setVisible(group.visible);
+        if (group.button->isHidden() == group.visible)
+            group.button->setVisible(group.visible);
         group.button->setChecked(i == m_open);
-        m_layout->addWidget(group.button);
-        if (i == m_open && group.visible) {
-            m_layout->addWidget(group.list, 1);
-            group.list->show();
-        } else {
-            group.list->hide();
-        }
+        const bool open = i == m_open && group.visible;
+        if (group.list->isHidden() == open)
+            group.list->setVisible(open);
     }
-    if (m_open < 0 || m_open >= m_groups.size() || !m_groups.at(m_open).visible)
-        m_layout->addStretch(1);
+    const bool anyOpen = m_open >= 0 && m_open < m_groups.size() && m_groups.at(m_open).visible;
+    const QSizePolicy::Policy rest = anyOpen ? QSizePolicy::Fixed : QSizePolicy::Expanding;
+    if (m_rest->sizePolicy().verticalPolicy() != rest) {
+        m_rest->changeSize(0, 0, QSizePolicy::Minimum, rest);
+        m_layout->invalidate();
+    }
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 class TImageList;
@@ -112,6 +113,7 @@ private:
     void relayout();
 
     QVBoxLayout *m_layout = nullptr;
+    QSpacerItem *m_rest = nullptr; // last in the layout
     const TImageList *m_images = nullptr;
     QList<Group> m_groups;
     int m_open = -1;

@@ -5,6 +5,7 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QImage>
+#include <QLayout>
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QPalette>
@@ -111,6 +112,29 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
     const QPoint centre(16, 4);
     EXPECT_LT(qAlpha(greyed.pixel(centre)), qAlpha(normal.pixel(centre)) + 1);
     EXPECT_EQ(qRed(greyed.pixel(centre)), qGreen(greyed.pixel(centre)));
+}
+
+// The open group's list takes the room between its button and the next; with no group open
+// the buttons stand together at the top.
+TEST_F(MerovelNav, TheOpenListFillsTheRoomBelowItsButton)
+{
+    nav.openGroup(1);
+    nav.layout()->activate();
+    const QRect list = nav.groupList(1)->geometry();
+    EXPECT_EQ(nav.groupButton(0)->geometry().top(), 0);
+    EXPECT_EQ(list.top(), nav.groupButton(1)->geometry().bottom() + 2);
+    EXPECT_EQ(nav.groupButton(2)->geometry().top(), list.bottom() + 2);
+    EXPECT_EQ(nav.groupButton(2)->geometry().bottom(), nav.height() - 1);
+    EXPECT_EQ(nav.groupList(1)->view()->geometry(), QRect(QPoint(0, 0), list.size()));
+
+    nav.openGroup(0);
+    nav.setGroupVisible(0, false); // the open group hidden: none is open
+    nav.layout()->activate();
+    EXPECT_FALSE(nav.groupList(0)->isVisible());
+    EXPECT_FALSE(nav.groupList(1)->isVisible());
+    EXPECT_EQ(nav.groupButton(1)->geometry().top(), 0);
+    EXPECT_EQ(nav.groupButton(2)->geometry().top(), nav.groupButton(1)->geometry().bottom() + 2);
+    EXPECT_LT(nav.groupButton(2)->geometry().bottom(), nav.height() / 2);
 }
 
 // A closed group makes no list view, and so no rows and no pictures, until it is opened; until

@@ -55,79 +55,115 @@ public:
 } } // namespace KESTRUM_UNITY_ID
 
 TNavItemList::TNavItemList(const QString &name, QWidget *parent)
-    : QListWidget(parent)
+    : QWidget(parent)
 {
     setObjectName(name);
-    setViewMode(QListView::ListMode);
-    setIconSize(QSize(32, 32));
-    setWordWrap(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setResizeMode(QListView::Adjust); // item heights follow the width the list gets
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setItemDelegate(new KESTRUM_UNITY_ID::ItemDelegate(this));
+    // As the list view it holds.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+QListWidget *TNavItemList::view()
+{
+    if (m_view)
+        return m_view;
+    m_view = new QListWidget(this);
+    m_view->setViewMode(QListView::ListMode);
+    m_view->setIconSize(QSize(32, 32));
+    m_view->setWordWrap(true);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setResizeMode(QListView::Adjust); // item heights follow the width the list gets
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setMouseTracking(true);
+    // The list's context menu is the list's own (the translation's pop-up menu names the list).
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    m_view->setItemDelegate(new KESTRUM_UNITY_ID::ItemDelegate(m_view));
     // White list, black text; the delegate hot-tracks in silver. The white is the list's
     // drawing area's palette (the items draw their text in their own colour), so that the
     // scroll bars keep the window's colours, as under a style sheet of a white background and
     // black text, without one: a widget with a style sheet is polished and drawn through its
     // rules, which cost each list's making and first showing several times more.
-    QPalette colours = viewport()->palette();
+    QPalette colours = m_view->viewport()->palette();
     colours.setBrush(QPalette::Base, Qt::white);
     colours.setBrush(QPalette::Text, Qt::black);
-    viewport()->setPalette(colours);
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(row(item)); });
+    m_view->viewport()->setPalette(colours);
+    for (const Entry &entry : std::as_const(m_items))
+        m_view->addItem(makeRow(entry));
+    connect(m_view, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { clickItem(m_view->row(item)); });
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_view);
+    return m_view;
+}
+
+void TNavItemList::setVisible(bool visible)
+{
+    // Shown, the list shows its items.
+    if (visible)
+        view();
+    QWidget::setVisible(visible);
 }
 
 void TNavItemList::setImageList(const TImageList *images)
 {
     m_images = images;
-    for (int i = 0; i < count(); ++i)
-        refreshIcon(i);
+    for (int i = 0; m_view && i < m_items.size(); ++i)
+        showImage(m_view->item(i), m_items.at(i).imageIndex);
+}
+
+QListWidgetItem *TNavItemList::makeRow(const Entry &entry) const
+{
+    auto *row = new QListWidgetItem(entry.text);
+    row->setData(KESTRUM_UNITY_ID::kTagRole, entry.tag);
+    showImage(row, entry.imageIndex);
+    return row;
+}
+
+void TNavItemList::showImage(QListWidgetItem *row, int imageIndex) const
+{
+    if (!row)
+        return;
+    row->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
+    row->setIcon(m_images ? m_images->icon(imageIndex) : QIcon());
+    // A denied item shows its greyed image and greyed text.
+    row->setForeground(NavigationItemDenied(imageIndex) ? QColor(Qt::gray) : QColor(Qt::black));
 }
 
 int TNavItemList::addNavigationItem(const QString &text, int imageIndex, int tag, const NavigationCommand &command)
 {
-    auto *item = new QListWidgetItem(text, this);
-    item->setData(KESTRUM_UNITY_ID::kTagRole, tag);
-    item->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
-    m_commands.append(command);
-    const int index = count() - 1;
-    refreshIcon(index);
-    return index;
+    return insertNavigationItem(-1, text, imageIndex, tag, command);
 }
 
 int TNavItemList::insertNavigationItem(int position, const QString &text, int imageIndex, int tag,
                                        const NavigationCommand &command)
 {
-    if (position < 0 || position >= count())
-        return addNavigationItem(text, imageIndex, tag, command);
-    auto *item = new QListWidgetItem(text);
-    item->setData(KESTRUM_UNITY_ID::kTagRole, tag);
-    item->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
-    insertItem(position, item);
-    m_commands.insert(position, command);
-    refreshIcon(position);
+    if (position < 0 || position >= m_items.size())
+        position = int(m_items.size());
+    const Entry entry{text, imageIndex, tag, command};
+    m_items.insert(position, entry);
+    if (m_view)
+        m_view->insertItem(position, makeRow(entry));
     return position;
 }
 
 void TNavItemList::setItemCommand(int index, const NavigationCommand &command)
 {
-    if (index >= 0 && index < m_commands.size())
-        m_commands[index] = command;
+    if (index >= 0 && index < m_items.size())
+        m_items[index].command = command;
 }
 
 void TNavItemList::clearItems()
 {
-    clear();
-    m_commands.clear();
+    if (m_view)
+        m_view->clear();
+    m_items.clear();
 }
 
 NavigationCommand TNavItemList::itemCommand(int index) const
 {
-    return index >= 0 && index < m_commands.size() ? m_commands.at(index) : NavigationCommand();
+    return index >= 0 && index < m_items.size() ? m_items.at(index).command : NavigationCommand();
 }
 
 void TNavItemList::clickItem(int index)
@@ -145,45 +181,35 @@ int TNavItemList::navigationItemCount() const
 
 int TNavItemList::navigationItemTag(int index) const
 {
-    const QListWidgetItem *it = item(index);
-    return it ? it->data(KESTRUM_UNITY_ID::kTagRole).toInt() : 0;
+    return index >= 0 && index < m_items.size() ? m_items.at(index).tag : 0;
 }
 
 int TNavItemList::navigationItemImageIndex(int index) const
 {
-    const QListWidgetItem *it = item(index);
-    return it ? it->data(KESTRUM_UNITY_ID::kImageRole).toInt() : -1;
+    return index >= 0 && index < m_items.size() ? m_items.at(index).imageIndex : -1;
 }
 
 void TNavItemList::setNavigationItemImageIndex(int index, int imageIndex)
 {
-    if (QListWidgetItem *it = item(index)) {
-        it->setData(KESTRUM_UNITY_ID::kImageRole, imageIndex);
-        refreshIcon(index);
-    }
+    if (index < 0 || index >= m_items.size())
+        return;
+    m_items[index].imageIndex = imageIndex;
+    if (m_view)
+        showImage(m_view->item(index), imageIndex);
 }
 
 QString TNavItemList::navigationItemText(int index) const
 {
-    const QListWidgetItem *it = item(index);
-    return it ? it->text() : QString();
+    return index >= 0 && index < m_items.size() ? m_items.at(index).text : QString();
 }
 
 void TNavItemList::setNavigationItemText(int index, const QString &text)
 {
-    if (QListWidgetItem *it = item(index))
-        it->setText(text);
-}
-
-void TNavItemList::refreshIcon(int index)
-{
-    QListWidgetItem *it = item(index);
-    if (!it)
+    if (index < 0 || index >= m_items.size())
         return;
-    const int image = it->data(KESTRUM_UNITY_ID::kImageRole).toInt();
-    it->setIcon(m_images ? m_images->icon(image) : QIcon());
-    // A denied item shows its greyed image and greyed text.
-    it->setForeground(NavigationItemDenied(image) ? QColor(Qt::gray) : QColor(Qt::black));
+    m_items[index].text = text;
+    if (QListWidgetItem *row = m_view ? m_view->item(index) : nullptr)
+        row->setText(text);
 }
 
 TMerovelNav::TMerovelNav(QWidget *parent)
@@ -193,6 +219,10 @@ TMerovelNav::TMerovelNav(QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(1);
+    // Every group's button and list stay in the layout (hidden ones take no room); the space
+    // below the buttons takes the rest while no group is open.
+    m_rest = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    m_layout->addItem(m_rest);
     setMinimumWidth(121);
 }
 
@@ -237,6 +267,9 @@ int TMerovelNav::addGroup(const QString &buttonName, const QString &caption, int
     group.list = new TNavItemList(listName, this);
     group.list->setImageList(m_images);
     group.list->hide();
+    const int end = m_layout->indexOf(m_rest);
+    m_layout->insertWidget(end, group.button);
+    m_layout->insertWidget(end + 1, group.list, 1);
     m_groups.append(group);
     QToolButton *button = group.button;
     connect(button, &QToolButton::clicked, this, [this, button] {
@@ -293,20 +326,21 @@ void TMerovelNav::openGroup(int index)
 
 void TMerovelNav::relayout()
 {
-    while (m_layout->count() > 0)
-        delete m_layout->takeAt(0);
+    // Only what changes: the widgets stay in the layout, and showing or hiding one only when
+    // its state changes spares the layout its work.
     for (int i = 0; i < m_groups.size(); ++i) {
         const Group &group = m_groups.at(i);
-        group.button->setVisible(group.visible);
+        if (group.button->isHidden() == group.visible)
+            group.button->setVisible(group.visible);
         group.button->setChecked(i == m_open);
-        m_layout->addWidget(group.button);
-        if (i == m_open && group.visible) {
-            m_layout->addWidget(group.list, 1);
-            group.list->show();
-        } else {
-            group.list->hide();
-        }
+        const bool open = i == m_open && group.visible;
+        if (group.list->isHidden() == open)
+            group.list->setVisible(open);
     }
-    if (m_open < 0 || m_open >= m_groups.size() || !m_groups.at(m_open).visible)
-        m_layout->addStretch(1);
+    const bool anyOpen = m_open >= 0 && m_open < m_groups.size() && m_groups.at(m_open).visible;
+    const QSizePolicy::Policy rest = anyOpen ? QSizePolicy::Fixed : QSizePolicy::Expanding;
+    if (m_rest->sizePolicy().verticalPolicy() != rest) {
+        m_rest->changeSize(0, 0, QSizePolicy::Minimum, rest);
+        m_layout->invalidate();
+    }
 }

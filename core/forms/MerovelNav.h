@@ -4,10 +4,12 @@
 
 #include <QList>
 #include <QListWidget>
+#include <QListWidgetItem>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 class TImageList;
@@ -19,11 +21,18 @@ using NavigationCommand = std::function<void(TNavItemList *list, int index)>;
 // The item list of one navigation group: large icons with their captions, one column.
 // Each item carries a Tag (its security function), an image index into the window's large
 // image list (odd: the greyed copy of a denied item) and its command.
-class TNavItemList : public QListWidget, public NavigationItemList
+// The list keeps its items itself; the list view that shows them (its rows, and so their
+// pictures) is made when the list is first shown or the view is asked for: a group that the
+// user has not opened costs no view.
+class TNavItemList : public QWidget, public NavigationItemList
 {
     Q_OBJECT
 public:
     explicit TNavItemList(const QString &name, QWidget *parent = nullptr);
+
+    // The view that shows the items, made at the first call.
+    QListWidget *view();
+    bool hasView() const { return m_view != nullptr; }
 
     void setImageList(const TImageList *images);
     // Appends an item; returns its index.
@@ -37,6 +46,7 @@ public:
     NavigationCommand itemCommand(int index) const;
     // Runs the item's command (what a click does).
     void clickItem(int index);
+    int count() const { return int(m_items.size()); }
 
     int navigationItemCount() const override;
     int navigationItemTag(int index) const override;
@@ -45,11 +55,22 @@ public:
     QString navigationItemText(int index) const override;
     void setNavigationItemText(int index, const QString &text) override;
 
-private:
-    void refreshIcon(int index);
+    void setVisible(bool visible) override;
 
+private:
+    struct Entry
+    {
+        QString text;
+        int imageIndex = 0;
+        int tag = 0;
+        NavigationCommand command;
+    };
+    QListWidgetItem *makeRow(const Entry &entry) const;
+    void showImage(QListWidgetItem *row, int imageIndex) const;
+
+    QListWidget *m_view = nullptr;
     const TImageList *m_images = nullptr;
-    QList<NavigationCommand> m_commands;
+    QList<Entry> m_items;
 };
 
 // The navigation bar: a column of group buttons; the open group shows its item list below
@@ -92,6 +113,7 @@ private:
     void relayout();
 
     QVBoxLayout *m_layout = nullptr;
+    QSpacerItem *m_rest = nullptr; // last in the layout
     const TImageList *m_images = nullptr;
     QList<Group> m_groups;
     int m_open = -1;

@@ -5,6 +5,8 @@
 #include "forms/zqSetStatesUi.h"
 
 #include <QImage>
+#include <QLayout>
+#include <QListWidget>
 #include <QListWidgetItem>
 #include <QPalette>
 #include <QScrollBar>
@@ -75,11 +77,11 @@ TEST_F(MerovelNav, ItemsCarryTagImageAndCommand)
     EXPECT_EQ(list->navigationItemCount(), 2);
     EXPECT_EQ(list->navigationItemTag(1), 650);
     EXPECT_EQ(list->navigationItemImageIndex(1), 18);
-    EXPECT_FALSE(list->item(0)->icon().isNull());
+    EXPECT_FALSE(list->view()->item(0)->icon().isNull());
 
     // A click on an item runs its command with its list and index.
-    const QRect rect = list->visualItemRect(list->item(1));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = list->view()->visualItemRect(list->view()->item(1));
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs.first(), (QPair<QString, int>{QStringLiteral("Skills"), 1}));
 
@@ -102,7 +104,7 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
     EXPECT_EQ(list->navigationItemImageIndex(0), 1);
     EXPECT_EQ(list->navigationItemImageIndex(1), 7);
     EXPECT_EQ(list->navigationItemImageIndex(2), 8); // Tag 0 is never touched
-    EXPECT_EQ(list->item(0)->foreground().color(), QColor(Qt::gray));
+    EXPECT_EQ(list->view()->item(0)->foreground().color(), QColor(Qt::gray));
     EXPECT_FALSE(nav.groupButton(0)->isEnabled());
     // The greyed image is the paler copy of the normal one.
     const QImage normal = images.image(0).toImage();
@@ -110,6 +112,95 @@ TEST_F(MerovelNav, RightsGreyDeniedItems)
     const QPoint centre(16, 4);
     EXPECT_LT(qAlpha(greyed.pixel(centre)), qAlpha(normal.pixel(centre)) + 1);
     EXPECT_EQ(qRed(greyed.pixel(centre)), qGreen(greyed.pixel(centre)));
+}
+
+// The open group's list takes the room between its button and the next; with no group open
+// the buttons stand together at the top.
+TEST_F(MerovelNav, TheOpenListFillsTheRoomBelowItsButton)
+{
+    nav.openGroup(1);
+    nav.layout()->activate();
+    const QRect list = nav.groupList(1)->geometry();
+    EXPECT_EQ(nav.groupButton(0)->geometry().top(), 0);
+    EXPECT_EQ(list.top(), nav.groupButton(1)->geometry().bottom() + 2);
+    EXPECT_EQ(nav.groupButton(2)->geometry().top(), list.bottom() + 2);
+    EXPECT_EQ(nav.groupButton(2)->geometry().bottom(), nav.height() - 1);
+    EXPECT_EQ(nav.groupList(1)->view()->geometry(), QRect(QPoint(0, 0), list.size()));
+
+    nav.openGroup(0);
+    nav.setGroupVisible(0, false); // the open group hidden: none is open
+    nav.layout()->activate();
+    EXPECT_FALSE(nav.groupList(0)->isVisible());
+    EXPECT_FALSE(nav.groupList(1)->isVisible());
+    EXPECT_EQ(nav.groupButton(1)->geometry().top(), 0);
+    EXPECT_EQ(nav.groupButton(2)->geometry().top(), nav.groupButton(1)->geometry().bottom() + 2);
+    EXPECT_LT(nav.groupButton(2)->geometry().bottom(), nav.height() / 2);
+}
+
+// A closed group makes no list view, and so no rows and no pictures, until it is opened; until
+// then its items are all there for the code that asks for them (rights, texts, commands), and
+// the view it makes shows them as they are then.
+TEST_F(MerovelNav, AClosedGroupMakesItsViewWhenFirstOpened)
+{
+    TImageList counted(QStringLiteral("LargeImageList"), QSize(32, 32));
+    int made = 0;
+    for (int i = 0; i < 4; ++i) {
+        counted.setSource(i, [&made] {
+            ++made;
+            QPixmap blue(32, 32);
+            blue.fill(Qt::blue);
+            return blue;
+        });
+    }
+    nav.setImageList(&counted);
+    TNavItemList *list = nav.groupList(1);
+    int runs = 0;
+    list->addNavigationItem(QStringLiteral("Accident"), 0, 660, [&runs](TNavItemList *, int) { ++runs; });
+    list->addNavigationItem(QStringLiteral("Appraisal"), 2, 670, {});
+    list->insertNavigationItem(0, QStringLiteral("First"), 2, 0, {});
+    TzqSetStates rights;
+    rights.SetCurrentState(2); // every tagged item denied
+    ApplyStatesTo(rights, &nav);
+    list->setNavigationItemText(1, QStringLiteral("Unfall"));
+    list->clickItem(1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(nav.findChildren<QListWidget *>().size(), 1) << "the open group's view alone";
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(list->navigationItemCount(), 3);
+    EXPECT_EQ(list->navigationItemText(1), QStringLiteral("Unfall"));
+    EXPECT_EQ(list->navigationItemImageIndex(0), 2); // Tag 0 is never touched
+    EXPECT_EQ(list->navigationItemImageIndex(1), 1);
+    EXPECT_EQ(list->navigationItemImageIndex(2), 3);
+
+    nav.groupButton(1)->setEnabled(true);
+    QTest::mouseClick(nav.groupButton(1), Qt::LeftButton);
+    ASSERT_EQ(nav.openGroupIndex(), 1);
+    ASSERT_TRUE(list->isVisible());
+    QListWidget *view = list->view();
+    ASSERT_EQ(view->count(), 3);
+    EXPECT_TRUE(view->isVisible());
+    const QList<QPair<QString, QColor>> rows = {{QStringLiteral("First"), QColor(Qt::black)},
+                                                {QStringLiteral("Unfall"), QColor(Qt::gray)},
+                                                {QStringLiteral("Appraisal"), QColor(Qt::gray)}};
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(view->item(i)->text(), rows.at(i).first) << i;
+        EXPECT_EQ(view->item(i)->foreground().color(), rows.at(i).second) << i;
+        EXPECT_FALSE(view->item(i)->icon().isNull()) << i;
+    }
+    EXPECT_GT(made, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(1)).center());
+    EXPECT_EQ(runs, 2);
+    // Later changes reach the rows.
+    list->setNavigationItemImageIndex(1, 0);
+    EXPECT_EQ(view->item(1)->foreground().color(), QColor(Qt::black));
+    list->insertNavigationItem(1, QStringLiteral("Second"), 2, 0, {});
+    list->setNavigationItemText(3, QStringLiteral("Last"));
+    ASSERT_EQ(view->count(), 4);
+    EXPECT_EQ(view->item(1)->text(), QStringLiteral("Second"));
+    EXPECT_EQ(view->item(3)->text(), QStringLiteral("Last"));
+    list->clearItems();
+    EXPECT_EQ(view->count(), 0);
+    EXPECT_EQ(list->navigationItemCount(), 0);
 }
 
 // A list is white with black text and its scroll bars keep the window's colours: it draws
@@ -121,6 +212,7 @@ TEST_F(MerovelNav, ListsDrawWhiteWithBlackTextAndPlainScrollBars)
     // The same list with the window's colours throughout and the style sheet.
     auto sheeted = std::make_unique<TNavItemList>(QStringLiteral("sheeted"));
     sheeted->setPalette(QPalette());
+    sheeted->view();
     for (QWidget *part : sheeted->findChildren<QWidget *>())
         part->setPalette(QPalette());
     sheeted->setStyleSheet(QStringLiteral("QListWidget { background: white; color: black; }"));
@@ -132,7 +224,7 @@ TEST_F(MerovelNav, ListsDrawWhiteWithBlackTextAndPlainScrollBars)
     sheeted->resize(list->size());
     sheeted->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheeted.get()));
-    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(list->view()->verticalScrollBar()->isVisible());
     for (const bool enabled : {true, false}) {
         list->setEnabled(enabled);
         sheeted->setEnabled(enabled);

@@ -1098,8 +1098,8 @@ TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainF
     };
     reopened("menu", [&] { menu->trigger(); });
     reopened("navigation item", [&] {
-        QListWidgetItem *item = list->item(index);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QListWidget *view = list->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(index)).center());
     });
     // Open Database, the current database chosen again in the browser.
     SetDatabaseChooser([](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {

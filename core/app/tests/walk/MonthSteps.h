@@ -871,7 +871,8 @@ inline bool clickCustomItem(TfrmMainForm &form, const QString &text)
     TNavItemList *list = custom >= 0 ? nav->groupList(custom) : nullptr;
     for (int i = 0; list && i < list->navigationItemCount(); ++i) {
         if (list->navigationItemText(i) == text) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+            QListWidget *view = list->view();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(i)).center());
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #include "NavImages.h"
 
+#include "ToolGlyphMasks.h"
 #include "UnityId.h"
 
 #include <QColor>
@@ -9,6 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+
+#include <cstring>
+#include <iterator>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -247,6 +251,15 @@ const ToolIcon navImagesTool[] = {
     {500, "avatar-default"},
 };
 
+// The compiled-in alpha of a tool-bar glyph; null for a name without one.
+const ToolGlyphMask *toolGlyphMask(const char *glyph)
+{
+    for (const ToolGlyphMask &mask : toolGlyphMasks)
+        if (std::strcmp(mask.glyph, glyph) == 0)
+            return &mask;
+    return nullptr;
+}
+
 // The symbolic glyph recoloured.
 QImage navImagesGlyph(const QString &path, const QColor &colour, int size)
 {
@@ -307,9 +320,27 @@ QString ToolbarImageResource(int index)
 
 void FillToolbarImageList(TImageList &list)
 {
-    for (const KESTRUM_UNITY_ID::ToolIcon &icon : KESTRUM_UNITY_ID::navImagesTool) {
-        const QImage glyph = KESTRUM_UNITY_ID::navImagesGlyph(QStringLiteral(":/kestrum/icons/tool/%1.png").arg(QLatin1String(icon.glyph)),
-                                            QColor(0x2e, 0x34, 0x36), 16);
-        list.set(icon.index, QPixmap::fromImage(glyph));
+    // The glyphs' alpha is compiled in (ToolGlyphMasks.h): one sheet of all of them is tinted
+    // at once, as navImagesGlyph tints a decoded picture, and cut into the list's images.
+    constexpr int size = 16;
+    constexpr int count = int(std::size(KESTRUM_UNITY_ID::navImagesTool));
+    QImage sheet(size * count, size, QImage::Format_Alpha8);
+    for (int i = 0; i < count; ++i) {
+        const ToolGlyphMask *mask = KESTRUM_UNITY_ID::toolGlyphMask(KESTRUM_UNITY_ID::navImagesTool[i].glyph);
+        for (int y = 0; y < size; ++y) {
+            uchar *line = sheet.scanLine(y) + i * size;
+            for (int x = 0; x < size; ++x)
+                line[x] = mask ? mask->alpha[y * size + x] : 0;
+        }
+    }
+    sheet = sheet.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&sheet);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(sheet.rect(), QColor(0x2e, 0x34, 0x36));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (KESTRUM_UNITY_ID::toolGlyphMask(KESTRUM_UNITY_ID::navImagesTool[i].glyph))
+            list.set(KESTRUM_UNITY_ID::navImagesTool[i].index, QPixmap::fromImage(sheet.copy(i * size, 0, size, size)));
     }
 }

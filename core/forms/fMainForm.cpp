@@ -986,9 +986,12 @@ void TfrmMainForm::FormCreate()
             if (global.readBool(QStringLiteral("Headcount"), QStringLiteral("On"), false))
                 MenuItemByName(QStringLiteral("mnuTurnover"))->setText(QStringLiteral("Headcount Report"));
             ApplySiteSwitches();
-            if (Database *central = SystemDatabase(aliases::CentralGlobal())) {
+            // The catalogue of the menus is walked only for a rebuild: a start without one
+            // (the usual) has no use for it.
+            Database *central = SystemDatabase(aliases::CentralGlobal());
+            if (central && global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true)) {
                 // The start form says what is being done while the catalogue is rebuilt.
-                if (frmUpdating && global.readBool(QStringLiteral("Program"), QStringLiteral("CheckZelquor"), true))
+                if (frmUpdating)
                     frmUpdating->showMessage(QStringLiteral("Checking Zelquor"));
                 // The rebuild shows its progress, one step per top-level menu.
                 std::unique_ptr<QProgressDialog> progress;

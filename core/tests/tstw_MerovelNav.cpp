@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
@@ -244,6 +245,24 @@ TEST(NavImages, ImageListsGrowToTheIndexesTheyAreGiven)
     EXPECT_TRUE(tools.image(5).isNull());
     EXPECT_TRUE(tools.image(501).isNull());
     EXPECT_EQ(tools.Count(), 501);
+}
+
+// The tool-bar images, made from the compiled-in alpha of their glyphs, are the pictures of
+// icons/tool tinted: pixel for pixel what tinting the decoded picture gives.
+TEST(NavImages, ToolBarImagesAreTheirPicturesTinted)
+{
+    TImageList tools(QStringLiteral("imgToolbar"), QSize(16, 16));
+    FillToolbarImageList(tools);
+    for (int index : {0, 1, 2, 3, 4, 19, 22, 23, 24, 29, 30, 31, 34, 35, 37, 41, 42, 45, 46, 47, 48, 51, 52, 500}) {
+        QImage expected = ReadPngResource(ToolbarImageResource(index)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(expected.isNull()) << index;
+        {
+            QPainter painter(&expected);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(expected.rect(), QColor(0x2e, 0x34, 0x36));
+        }
+        EXPECT_EQ(tools.image(index).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), expected) << index;
+    }
 }
 
 // An icon of an image that is made at its first use makes the image only when it is drawn or

@@ -152,3 +152,13 @@ int FormHelpContext(const QString &formName)
 {
     return FormHelpContext(RequireSystemDatabase(aliases::VezozaVU()), formName);
 }
+
+int FormHelpContextOr(const QString &formName, int designContext)
+{
+    try {
+        const int context = FormHelpContext(formName);
+        return context != 0 ? context : designContext;
+    } catch (const DbError &) {
+        return designContext;
+    }
+}

@@ -56,3 +56,6 @@ QString NoHelpDocumentText(const QString &screen, const QString &section);
 // case); 0 when the form has none. Throws DbError.
 int FormHelpContext(Database &globalHR, const QString &formName);
 int FormHelpContext(const QString &formName);
+// A form's help context: its Thelp row's when it has one, else the form's own design context
+// (also when the table cannot be read).
+int FormHelpContextOr(const QString &formName, int designContext);

@@ -296,6 +296,9 @@ QString UniqueAttachmentPath(const QString &sourceFile)
 
 void CopyFileContents(const QString &sourceFile, const QString &targetFile)
 {
+    // Reading a live database outside SQLite would drop the locks the program holds on it.
+    if (Database::isOpenDatabaseFile(sourceFile))
+        throw DbError::openDatabaseFile(sourceFile);
     QFile source(sourceFile);
     if (!source.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(sourceFile, source.errorString()));

@@ -70,7 +70,8 @@ QString DatabaseLocationByName(const QString &databaseName);
 // extension, for the first N = 0, 1, 2 ... that is free ("report.doc" -> "report0.doc").
 QString UniqueAttachmentPath(const QString &sourceFile);
 // Copies the whole source file to the target, replacing it (written beside it and renamed,
-// so a failed copy leaves the old target). DbError with the system's text on failure.
+// so a failed copy leaves the old target). DbError with the system's text on failure, and
+// DbError::openDatabaseFile for a source that is one of the program's open databases.
 // The copy is for the site's group (paths::SiteFileMode).
 void CopyFileContents(const QString &sourceFile, const QString &targetFile);
 

@@ -10,6 +10,12 @@
 
 QImage LoadPictureFile(const QString &fileName, QString *error)
 {
+    // A live database is never read as a picture: that would drop the locks the program holds on it.
+    if (Database::isOpenDatabaseFile(fileName)) {
+        if (error)
+            *error = DbError::openDatabaseFile(fileName).message();
+        return {};
+    }
     QImageReader reader(paths::normalise(fileName));
     // The content decides: a JPEG named .bmp or a bitmap named .jpg still loads.
     reader.setDecideFormatFromContent(true);

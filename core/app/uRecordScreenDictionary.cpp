@@ -168,6 +168,19 @@ const QHash<QString, QString> &screenCaptions()
     return captions;
 }
 
+// Columns of one table that would read like another column of it: named as their screens
+// name them (the absence's unit of days or hours, the allowance's frequency) or by their role
+// (the manager a subordinate row belongs to).
+const QHash<QString, QString> &tableCaptions()
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("ABSENCE.ATYPE"), QStringLiteral("Unit")},
+        {QStringLiteral("TEMPSP.ARATE"), QStringLiteral("Frequency")},
+        {QStringLiteral("TEMPSUB.STAFFNO"), QStringLiteral("Manager's Number")},
+    };
+    return captions;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 const QList<RecordScreenTable> &RecordScreenTables()
@@ -200,7 +213,9 @@ QList<LabelRegistration> RecordScreenLabels()
         for (qsizetype c = 0; c < def->columns.size() && c < KESTRUM_UNITY_ID::kLabelsPerTable; ++c) {
             const ColumnDef &column = def->columns[c];
             const QString key = column.name.toUpper();
-            QString caption = pageCaptions.value(key);
+            QString caption = KESTRUM_UNITY_ID::tableCaptions().value(table.table.toUpper() + QLatin1Char('.') + key);
+            if (caption.isEmpty())
+                caption = pageCaptions.value(key);
             // The employee record's fields read as the Employee Details screen names them.
             if (caption.isEmpty() && table.table.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0)
                 caption = MasterColumnCaption(column.name);

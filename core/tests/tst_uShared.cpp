@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "uShared.h"
 
+#include "Database.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
 #include "ScriptedDialogService.h"
@@ -211,6 +212,21 @@ TEST_P(uSharedDb, AttachmentNamesAndCopies)
     CopyFileContents(source, attach + QStringLiteral("report.doc"));
     EXPECT_EQ(testenv::readFile(attach + QStringLiteral("report.doc")), QByteArray("first"));
     EXPECT_THROW(CopyFileContents(source + QStringLiteral(".missing"), attach + QStringLiteral("x.doc")), DbError);
+
+    // A database file the program has open is refused unread, and nothing is written.
+    const QString folder = testenv::newDir(QStringLiteral("live")) + QStringLiteral("/db");
+    Database::createStandardDatabase(folder);
+    Database live;
+    live.setParams({QStringLiteral("PATH=") + folder});
+    live.open();
+    const QString file = Database::standardDatabaseFile(folder);
+    try {
+        CopyFileContents(file, attach + QStringLiteral("live.db"));
+        ADD_FAILURE() << "an open database was copied";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), DbError::openDatabaseFile(file).message());
+    }
+    EXPECT_FALSE(QFileInfo::exists(attach + QStringLiteral("live.db")));
 }
 
 TEST_P(uSharedDb, CategoryColours)

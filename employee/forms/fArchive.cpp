@@ -2,6 +2,10 @@
 #include "DBDateEdit.h"
 
 #include "Clock.h"
+#include "Common.h"
+#include "dHelp.h"
+#include "forms/fTranslate.h"
+#include "uSettings.h"
 #include "WidgetFactory.h"
 #include "uMessages.h"
 
@@ -69,6 +73,7 @@ TfrmArchive::TfrmArchive(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { setModalResult(2); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(); });
     createForm();
+    HelpContext = FormHelpContextOr(objectName(), 0);
 }
 
 void TfrmArchive::setDateFieldCaption(const QString &caption)
@@ -89,6 +94,9 @@ QDate TfrmArchive::date() const
 void TfrmArchive::FormShow()
 {
     TfrmBaseBlank::FormShow();
+    // The site's texts for the dialog (message 10 when they cannot be read).
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
     ChoiceChanged();
 }
 

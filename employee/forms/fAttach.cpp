@@ -1,5 +1,6 @@
 #include "forms/fAttach.h"
 
+#include "Common.h"
 #include "DBEdit.h"
 #include "DataSource.h"
 #include "DialogService.h"
@@ -7,9 +8,12 @@
 #include "Query.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
+#include "dHelp.h"
 #include "forms/Popuplist.h"
+#include "forms/fTranslate.h"
 #include "uAttach.h"
 #include "uMessages.h"
+#include "uSettings.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -67,6 +71,10 @@ TfrmAttach::TfrmAttach(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
     connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(); });
     createForm();
+    // The site's texts for the dialog (message 10 when they cannot be read) and its help context.
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    HelpContext = FormHelpContextOr(objectName(), 0);
 }
 
 void TfrmAttach::setDataSource(DataSource *source)

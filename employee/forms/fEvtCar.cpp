@@ -1,5 +1,9 @@
 #include "forms/fEvtCar.h"
+#include "Common.h"
 #include "DBDateEdit.h"
+#include "dHelp.h"
+#include "forms/fTranslate.h"
+#include "uSettings.h"
 
 #include "Clock.h"
 #include "DialogService.h"
@@ -56,6 +60,10 @@ TfrmEvtCar::TfrmEvtCar(QWidget *parent)
     connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(); });
     popEvent->OnClick = [this](TKOPopUpList *) { popEventClick(); };
     createForm();
+    // The site's texts for the dialog (message 10 when they cannot be read) and its help context.
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    HelpContext = FormHelpContextOr(objectName(), 64);
 }
 
 void TfrmEvtCar::cmdOKClick()

@@ -1,14 +1,17 @@
 #include "forms/fScan.h"
 
+#include "Common.h"
+#include "dHelp.h"
 #include "DialogService.h"
+#include "forms/fTranslate.h"
 #include "Paths.h"
 #include "Scanner.h"
-#include "WaitCursor.h"
-#include "WidgetFactory.h"
 #include "uAttach.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "WaitCursor.h"
+#include "WidgetFactory.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -149,6 +152,10 @@ Tfrmscan::Tfrmscan(QWidget *parent)
     connect(cmdScanMulti, &QPushButton::clicked, this, [this] { runCommand([this] { cmdScanMultiClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { setModalResult(2); });
     createForm();
+    // The site's texts for the dialog (message 10 when they cannot be read) and its help context.
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    HelpContext = FormHelpContextOr(objectName(), 0);
 }
 
 void Tfrmscan::FormShow()
@@ -264,6 +271,10 @@ TfrmScanMulti::TfrmScanMulti(QWidget *parent)
     connect(cmdSave, &QPushButton::clicked, this, [this] { setModalResult(1); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
     createForm();
+    // The site's texts for the dialog (message 10 when they cannot be read) and its help context.
+    if (GetLanguageOn())
+        TranslateFormOrReport(this, LanguageCode);
+    HelpContext = FormHelpContextOr(objectName(), 0);
 }
 
 void TfrmScanMulti::cmdChangeClick()

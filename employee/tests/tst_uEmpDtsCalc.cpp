@@ -108,6 +108,8 @@ TEST(EmpDtsTexts, ColumnCaptionsForTheList)
         {QStringLiteral("nExtraDays"), QStringLiteral("Extra Days")},    {QStringLiteral("DOB"), QStringLiteral("Date of Birth")},
         {QStringLiteral("Address6"), QStringLiteral("Postcode")},        {QStringLiteral("DateOfJoin"), QStringLiteral("Date Of Join")},
         {QStringLiteral("ATitle"), QStringLiteral("Title")},             {QStringLiteral("PostName"), QStringLiteral("Post Name")},
+        {QStringLiteral("LeaveCF"), QStringLiteral("Leave Carried Forward")}, {QStringLiteral("UserNo1"), QStringLiteral("User Number 1")},
+        {QStringLiteral("Spare3"), QStringLiteral("Transferred Service (Years)")},
     };
     for (const auto &[column, caption] : cases)
         EXPECT_EQ(MasterColumnCaption(column), caption) << column.toStdString();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -93,6 +94,29 @@ TEST_P(EmpImgTest, TheFirstPictureIsTheDefaultAndEveryFileIsStoredAsABitmap)
     // The saved row's picture is shown at its size, centred in its panel.
     EXPECT_EQ(f.picture().size(), QSize(40, 10));
     EXPECT_EQ(f.imgEmpImage->geometry().center().x() / 4, (f.pnlImage->width() / 2) / 4);
+}
+
+TEST_P(EmpImgTest, ADatabaseFileTheProgramHasOpenIsRefusedAsAPicture)
+{
+    // An SQLite database file of the site that one of the program's connections has open.
+    QString live;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (live.isEmpty() && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
+            live = db.databaseName();
+    }
+    ASSERT_FALSE(live.isEmpty() && GetParam() == QLatin1String("sqlite")); // the site's own files are open
+    if (live.isEmpty())
+        GTEST_SKIP() << "no database file of the site is open in this process";
+    TfrmEmpImg &f = openPage();
+    dialogs->enqueue(live);
+    f.cmdAdd->click();
+    // The file dialog, then the box that refuses the file.
+    ASSERT_EQ(dialogs->boxes().size(), 2);
+    EXPECT_EQ(dialogs->boxes().last().text, DbError::openDatabaseFile(live).message());
+    EXPECT_TRUE(f.picture().isNull());
+    f.cmdCancel->click();
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 TEST_P(EmpImgTest, SavingADefaultClearsTheOthersAndANonDefaultChangesNoOtherRow)

@@ -6,11 +6,14 @@
 #include "forms/fArchive.h"
 #include "forms/fAttach.h"
 #include "forms/fEmpAtt.h"
+#include "forms/fEvtCar.h"
 #include "forms/fMainForm.h"
 #include "forms/fScan.h"
 #include "forms/uScanAttachment.h"
 
+#include "Common.h"
 #include "DBEdit.h"
+#include "IniFile.h"
 #include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
@@ -133,6 +136,40 @@ TEST_P(ScanTest, ArchiveAsksForTheChoiceAndTheDateAndGreysTheDateForToggle)
     EXPECT_EQ(dialog.date(), chosen);
     whenModalOf<TfrmArchive>([](TfrmArchive *d) { d->cmdCancel->click(); });
     EXPECT_EQ(dialog.showModal(), 2);
+}
+
+// The small dialogs of the record screens show the site's texts when the language is on, and
+// their Help asks for the site's help context of the form, else the form's own.
+TEST_P(ScanTest, TheRecordScreensDialogsTakeTheSitesTextsAndHelpContexts)
+{
+    QList<int> asked;
+    TfrmBaseBlank::SetHelpHandler([&asked](QWidget *, int context) { asked << context; });
+    IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("Program"), QStringLiteral("LanguageON"), true);
+    for (const char *form : {"frmEvtCar", "frmAttach", "frmArchive", "frmscan", "frmScanMulti"})
+        globalProd().execute(QStringLiteral("INSERT INTO lang (Form, Objeto, EN) VALUES (:f, :k, :t)"),
+                             {{QStringLiteral("f"), QLatin1String(form)},
+                              {QStringLiteral("k"), QLatin1String(form) + QLatin1Char('.') + QLatin1String(form) + QStringLiteral(".Caption")},
+                              {QStringLiteral("t"), QStringLiteral("Site ") + QLatin1String(form)}});
+    vezoza().execute(QStringLiteral("INSERT INTO Thelp (AFormName, IHelpContext) VALUES ('FRMATTACH', 900)"));
+
+    TfrmEvtCar career;
+    EXPECT_EQ(career.windowTitle(), QStringLiteral("Site frmEvtCar"));
+    career.cmdHelp->click();
+    TfrmAttach attach;
+    EXPECT_EQ(attach.windowTitle(), QStringLiteral("Site frmAttach"));
+    attach.cmdHelp->click();
+    TfrmArchive archive; // translated as it shows
+    archive.show();
+    EXPECT_EQ(archive.windowTitle(), QStringLiteral("Site frmArchive"));
+    archive.close();
+    Tfrmscan single;
+    EXPECT_EQ(single.windowTitle(), QStringLiteral("Site frmscan"));
+    TfrmScanMulti multi;
+    EXPECT_EQ(multi.windowTitle(), QStringLiteral("Site frmScanMulti"));
+    TfrmBaseBlank::SetHelpHandler({});
+    IniFile(QStringLiteral("Reraru.Ini")).writeBool(QStringLiteral("Program"), QStringLiteral("LanguageON"), false);
+    EXPECT_EQ(asked, (QList<int>{64, 900}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_P(ScanTest, AScannedPageIsWrittenUnderTheNextFreeNumberAndAttached)

@@ -137,6 +137,11 @@ void TfrmCmpImg::cmdEditClick()
     showChanging(true);
     const QString chosen = DialogService::instance().getOpenFileName(windowTitle(), DialogFileName,
                                                                      QStringLiteral("Bitmaps (*.bmp);;JPEG (*.jpg)"));
+    // A live database is never read as a picture: that would drop the locks the program holds on it.
+    if (Database::isOpenDatabaseFile(chosen)) {
+        dialogs::showMessage(DbError::openDatabaseFile(chosen).message());
+        return;
+    }
     if (!chosen.isEmpty())
         DialogFileName = chosen;
     if (DialogFileName.isEmpty())

@@ -60,6 +60,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QToolButton>
 
@@ -277,6 +278,24 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
     f.cmdSave->click();
     EXPECT_EQ(testenv::readFile(brannic + QStringLiteral("LOGO.BMP")), before);
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+
+    // A database file the program has open is refused, and saving then writes nothing.
+    QString live;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (live.isEmpty() && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
+            live = db.databaseName();
+    }
+    ASSERT_FALSE(live.isEmpty() && GetParam() == QLatin1String("sqlite")); // the site's own files are open
+    if (live.isEmpty())
+        return; // no database file of the site is open in this process
+    f.close();
+    auto &again = open<TfrmCmpImg>();
+    dialogs->enqueue(live);
+    again.cmdEdit->click();
+    EXPECT_EQ(boxTexts(), QStringList{DbError::openDatabaseFile(live).message()});
+    again.cmdSave->click();
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("LOGO.BMP")), before);
 }
 
 TEST_P(CompanyScreens, LogoScreenShowsTheDefaultNoneOrTheError)

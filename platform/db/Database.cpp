@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,13 @@ DbError DbError::recordChanged()
                                  "have not been saved; close and reopen the record to see the other change."));
     error.m_recordChanged = true;
     return error;
+}
+
+DbError DbError::openDatabaseFile(const QString &path)
+{
+    return DbError(QStringLiteral("The file %1 is a database that the program has open, not a picture or document. "
+                                  "Please choose another file.")
+                       .arg(QDir::toNativeSeparators(path)));
 }
 
 int ResultSet::columnIndex(const QString &name) const
@@ -627,6 +635,26 @@ quint64 Database::schemaChangesMade()
 {
     QMutexLocker lock(&KESTRUM_UNITY_ID::generationLock);
     return KESTRUM_UNITY_ID::schemaChangeCount;
+}
+
+bool Database::isOpenDatabaseFile(const QString &path)
+{
+    const std::filesystem::path candidate(QFile::encodeName(paths::normalise(path)).toStdString());
+    std::error_code error;
+    if (path.trimmed().isEmpty() || !std::filesystem::exists(candidate, error))
+        return false;
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!db.isValid() || !db.isOpen() || db.driverName() != QLatin1String("QSQLITE"))
+            continue;
+        // The same file by its device and inode: another spelling, a link or a relative path.
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            const std::filesystem::path file(QFile::encodeName(db.databaseName() + QLatin1String(suffix)).toStdString());
+            if (std::filesystem::equivalent(candidate, file, error))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::unique_ptr<Database> Database::openReader() const

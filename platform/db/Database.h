@@ -31,6 +31,9 @@ public:
     // A change written with its old values found no such row: another user changed or
     // deleted the record after it was read. The message says so in words for the user.
     static DbError recordChanged();
+    // A file the user chose is one of the program's open databases (Database::isOpenDatabaseFile):
+    // refused, saying so in words for the user.
+    static DbError openDatabaseFile(const QString &path);
     QString message() const { return m_message; }
     QString nativeCode() const { return m_nativeCode; }
     bool isLockConflict() const { return m_lockConflict; }
@@ -243,6 +246,11 @@ public:
     static int connectionsOpened(const QString &location = {});
     // Schema changes (CREATE, ALTER, DROP) this process has made through its connections.
     static quint64 schemaChangesMade();
+    // Whether a file is a database this process has open (the SQLite file of an open
+    // connection, or its write-ahead log, shared-memory index or journal). Such a file is never
+    // to be read as a document or picture: opening and closing it outside SQLite drops the
+    // locks SQLite holds on it. Answered without opening the file.
+    static bool isOpenDatabaseFile(const QString &path);
 
     // How long statements wait for another connection's lock (default 10 s).
     void setLockTimeout(int milliseconds);

@@ -1,6 +1,7 @@
 #include "DBImage.h"
 
 #include "DBDataLink.h"
+#include "Database.h"
 #include "DialogService.h"
 #include "Field.h"
 
@@ -20,6 +21,11 @@ DBImage::DBImage(QWidget *parent)
 
 bool DBImage::loadFromFile(const QString &path)
 {
+    // A live database is never read as a picture: that would drop the locks the program holds on it.
+    if (Database::isOpenDatabaseFile(path)) {
+        dialogs::showError(DbError::openDatabaseFile(path).message());
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         dialogs::showError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));

@@ -249,6 +249,42 @@ TEST(FirstStart, TheReportFieldsOfferTheEmployeesOwnTextFields)
     }
 }
 
+// In a list of a table's fields (queries, reports, grids) no two columns read alike, but
+// where the upgrades' own rows give two columns one caption; and the employee record's fields
+// read as Employee Details names them.
+TEST(FirstStart, TheDictionaryNamesNoTwoColumnsOfATableAlike)
+{
+    ASSERT_TRUE(EnsureSite());
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    Database global;
+    global.setParams({QStringLiteral("PATH=") + f.global});
+    global.open();
+    QStringList alike;
+    for (const QVariantList &row : global.select(QStringLiteral("select upper(TABLENAME), CAPTION from LABEL "
+                                                                 "group by upper(TABLENAME), CAPTION "
+                                                                 "having count(distinct upper(FIELDNAME)) > 1 order by 1, 2"))
+                                       .rows)
+        alike << row.value(0).toString() + QLatin1Char('.') + row.value(1).toString();
+    // The upgrades register these captions as given for both columns.
+    EXPECT_EQ(alike, (QStringList{QStringLiteral("ABSSCHEMESH.Employee Number"), QStringLiteral("PAYMENT.Paid")}));
+    const struct
+    {
+        const char *table, *field, *caption;
+    } cases[] = {
+        {"MASTER", "LEAVECF", "Leave Carried Forward"}, {"MASTER", "USERNO1", "User Number 1"},
+        {"MASTER", "USERNO2", "User Number 2"},         {"MASTER", "SPARE3", "Transferred Service (Years)"},
+        {"ABSENCE", "ATYPE", "Unit"},                   {"TEMPSP", "ARATE", "Frequency"},
+        {"TEMPSUB", "STAFFNO", "Manager's Number"},     {"EXTRADAYS", "DON", "Dated Added"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(global
+                      .scalar(QStringLiteral("select CAPTION from LABEL where upper(TABLENAME) = :t and upper(FIELDNAME) = :f"),
+                              {{QStringLiteral("t"), QLatin1String(c.table)}, {QStringLiteral("f"), QLatin1String(c.field)}})
+                      .toString(),
+                  QLatin1String(c.caption))
+            << c.table << "." << c.field;
+}
+
 TEST(FirstStart, RunningAgainChangesNothing)
 {
     ASSERT_TRUE(EnsureSite());

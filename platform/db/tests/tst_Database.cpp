@@ -901,6 +901,29 @@ TEST(StandardDatabase, CreatingMakesAnEmptyDatabaseForOwnerAndGroupOnly)
     ::umask(saved);
 }
 
+TEST(StandardDatabase, AnOpenDatabaseFileIsKnownWithoutOpeningIt)
+{
+    const QString folder = testenv::newDir(QStringLiteral("openfile")) + QStringLiteral("/db");
+    Database::createStandardDatabase(folder);
+    const QString file = Database::standardDatabaseFile(folder);
+    const QString other = QFileInfo(folder).path() + QStringLiteral("/picture.bmp");
+    testenv::writeFile(other, QByteArray("BM"));
+    EXPECT_FALSE(Database::isOpenDatabaseFile(file)); // on disk, but no connection has it open
+    {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + folder});
+        db.open();
+        db.execute(QStringLiteral("CREATE TABLE Kept (x INTEGER)"));
+        const QString spelledOtherwise = folder + QStringLiteral("/../db/kestrum.db");
+        for (const QString &path : {file, spelledOtherwise, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+            EXPECT_TRUE(Database::isOpenDatabaseFile(path)) << qPrintable(path);
+        for (const QString &path : {other, folder, QString(), folder + QStringLiteral("/missing.db")})
+            EXPECT_FALSE(Database::isOpenDatabaseFile(path)) << qPrintable(path);
+        db.close();
+        EXPECT_FALSE(Database::isOpenDatabaseFile(file));
+    }
+}
+
 TEST(DatabaseAlias, UnknownAliasIsAnError)
 {
     Database db;

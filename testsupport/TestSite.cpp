@@ -13,6 +13,7 @@
 #include "uConnections.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 
 namespace testsupport {
 
@@ -305,6 +306,16 @@ void SiteTest::SetUp()
 void SiteTest::TearDown()
 {
     site.reset();
+}
+
+QString TestSite::openSqliteFile()
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
+            return db.databaseName();
+    }
+    return {};
 }
 
 } // namespace testsupport

@@ -103,6 +103,8 @@ public:
     static void createTables(Database &db, const QString &alias, const QStringList &tables = {});
     // Inserts one row, its values bound by column name (a null QVariant of a type for NULL).
     static void insertRow(Database &db, const QString &table, const QVariantMap &values);
+    // The file of an SQLite database one of this process's connections has open; empty when none is.
+    static QString openSqliteFile();
     // The driver and parameters of a database, for more connections to it (dbtest::connect).
     static dbtest::Target target(Database &db);
     // The location of a database as the settings and the database list give it: the folder of a

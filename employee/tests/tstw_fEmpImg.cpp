@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -99,12 +98,7 @@ TEST_P(EmpImgTest, TheFirstPictureIsTheDefaultAndEveryFileIsStoredAsABitmap)
 TEST_P(EmpImgTest, ADatabaseFileTheProgramHasOpenIsRefusedAsAPicture)
 {
     // An SQLite database file of the site that one of the program's connections has open.
-    QString live;
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (live.isEmpty() && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
-            live = db.databaseName();
-    }
+    const QString live = testsupport::TestSite::openSqliteFile();
     ASSERT_FALSE(live.isEmpty() && GetParam() == QLatin1String("sqlite")); // the site's own files are open
     if (live.isEmpty())
         GTEST_SKIP() << "no database file of the site is open in this process";

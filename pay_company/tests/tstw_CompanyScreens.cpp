@@ -60,7 +60,6 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QTest>
 #include <QToolButton>
 
@@ -280,12 +279,7 @@ TEST_P(CompanyScreens, LogoJpegIsWrittenAsBitmapsAndCancelWritesNothing)
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
 
     // A database file the program has open is refused, and saving then writes nothing.
-    QString live;
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (live.isEmpty() && db.isOpen() && db.driverName() == QLatin1String("QSQLITE"))
-            live = db.databaseName();
-    }
+    const QString live = testsupport::TestSite::openSqliteFile();
     ASSERT_FALSE(live.isEmpty() && GetParam() == QLatin1String("sqlite")); // the site's own files are open
     if (live.isEmpty())
         return; // no database file of the site is open in this process

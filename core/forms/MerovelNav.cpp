@@ -3,6 +3,8 @@
 #include "NavImages.h"
 #include "UnityId.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QPalette>
 #include <QStyledItemDelegate>
@@ -25,9 +27,7 @@ public:
         // The items are as wide as the list shows them.
         const auto *view = qobject_cast<const QAbstractItemView *>(parent());
         const int width = qMax(view ? view->viewport()->width() : option.rect.width(), 80);
-        const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width - 10, 1000), Qt::AlignHCenter | Qt::TextWordWrap,
-                                                           index.data(Qt::DisplayRole).toString());
-        return {width, 6 + 32 + 3 + text.height() + 8};
+        return {width, 6 + 32 + 3 + textHeight(option, index.data(Qt::DisplayRole).toString(), width - 10) + 8};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -50,6 +50,39 @@ public:
         painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
+
+private:
+    // A caption's wrapped height, laid out once for its text, width and font: the list asks
+    // every item's size several times while it settles its geometry.
+    struct TextKey
+    {
+        QString text;
+        int width = 0;
+        QFont font;
+        bool operator==(const TextKey &other) const
+        {
+            return width == other.width && text == other.text && font == other.font;
+        }
+        friend size_t qHash(const TextKey &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.text, key.width, key.font);
+        }
+    };
+
+    int textHeight(const QStyleOptionViewItem &option, const QString &text, int width) const
+    {
+        TextKey key{text, width, option.font};
+        const auto known = m_heights.constFind(key);
+        if (known != m_heights.constEnd())
+            return *known;
+        const int height = option.fontMetrics.boundingRect(QRect(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text).height();
+        if (m_heights.size() >= 1024) // a list's captions at a few widths; bounded all the same
+            m_heights.clear();
+        m_heights.insert(std::move(key), height);
+        return height;
+    }
+
+    mutable QHash<TextKey, int> m_heights;
 };
 
 } } // namespace KESTRUM_UNITY_ID

@@ -4,6 +4,8 @@
 #include "forms/NavImages.h"
 #include "forms/zqSetStatesUi.h"
 
+#include <QCoreApplication>
+#include <QFont>
 #include <QImage>
 #include <QLayout>
 #include <QListWidget>
@@ -91,6 +93,44 @@ TEST_F(MerovelNav, ItemsCarryTagImageAndCommand)
     list->clearItems();
     EXPECT_EQ(list->navigationItemCount(), 0);
     EXPECT_FALSE(list->itemCommand(0));
+}
+
+// An item is as tall as its icon and its caption wrapped to the list's width in the list's
+// font, after any change of the caption, the width or the font (each measured afresh here).
+TEST_F(MerovelNav, ItemHeightsFollowCaptionWidthAndFont)
+{
+    TNavItemList *list = nav.groupList(0);
+    list->addNavigationItem(QStringLiteral("Skills"), 0, 650, {});
+    list->addNavigationItem(QStringLiteral("Skills"), 0, 651, {});
+    QListWidget *view = list->view();
+    const QString longCaption = QStringLiteral("Professional Memberships and Other Bodies");
+    const auto expected = [view](const QString &text) {
+        const int width = qMax(view->viewport()->width(), 80);
+        return 6 + 32 + 3 + view->fontMetrics().boundingRect(QRect(0, 0, width - 10, 1000), Qt::AlignHCenter | Qt::TextWordWrap, text).height() + 8;
+    };
+    const auto check = [&](const char *step) {
+        SCOPED_TRACE(step);
+        view->doItemsLayout();
+        for (int i = 0; i < view->count(); ++i)
+            EXPECT_EQ(view->visualItemRect(view->item(i)).height(), expected(view->item(i)->text())) << i;
+    };
+    check("short captions");
+    const int shortHeight = view->visualItemRect(view->item(0)).height();
+    list->setNavigationItemText(0, longCaption);
+    check("a long caption");
+    EXPECT_GT(view->visualItemRect(view->item(0)).height(), shortHeight);
+    const int wrappedHeight = view->visualItemRect(view->item(0)).height();
+    nav.resize(400, 500);
+    QCoreApplication::sendPostedEvents();
+    check("a wider list");
+    EXPECT_LT(view->visualItemRect(view->item(0)).height(), wrappedHeight);
+    QFont larger = view->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    view->setFont(larger);
+    check("a larger font");
+    list->setNavigationItemText(0, QStringLiteral("Skills"));
+    check("the short caption again");
+    EXPECT_EQ(view->visualItemRect(view->item(0)).height(), view->visualItemRect(view->item(1)).height());
 }
 
 TEST_F(MerovelNav, RightsGreyDeniedItems)

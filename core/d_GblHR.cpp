@@ -768,8 +768,9 @@ void TdmGlobal::dmGlobalKestrumCreate()
         dbsCentralGlobal.open();
         dbsGlobalProd.open();
         SeedAttendanceFunctions(dbsCentralGlobal);
-        // TEmpClkIns.APaidBreak is the first step of the schema upgrade below.
-        qryMessages.open();
+        // TEmpClkIns.APaidBreak is the first step of the schema upgrade below. The messages are
+        // read by the message lookups when first asked, with only the columns they use
+        // (uMessages), not through qryMessages.
     } catch (const DbError &e) {
         dialogs::showMessage(e.message());
     }

@@ -1072,11 +1072,12 @@ size_t withName(size_t seed, QStringView name)
     return qHashMulti(seed, name.size());
 }
 
+// The opening's upgrade: the program's version, the revision of its steps, the steps (as the
+// digest recorded for them, see EmployeeUpgradeStepsDigest: building the steps costs more than
+// the whole check of a marked database) and the employee tables this program knows.
 quint32 employeeUpgradeIdentity()
 {
-    size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision);
-    for (const UpgradeColumn &c : EmployeeUpgradeColumns())
-        seed = qHashMulti(withName(withName(withName(withName(seed, c.database), c.table), c.column), c.type), int(c.change));
+    size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision, kEmployeeUpgradeStepsDigest);
     for (const TableDef &t : Schema::instance().tables(aliases::Employee())) {
         seed = withName(seed, t.name);
         for (const ColumnDef &c : t.columns)
@@ -1295,6 +1296,17 @@ QList<UpgradeColumn> EmployeeUpgradeColumns()
         result.append({employee, table, QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)"), Change::WidensColumn});
     result.append({employee, QStringLiteral("AnnRem"), QStringLiteral("atype"), QStringLiteral("varchar(20)"), Change::WidensColumn});
     return result;
+}
+
+quint32 EmployeeUpgradeStepsDigest()
+{
+    size_t seed = 0;
+    for (const UpgradeColumn &c : EmployeeUpgradeColumns())
+        seed = qHashMulti(KESTRUM_UNITY_ID::withName(
+                              KESTRUM_UNITY_ID::withName(KESTRUM_UNITY_ID::withName(KESTRUM_UNITY_ID::withName(seed, c.database), c.table), c.column),
+                              c.type),
+                          int(c.change));
+    return quint32(seed ^ (quint64(seed) >> 32));
 }
 
 bool EmployeeSchemaChecked(Database &employee, Database &dictionary, Database *globalProd)

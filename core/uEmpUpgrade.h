@@ -83,3 +83,9 @@ QStringList EmployeeUpgradeTables();
 // Every table the upgrades create and every column they add (the clock-table upgrade's
 // included), with the type as they write it, in the upgrades' order.
 QList<UpgradeColumn> EmployeeUpgradeColumns();
+// The digest of EmployeeUpgradeColumns that the employee database's mark is bound to, and the
+// value recorded for the steps as they are: a change of the steps changes the first, and
+// kEmployeeUpgradeStepsDigest is then set to it (a test compares the two), so that databases
+// marked before are checked again.
+quint32 EmployeeUpgradeStepsDigest();
+inline constexpr quint32 kEmployeeUpgradeStepsDigest = 0xe591fd7c;

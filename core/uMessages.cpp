@@ -5,26 +5,25 @@
 #include "CoreSchema.h"
 #include "Database.h"
 #include "DialogService.h"
-#include "Field.h"
-#include "Query.h"
 #include "UnityId.h"
-#include "d_GblHR.h"
 #include "uConnections.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QSqlField>
+#include <algorithm>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The messages table as read from Global-Prod.
+// The messages table as read from Global-Prod: its key, English and current-language columns.
 struct KestrumMessageCache
 {
     QPointer<Database> db;
     int generation = -1;
     bool loaded = false;
+    QString language;                  // the language code the rows were read for
     ResultSet rows;
     QHash<int, int> rowByNumber;       // first row of each number
+    bool englishIndexed = false;       // rowByEnglish is made at the first translation
     QHash<QString, int> rowByEnglish;  // upper-cased English text -> first row
 };
 
@@ -34,56 +33,82 @@ KestrumMessageCache &messageCache()
     return cache;
 }
 
-// The rows of the messages table. The global data module reads the whole table when it is
-// created and keeps its query open for the life of the program: its rows are taken rather
-// than read a second time.
-ResultSet messageRows(Database &db)
+// The user's language; before start-up has read it, English is the only sensible choice.
+QString currentLanguage()
 {
-    const Query *held = dmGlobal ? &dmGlobal->qryMessages : nullptr;
-    if (!held || !held->active() || held->database() != &db || held->filtered())
-        return db.select(QStringLiteral("select * from messages"));
-    ResultSet rows;
-    for (int i = 0; i < held->fieldCount(); ++i)
-        rows.record.append(QSqlField(held->field(i).fieldName()));
-    rows.rows.reserve(held->recordCount());
-    for (int r = 0; r < held->recordCount(); ++r) {
-        QVariantList row;
-        row.reserve(held->fieldCount());
-        for (int i = 0; i < held->fieldCount(); ++i)
-            row.append(held->valueAt(r, i));
-        rows.rows.append(std::move(row));
+    const QString code = LanguageCode.trimmed();
+    return code.isEmpty() ? QStringLiteral("EN") : code;
+}
+
+bool plainLanguageCode(const QString &code)
+{
+    return !code.isEmpty() && code.size() <= 8
+           && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+}
+
+// The rows of the messages table, with only the columns the lookups use: the key, the English
+// text (translations match on it) and the language's own column. A language the table has no
+// column for (or a code that is no plain name) reads every column, so that the lookup reports
+// the missing column as it would on the whole table.
+ResultSet messageRows(Database &db, const QString &language)
+{
+    if (plainLanguageCode(language)) {
+        QString sql = QStringLiteral("select ikey, messageEN");
+        if (language.compare(QLatin1String("EN"), Qt::CaseInsensitive) != 0)
+            sql += QStringLiteral(", message") + language;
+        try {
+            return db.select(sql + QStringLiteral(" from messages"));
+        } catch (const DbError &) {
+            // read below as a whole
+        }
     }
-    return rows;
+    return db.select(QStringLiteral("select * from messages"));
 }
 
 const KestrumMessageCache &loadedMessages()
 {
     KestrumMessageCache &c = messageCache();
     Database &db = RequireSystemDatabase(aliases::GlobalProd());
-    if (c.loaded && c.db == &db && c.generation == SystemDatabaseGeneration(aliases::GlobalProd()))
+    const QString language = currentLanguage();
+    if (c.loaded && c.db == &db && c.generation == SystemDatabaseGeneration(aliases::GlobalProd()) && c.language == language)
         return c;
-    ResultSet rows = messageRows(db);
+    ResultSet rows = messageRows(db, language);
     const int keyColumn = rows.columnIndex(QStringLiteral("ikey"));
     if (keyColumn < 0)
         throw DbError(QStringLiteral("Table messages has no column ikey"));
-    const int englishColumn = rows.columnIndex(QStringLiteral("messageEN"));
     c.rowByNumber.clear();
     c.rowByEnglish.clear();
+    c.englishIndexed = false;
+    c.rowByNumber.reserve(rows.rows.size());
     for (int r = 0; r < rows.rows.size(); ++r) {
-        const QVariant key = rows.rows.at(r).at(keyColumn);
+        const QVariant &key = rows.rows.at(r).at(keyColumn);
         if (!key.isNull() && !c.rowByNumber.contains(key.toInt()))
             c.rowByNumber.insert(key.toInt(), r);
-        if (englishColumn >= 0) {
-            const QString english = rows.rows.at(r).at(englishColumn).toString().toUpper();
-            if (!c.rowByEnglish.contains(english))
-                c.rowByEnglish.insert(english, r);
-        }
     }
     c.rows = std::move(rows);
     c.db = &db;
     c.generation = SystemDatabaseGeneration(aliases::GlobalProd());
+    c.language = language;
     c.loaded = true;
     return c;
+}
+
+// The first row of each English text, upper-cased; made when a translation is first asked for.
+const QHash<QString, int> &rowsByEnglish()
+{
+    KestrumMessageCache &c = messageCache();
+    if (!c.englishIndexed) {
+        const int englishColumn = c.rows.columnIndex(QStringLiteral("messageEN"));
+        if (englishColumn >= 0) {
+            for (int r = 0; r < c.rows.rows.size(); ++r) {
+                const QString english = c.rows.rows.at(r).at(englishColumn).toString().toUpper();
+                if (!c.rowByEnglish.contains(english))
+                    c.rowByEnglish.insert(english, r);
+            }
+        }
+        c.englishIndexed = true;
+    }
+    return c.rowByEnglish;
 }
 
 // The English texts shipped with the program, by number.
@@ -119,9 +144,7 @@ const KestrumMessageCache *readableMessages()
 // Column of the user's language; the table must have it.
 int languageColumn(const KestrumMessageCache &c)
 {
-    // Before start-up has read the language, English is the only sensible choice.
-    const QString code = LanguageCode.trimmed().isEmpty() ? QStringLiteral("EN") : LanguageCode.trimmed();
-    const QString name = QStringLiteral("message") + code;
+    const QString name = QStringLiteral("message") + c.language;
     const int column = c.rows.columnIndex(name);
     if (column < 0)
         throw DbError(QStringLiteral("Field '%1' not found").arg(name));
@@ -161,8 +184,9 @@ QString TranslateMessage(const QString &englishText)
     const KESTRUM_UNITY_ID::KestrumMessageCache *c = KESTRUM_UNITY_ID::readableMessages();
     if (!c)
         return englishText;
-    const auto it = c->rowByEnglish.constFind(englishText.toUpper());
-    if (it == c->rowByEnglish.constEnd())
+    const QHash<QString, int> &byEnglish = KESTRUM_UNITY_ID::rowsByEnglish();
+    const auto it = byEnglish.constFind(englishText.toUpper());
+    if (it == byEnglish.constEnd())
         return englishText;
     // A text composed on a screen keeps its English words until the site has translated them.
     const QString translated = KESTRUM_UNITY_ID::cellText(*c, it.value(), KESTRUM_UNITY_ID::languageColumn(*c));

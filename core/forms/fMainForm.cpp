@@ -23,6 +23,7 @@
 #include "DialogService.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QAction>
 #include <QActionGroup>
@@ -1203,6 +1204,7 @@ void TfrmMainForm::FormShow()
     } catch (const std::exception &e) {
         showFormShowStepError(e);
     }
+    m_startCustomScreens.reset(); // a later rebuild reads the table as it then is
 }
 
 void TfrmMainForm::removeSiteComponents()
@@ -1276,6 +1278,7 @@ void TfrmMainForm::FillCustomScreenGroup()
     if (!db)
         return;
     const QStringList captions = ReadCustomScreenCaptions(*db);
+    m_startCustomScreens = captions;
     if (captions.isEmpty())
         return;
     const int custom = m_nav->groupOfList(QStringLiteral("olbbtnlstCustom"));
@@ -1395,7 +1398,9 @@ void TfrmMainForm::BuildNavigationBars()
         ensureStaffMenu(QStringLiteral("NewMnuCustom111"), QStringLiteral("Custom"));
         // 6-8
         const QList<NavButtonRow> buttons = ReadUserButtons(*db, user, LanguageCode);
-        const QStringList screens = ReadCustomScreenCaptions(*db);
+        // The start read the screens a moment ago (FillCustomScreenGroup): not read twice.
+        const std::optional<QStringList> started = std::exchange(m_startCustomScreens, std::nullopt);
+        const QStringList screens = started ? *started : ReadCustomScreenCaptions(*db);
         const NavigationPlan plan = PlanNavigation(bars, buttons, screens);
         for (const NavPlanGroup &group : plan.groups) {
             if (!group.added)

@@ -288,6 +288,9 @@ private:
     QTimer *m_timLoad = nullptr;
     QTimer *m_clock = nullptr;
     QString m_helpFile;
+    // The user-defined screens' captions as the start's FillCustomScreenGroup read them, for the
+    // first BuildNavigationBars of the same start (later rebuilds read the table again).
+    std::optional<QStringList> m_startCustomScreens;
     QString m_sortItem;
     bool m_shown = false;
     // Tag texts and their commands, one entry per captured item plus an empty last one.

@@ -113,6 +113,19 @@ TEST_P(uMessagesTest, TableIsReadOnceUntilReloaded)
     EXPECT_EQ(MessageText(640), QStringLiteral("Changed"));
 }
 
+// The lookups hold the key, English and current-language columns: a change of language reads
+// the new language's column, and translations still match on the English text.
+TEST_P(uMessagesTest, ALanguageChangeReadsThatLanguagesTexts)
+{
+    EXPECT_EQ(MessageText(640), english(640));
+    db->execute(QStringLiteral("UPDATE messages SET messageFR = 'Verrou illisible.' WHERE ikey = 640"));
+    LanguageCode = QStringLiteral("FR");
+    EXPECT_EQ(MessageText(640), QStringLiteral("Verrou illisible."));
+    EXPECT_EQ(TranslateMessage(english(640).toLower()), QStringLiteral("Verrou illisible."));
+    LanguageCode = QStringLiteral("EN");
+    EXPECT_EQ(MessageText(640), english(640));
+}
+
 TEST_P(uMessagesTest, UnknownLanguageIsAnError)
 {
     LanguageCode = QStringLiteral("XX");

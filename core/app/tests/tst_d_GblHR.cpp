@@ -14,6 +14,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "uMessages.h"
 #include "uSettings.h"
 #include "uUserAdmin.h"
 
@@ -68,7 +69,9 @@ TEST_P(GlobalModule, CreationConnectsRegistersAndOpensTheMessages)
     EXPECT_EQ(dmGlobal, &dm);
     EXPECT_TRUE(dm.dbsCentralGlobal.connected());
     EXPECT_TRUE(dm.dbsGlobalProd.connected());
-    EXPECT_TRUE(dm.qryMessages.active());
+    // The message lookups read the table when first asked: the module does not read it all.
+    EXPECT_FALSE(dm.qryMessages.active());
+    EXPECT_EQ(MessageText(778), EnglishMessageText(778));
     EXPECT_EQ(SystemDatabase(QStringLiteral("Vezoza-VU")), &dm.dbsGlobalHR);
     EXPECT_EQ(SystemDatabase(QStringLiteral("Global-Prod")), &dm.dbsGlobalProd);
     EXPECT_EQ(SystemDatabase(QStringLiteral("CentralGlobal")), &dm.dbsCentralGlobal);
@@ -99,7 +102,7 @@ TEST_P(GlobalModule, CreationBringsTheSystemSchemaUpToDate)
     module.reset();
     TdmGlobal &again = create();
     EXPECT_TRUE(dialogs->boxes().isEmpty());
-    EXPECT_TRUE(again.qryMessages.active());
+    EXPECT_EQ(MessageText(779), EnglishMessageText(779));
 }
 
 TEST_P(GlobalModuleOnSqlite, VersionGate)

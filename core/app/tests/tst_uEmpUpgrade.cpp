@@ -217,6 +217,15 @@ TEST(uEmpUpgradeSchema, DeclaredSchemaHoldsEveryUpgradeColumnWithItsType)
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+// The employee database's mark is bound to the digest recorded for the opening's steps: a
+// change of the steps must come with the digest's new value, or databases marked before the
+// change would not be checked again.
+TEST(uEmpUpgradeSchema, RecordedStepsDigestIsTheStepsOwn)
+{
+    EXPECT_EQ(EmployeeUpgradeStepsDigest(), kEmployeeUpgradeStepsDigest)
+        << "set kEmployeeUpgradeStepsDigest (uEmpUpgrade.h) to 0x" << std::hex << EmployeeUpgradeStepsDigest();
+}
+
 TEST(uEmpUpgradeSchema, ColumnListsSplitAtTopLevelCommas)
 {
     const QList<ColumnDef> columns =

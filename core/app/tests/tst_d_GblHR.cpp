@@ -100,7 +100,7 @@ TEST_P(GlobalModule, CreationBringsTheSystemSchemaUpToDate)
 
     // The next start finds everything in place.
     module.reset();
-    TdmGlobal &again = create();
+    create();
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     EXPECT_EQ(MessageText(779), EnglishMessageText(779));
 }

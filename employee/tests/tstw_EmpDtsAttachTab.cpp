@@ -1,4 +1,4 @@
-#include "DefaultHolidayScheme.h"
+#include "EmpDtsOnNewSite.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
@@ -49,53 +49,10 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-class EmpDtsAttachTab : public testsupport::FirstStartSiteTest
+class EmpDtsAttachTab : public EmpDtsOnNewSite
 {
 protected:
-    void SetUp() override
-    {
-        FirstStartSiteTest::SetUp();
-        if (IsSkipped())
-            return;
-        UseProgramLibraries();
-        AddDefaultHolidayScheme(modules->global());
-        hst = std::make_unique<TdmEmpHst>();
-        dts = std::make_unique<TdmEmpDts>();
-        trk = std::make_unique<TdmEmpTrk>();
-        main = std::make_unique<MainWindowStandIn>();
-        dts->OpenEmployeeList(QString());
-        details = new TfrmEmpDts;
-        details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-        details->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        delete details.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        trk.reset();
-        dts.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
-    }
-
-    Query &list() { return dts->qryEmpDts; }
     QString staffNo() { return list().fieldByName(QStringLiteral("StaffNo")).asString(); }
-
-    // An employee added on Employee Details and saved.
-    void addEmployee(const QString &staffNo, const QString &surname)
-    {
-        testsupport::click(details->cmdAdd);
-        ASSERT_EQ(list().state(), dsInsert);
-        details->edtEmpNo->enterText(staffNo);
-        details->edtSurname->enterText(surname);
-        details->edtForenames->enterText(QStringLiteral("Pat"));
-        list().fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-        testsupport::click(details->cmdSave);
-        ASSERT_EQ(list().state(), dsBrowse) << (dialogs->boxes().isEmpty() ? std::string() : dialogs->boxes().last().text.toStdString());
-    }
 
     // A tab of the screen's outer pages clicked.
     void openTab(QWidget *page)
@@ -135,11 +92,6 @@ protected:
         QApplication::processEvents();
     }
 
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpDts> dts;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<MainWindowStandIn> main;
-    QPointer<TfrmEmpDts> details;
 };
 
 TEST_P(EmpDtsAttachTab, TheTabShowsTheEmployeeMovedToWhileItWasHidden)

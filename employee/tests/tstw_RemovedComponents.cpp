@@ -1,4 +1,4 @@
-#include "DefaultHolidayScheme.h"
+#include "EmpDtsOnNewSite.h"
 #include "MainWindowStandIn.h"
 #include "UnityId.h"
 #include "forms/fAttach.h"
@@ -49,56 +49,17 @@ namespace { namespace KESTRUM_UNITY_ID {
 // (made only when its tab first shows) and a tab page.
 const char *const removedNames[] = {"edtKnownAs", "cmdEmail", "cmdGlobalUp", "grdattach", "tbsDetails"};
 
-class RemovedComponents : public testsupport::FirstStartSiteTest
+class RemovedComponents : public EmpDtsOnNewSite
 {
 protected:
-    void SetUp() override
+    // The site's removals, the form name in any case; a name the screen lacks is skipped.
+    void prepareSite() override
     {
-        FirstStartSiteTest::SetUp();
-        if (IsSkipped())
-            return;
-        UseProgramLibraries();
-        AddDefaultHolidayScheme(modules->global());
-        // The site's removals, the form name in any case; a name the screen lacks is skipped.
         Database &vezoza = RequireSystemDatabase(QStringLiteral("Vezoza-VU"));
         for (const char *name : removedNames)
             vezoza.execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('FRMEMPDTS', :n)"),
                            {{QStringLiteral("n"), QLatin1String(name)}});
         vezoza.execute(QStringLiteral("insert into tcomSet (aformname, AcomName) values ('frmEmpDts', 'cmdNoSuchThing')"));
-        hst = std::make_unique<TdmEmpHst>();
-        dts = std::make_unique<TdmEmpDts>();
-        trk = std::make_unique<TdmEmpTrk>();
-        main = std::make_unique<MainWindowStandIn>();
-        dts->OpenEmployeeList(QString());
-        details = new TfrmEmpDts;
-        details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-        details->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        delete details.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main.reset();
-        trk.reset();
-        dts.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
-    }
-
-    Query &list() { return dts->qryEmpDts; }
-
-    void addEmployee(const QString &staffNo, const QString &surname)
-    {
-        testsupport::click(details->cmdAdd);
-        ASSERT_EQ(list().state(), dsInsert);
-        details->edtEmpNo->enterText(staffNo);
-        details->edtSurname->enterText(surname);
-        details->edtForenames->enterText(QStringLiteral("Pat"));
-        list().fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2020, 1, 6), QTime(0, 0)));
-        testsupport::click(details->cmdSave);
-        ASSERT_EQ(list().state(), dsBrowse) << (dialogs->boxes().isEmpty() ? std::string() : dialogs->boxes().last().text.toStdString());
     }
 
     void openTab(QTabWidget *tabs, int index)
@@ -132,11 +93,6 @@ protected:
         EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
     }
 
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpDts> dts;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<MainWindowStandIn> main;
-    QPointer<TfrmEmpDts> details;
 };
 
 TEST_P(RemovedComponents, StayOutOfReachWhileTheScreenIsUsed)

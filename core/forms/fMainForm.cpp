@@ -50,6 +50,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QSet>
+#include <QShortcutEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -702,6 +703,67 @@ void TfrmMainForm::RegisterYearEndResumable(const std::function<bool()> &resumab
 
 // --- Frame -------------------------------------------------------------------------------------
 
+namespace { namespace KESTRUM_UNITY_ID {
+// The record screen (MDI child) that holds an object, or none for the main window's own.
+QMdiSubWindow *screenOf(const QObject *object)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (auto *screen = qobject_cast<QMdiSubWindow *>(const_cast<QObject *>(o)))
+            return screen;
+    }
+    return nullptr;
+}
+
+// A key that a screen's menu and the main menu both hold (Ctrl+F11 is a record screen's
+// "First" and "System Preferences..."): Qt runs neither of two enabled items with one key. A
+// screen's menu takes its keys before the main menu, so the item of the screen that has the
+// focus runs, else the main window's own.
+class SharedKeys : public QObject
+{
+public:
+    explicit SharedKeys(QWidget *window)
+        : QObject(window), m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false;
+        auto *action = qobject_cast<QAction *>(watched);
+        bool ours = false;
+        for (const QObject *o = action; o && !ours; o = o->parent())
+            ours = o == m_window;
+        if (!ours)
+            return false;
+        if (QAction *target = targetOf(static_cast<QShortcutEvent *>(event)->key()))
+            target->trigger();
+        return true;
+    }
+
+private:
+    QAction *targetOf(const QKeySequence &key) const
+    {
+        QMdiSubWindow *focused = screenOf(QApplication::focusWidget());
+        QAction *own = nullptr;
+        for (QAction *action : m_window->findChildren<QAction *>()) {
+            if (!action->isEnabled() || !action->shortcuts().contains(key))
+                continue;
+            QMdiSubWindow *screen = screenOf(action);
+            if (screen && screen == focused)
+                return action;
+            if (!screen && !own)
+                own = action;
+        }
+        return own;
+    }
+
+    QWidget *m_window;
+};
+} } // namespace KESTRUM_UNITY_ID
+
 TfrmMainForm::TfrmMainForm(QWidget *parent)
     : QMainWindow(parent)
 {
@@ -713,6 +775,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
 
     m_childLibrary = std::make_unique<TChildLibrary>(QCoreApplication::instance(), this);
+    new KESTRUM_UNITY_ID::SharedKeys(this);
 
     m_zqSetStates = new TzqSetStatesUi(this);
     m_zqSetStates->setObjectName(QStringLiteral("zqSetStates"));

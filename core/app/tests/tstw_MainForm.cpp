@@ -892,6 +892,48 @@ TEST_F(MainFormScreens, AfterARestartWithHayOnTheMenusOfferTheHayScreens)
     EXPECT_EQ(dialogs->boxes().size(), 0);
 }
 
+// Ctrl+F11 is both a record screen's "First" and the main menu's "System Preferences...": the
+// screen that has the focus takes it; without the screen the main menu does.
+TEST_F(MainFormScreens, AKeyOfAScreenAndOfTheMainMenuGoesToTheFocusedScreen)
+{
+    int firsts = 0;
+    QLineEdit *edit = nullptr;
+    TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), [&firsts, &edit] {
+        auto *w = new QWidget;
+        w->setObjectName(QStringLiteral("frmEmpBnk"));
+        auto *menus = new QMenuBar(w);
+        QAction *first = menus->addMenu(QStringLiteral("&Record"))->addAction(QStringLiteral("&First"));
+        first->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
+        QObject::connect(first, &QAction::triggered, [&firsts] { ++firsts; });
+        edit = new QLineEdit(w);
+        edit->move(0, 40);
+        return w;
+    });
+    shown();
+    SetMainFormState(1);
+    QAction *preferences = item(QStringLiteral("SystemPreferences1"));
+    ASSERT_TRUE(preferences->isEnabled());
+    ASSERT_EQ(preferences->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F11));
+    int preferencesRuns = 0;
+    QObject::connect(preferences, &QAction::triggered, [&preferencesRuns] { ++preferencesRuns; });
+    item(QStringLiteral("mnuBankDetails"))->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(edit, nullptr);
+    form->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(preferencesRuns, 0);
+    dialogs->clear();
+    form->MDIArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    QTest::keyClick(form.get(), Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(preferencesRuns, 1);
+}
+
 TEST_F(MainFormScreens, TheScreenTableDecidesTheLockCheckAndTheHourglass)
 {
     registerScreen(374, QStringLiteral("frmCmpCre"));

@@ -40,6 +40,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QDialogButtonBox>
+#include <QAbstractButton>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -533,6 +535,14 @@ void TfrmMainForm::mnuPrintSetupClick()
 {
     QPrintDialog dialog(&KESTRUM_UNITY_ID::ProgramPrinter::instance(), this);
     dialog.setObjectName(QStringLiteral("PrnSetupDlg"));
+    // The dialog chooses the printer and its settings; it prints nothing, so its button is OK.
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    for (QDialogButtonBox *box : dialog.findChildren<QDialogButtonBox *>()) {
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                button->setText(QStringLiteral("OK"));
+        }
+    }
     dialog.exec();
 }
 

@@ -40,6 +40,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -657,9 +659,17 @@ TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
     QStringList shown;
     QTimer cancel;
     cancel.setInterval(5);
-    QObject::connect(&cancel, &QTimer::timeout, [&shown] {
+    QStringList accepts;
+    QObject::connect(&cancel, &QTimer::timeout, [&shown, &accepts] {
         if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            shown << dialog->objectName();
+            shown << dialog->objectName() << dialog->windowTitle();
+            // It sets the printer up and prints nothing: its button says so.
+            for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>()) {
+                for (QAbstractButton *button : box->buttons()) {
+                    if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                        accepts << button->text();
+                }
+            }
             dialog->reject();
         }
     });
@@ -669,7 +679,8 @@ TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
     item->setEnabled(true);
     form->RunMenuItem(item);
     cancel.stop();
-    EXPECT_EQ(shown, QStringList{QStringLiteral("PrnSetupDlg")});
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("PrnSetupDlg"), QStringLiteral("Print Setup")}));
+    EXPECT_EQ(accepts, QStringList{QStringLiteral("OK")});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

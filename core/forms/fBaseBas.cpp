@@ -1,5 +1,7 @@
 #include "fBaseBas.h"
 
+#include <QCoreApplication>
+
 #include "Aliases.h"
 #include "Clock.h"
 #include "Common.h"
@@ -249,6 +251,13 @@ TfrmBaseBasic::TfrmBaseBasic(QWidget *parent)
     bind(MenuRecordLast, &TfrmBaseBasic::MenuRecordLastClick);
     bind(MenuRecordRefresh, &TfrmBaseBasic::MenuRecordRefreshClick);
     bind(MenuFileClose, &TfrmBaseBasic::MenuFileCloseClick);
+    // "About..." says which program and version the user runs.
+    connect(MenuHelpAbout, &QAction::triggered, this, [] {
+        DialogService::instance().messageBox(dialogs::productCaption(),
+                                             dialogs::productCaption() + QStringLiteral("\nVersion ")
+                                                 + QCoreApplication::applicationVersion(),
+                                             DialogService::Information, DialogService::Ok);
+    });
 }
 
 TfrmBaseBasic::~TfrmBaseBasic() = default;

@@ -25,6 +25,7 @@
 #include "ModalWindows.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
+#include <QCoreApplication>
 #include "FirstStartSite.h"
 #include "SecurityRights.h"
 #include "TestSite.h"
@@ -407,6 +408,11 @@ TEST_P(EmpDtsScreenTest, AFreshSiteOpensEmptyReadyForAdd)
     f.cmdCancel->click();
     EXPECT_TRUE(f.edtEmpNo->isReadOnly());
     EXPECT_EQ(list().recordCount(), 0);
+    // Help, About...: the program and its version.
+    f.MenuHelpAbout->trigger();
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text,
+              dialogs::productCaption() + QStringLiteral("\nVersion ") + QCoreApplication::applicationVersion());
 }
 
 TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)

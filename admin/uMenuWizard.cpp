@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "uCustomMenus.h"
+#include "uMessages.h"
 
 namespace menuwizard {
 
@@ -24,6 +25,14 @@ int BackPage(int page, bool replace)
     if (replace && (page == pgExecutable || page == pgFinish))
         return page - 2;
     return page > pgDefault ? page - 1 : pgDefault;
+}
+
+QString SavedText(bool machineEntriesShown)
+{
+    if (machineEntriesShown)
+        return MessageText(803);
+    return MessageText(803) + QStringLiteral("\n\nThis computer shows the entries made here once \"This computer's own "
+                                             "menu entries\" is ticked in Settings, Site Switches.");
 }
 
 int ImageIndexOfIcon(int pickerPosition)

@@ -20,6 +20,11 @@ int BackPage(int page, bool replace);
 // list's even positions only.
 int ImageIndexOfIcon(int pickerPosition);
 
+// What the wizard says once it has stored an entry: message 803, and, while this computer
+// does not show its own entries (the Site Switch "This computer's own menu entries"), where
+// they are switched on.
+QString SavedText(bool machineEntriesShown);
+
 // Appends a row to a Menu table.
 void AppendRow(Database &db, const CustomMenuRow &row);
 

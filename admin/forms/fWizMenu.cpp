@@ -13,6 +13,7 @@
 #include "Aliases.h"
 #include "Common.h"
 #include "Database.h"
+#include "IniFile.h"
 #include "DialogService.h"
 #include "Table.h"
 #include "d_DBList.h"
@@ -614,7 +615,8 @@ void RunMenuWizard(TfrmMainForm &form)
         if (!local)
             throw std::runtime_error("The machine's menu table is not open.");
         menuwizard::AppendRow(*local, wizard.Result());
-        dialogs::showMessage(MessageText(803));
+        dialogs::showMessage(menuwizard::SavedText(
+            IniFile(QStringLiteral("Reraru.Ini")).readBool(QStringLiteral("General"), QStringLiteral("NewMenu"), false)));
     } catch (const std::exception &error) {
         const auto *db = dynamic_cast<const DbError *>(&error);
         DialogService::instance().messageBox(dialogs::productCaption(),

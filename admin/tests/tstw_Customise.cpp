@@ -323,6 +323,16 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
                                      {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("edtMake")},
                                       {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TDbEdit")}, {QStringLiteral("NPROPINDEX"), 3},
                                       {QStringLiteral("APROPVALUE"), QStringLiteral("AMake")}});
+    // Its caption, on a machine whose screens are scaled for a larger display.
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvcomp"),
+                                     {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("lblMake")},
+                                      {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TLabel")}, {QStringLiteral("NLEFT"), 200},
+                                      {QStringLiteral("NTOP"), 10}, {QStringLiteral("IORDER"), 2}});
+    testsupport::TestSite::insertRow(global, QStringLiteral("tdvprop"),
+                                     {{QStringLiteral("ASCREEN"), QStringLiteral("Cars")}, {QStringLiteral("AOBJECTNAME"), QStringLiteral("lblMake")},
+                                      {QStringLiteral("AOBJECTTYPE"), QStringLiteral("TLabel")}, {QStringLiteral("NPROPINDEX"), 1},
+                                      {QStringLiteral("APROPVALUE"), QStringLiteral("Make of the car")}});
+    testsupport::TestSite::reraru().writeInteger(QStringLiteral("Resolution"), QStringLiteral("Scaling"), 150);
     emp.execute(QStringLiteral("create table TstVans (StaffNo varchar(20), IKey integer)"));
     testsupport::TestSite::insertRow(global, QStringLiteral("tdvscrn"),
                                      {{QStringLiteral("ASCREENCAPTION"), QStringLiteral("Vans")}, {QStringLiteral("ATABLENAME"), QStringLiteral("TstVans")}});
@@ -360,6 +370,12 @@ TEST_P(CustomiseWindows, AUserDefinedScreenOpensFromTheCustomGroupAndSavesItsRow
             screen = s;
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->windowTitle(), QStringLiteral("Cars"));
+    // The caption reads whole in the scaled font.
+    auto *caption = screen->findChild<QLabel *>(QStringLiteral("lblMake"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Make of the car"));
+    EXPECT_GT(caption->font().pointSizeF(), QApplication::font().pointSizeF());
+    EXPECT_GE(caption->width(), caption->sizeHint().width());
     Query &query = dmEmpHst->qryEmpDv;
     ASSERT_TRUE(query.active());
     EXPECT_EQ(query.recordCount(), 0);
@@ -926,7 +942,10 @@ TEST_P(MenuWizardWindows, NewEntryUnderASubMenuWithANavigationItemAndTheChosenIc
     EXPECT_EQ(rows[0].image, 6);
     EXPECT_FALSE(rows[0].outlookList.isEmpty());
     ASSERT_FALSE(dialogs->boxes().isEmpty());
-    EXPECT_EQ(dialogs->boxes().last().text, MessageText(803));
+    // A new site does not show this computer's entries yet: the box says where they are switched on.
+    EXPECT_EQ(dialogs->boxes().last().text, menuwizard::SavedText(false));
+    EXPECT_TRUE(dialogs->boxes().last().text.startsWith(MessageText(803)));
+    EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Site Switches")));
 
     // The next start shows the entry.
     testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("NewMenu"), QStringLiteral("1"));
@@ -937,6 +956,8 @@ TEST_P(MenuWizardWindows, NewEntryUnderASubMenuWithANavigationItemAndTheChosenIc
 
 TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
 {
+    // With this computer's entries shown, the box says only that the entry is stored.
+    testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("NewMenu"), QStringLiteral("1"));
     whenShown<TfrmMenuWizard>([this](TfrmMenuWizard &w) {
         w.cmdNext->click();
         w.rbReplace->setChecked(true);
@@ -964,6 +985,8 @@ TEST_P(MenuWizardWindows, TakeOverSkipsTheNavigationAndCaptionPages)
     EXPECT_EQ(rows[0].menu, QStringLiteral("mnuPostname"));
     EXPECT_TRUE(rows[0].exeName.isEmpty());
     EXPECT_FALSE(rows[0].outlookBar);
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().text, MessageText(803));
 }
 
 // Up on the first place of a submenu and Down on its last leave the new entry where it is.

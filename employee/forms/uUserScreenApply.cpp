@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,27 @@ QWidget *windowedControl(QWidget *form, const QString &name)
         return w;
     throw RowSkipped{};
 }
+
+// A caption placed by the designer reads whole when the screen's font grows (the screen
+// scaled for a larger display): the label grows to its text, never below the width it had.
+class GrowWithFont : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (event->type() != QEvent::FontChange || !label)
+            return false;
+        // The label takes the change first (its size hint follows the new font), then grows.
+        static_cast<QObject *>(label)->event(event);
+        const QSize hint = label->sizeHint();
+        label->resize(std::max(label->width(), hint.width()), std::max(label->height(), hint.height()));
+        return true;
+    }
+};
 
 QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent &row)
 {
@@ -82,6 +104,7 @@ QWidget *createControl(const UserScreenTarget &target, const UserScreenComponent
     } else if (type == QLatin1String("TLABEL")) {
         auto *label = new QLabel(parent);
         label->setAutoFillBackground(false);
+        label->installEventFilter(new GrowWithFont(label));
         control = label;
     } else if (type == QLatin1String("TPAGECONTROL")) {
         control = new QTabWidget(parent);

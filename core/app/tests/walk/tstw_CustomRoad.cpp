@@ -397,7 +397,9 @@ void menuWizard(TfrmMainForm &form, ScriptedDialogService &dialogs)
     TfrmMainForm::RegisteredCommand(QStringLiteral("MnuItems"))(form);
     ASSERT_TRUE(shown);
     ASSERT_FALSE(dialogs.boxes().isEmpty());
-    EXPECT_EQ(dialogs.boxes().last().text, MessageText(803));
+    // Stored; this computer's own entries are not switched on yet, and the box says where they are.
+    EXPECT_TRUE(dialogs.boxes().last().text.startsWith(MessageText(803)));
+    EXPECT_TRUE(dialogs.boxes().last().text.contains(QStringLiteral("Site Switches")));
     dialogs.clear();
 }
 

@@ -79,6 +79,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -418,6 +419,9 @@ void TfrmEmpDts::buildHeader(QWidget *page)
 void TfrmEmpDts::buildPages(QWidget *page)
 {
     pgcAddInfo = widgets::make<QTabWidget>(page, "pgcAddInfo");
+    // A click on a tab takes the focus: the field typed in above is left then (Known As
+    // follows the forenames), where otherwise the screen's scroll area only borrowed the focus.
+    pgcAddInfo->tabBar()->setFocusPolicy(Qt::StrongFocus);
     static_cast<QVBoxLayout *>(page->layout())->addWidget(pgcAddInfo, 1);
     tbsTerms = widgets::tabPage(pgcAddInfo, "tbsTerms", QStringLiteral("Terms"));
     tbsLeave = widgets::tabPage(pgcAddInfo, "tbsLeave", QStringLiteral("Leave"));

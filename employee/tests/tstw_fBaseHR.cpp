@@ -309,7 +309,7 @@ TEST_P(BaseHRTest, AScreenWithoutParametersOpensUnchangedAndTheDetailsScreenCoun
 {
     TfrmTstNotes &f = open(QStringLiteral("frmEmpDts"), QStringLiteral("SELECT * FROM Skills ORDER BY StaffNo, IKey"));
     EXPECT_EQ(f.qrySkl->recordCount(), 3);
-    EXPECT_EQ(main->mainCount->text(), QStringLiteral("Records: 3"));
+    EXPECT_EQ(main->mainCount->text(), QStringLiteral("Employees: 3"));
     EXPECT_TRUE(main->subCount->text().isEmpty());
     EXPECT_EQ(f.LockId, QStringLiteral("-ALL-"));
     EXPECT_TRUE(f.LockTestId.isEmpty());

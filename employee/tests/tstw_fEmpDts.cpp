@@ -451,6 +451,22 @@ TEST_P(EmpDtsScreenTest, FieldHelpersFillKnownAsAndTheRetirementDate)
     list().cancel();
 }
 
+// Forenames typed and then left by a click on a page's tab (to type the date of joining, say)
+// are left as by any other click: Known As takes the first forename.
+TEST_P(EmpDtsScreenTest, ForenamesLeftByAClickOnAPageTabGiveKnownAs)
+{
+    addEmployee({{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")}});
+    TfrmEmpDts &f = open();
+    testsupport::click(f.cmdEdit);
+    testsupport::focusIn(f.edtForenames);
+    QTest::keyClicks(f.edtForenames, QStringLiteral("Pat"));
+    testsupport::showTab(f.pgcAddInfo, f.tbsDates);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.edtForenames->hasFocus());
+    EXPECT_EQ(list().fieldByName(QStringLiteral("KnownAs")).asString(), QStringLiteral("Pat"));
+    list().cancel();
+}
+
 TEST_P(EmpDtsScreenTest, TheAllowanceIsTypedOrAskedOfTheLibrary)
 {
     dmGlobal->qryCmpHSch.database()->execute(

@@ -1,11 +1,14 @@
 #include "uAbsRun.h"
 
+#include <algorithm>
+
 #include "Aliases.h"
 #include "Database.h"
 #include "SqlDialect.h"
 #include "UnityId.h"
 #include "uReporter.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace absrep {
@@ -156,6 +159,9 @@ QString CheckRunSelection(const RunSelection &s)
 {
     if (s.categories.isEmpty())
         return QStringLiteral("Please select at least one absence type.");
+    // A run over no database would show empty tables as if nobody had been absent.
+    if (std::none_of(s.databases.cbegin(), s.databases.cend(), [](const TickItem &d) { return d.ticked; }))
+        return QStringLiteral("Please select at least one database.");
     return {};
 }
 

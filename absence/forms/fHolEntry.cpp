@@ -6,6 +6,7 @@
 #include "DBDateEdit.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "IniFile.h"
 #include "Field.h"
 #include "Query.h"
 #include "WidgetFactory.h"
@@ -58,6 +59,21 @@ namespace { namespace KESTRUM_UNITY_ID {
 const QString kCategoryMime = QStringLiteral("application/x-kestrum-absence-category");
 constexpr int kDayWidth = 25;
 
+// A category's colour in the planner. Until colours are chosen (Set Colours, Weekend Colour),
+// weekends are grey and the blank category is white, the colour of an unbooked day, so that a
+// booked day (green) stands out from both.
+QColor plannerColour(const QString &category)
+{
+    const bool blank = category.trimmed().isEmpty();
+    const QString stored = IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini"))
+                               .readString(QStringLiteral("Category"), blank ? QStringLiteral("%BLANK%") : category, QString());
+    if (stored.isEmpty() && blank)
+        return QColor(Qt::white);
+    if (stored.isEmpty() && category.compare(holentry::WeekendKey, Qt::CaseInsensitive) == 0)
+        return QColor(192, 192, 192);
+    return CategoryColour(category);
+}
+
 QString dayText(const QDate &d)
 {
     return QLocale(QLocale::English).toString(d, QStringLiteral("ddd, dd/MM/yyyy"));
@@ -97,7 +113,7 @@ THolEntryModel::THolEntryModel(QObject *parent)
 void THolEntryModel::reloadColours()
 {
     m_colours.clear();
-    m_weekend = CategoryColour(holentry::WeekendKey);
+    m_weekend = KESTRUM_UNITY_ID::plannerColour(holentry::WeekendKey);
     if (rowCount() && columnCount())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -106,7 +122,7 @@ QColor THolEntryModel::colourOf(const QString &category) const
 {
     auto it = m_colours.constFind(category);
     if (it == m_colours.constEnd())
-        it = m_colours.insert(category, CategoryColour(category));
+        it = m_colours.insert(category, KESTRUM_UNITY_ID::plannerColour(category));
     return it.value();
 }
 
@@ -480,7 +496,7 @@ void TfrmHolEntry::FillCategories()
     grdCategory->setRowCount(int(categories.size()));
     for (int i = 0; i < categories.size(); ++i) {
         auto *item = new QTableWidgetItem(categories[i]);
-        item->setBackground(CategoryColour(categories[i]));
+        item->setBackground(KESTRUM_UNITY_ID::plannerColour(categories[i]));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         // The blank row has no name to show: its hint says what dragging it does.
         if (categories[i].isEmpty())
@@ -621,7 +637,7 @@ void TfrmHolEntry::cmdColoursClick()
 {
     QList<QPair<QString, QColor>> items;
     for (int i = 0; i < grdCategory->rowCount(); ++i)
-        items.append({grdCategory->item(i, 0)->text(), CategoryColour(grdCategory->item(i, 0)->text())});
+        items.append({grdCategory->item(i, 0)->text(), KESTRUM_UNITY_ID::plannerColour(grdCategory->item(i, 0)->text())});
     TfrmAssignColours dialog(QStringLiteral("Category"), items, this);
     if (RunDialog()(dialog) != 1)
         return;
@@ -879,7 +895,7 @@ bool TfrmHolEntry::SaveToHtml(const QString &fileName)
           "cellpadding=\"2\">\n<tr><th>Category</th></tr>\n";
     for (int i = 0; i < grdCategory->rowCount(); ++i) {
         const QString c = grdCategory->item(i, 0)->text();
-        lo << "<tr><td bgcolor=\"" << CategoryColour(c).name() << "\">" << (c.isEmpty() ? QStringLiteral("&nbsp;") : esc(c))
+        lo << "<tr><td bgcolor=\"" << KESTRUM_UNITY_ID::plannerColour(c).name() << "\">" << (c.isEmpty() ? QStringLiteral("&nbsp;") : esc(c))
            << "</td></tr>\n";
     }
     lo << "</table></body></html>\n";
@@ -1079,7 +1095,7 @@ void TfrmHolAllow::LoadPopup()
     } else {
         grdDayAnalysis->setRowCount(int(DayCategories.size()));
         for (int i = 0; i < DayCategories.size(); ++i) {
-            const QColor colour = CategoryColour(DayCategories[i].first);
+            const QColor colour = KESTRUM_UNITY_ID::plannerColour(DayCategories[i].first);
             put(grdDayAnalysis, i, 0, DayCategories[i].first, colour);
             put(grdDayAnalysis, i, 1, QString::number(DayCategories[i].second), colour);
         }

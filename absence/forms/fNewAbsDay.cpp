@@ -17,6 +17,7 @@
 #include "uBaseBas.h"
 #include "uTableRights.h"
 #include "Common.h"
+#include "DBDateEdit.h"
 #include "forms/Superlab.h"
 #include "uConnections.h"
 #include "uLocks.h"
@@ -107,11 +108,11 @@ TfrmNewAbsDay::TfrmNewAbsDay(QWidget *parent)
     line(QStringLiteral("Type"), cboType);
     cboCategory = combo("cboCategory");
     line(QStringLiteral("Category"), cboCategory);
+    // Date boxes that take a date typed as a whole ("11/3/2025"), keeping the time of day
+    // the dialog gives them.
     const auto picker = [this](const char *name) {
-        auto *edit = new QDateTimeEdit(this);
+        auto *edit = new DBDateEdit(this);
         edit->setObjectName(QLatin1String(name));
-        edit->setCalendarPopup(true);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->installEventFilter(this);
         return edit;
     };
@@ -419,11 +420,16 @@ void TfrmNewAbsDay::ShowSchemeSummary()
 
 bool TfrmNewAbsDay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && (watched == dtpStart || watched == dtpEnd)) {
+        // The picker takes the date being typed first; its exit step then measures that date.
+        watched->removeEventFilter(this);
+        QCoreApplication::sendEvent(watched, event);
+        watched->installEventFilter(this);
         if (watched == dtpStart)
             dtpStartExit();
-        else if (watched == dtpEnd)
+        else
             dtpEndExit();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -44,6 +44,9 @@ TfraYearEndHolidays::TfraYearEndHolidays(QWidget *pageParent)
         widgets::checkBox(pgExceptions, "cbxPublicHolidays", QStringLiteral("Add entry to holiday and absence for each public holiday"));
     pbRolldb = widgets::make<QProgressBar>(pgExceptions, "pbRolldb");
     pbRollEmp = widgets::make<QProgressBar>(pgExceptions, "pbRollEmp");
+    // The progress of the public-holiday entries shows only while they are added.
+    pbRolldb->hide();
+    pbRollEmp->hide();
     page->addWidget(grdHexp, 1);
     page->addWidget(lblRollover);
     page->addWidget(cbxPublicHolidays);
@@ -100,6 +103,13 @@ PublicHolidayResult TfraYearEndHolidays::AddPublicHolidayAbsences(const QList<Da
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("The change log is not available"));
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    pbRolldb->show();
+    pbRollEmp->show();
+    const auto done = [this] {
+        pbRolldb->hide();
+        pbRollEmp->hide();
+        QApplication::restoreOverrideCursor();
+    };
     pbRolldb->setRange(0, int(databases.size()));
     pbRolldb->setValue(0);
     PublicHolidayProgress progress;
@@ -118,9 +128,9 @@ PublicHolidayResult TfraYearEndHolidays::AddPublicHolidayAbsences(const QList<Da
         result = ::AddPublicHolidayAbsences(databases, ReadRollingExceptions(dmGlobal->dbsGlobalHR), ReadPublicHolidaySettings(),
                                             dmGlobal->dbsGlobalHR, *dmEmpCom->zqLogFile, open, cost, progress);
     } catch (...) {
-        QApplication::restoreOverrideCursor();
+        done();
         throw;
     }
-    QApplication::restoreOverrideCursor();
+    done();
     return result;
 }

@@ -569,6 +569,34 @@ TEST_P(AbsenceEntryTest, TheAbsenceScreenMeasuresAgainstTheEmployeesWeekTemplate
     EXPECT_EQ(days, (QStringList{QStringLiteral("Mon=1"), QStringLiteral("Tue=1"), QStringLiteral("Wed=1"), QStringLiteral("Thu=1")}));
 }
 
+// The dates typed as users type them, over what the pickers show ("11/3/2025", or with the
+// year's two digits), each taken on leaving the picker and measured at once.
+TEST_P(AbsenceEntryTest, DetailEntryTakesTypedDates)
+{
+    const QDate first = monday();
+    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), first);
+    const struct
+    {
+        QDateTimeEdit *picker;
+        QString typed;
+        QDate start, end;
+        const char *duration;
+    } cases[] = {
+        {d->dtpEnd, first.addDays(2).toString(QStringLiteral("d/M/yyyy")), first, first.addDays(2), "3.00"},
+        {d->dtpStart, first.addDays(1).toString(QStringLiteral("dd/MM/yy")), first.addDays(1), first.addDays(2), "2.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        testsupport::focusIn(c.picker);
+        QTest::keyClicks(c.picker, c.typed);
+        testsupport::leave(c.picker);
+        EXPECT_EQ(d->dtpStart->date(), c.start);
+        EXPECT_EQ(d->dtpEnd->date(), c.end);
+        EXPECT_EQ(d->edtDuration->text(), QLatin1String(c.duration));
+    }
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+}
+
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 {
     auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));

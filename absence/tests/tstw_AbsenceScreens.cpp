@@ -641,6 +641,9 @@ TEST_P(AbsenceScreens, TheYearEndPagesRollCorrectAndBookPublicHolidays)
     pages.cbxRemind->setChecked(false);
     pages.RollHolidayExceptions(QDate(2027, 12, 31));
     EXPECT_FALSE(pages.grdHexp->isHidden());
+    // No empty progress bars under the tick before anything is added.
+    EXPECT_TRUE(pages.pbRolldb->isHidden());
+    EXPECT_TRUE(pages.pbRollEmp->isHidden());
     EXPECT_EQ(shownTitles(pages.grdHexp), (QStringList{QStringLiteral("From"), QStringLiteral("Description")}));
     // 26 December 2026 is a Saturday: outside the year first, then moved on to the Monday.
     testsupport::whenModal([this](QWidget *w) {
@@ -671,6 +674,7 @@ TEST_P(AbsenceScreens, TheYearEndPagesRollCorrectAndBookPublicHolidays)
     EXPECT_EQ(result.rows, 1);
     EXPECT_EQ(pages.pbRolldb->value(), 1);
     EXPECT_EQ(pages.pbRollEmp->value(), 1);
+    EXPECT_TRUE(pages.pbRolldb->isHidden());
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT StartDate FROM Absence")).toDateTime().date(), QDate(2026, 12, 28));
 }
 

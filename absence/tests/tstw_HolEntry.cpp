@@ -211,6 +211,7 @@ TEST_P(HolEntryTest, TheGridPaintsAbsencesByDate)
     EXPECT_EQ(key(f, 0, 4), 0);
     EXPECT_EQ(colour(f, 0, 2), QColor(Qt::red));
     EXPECT_EQ(colour(f, 1, 1), QColor(0, 255, 0));
+    EXPECT_EQ(colour(f, 2, 7), QColor(192, 192, 192)); // an unbooked Saturday: grey, not a booking's green
     EXPECT_EQ(f.model->data(f.model->index(0, 1), THolEntryModel::HintRole).toString(), QStringLiteral("Paid\n\rSick"));
     EXPECT_EQ(f.model->data(f.model->index(3, 6), Qt::DisplayRole).toString(), QStringLiteral("Sat")); // footer
     EXPECT_EQ(f.lblTitle->text(), QStringLiteral("Holiday Entry"));
@@ -235,7 +236,7 @@ TEST_P(HolEntryTest, TheCategoriesAreThoseTheSiteSetUp)
 }
 
 // A new site has no category of its own yet: the list holds the blank category alone, in
-// lime, with a hint that says what it is for, shown when the mouse rests on it.
+// white (the colour of a day without a booking), with a hint that says what it is for, shown when the mouse rests on it.
 TEST_P(HolEntryTest, ANewSiteOffersTheBlankCategoryWithItsHint)
 {
     Database &hr = gbl->dbsGlobalHR;
@@ -247,7 +248,7 @@ TEST_P(HolEntryTest, ANewSiteOffersTheBlankCategoryWithItsHint)
     ASSERT_EQ(f.grdCategory->rowCount(), 1);
     const QTableWidgetItem *blank = f.grdCategory->item(0, 0);
     EXPECT_EQ(blank->text(), QString());
-    EXPECT_EQ(blank->background().color(), QColor(0, 255, 0));
+    EXPECT_EQ(blank->background().color(), QColor(Qt::white));
     const QRect cell = f.grdCategory->visualItemRect(blank);
     QHelpEvent hover(QEvent::ToolTip, cell.center(), f.grdCategory->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(f.grdCategory->viewport(), &hover);

@@ -203,11 +203,14 @@ TEST_P(AbsExtraDb, CertifiedTableSplitsTheSickLeave)
     EXPECT_DOUBLE_EQ(c.columns[1].longTerm, 0);
 }
 
-TEST(AbsRunCheck, RefusesARunWithoutACategory)
+TEST(AbsRunCheck, RefusesARunWithoutACategoryOrADatabase)
 {
     RunSelection s;
+    s.databases = {{QStringLiteral("Head Office"), QStringLiteral("head"), false}};
     EXPECT_EQ(CheckRunSelection(s), QStringLiteral("Please select at least one absence type."));
     s.categories = {QStringLiteral("Sick")};
+    EXPECT_EQ(CheckRunSelection(s), QStringLiteral("Please select at least one database."));
+    s.databases[0].ticked = true;
     EXPECT_EQ(CheckRunSelection(s), QString());
 }
 

@@ -175,6 +175,10 @@ const QHash<QString, QString> &tableCaptions()
 {
     static const QHash<QString, QString> captions = {
         {QStringLiteral("ABSENCE.ATYPE"), QStringLiteral("Unit")},
+        // The absence's cost and pay columns, as the absence screen heads them.
+        {QStringLiteral("ABSENCE.XONCOST"), QStringLiteral("% On Cost")},
+        {QStringLiteral("ABSENCE.NODAYSPAY"), QStringLiteral("Days Payable")},
+        {QStringLiteral("ABSENCE.NPAYDED"), QStringLiteral("Pay Deducted")},
         {QStringLiteral("TEMPSP.ARATE"), QStringLiteral("Frequency")},
         {QStringLiteral("TEMPSUB.STAFFNO"), QStringLiteral("Manager's Number")},
     };

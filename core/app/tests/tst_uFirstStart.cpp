@@ -275,6 +275,8 @@ TEST(FirstStart, TheDictionaryNamesNoTwoColumnsOfATableAlike)
         {"MASTER", "USERNO2", "User Number 2"},         {"MASTER", "SPARE3", "Transferred Service (Years)"},
         {"ABSENCE", "ATYPE", "Unit"},                   {"TEMPSP", "ARATE", "Frequency"},
         {"TEMPSUB", "STAFFNO", "Manager's Number"},     {"EXTRADAYS", "DON", "Dated Added"},
+        {"ABSENCE", "XONCOST", "% On Cost"},            {"ABSENCE", "NODAYSPAY", "Days Payable"},
+        {"ABSENCE", "NPAYDED", "Pay Deducted"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(global

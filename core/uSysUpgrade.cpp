@@ -257,17 +257,24 @@ const QList<UserField> &trainingUserFields()
             const char *type;
             int number;
             const char *letter;
+            const char *caption; // the column's own name when null
         };
+        // The user fields keep their names until the site renames them; the repeat duration is
+        // no user field and is captioned in words (its column name showed on the subject dialog).
         static const Line lines[] = {
-            {"Userdef1", "varchar(100)", 6731, "A"},  {"Userdef2", "varchar(100)", 6732, "A"},
-            {"Userdef3", "varchar(100)", 6733, "A"},  {"Userdate1", "Timestamp", 6734, "D"},
-            {"Userdate2", "Timestamp", 6735, "D"},    {"nrepeatDuration", "numeric(15,2)", 6736, "N"},
+            {"Userdef1", "varchar(100)", 6731, "A", nullptr},
+            {"Userdef2", "varchar(100)", 6732, "A", nullptr},
+            {"Userdef3", "varchar(100)", 6733, "A", nullptr},
+            {"Userdate1", "Timestamp", 6734, "D", nullptr},
+            {"Userdate2", "Timestamp", 6735, "D", nullptr},
+            {"nrepeatDuration", "numeric(15,2)", 6736, "N", "Repeat duration"},
         };
         QList<UserField> list;
         for (const Line &l : lines) {
             const QString column = QString::fromLatin1(l.column);
+            const QString caption = l.caption ? QString::fromLatin1(l.caption) : column;
             list.append({l.type,
-                         {{l.number, 100, column, QStringLiteral("tCmpTSub"), column, QString::fromLatin1(l.letter)}, true}});
+                         {{l.number, 100, caption, QStringLiteral("tCmpTSub"), column, QString::fromLatin1(l.letter)}, true}});
         }
         return list;
     }();

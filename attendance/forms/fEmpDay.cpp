@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QFontMetrics>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -517,6 +518,11 @@ TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, b
     layout->addLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, [this] { KESTRUM_UNITY_ID::guarded([this] { cmdOkClick(); }); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Wide enough for its title, the day's name included, beside the window system's buttons:
+    // "Edit Details for Wednesday" was cut short.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    setMinimumWidth(std::max(minimumSizeHint().width(), QFontMetrics(titleFont).horizontalAdvance(caption) + 150));
     (focusStart ? dtpStart : dtpEnd)->setFocus();
     adjustSize();
 }

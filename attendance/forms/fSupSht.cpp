@@ -45,6 +45,16 @@ void say(const QString &text)
     DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
 }
 
+// Sheets written but not opened (no web browser on the desktop) are named in one box, as the
+// pay sheet's are: the Save otherwise seemed to do nothing.
+void tellUnopened(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    say(QStringLiteral("The supervisor sheets were written but could not be opened: open them in a web browser.\n%1")
+            .arg(files.join(QLatin1Char('\n'))));
+}
+
 Database &employeeDb()
 {
     if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile || !dmGlobal)
@@ -273,6 +283,7 @@ void TfrmSupSht::saveSheets()
         if (!folder.endsWith(QLatin1Char('/')))
             folder += QLatin1Char('/');
         QDir().mkpath(folder);
+        QStringList unopened;
         for (int i = 0; i < lstStaff->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *item = lstStaff->topLevelItem(i);
             if (item->checkState(colStaff) != Qt::Checked)
@@ -283,9 +294,11 @@ void TfrmSupSht::saveSheets()
             const QString file = folder + attendance::SheetFileName(item->text(colName), item->text(colStaff));
             attendance::WriteSheetFile(file, lines);
             WrittenFiles << file;
-            OpenWithShell(file);
+            if (!OpenWithShell(file))
+                unopened << file;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
+        KESTRUM_UNITY_ID::tellUnopened(unopened);
         return;
     }
     const QString file = DialogService::instance().getSaveFileName(windowTitle(), QString(), QStringLiteral("HTML File (*.html);;All Files (*)"));
@@ -299,7 +312,8 @@ void TfrmSupSht::saveSheets()
     lines << attendance::SheetFooter(ForemanName(), user, now);
     attendance::WriteSheetFile(named, lines);
     WrittenFiles << named;
-    OpenWithShell(named);
+    if (!OpenWithShell(named))
+        KESTRUM_UNITY_ID::tellUnopened({named});
 }
 
 void TfrmSupSht::cmdsaveClick()

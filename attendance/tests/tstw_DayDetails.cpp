@@ -9,6 +9,7 @@
 #include "uWeekRebuild.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -65,6 +66,10 @@ TEST_P(DayDetails, TheListShowsTheRecodedEventsAndOneOfThemIsEdited)
     testsupport::whenModal([](QWidget *w) {
         auto *edit = qobject_cast<TfrmEdtDay *>(w);
         ASSERT_NE(edit, nullptr);
+        // The title, with the day's name, is not cut short beside the window system's buttons.
+        QFont bold = edit->font();
+        bold.setBold(true);
+        EXPECT_GE(edit->width(), QFontMetrics(bold).horizontalAdvance(edit->windowTitle()) + 100);
         edit->dtpEnd->setTime(QTime(18, 30));
         edit->cmdOK->click();
     });

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +239,28 @@ TEST_P(SupervisorSheets, IndividualSheetsOneFileEachWithTemplateTimesAndLeave)
     EXPECT_TRUE(e001.contains(QStringLiteral("<p><strong>Foreman</strong> :Ann Lee  </p>")));
     // W001 names a week template, not a cycle: its week is used as it stands; leave is a day of 8 hours.
     EXPECT_TRUE(text(written.at(1)).contains(QStringLiteral("H:<input type=\"checkbox\" checked name=\"C1\" value=\"ON\">8 </FONT>")));
+}
+
+// Sheets the desktop cannot open (no web browser) are written and named in one box.
+TEST_P(SupervisorSheets, SheetsTheDesktopCannotOpenAreNamedInOneBox)
+{
+    SetShellOpener([](const QString &) { return false; });
+    QTemporaryDir out;
+    run([&](TfrmSupSht &s) {
+        chooseForeman(s, QStringLiteral("E001"));
+        s.dtpBegin->setDate(QDate(2026, 12, 7));
+        s.edtDir->setText(out.path());
+        tick(s, {QStringLiteral("E001"), QStringLiteral("W001")});
+        s.cmdsave->click();
+    });
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    const QString box = dialogs->boxes().first().text;
+    EXPECT_TRUE(box.contains(QStringLiteral("could not be opened"))) << box.toStdString();
+    for (const char *name : {"Ann Lee E001.html", "Ann Lee W001.html"}) {
+        const QString file = QDir(out.path()).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFileInfo::exists(file)) << name;
+        EXPECT_TRUE(box.contains(file)) << name;
+    }
 }
 
 TEST_P(SupervisorSheets, GroupAndSubordinatesAreSavedAndACancelledCombinedFileWritesNothing)

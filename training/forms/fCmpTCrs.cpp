@@ -159,6 +159,10 @@ void TfrmCmpTCrs::FormShow()
     // The detail datasets are re-read at every course: their columns follow.
     connect(&dmGlobal->qryCmpTSub, &Query::dataSetChanged, this, &TfrmCmpTCrs::showDetailColumns, Qt::UniqueConnection);
     connect(&dmGlobal->qryCmpTJob, &Query::dataSetChanged, this, &TfrmCmpTCrs::showDetailColumns, Qt::UniqueConnection);
+    // The subjects and jobs grids stay as wide as their texts while the rows are typed in (a
+    // cost given in the subject dialog showed as "1..." until the page was opened again).
+    for (DBGrid *g : {grdSubjects, grdJobs, grdBrowseSubjects})
+        g->keepColumnsFittedToContents();
     UpdateSubjectButtons();
     UpdateJobButtons();
 }

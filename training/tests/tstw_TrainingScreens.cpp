@@ -1,6 +1,7 @@
 #include "uDBBrowser.h"
 #include "Clock.h"
 #include "UnityId.h"
+#include "DBGrid.h"
 #include "forms/fCmpHay.h"
 #include "forms/fCmpJobEval.h"
 #include "forms/fCmpTCrs.h"
@@ -268,11 +269,23 @@ TEST_P(TrainingScreens, ACourseIsSetUpWithItsSubjectsAndJobsAndSavedTogether)
             EXPECT_EQ(global->qryCmpTSub.fieldByName(QStringLiteral("LGrantAided")).asString(), QStringLiteral("FALSE"));
             d->edtSubject->enterText(QString::fromLatin1(subject));
             d->edtCompletion->enterText(QStringLiteral("30"));
+            d->edtCost->enterText(QStringLiteral("150"));
             d->cmdok->click();
             if (d->isVisible())
                 d->cmdCancel->click();
         });
         f.cmdAddSubject->click();
+    }
+    // Each subject's cost reads whole in the grid while the course is being set up.
+    int cost = -1;
+    for (int c = 0; c < f.grdSubjects->model()->columnCount(); ++c)
+        if (f.grdSubjects->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Cost"))
+            cost = c;
+    ASSERT_GE(cost, 0);
+    for (int r = 0; r < f.grdSubjects->model()->rowCount(); ++r) {
+        const QString shown = f.grdSubjects->model()->index(r, cost).data().toString();
+        EXPECT_EQ(shown, QStringLiteral("150.00"));
+        EXPECT_GT(f.grdSubjects->columnWidth(cost), f.grdSubjects->fontMetrics().horizontalAdvance(shown)) << r;
     }
     const QStringList boxes = [this] {
         QStringList texts;

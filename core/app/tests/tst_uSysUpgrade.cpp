@@ -320,7 +320,7 @@ TEST_P(SysUpgradeTest, OldLayoutIsUpgradedAndKeepsItsData)
                         QStringLiteral("6733|Userdef3|tCmpTSub|Userdef3|A|True|False|100"),
                         QStringLiteral("6734|Userdate1|tCmpTSub|Userdate1|D|True|False|100"),
                         QStringLiteral("6735|Userdate2|tCmpTSub|Userdate2|D|True|False|100"),
-                        QStringLiteral("6736|nrepeatDuration|tCmpTSub|nrepeatDuration|N|True|False|100"),
+                        QStringLiteral("6736|Repeat duration|tCmpTSub|nrepeatDuration|N|True|False|100"),
                         QStringLiteral("62000|Hay Point/Score|Haypoint|bHayPoint|N|TRUE|False|"),
                         QStringLiteral("62001|Hay Category|Haypoint|aHayCat|A|TRUE|False|"),
                         QStringLiteral("62002|Hay Grade|Haypoint|aHayGrade|A|TRUE|False|"),

@@ -40,7 +40,11 @@ int UpdatePastLateness(Database &employee, TLogFile &log, const LatenessPointSet
             continue;
         if (progress && !progress(staffNo))
             break;
-        Query late(&employee);
+        // The audit names the change by the lateness records of the employee history.
+        QObject history;
+        history.setObjectName(QStringLiteral("dmEmpHst"));
+        Query late(&employee, &history);
+        late.setObjectName(QStringLiteral("qryEmpLat"));
         late.setSql(QStringLiteral("SELECT * FROM tEmpLat WHERE StaffNo = :EMPNO ORDER By DDate Desc"));
         late.paramByName(QStringLiteral("EMPNO")).setValue(staffNo);
         late.setCachedUpdates(true);

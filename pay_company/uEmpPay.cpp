@@ -276,7 +276,11 @@ bool CopyPayToMaster(Database &employee, TLogFile &log, const QString &staffNo, 
             pay.insert(pays.record.fieldName(c), pays.rows.at(row).value(c));
     }
 
-    Query master(&employee);
+    // The audit names the change as the pay page's copy onto the employee's master row.
+    QObject page;
+    page.setObjectName(QStringLiteral("frmEmpPay"));
+    Query master(&employee, &page);
+    master.setObjectName(QStringLiteral("Master"));
     master.setSql(QStringLiteral("select * from master where upper(StaffNo) = :s"));
     master.paramByName(QStringLiteral("s")).setValue(staffNo.toUpper());
     master.setCachedUpdates(true);

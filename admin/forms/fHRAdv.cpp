@@ -8,10 +8,13 @@
 #include "forms/fHelp.h"
 #include "forms/fTranslate.h"
 #include "uMessages.h"
+#include "uSettings.h"
 #include "uShared.h"
 #include "forms/uSharedForms.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -53,6 +56,11 @@ TfrmHRAdv::TfrmHRAdv(QWidget *parent)
     tvwList->setHeaderHidden(true);
     tvwList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(tvwList);
+    lblEmpty = new QLabel(this);
+    lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
+    lblEmpty->setWordWrap(true);
+    lblEmpty->hide();
+    layout->addWidget(lblEmpty);
     auto *buttons = new QHBoxLayout;
     cmdHelp = NewButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
@@ -85,7 +93,15 @@ void TfrmHRAdv::FormShow()
 void TfrmHRAdv::FillAdvisorTree()
 {
     tvwList->clear();
-    KESTRUM_UNITY_ID::addNodes(tvwList, nullptr, advisors::AdvisorTree(advisors::AdvisorsFolder()));
+    const QString folder = advisors::AdvisorsFolder();
+    KESTRUM_UNITY_ID::addNodes(tvwList, nullptr, advisors::AdvisorTree(folder));
+    const bool empty = tvwList->topLevelItemCount() == 0;
+    lblEmpty->setText(empty ? QStringLiteral("No HR advisor documents are kept on this site yet. PDF documents put in the folder %1 "
+                                             "are listed here.")
+                                  .arg(QDir::toNativeSeparators(folder.isEmpty() ? GetGlobalSystemDirectory() + QStringLiteral("advisors") : folder))
+                            : QString());
+    lblEmpty->setVisible(empty);
+    cmdOK->setEnabled(!empty);
 }
 
 void TfrmHRAdv::OpenAdvisorDocument()

@@ -2,6 +2,7 @@
 
 #include "forms/fBaseBlk.h"
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -15,6 +16,8 @@ public:
     explicit TfrmHRAdv(QWidget *parent = nullptr);
 
     QTreeWidget *tvwList;
+    // Shown instead of an empty tree: where the documents come from.
+    QLabel *lblEmpty;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;

@@ -125,6 +125,14 @@ void TfrmWizInc::ListIncrementsDue()
         SetCheckCell(grdEmp, grdEmp->rowCount() - 1, 8, true);
     }
     grdEmp->resizeColumnsToContents();
+    // With nobody due there is nothing to proceed with: the user is told so, rather than
+    // being offered an update that would report pay records updated.
+    cmdProceed->setEnabled(!m_rows.isEmpty());
+    if (m_rows.isEmpty())
+        DialogService::instance().messageBox(dialogs::productCaption(),
+                                             QStringLiteral("No employee on a pay scale has an increment due from %1 to %2.")
+                                                 .arg(dateText(dtpFrom->date()), dateText(dtpTo->date())),
+                                             DialogService::Information, DialogService::Ok);
 }
 
 bool TfrmWizInc::ApplyIncrement(int row)

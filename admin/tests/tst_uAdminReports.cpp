@@ -359,7 +359,10 @@ TEST_P(AdminReports, LatenessSummaryAndRecalculation)
     settings.steps.clear();
     latepoints::UpdatePastLateness(employee(), log, settings);
     EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPoints from tEmpLat where IKey = 3")).toDouble(), 7.0);
-    EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 2 + 3);
+    const QStringList audit = ReadAuditFile(log.LogFileName());
+    EXPECT_EQ(audit.size(), 2 + 3);
+    for (const QString &line : audit) // each line names the employee history's lateness records
+        EXPECT_TRUE(line.contains(QLatin1String(",dmEmpHst,qryEmpLat,"))) << line.toStdString();
 }
 
 TEST_P(AdminReports, AllowLoginIsStoredByUserCodeAndNeverForAdministrators)

@@ -553,6 +553,25 @@ TEST_P(AdminWindows, IncrementsOverARange)
     EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select TimeHalf from PayHist where StaffNo = 'E1' and IKey <> 90000")).toDouble(), 450.0);
 }
 
+TEST_P(AdminWindows, IncrementsWithNoneDueSaySoAndOfferNoUpdate)
+{
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
+                                     {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
+    addEmployee(QStringLiteral("E1"), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
+                                       {QStringLiteral("DIncrementDate"), QDateTime(QDate(2026, 6, 1), QTime(0, 0))}});
+    whenShown<TfrmWizInc>([](TfrmWizInc &w) {
+        w.dtpFrom->setDate(QDate(2026, 1, 1));
+        w.dtpTo->setDate(QDate(2026, 1, 31));
+        w.cmdStart->click();
+        EXPECT_EQ(w.grdEmp->rowCount(), 0);
+        EXPECT_FALSE(w.cmdProceed->isEnabled());
+        w.cmdCancel->click();
+    });
+    run("MnuInc1");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("No employee on a pay scale has an increment due from 01/01/2026 to 31/01/2026."));
+}
+
 TEST_P(AdminWindows, LatenessReportRunsPrintsAndRecalculates)
 {
     IniFile points(globalFolder() + QStringLiteral("Points.ini"));
@@ -750,6 +769,7 @@ TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
     testenv::writeFile(root + QStringLiteral("Guide.PDF"), "%PDF");
     whenShown<TfrmHRAdv>([](TfrmHRAdv &w) {
         ASSERT_EQ(w.tvwList->topLevelItemCount(), 2);
+        EXPECT_FALSE(w.lblEmpty->isVisible());
         EXPECT_EQ(w.cmdOK->text(), QStringLiteral("OK"));
         w.tvwList->setCurrentItem(w.tvwList->topLevelItem(1));
         EXPECT_EQ(w.tvwList->currentItem()->text(0), QStringLiteral("Guide"));
@@ -765,6 +785,24 @@ TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
     EXPECT_EQ(opened, QStringList{root + QStringLiteral("Guide.PDF")});
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(204)));
+}
+
+TEST_P(AdminWindows, WithoutAdvisorDocumentsTheWindowSaysWhereTheyGo)
+{
+    const QString folder = globalFolder() + QStringLiteral("advisors");
+    whenShown<TfrmHRAdv>([folder](TfrmHRAdv &w) {
+        EXPECT_EQ(w.tvwList->topLevelItemCount(), 0);
+        EXPECT_TRUE(w.lblEmpty->isVisible());
+        EXPECT_TRUE(w.lblEmpty->text().startsWith(QStringLiteral("No HR advisor documents are kept on this site yet.")));
+        EXPECT_TRUE(w.lblEmpty->text().contains(QDir::toNativeSeparators(folder)));
+        EXPECT_FALSE(w.cmdOK->isEnabled());
+        w.cmdCancel->click();
+    });
+    QToolButton *legal = form->findChild<QToolButton *>(QStringLiteral("tbnLegal"));
+    ASSERT_NE(legal, nullptr);
+    legal->setEnabled(true);
+    form->RunToolButton(legal);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_P(AdminWindows, PostNameBuilderWritesItsRows)

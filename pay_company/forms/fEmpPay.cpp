@@ -686,9 +686,18 @@ void TfrmEmpPay::SaveGlobalInsert()
         dialogs::showMessage(mailError);
     q.cancel();
     EndGlobalInsert();
+    // Browsing again: the insert's Save and Cancel give way to Add and Edit, and the list and
+    // attachment pages come back.
+    cmdAdd->show();
+    cmdEdit->show();
+    cmdSave->hide();
+    cmdCancel->hide();
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsBrowse), true);
+    pgcDetails->setTabVisible(pgcDetails->indexOf(tbsAttach), true);
     dialogs::showInformation(MessageText(511) + QLatin1Char('\n') + MessageText(512));
     SetMainFormState(1);
     ReloadForEmployee();
+    UpdateButtonStates();
 }
 
 bool TfrmEmpPay::ChooseGlobalUpdateRange(QStringList &staffNos, QString &group)

@@ -136,6 +136,10 @@ TEST_P(PayRulesSite, CopyToMasterTakesTheLatestActiveRecordAndFollowsADelete)
     pay(QStringLiteral("E1"), 3, 1300, at(2030, 1, 1), QStringLiteral("False")); // future, not yet current
     ASSERT_TRUE(emppay::CopyPayToMaster(employee(), log, QStringLiteral("E1")));
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E1")), 1100);
+    // The audit names the pay page and the master row.
+    const QStringList audit = ReadAuditFile(log.LogFileName());
+    ASSERT_FALSE(audit.isEmpty());
+    EXPECT_TRUE(audit.last().startsWith(QLatin1String("RM,")) && audit.last().contains(QLatin1String(",frmEmpPay,Master,"))) << audit.last().toStdString();
     EXPECT_EQ(employee().scalar(QStringLiteral("select PayBasis from Master")).toString(), QStringLiteral("Salary"));
 
     // A chosen record goes over at once (a future record confirmed on save).

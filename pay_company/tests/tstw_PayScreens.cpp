@@ -565,6 +565,13 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
     EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
     EXPECT_TRUE(boxTexts().contains(MessageText(511) + QLatin1Char('\n') + MessageText(512)));
     EXPECT_EQ(f.Label3->text(), MessageText(21));
+    // The page browses again: Add and Edit in use, the list page back.
+    EXPECT_TRUE(f.cmdAdd->isVisible());
+    EXPECT_TRUE(f.cmdAdd->isEnabled());
+    EXPECT_TRUE(f.cmdEdit->isVisible());
+    EXPECT_FALSE(f.cmdSave->isVisible());
+    EXPECT_FALSE(f.cmdCancel->isVisible());
+    EXPECT_TRUE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsBrowse)));
 }
 
 TEST_P(PayScreens, TheMainWindowOpensBothScreensUsableAtItsFirstSize)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HalvricPassword.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,8 +10,8 @@
 // the log-in name running the command is an administrator of the product (uUserPassword.h).
 // A new machine gets its site first, as any start does.
 
-// The shortest password the command sets.
-inline constexpr int kMinimumPasswordLength = 8;
+// The shortest password the command sets, as for the password change dialog.
+inline constexpr int kMinimumPasswordLength = halvric::MinimumPasswordLength;
 
 struct SetPasswordConsole
 {

@@ -21,6 +21,8 @@ PasswordChange ChangePassword(Database &central, const QString &product, const Q
         return PasswordChange::Empty;
     if (password != repeated)
         return PasswordChange::Mismatch;
+    if (password.toUcs4().size() < MinimumPasswordLength)
+        return PasswordChange::TooShort;
     central.execute(QStringLiteral("update USERS set APASSHASH = :hash where upper(ASystem) = upper(:product) and cUserCode = :stored"),
                     {{QStringLiteral("hash"), HashPassword(password)},
                      {QStringLiteral("product"), product},
@@ -41,6 +43,9 @@ QString PasswordChangeText(PasswordChange result)
         return QStringLiteral("The new password must not be empty.");
     case PasswordChange::Mismatch:
         return QStringLiteral("The new password and its repetition differ. Please try again.");
+    case PasswordChange::TooShort:
+        return QStringLiteral("The new password is too short: it needs at least %1 characters. Please try again.")
+            .arg(MinimumPasswordLength);
     }
     return {};
 }

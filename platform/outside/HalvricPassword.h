@@ -10,12 +10,17 @@ namespace halvric {
 
 inline constexpr const char *PasswordProgId = "Halvric.PasswordObject";
 
+// The shortest password a user may set, counted in characters (the same for the command line's
+// "--set-password").
+inline constexpr int MinimumPasswordLength = 8;
+
 enum class PasswordChange {
     Changed,
     UnknownUser,     // no USERS row of the product with that user code
     WrongPassword,   // the current password does not match the stored one
     Empty,           // the new password is empty
     Mismatch,        // the repeated password differs
+    TooShort,        // the new password has fewer than MinimumPasswordLength characters
 };
 
 // Changes the password of a user of a product (both ignoring case). The current password is

@@ -116,12 +116,13 @@ TEST_P(PasswordChangeTest, ChecksTheCurrentPasswordAndTheRepetition)
         const char *user, *current, *password, *repeated;
         PasswordChange result;
     } cases[] = {
-        {"jsmith", "wrong", "new", "new", PasswordChange::WrongPassword},
+        {"jsmith", "wrong", "new-secret", "new-secret", PasswordChange::WrongPassword},
         {"jsmith", "old", "", "", PasswordChange::Empty},
-        {"jsmith", "old", "new", "nwe", PasswordChange::Mismatch},
-        {"nobody", "old", "new", "new", PasswordChange::UnknownUser},
-        {"jsmith", "old", "new", "new", PasswordChange::Changed},
-        {"auto", "", "first", "first", PasswordChange::Changed}, // no password stored yet
+        {"jsmith", "old", "new-secret", "new-secert", PasswordChange::Mismatch},
+        {"jsmith", "old", "seven77", "seven77", PasswordChange::TooShort},
+        {"nobody", "old", "new-secret", "new-secret", PasswordChange::UnknownUser},
+        {"jsmith", "old", "new-secret", "new-secret", PasswordChange::Changed},
+        {"auto", "", "first-one", "first-one", PasswordChange::Changed}, // no password stored yet
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.user);
@@ -129,8 +130,8 @@ TEST_P(PasswordChangeTest, ChecksTheCurrentPasswordAndTheRepetition)
                                  QLatin1String(c.repeated)),
                   c.result);
     }
-    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("JSmith")), QStringLiteral("new")));
-    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("auto")), QStringLiteral("first")));
+    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("JSmith")), QStringLiteral("new-secret")));
+    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("auto")), QStringLiteral("first-one")));
 }
 
 TEST_P(PasswordChangeTest, TheDialogComesBackUntilThePasswordIsChanged)
@@ -146,15 +147,15 @@ TEST_P(PasswordChangeTest, TheDialogComesBackUntilThePasswordIsChanged)
         ++shown;
         EXPECT_EQ(dialog.edtCurrent->echoMode(), QLineEdit::Password);
         dialog.edtCurrent->setText(shown == 1 ? QStringLiteral("wrong") : QStringLiteral("old"));
-        dialog.edtNew->setText(QStringLiteral("secret"));
-        dialog.edtRepeat->setText(QStringLiteral("secret"));
+        dialog.edtNew->setText(QStringLiteral("secret-word"));
+        dialog.edtRepeat->setText(QStringLiteral("secret-word"));
         return int(QDialog::Accepted);
     });
     object.call(QStringLiteral("LoadChangePassword"));
     EXPECT_EQ(shown, 2);
     ASSERT_EQ(dialogs.boxes().size(), 2);
     EXPECT_EQ(dialogs.boxes().last().text, PasswordChangeText(PasswordChange::Changed));
-    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("JSmith")), QStringLiteral("secret")));
+    EXPECT_TRUE(VerifyPassword(stored(QStringLiteral("JSmith")), QStringLiteral("secret-word")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PasswordChangeTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

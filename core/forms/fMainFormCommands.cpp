@@ -89,6 +89,16 @@ void freeUpdatingForm()
     frmUpdating = nullptr;
 }
 
+// The screens the start opened still have their layouts pending, and every control shown has
+// asked to be painted later (as Qt does on each show). Both are done before the start is
+// complete, so that the window is then painted once, laid out, rather than painted and then
+// painted whole again when those requests come.
+void settleScreens()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+}
+
 Database *centralDatabase()
 {
     return SystemDatabase(aliases::CentralGlobal());
@@ -213,6 +223,7 @@ void TfrmMainForm::timLoadTimer()
     // 14
     WaitCursor::restoreAll();
     KESTRUM_UNITY_ID::freeUpdatingForm();
+    KESTRUM_UNITY_ID::settleScreens();
     emit startCompletion();
 }
 

@@ -555,13 +555,14 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
     testsupport::click(f.cmdGlobalUp);
     ASSERT_EQ(pay().state(), dsInsert);
     EXPECT_EQ(f.Label3->text(), MessageText(558));
-    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime().date(), QDate(2026, 5, 1));
+    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime(), QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
     choose(f.cboPayBasis, QStringLiteral("Salary"));
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     pay().fieldByName(QStringLiteral("NPay")).setAsFloat(24000);
     testsupport::click(f.cmdSave);
     EXPECT_EQ(pay().state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct IKey) from PayHist where AReason = 'Merger' and NPay = 24000")).toInt(), 2);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select FromDate from PayHist where AReason = 'Merger' and StaffNo = 'E1'")).toDateTime(), QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
     EXPECT_TRUE(boxTexts().contains(MessageText(511) + QLatin1Char('\n') + MessageText(512)));
     EXPECT_EQ(f.Label3->text(), MessageText(21));
@@ -724,7 +725,7 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
         ASSERT_FALSE(added.isEmpty()) << dialogs->boxes().value(1).text.toStdString();
         EXPECT_NEAR(added.value(0).toDouble(), c.pay, 1e-9);
         EXPECT_NEAR(added.value(1).toDouble(), c.pay / 12, 0.01); // to the cent the driver keeps
-        EXPECT_EQ(added.value(2).toDateTime().date(), c.from);
+        EXPECT_EQ(added.value(2).toDateTime(), QDateTime(c.from, QTime(0, 0))); // a date, without the time it was typed at
         EXPECT_EQ(added.value(3).toString(), QStringLiteral("True"));
         EXPECT_EQ(added.value(4).toString(), QStringLiteral("Monthly"));
         EXPECT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), c.pay, 1e-9);

@@ -14,6 +14,7 @@
 #include "uConnections.h"
 #include "uCreate.h"
 #include "uHolLibCalls.h"
+#include "uMasterRowWrites.h"
 #include "uMessages.h"
 #include "uPayFormula.h"
 #include "uSettings.h"
@@ -311,6 +312,7 @@ bool CopyPayToMaster(Database &employee, TLogFile &log, const QString &staffNo, 
     master.fieldByName(QStringLiteral("NAdjPay")).setAsFloat(adjusted);
     master.post();
     log.ApplyAndLog(employee, {&master});
+    MasterRowWrites::announce(master.fieldByName(QStringLiteral("StaffNo")).asString());
     return true;
 }
 

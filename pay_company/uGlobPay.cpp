@@ -12,6 +12,7 @@
 #include "uConnections.h"
 #include "uEmpPay.h"
 #include "uLocks.h"
+#include "uMasterRowWrites.h"
 #include "uMessages.h"
 #include "uPayScale.h"
 #include "uSettings.h"
@@ -594,6 +595,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         return outcome;
     }
     outcome.updated = plans.size();
+    for (const Planned &plan : std::as_const(plans))
+        if (!plan.master.isEmpty())
+            MasterRowWrites::announce(plan.staffNo);
 
     // So do the change e-mails: the pay page's mail of an added record, one per employee.
     try {

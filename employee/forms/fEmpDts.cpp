@@ -43,6 +43,7 @@
 #include "uUserScreen.h"
 #include "uEmpSave.h"
 #include "uEmpAllow.h"
+#include "uMasterRowWrites.h"
 #include "d_EmpTrk.h"
 #include "AutomationError.h"
 #include "forms/fexcel.h"
@@ -166,6 +167,8 @@ TfrmEmpDts::TfrmEmpDts(QWidget *parent)
     HelpContext = 175;
     Label2->setText(QStringLiteral("Employee Details"));
     cmdExit->hide();
+    // A master row written by another screen is read again when the user comes back here.
+    connect(&MasterRowWrites::instance(), &MasterRowWrites::written, this, [this] { m_listBehind = true; });
 
     auto *layout = new QVBoxLayout(tbsEdit);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -1220,6 +1223,17 @@ void TfrmEmpDts::FormActivate()
     TfrmBaseHR::FormActivate();
     if (!dmEmpDts)
         return;
+    // The list's rows as they now are, unless an edit of this screen is under way.
+    if (m_listBehind && list().active() && list().state() == dsBrowse && !list().updatesPending()) {
+        m_listBehind = false;
+        locateStaffNo(list().isEmpty() ? QString() : list().fieldByName(QStringLiteral("StaffNo")).asString());
+        RefreshEmployeeView();
+    } else if (list().active() && list().state() == dsBrowse && !list().isEmpty()
+               && !edtPostName->text().startsWith(list().fieldByName(QStringLiteral("StaffNo")).asString() + QStringLiteral(" - "))) {
+        // The list was moved by a screen that held back this screen's following of it: the
+        // name shown is that of the row shown.
+        RefreshEmployeeView();
+    }
     CurrentDatasetName = DataSets.isEmpty() ? QString() : DataSets.first()->objectName();
     try {
         dmEmpDts->OpenAttachments(list().active() && !list().isEmpty() ? list().fieldByName(QStringLiteral("StaffNo")).asString() : QString(),

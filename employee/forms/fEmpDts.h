@@ -381,6 +381,7 @@ private:
     bool m_created = false; // the screen's creation (FormCreate) has run
     bool m_shown = false;   // the screen's show (FormShow) has run
     bool m_activated = false;
+    bool m_listBehind = false; // a master row was written behind the list since it was read
     // The site's settings for the pages, read at creation.
     bool m_settingsRead = false;
     bool m_nInumberLocked = false;

@@ -96,10 +96,12 @@ double TfrmGlobPay::amount() const
 
 QDateTime TfrmGlobPay::fromDate() const
 {
+    // The date the user chose is a date: the records start at its midnight, not at the time
+    // of day the dialog was used.
     const QDate from = dtpFromDate->value();
     if (from.isNull())
         return {};
-    return QDateTime(from, wallclock::currentTime());
+    return QDateTime(from, QTime(0, 0));
 }
 
 QString TfrmGlobPay::reason() const

@@ -4,7 +4,9 @@
 #include "UnityId.h"
 #include "forms/fCmpPPD.h"
 #include "forms/fCmpScl.h"
+#include "forms/fEmpDts.h"
 #include "forms/fEmpPay.h"
+#include "../../employee/tests/DefaultHolidayScheme.h"
 #include "forms/fGlobPay.h"
 #include "forms/fDailyHours.h"
 #include "forms/fFmlaBuilder.h"
@@ -31,11 +33,13 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "d_EmpTrk.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uEmpPay.h"
+#include "uEmployeeListScan.h"
 #include "uFmlaBuilder.h"
 #include "Automation.h"
 #include "Nambrigg.h"
@@ -555,13 +559,14 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
     testsupport::click(f.cmdGlobalUp);
     ASSERT_EQ(pay().state(), dsInsert);
     EXPECT_EQ(f.Label3->text(), MessageText(558));
-    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime().date(), QDate(2026, 5, 1));
+    EXPECT_EQ(pay().fieldByName(QStringLiteral("FromDate")).asDateTime(), QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
     choose(f.cboPayBasis, QStringLiteral("Salary"));
     choose(f.cboPayPeriod, QStringLiteral("Monthly"));
     pay().fieldByName(QStringLiteral("NPay")).setAsFloat(24000);
     testsupport::click(f.cmdSave);
     EXPECT_EQ(pay().state(), dsBrowse);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(distinct IKey) from PayHist where AReason = 'Merger' and NPay = 24000")).toInt(), 2);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select FromDate from PayHist where AReason = 'Merger' and StaffNo = 'E1'")).toDateTime(), QDateTime(QDate(2026, 5, 1), QTime(0, 0)));
     EXPECT_DOUBLE_EQ(masterPay("E1"), 0);
     EXPECT_TRUE(boxTexts().contains(MessageText(511) + QLatin1Char('\n') + MessageText(512)));
     EXPECT_EQ(f.Label3->text(), MessageText(21));
@@ -731,7 +736,7 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
         ASSERT_FALSE(added.isEmpty()) << dialogs->boxes().value(1).text.toStdString();
         EXPECT_NEAR(added.value(0).toDouble(), c.pay, 1e-9);
         EXPECT_NEAR(added.value(1).toDouble(), c.pay / 12, 0.01); // to the cent the driver keeps
-        EXPECT_EQ(added.value(2).toDateTime().date(), c.from);
+        EXPECT_EQ(added.value(2).toDateTime(), QDateTime(c.from, QTime(0, 0))); // a date, without the time it was typed at
         EXPECT_EQ(added.value(3).toString(), QStringLiteral("True"));
         EXPECT_EQ(added.value(4).toString(), QStringLiteral("Monthly"));
         EXPECT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), c.pay, 1e-9);
@@ -809,6 +814,93 @@ TEST_P(PayScreensOnANewSite, ThePayPerPeriodFollowsAChangedPayOnSaveAndAfterMovi
     testsupport::click(f.navEmpDetails->button(::DBNavigator::nbPrior));
     ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
     EXPECT_NEAR(shown(), 100.0 / 26, 0.005);
+}
+
+// The office looks at the second employee on Employee Details, keys a pay record for them on the
+// pay page, raises it there by 10 % and each time comes back to Employee Details: it shows the pay
+// as stored, under that employee's name, without Refresh being pressed.
+TEST_P(PayScreensOnANewSite, EmployeeDetailsShowsThePayWrittenOnThePayPageWhenTheUserComesBack)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    AddDefaultHolidayScheme(modules->global());
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames, PostName) values ('E1', 'Byrne', 'Mary', 'M Byrne')"));
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames, PostName) values ('E2', 'Walsh', 'John', 'J Walsh')"));
+    dts->OpenEmployeeList(QString());
+    TdmEmpTrk trk;
+    auto *area = new QMdiArea;
+    main->window.setCentralWidget(area);
+    main->window.resize(1024, 768);
+    auto *details = new TfrmEmpDts;
+    details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+    screens << details;
+    QMdiSubWindow *detailsWindow = area->addSubWindow(details);
+    detailsWindow->showMaximized();
+    main->window.show();
+    QApplication::setActiveWindow(&main->window);
+    QApplication::processEvents();
+    details->pgcAddInfo->setCurrentWidget(details->tbsPay);
+    testsupport::click(details->DBNavigator->button(::DBNavigator::nbNext));
+    ASSERT_EQ(details->edtEmpNo->text(), QStringLiteral("E2"));
+    EXPECT_EQ(details->edtPay->text(), QString());
+
+    auto *page = new TfrmEmpPay;
+    screens << page;
+    QMdiSubWindow *pageWindow = area->addSubWindow(page);
+    pageWindow->showMaximized();
+    area->setActiveSubWindow(pageWindow);
+    QApplication::processEvents();
+    QTest::mouseClick(page->cmdAdd, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsInsert);
+    hst->qryEmpPay.fieldByName(QStringLiteral("FromDate")).setAsDateTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    choose(page->cboPayBasis, QStringLiteral("Salary"));
+    choose(page->cboPayPeriod, QStringLiteral("Monthly"));
+    testsupport::focusIn(page->edtPay);
+    page->edtPay->selectAll();
+    QTest::keyClicks(page->edtPay, QStringLiteral("26000"));
+    QTest::mouseClick(page->cmdSave, Qt::LeftButton);
+    ASSERT_EQ(hst->qryEmpPay.state(), dsBrowse) << dialogs->boxes().value(0).text.toStdString();
+    ASSERT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E2'")).toDouble(), 26000, 1e-9);
+
+    const auto shownPay = [&] { return details->edtPay->text().remove(QLatin1Char(',')).toDouble(); };
+    area->setActiveSubWindow(detailsWindow);
+    QApplication::processEvents();
+    EXPECT_NEAR(shownPay(), 26000, 1e-9);
+    EXPECT_EQ(details->edtEmpNo->text(), QStringLiteral("E2"));
+    EXPECT_EQ(details->edtSurname->text(), QStringLiteral("Walsh"));
+    EXPECT_EQ(details->edtPostName->text(), QStringLiteral("E2 - J Walsh"));
+
+    area->setActiveSubWindow(pageWindow);
+    QApplication::processEvents();
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<TfrmGlobUp>([](TfrmGlobUp &range) {
+        whenShown<TfrmGlobPay>([](TfrmGlobPay &d) {
+            choose(d.cboType, QStringLiteral("% Increase of Pay"));
+            QTest::keyClicks(d.edtAmount, QStringLiteral("10"));
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
+    });
+    page->cmdGlobalUp->click();
+    ASSERT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E2'")).toDouble(), 28600, 1e-6);
+    area->setActiveSubWindow(detailsWindow);
+    QApplication::processEvents();
+    EXPECT_NEAR(shownPay(), 28600, 1e-6);
+    EXPECT_EQ(details->edtSurname->text(), QStringLiteral("Walsh"));
+    EXPECT_EQ(details->edtPostName->text(), QStringLiteral("E2 - J Walsh"));
+
+    // A report's scan of the list (which holds back the screens' following of it) ends on the
+    // first employee: coming back, the name shown is that employee's too.
+    area->setActiveSubWindow(pageWindow);
+    QApplication::processEvents();
+    {
+        EmployeeListScan scan(&dts->qryEmpDts);
+        ASSERT_TRUE(scan.contains(QStringLiteral("E1")));
+    }
+    area->setActiveSubWindow(detailsWindow);
+    QApplication::processEvents();
+    EXPECT_EQ(details->edtSurname->text(), QStringLiteral("Byrne"));
+    EXPECT_EQ(details->edtPostName->text(), QStringLiteral("E1 - M Byrne"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -9,8 +9,11 @@
 #include <Paths.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -87,20 +90,14 @@ QString privateParentFolder(const QString &subFolder)
     return paths::besideProgram(parts.join(QLatin1Char('/')));
 }
 
-// Lock files of the private folders below a sub-folder: in the sub-folder itself and in
-// each user-named folder inside it.
+// Lock files of the private folders in a folder, at any depth ("main" holds the numbered
+// folders, each of which holds a private folder per user).
 QStringList privateLockFiles(const QString &folder)
 {
     QStringList locks;
-    const QString own = paths::join(folder, privateFolderLockName());
-    if (QFileInfo::exists(own))
-        locks.append(own);
-    const QStringList children = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString &child : children) {
-        const QString lock = paths::join(paths::join(folder, child), privateFolderLockName());
-        if (QFileInfo::exists(lock))
-            locks.append(lock);
-    }
+    QDirIterator it(folder, {privateFolderLockName()}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        locks.append(it.next());
     return locks;
 }
 
@@ -121,6 +118,11 @@ bool privateLockHeldByLiveProcess(const QString &lockPath)
         return false;
     }
     return true;
+}
+
+bool heldByAnotherCopy(const QString &lock)
+{
+    return !privateLockHeldByThisCopy(lock) && privateLockHeldByLiveProcess(lock);
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -316,30 +318,44 @@ bool PrivateFolderInUse(const QString &subFolder)
     if (folder.isEmpty())
         return false;
     const QStringList locks = KESTRUM_UNITY_ID::privateLockFiles(folder);
-    for (const QString &lock : locks) {
-        if (!KESTRUM_UNITY_ID::privateLockHeldByThisCopy(lock) && KESTRUM_UNITY_ID::privateLockHeldByLiveProcess(lock))
-            return true;
-    }
-    return false;
+    return std::any_of(locks.begin(), locks.end(), KESTRUM_UNITY_ID::heldByAnotherCopy);
 }
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Removes a folder with everything in it but the private folders of other running copies
+// (files of a running copy can be deleted under it on Linux); this copy's own lock is given
+// up first. Every failure is ignored: what cannot be removed now is tried at a later start.
+void removeUnlessHeld(const QString &folder)
+{
+    const QStringList locks = privateLockFiles(folder);
+    if (std::none_of(locks.begin(), locks.end(), heldByAnotherCopy)) {
+        PrivateFolderState &state = privateFolderState();
+        if (state.lock && QFileInfo(state.lockPath).absoluteFilePath().startsWith(QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'))) {
+            state.lock.reset(); // this copy's own folder: give up the lock, then clear it
+            state.path.clear();
+            state.lockPath.clear();
+        }
+        QDir(folder).removeRecursively();
+        return;
+    }
+    if (const QString own = paths::join(folder, privateFolderLockName()); QFileInfo::exists(own) && heldByAnotherCopy(own))
+        return; // another copy's private folder
+    const QDir dir(folder);
+    for (const QString &child : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        removeUnlessHeld(dir.filePath(child));
+    for (const QString &file : dir.entryList(QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(dir.filePath(file));
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 void RemovePrivateFolder(const QString &subFolder)
 {
     const QString folder = KESTRUM_UNITY_ID::privateParentFolder(subFolder);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
-    // Files of a running copy can be deleted under it on Linux: leave its folder alone.
-    if (PrivateFolderInUse(subFolder))
-        return;
-    KESTRUM_UNITY_ID::PrivateFolderState &state = KESTRUM_UNITY_ID::privateFolderState();
-    if (state.lock && QFileInfo(state.lockPath).absoluteFilePath().startsWith(
-                          QFileInfo(folder).absoluteFilePath() + QLatin1Char('/'))) {
-        state.lock.reset(); // this copy's own folder: give up the lock, then clear it
-        state.path.clear();
-        state.lockPath.clear();
-    }
-    // Every failure is ignored: a folder that cannot be removed now is tried at a later start.
-    QDir(folder).removeRecursively();
+    KESTRUM_UNITY_ID::removeUnlessHeld(folder);
 }
 
 // Settings read by the common functions

@@ -415,4 +415,35 @@ TEST_F(uSettingsTest, PrivateFoldersOfRunningCopiesAreKept)
     EXPECT_TRUE(QFileInfo::exists(theirs));
 }
 
+// The employee data module clears "main", which holds every copy's numbered folder: a copy
+// that ends while another runs removes its own folder and leaves the other's, whose lock the
+// other copy still removes itself when it ends.
+TEST_F(uSettingsTest, EndingCopyLeavesTheFolderOfARunningCopyInMain)
+{
+    SaveCurrentUserName(QStringLiteral("bob"));
+    SetPrivateDirectory(QStringLiteral("main/Privdir101"));
+    const QString main = beside + QStringLiteral("/main");
+    testenv::writeFile(main + QStringLiteral("/Privdir101/bob/_qsq1.db"), "mine");
+    testenv::writeFile(main + QStringLiteral("/Privdir102/left.db"), "left by a copy that ended");
+    QDir().mkpath(main + QStringLiteral("/Privdir100/anne"));
+    testenv::writeFile(main + QStringLiteral("/Privdir100/anne/_qsq2.db"), "their work");
+    const QString theirLock = main + QStringLiteral("/Privdir100/anne/kestrum-private.lock");
+    QLockFile otherCopy(theirLock);
+    ASSERT_TRUE(otherCopy.tryLock(0));
+
+    EXPECT_TRUE(PrivateFolderInUse(QStringLiteral("main")));
+    RemovePrivateFolder(QStringLiteral("main"));
+    EXPECT_TRUE(QFileInfo::exists(main + QStringLiteral("/Privdir100/anne/_qsq2.db")));
+    EXPECT_TRUE(QFileInfo::exists(theirLock));
+    EXPECT_FALSE(QFileInfo::exists(main + QStringLiteral("/Privdir101")));
+    EXPECT_FALSE(QFileInfo::exists(main + QStringLiteral("/Privdir102")));
+    EXPECT_TRUE(PrivateDirectoryPath().isEmpty());
+
+    otherCopy.unlock();
+    EXPECT_EQ(otherCopy.error(), QLockFile::NoError);
+    EXPECT_FALSE(QFileInfo::exists(theirLock));
+    RemovePrivateFolder(QStringLiteral("main")); // no copy runs: all of it goes
+    EXPECT_FALSE(QFileInfo::exists(main));
+}
+
 } } // namespace KESTRUM_UNITY_ID

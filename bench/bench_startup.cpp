@@ -1,18 +1,21 @@
 // The program's start up to its main window on a site of 100,000 employees (SQLite), against
-// a bare Qt program (startup_bare_window) that opens the same database file, reads the
-// employee count and shows a window. Each start is a new process, timed from its launch until
-// it says it is ready: the program when its main window has completed its start (the employee
-// database opened and upgraded, the employee count shown), the bare program when its window
-// is shown. The ratio of the median starts is printed at the end beside the two medians; aim:
-// within 2. Each start also says its peak memory at that point, and the ratio of the median
-// peaks is printed the same way; aim: within 1.5. A few more starts then wait 5 s with nothing
-// to do after their main window is ready; their peak memory then is printed beside the peak at
-// the main window; aim: within 1.1 (nothing the program does while it waits grows with the
-// site), and near the same at 1,000 and 100,000 employees.
+// a bare Qt program (startup_bare_window: a main window with menus and a status bar) that opens
+// the same database file, reads the employee count and shows it. Each start is a new process,
+// timed from its launch until it says it is ready: the program when its main window has
+// completed its start and has been drawn (the employee database opened and upgraded, the
+// employee count shown), the bare program when its window has been drawn. The ratio of the
+// median starts is printed at the end beside the two medians; aim: within 2. Each start also
+// says its peak memory at that point, and the ratio of the median peaks is printed the same way;
+// aim: within 1.5. A few more starts then wait 5 s with nothing to do after their main window is
+// ready; their peak memory then is printed beside the peak at the main window; aim: within 1.1
+// (nothing the program does while it waits grows with the site), and near the same at 1,000 and
+// 100,000 employees.
 //
-// The program's start runs in a child process, startup_program: the same start as Kestrum's
-// main (core/Kestrum.cpp), linked as Kestrum is, with the boxes recorded instead of shown (any
-// box fails the run) and the window closed once its start has completed.
+// The program timed is the installed one, as a user runs it: the build of `scripts/run.sh`
+// (scripts/build.sh --programs) installed with `cmake --install` (scripts/bench.sh does both,
+// into build-bench/installed), started as `Kestrum --check-start`, which says "ready" and its
+// peak memory once its main window is drawn and then ends. KESTRUM_BENCH_PROGRAM names another
+// program to time the same way.
 // Environment: a site in a temporary folder (KESTRUM_SITE_DIR, KESTRUM_WINDOWS_DIR), the
 // offscreen platform when there is no display. KESTRUM_BENCH_EMPLOYEES sets the site's size;
 // without it the benchmark runs at 1,000 and 10,000 employees (and 100,000 with
@@ -41,6 +44,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QRegularExpression>
@@ -54,7 +58,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-const char kProgramStart[] = "--program-start";
 const char kReady[] = "ready";
 
 constexpr int kStartTimeoutMs = 120000;
@@ -150,9 +153,16 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
     return ms;
 }
 
+// The installed program the benchmark times.
+QString programPath()
+{
+    const QString configured = qEnvironmentVariable("KESTRUM_BENCH_PROGRAM");
+    return configured.isEmpty() ? QStringLiteral(KESTRUM_INSTALLED_PROGRAM) : configured;
+}
+
 double startProgram(const char *name = nullptr)
 {
-    return timeStart(QStringLiteral(KESTRUM_PROGRAM_START), {QString::fromLatin1(kProgramStart)}, name);
+    return timeStart(programPath(), {QStringLiteral("--check-start")}, name);
 }
 
 // Every start's time by benchmark: the ratio is taken of the medians, which a start delayed
@@ -189,10 +199,10 @@ constexpr int kIdleMs = 5000;
 
 void BM_ProgramStartThenIdle(benchmark::State &state)
 {
-    qputenv("KESTRUM_BENCH_IDLE_MS", QByteArray::number(kIdleMs));
+    qputenv("KESTRUM_CHECK_START_IDLE_MS", QByteArray::number(kIdleMs));
     for (auto _ : state)
         state.SetIterationTime(startProgram("idle") / 1000.0);
-    qunsetenv("KESTRUM_BENCH_IDLE_MS");
+    qunsetenv("KESTRUM_CHECK_START_IDLE_MS");
 }
 
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
@@ -211,6 +221,13 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     KESTRUM_UNITY_ID::g_bareProgram = QStringLiteral(KESTRUM_BARE_WINDOW_PROGRAM);
 
+    if (!QFileInfo(KESTRUM_UNITY_ID::programPath()).isExecutable()) {
+        std::fprintf(stderr, "%s is not there: run the benchmark through scripts/bench.sh, which builds and installs the "
+                             "program as scripts/run.sh builds it, or name one with KESTRUM_BENCH_PROGRAM\n",
+                     qPrintable(KESTRUM_UNITY_ID::programPath()));
+        return 2;
+    }
+    std::printf("Program timed: %s\n", qPrintable(KESTRUM_UNITY_ID::programPath()));
     // A site of this run only, set up as the first start does; the children inherit it.
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/kestrum-bench-XXXXXX"));
     KESTRUM_UNITY_ID::g_folder = &folder;

@@ -1,6 +1,6 @@
 // The bare Qt program that bench_startup compares the program's start with: it opens the
-// SQLite file given, reads the employee count, shows a window with it and says "ready" on its
-// output once the window has been drawn (as the program's main window has been by the end of
+// SQLite file given, reads the employee count, shows a main window with menus and a status bar
+// and the count in it, and says "ready" on its output once the window has been drawn (as the program's main window has been by the end of
 // its start), followed by its peak memory so far ("peak-kib <n>").
 //
 //   startup_bare_window <employee database file>
@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,6 +88,13 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         QCoreApplication::quit();
     }));
+    // The menus and status bar every main window has.
+    for (const char *menu : {"&File", "&Edit", "&View", "&Tools", "&Window", "&Help"}) {
+        QMenu *items = window.menuBar()->addMenu(QString::fromLatin1(menu));
+        for (int i = 1; i <= 8; ++i)
+            items->addAction(QStringLiteral("Item %1").arg(i));
+    }
+    window.statusBar()->showMessage(QStringLiteral("%1 employees").arg(employees));
     window.resize(800, 600);
     window.show();
     return QApplication::exec();

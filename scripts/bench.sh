@@ -22,6 +22,11 @@ else
   mapfile -t benches < <(cd bench && ls bench_*.cpp | sed 's/\.cpp$//')
 fi
 cmake --build build-bench --target "${benches[@]}"
+# The start is timed on the installed program as scripts/run.sh builds it.
+if printf '%s\n' "${benches[@]}" | grep -qx bench_startup; then
+  scripts/build.sh --programs
+  cmake --install build-programs --prefix "$PWD/build-bench/installed" --component kestrum >/dev/null
+fi
 for b in "${benches[@]}"; do
   echo "== $b"
   build-bench/bench/"$b" "$@"

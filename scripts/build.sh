@@ -2,7 +2,9 @@
 # Configures and builds into build/ with Ninja, unity sources, ccache and lld.
 #   scripts/build.sh [--programs | --tree build | --tree build-asan] [cmake options...]
 # --programs builds only what the programs need (Kestrum, absences, the two libraries and the
-# audit tool) as they ship, with static project libraries. Without it, everything is built as
+# audit tool) as they ship, with static project libraries, in build-programs/ (a tree of its
+# own, so that the test trees never turn the programs a user runs and installs into the test
+# build's shared libraries, nor the other way round). Without it, everything is built as
 # the tests need it, the project's libraries shared (so each test links a small object), in
 # two trees: build/ holds the programs and every test but those of the platform and core
 # layers; build-asan/ holds the platform and core tests, with the platform and core libraries
@@ -30,9 +32,9 @@ configure() {
 }
 if [ "${1:-}" = "--programs" ]; then
   shift
-  configure build -DKESTRUM_SHARED_LIBS=OFF -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=OFF -DKESTRUM_TEST_LAYERS= \
+  configure build-programs -DKESTRUM_SHARED_LIBS=OFF -DKESTRUM_SANITIZE=OFF -DKESTRUM_TESTS=OFF -DKESTRUM_TEST_LAYERS= \
     -DKESTRUM_SKIP_TEST_LAYERS= "$@"
-  exec cmake --build build --target Kestrum absences Vasselin Crandor kestrum-audit
+  exec cmake --build build-programs --target Kestrum absences Vasselin Crandor kestrum-audit
 fi
 tree=""
 if [ "${1:-}" = "--tree" ]; then

@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh --programs
-exec build/bin/Kestrum "$@"
+exec build-programs/bin/Kestrum "$@"

@@ -34,6 +34,8 @@
 #include "uWebUpdate.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
@@ -42,12 +44,47 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// The peak resident memory of this process so far (the kernel's VmHWM), in KiB.
+long long PeakMemoryKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The end of a checked start: once the main window has been drawn, says "ready" and the peak
+// memory so far on the output (what an installation check or a timing of the installed program
+// reads), then ends. KESTRUM_CHECK_START_IDLE_MS first leaves the window that long with nothing
+// to do and says the peak memory again ("idle-peak-kib"), which shows whether an idle window grows.
+void ReportCheckedStart(QMainWindow &window)
+{
+    // Drawn, not merely asked to be: the window's pending update is done now, as the event loop
+    // would do it next.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+    std::printf("ready\npeak-kib %lld\n", PeakMemoryKib());
+    std::fflush(stdout);
+    const int idleMs = qEnvironmentVariableIntValue("KESTRUM_CHECK_START_IDLE_MS");
+    QTimer::singleShot(std::max(idleMs, 0), qApp, [idleMs] {
+        if (idleMs > 0) {
+            std::printf("idle-peak-kib %lld\n", PeakMemoryKib());
+            std::fflush(stdout);
+        }
+        QCoreApplication::exit(0);
+    });
+}
 
 const QString &startupProduct()
 {
@@ -521,7 +558,7 @@ int run(const QStringList &arguments)
                     QCoreApplication::exit(1);
                     return;
                 }
-                QCoreApplication::exit(0);
+                ReportCheckedStart(*main);
             }, Qt::QueuedConnection);
         if (outcome == StartupOutcome::MainWindow)
             window->show();

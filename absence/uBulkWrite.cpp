@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "SqlDialect.h"
+#include "uErrorText.h"
 #include "uSettings.h"
 
 #include <QSqlError>
@@ -86,7 +87,7 @@ void BulkWriter::modify(const QStringList &columns, const QVariantList &old, con
     m_modify->finish();
     run(*m_modify, values + old);
     if (m_modify->numRowsAffected() == 0)
-        throw DbError::recordChanged();
+        throw BulkJobChangedError();
     QList<TLogFile::LoggedColumn> logged;
     logged.reserve(m_keys.size() + columns.size());
     for (int i = 0; i < m_keys.size(); ++i)
@@ -119,7 +120,7 @@ void BulkWriter::remove(const QStringList &columns, const QVariantList &old)
     m_remove->finish();
     run(*m_remove, old);
     if (m_remove->numRowsAffected() == 0)
-        throw DbError::recordChanged();
+        throw BulkJobChangedError();
     QList<TLogFile::LoggedColumn> logged;
     logged.reserve(m_keys.size() + columns.size());
     for (int i = 0; i < m_keys.size(); ++i)

@@ -16,7 +16,7 @@ class Database;
 // change-log line of each row buffered in the unit's log (the user, the database and the
 // moment are taken once for the batch). A modify finds its row by the key and only while
 // the written columns still hold the values that were read (a delete likewise), so a change another user saved
-// in between is never overwritten: the row is not found, DbError::recordChanged() is raised
+// in between is never overwritten: the row is not found, BulkJobChangedError() is raised
 // and the whole unit rolls back.
 class BulkWriter
 {

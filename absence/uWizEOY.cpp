@@ -407,7 +407,7 @@ YearEndRun SetNextLeaveYear(Database &vezoza, const QDate &newEnd, TLogFile &log
         const QString where = QStringLiteral("LeaveYearEndDate = :oldEnd");
         const QVariantMap condition{{QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}};
         if (KESTRUM_UNITY_ID::UpdateParamsLogged(vezoza, log, values, where, condition) == 0)
-            throw DbError::recordChanged();
+            throw BulkJobChangedError();
         vezoza.execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:newEnd, :oldEnd, 0)"),
                        {{QStringLiteral("newEnd"), QDateTime(newEnd, QTime(0, 0))}, {QStringLiteral("oldEnd"), QDateTime(oldEnd, QTime(0, 0))}});
         run = {oldEnd, newEnd};

@@ -134,6 +134,29 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
                                       .arg(row.staffNo, row.grade)
                                       .arg(row.next)};
 
+    // The check and the writes share one transaction under the lock: the employee's point and
+    // increment date must still be those the list was made from. Another user's run of the
+    // increment manager that got there first has moved them on; writing the listed row again
+    // would give the employee the same increment twice.
+    // The key is drawn first: the counter lives in another database, written in a
+    // transaction of its own.
+    const int key = NextSystemNumber(QStringLiteral("iUnique"));
+    ChangeLogUnit unit(log, employee);
+    Query master(&employee);
+    master.setSql(QStringLiteral("select * from master where upper(StaffNo) = upper(:s)"));
+    master.paramByName(QStringLiteral("s")).setValue(row.staffNo);
+    master.setCachedUpdates(true);
+    master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
+    AttachChangeLog(master, log);
+    master.open();
+    if (master.isEmpty() || CurrentPointText(master.fieldByName(QStringLiteral("PointOnScale")).asString()) != row.current
+        || master.fieldByName(QStringLiteral("DIncrementDate")).value().toDate() != row.due)
+        return {Outcome::ChangedMeanwhile, {}};
+    pay.close();
+    pay.open(); // the newest record as it is now, read in the transaction
+    if (pay.isEmpty())
+        return {Outcome::ChangedMeanwhile, {}};
+
     // The newest record's terms carry over to the new one.
     pay.first();
     static const char *const kept[] = {"PayPeriod", "PayBasis", "ContractualHours", "AllowOvertime", "AGrade", "Pension",
@@ -147,7 +170,7 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
     const double newPay = scale.value(pointColumn).toDouble();
     pay.append();
     pay.fieldByName(QStringLiteral("StaffNo")).setAsString(row.staffNo);
-    pay.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iUnique")));
+    pay.fieldByName(QStringLiteral("IKey")).setAsInteger(key);
     for (auto it = terms.cbegin(); it != terms.cend(); ++it)
         pay.fieldByName(it.key()).setValue(it.value());
     pay.fieldByName(QStringLiteral("APoint")).setAsString(nextPoint);
@@ -162,26 +185,18 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
     pay.fieldByName(QStringLiteral("AReason")).setAsString(QStringLiteral("Automatic Inc. Update"));
     pay.post();
 
-    Query master(&employee);
-    master.setSql(QStringLiteral("select * from master where upper(StaffNo) = upper(:s)"));
-    master.paramByName(QStringLiteral("s")).setValue(row.staffNo);
-    master.setCachedUpdates(true);
-    master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
-    AttachChangeLog(master, log);
-    master.open();
-    if (!master.isEmpty()) {
-        master.edit();
-        if (today >= row.due) {
-            master.fieldByName(QStringLiteral("NPay")).setAsFloat(newPay);
-            for (const char *name : {"PayPeriod", "PayBasis", "ContractualHours", "AllowOvertime", "AGrade"})
-                master.fieldByName(QLatin1String(name)).setValue(terms.value(QLatin1String(name)));
-            master.fieldByName(QStringLiteral("PointOnScale")).setAsString(nextPoint);
-            master.fieldByName(QStringLiteral("Spare4")).setValue(terms.value(QStringLiteral("Pension")));
-        }
-        master.fieldByName(QStringLiteral("DIncrementDate")).setAsDate(row.nextDue);
-        master.post();
+    master.edit();
+    if (today >= row.due) {
+        master.fieldByName(QStringLiteral("NPay")).setAsFloat(newPay);
+        for (const char *name : {"PayPeriod", "PayBasis", "ContractualHours", "AllowOvertime", "AGrade"})
+            master.fieldByName(QLatin1String(name)).setValue(terms.value(QLatin1String(name)));
+        master.fieldByName(QStringLiteral("PointOnScale")).setAsString(nextPoint);
+        master.fieldByName(QStringLiteral("Spare4")).setValue(terms.value(QStringLiteral("Pension")));
     }
+    master.fieldByName(QStringLiteral("DIncrementDate")).setAsDate(row.nextDue);
+    master.post();
     log.ApplyAndLog(employee, {&pay, &master});
+    unit.commit();
     return {};
 }
 

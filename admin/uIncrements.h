@@ -12,7 +12,7 @@ class TLogFile;
 // The pay increment manager: employees on a pay scale whose next increment falls in a range,
 // and the increment itself (a new pay record at the next point, the master's pay when the
 // increment is due, the next increment date), each employee in one logged transaction under
-// the pay page's record lock.
+// the pay page's record lock, and only when the employee is still as listed.
 namespace increments {
 
 struct DueRow
@@ -45,6 +45,9 @@ enum class Outcome {
     NoPayRecord, // nothing to build on: left alone
     Locked,      // another user holds the pay page: left alone, `message` says who
     Skipped,     // grade missing or next point beyond 30: left alone, `message` says why
+    // The employee's point or increment date is no longer what the list showed (another user
+    // applied the increment meanwhile, or the employee is gone): left alone, no message.
+    ChangedMeanwhile,
 };
 struct Result
 {
@@ -52,7 +55,8 @@ struct Result
     QString message;
 };
 
-// Applies one increment as of `today`. The record lock "frmEmpPay" of the employee is
+// Applies one increment as of `today`, only while the employee's point and increment date are
+// still those of `row` (checked in the transaction that writes, under the lock). The record lock "frmEmpPay" of the employee is
 // released on every path, also when the database raises (DbError then reaches the caller,
 // and nothing of this employee is stored).
 Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const DueRow &row, const QString &user,

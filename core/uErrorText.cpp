@@ -11,3 +11,9 @@ QString ErrorText(const std::exception &error)
         return automation->message();
     return QString::fromUtf8(error.what());
 }
+
+DbError BulkJobChangedError()
+{
+    return DbError(QStringLiteral("Another user changed some of the data this job works on while it ran. Nothing of this run "
+                                  "has been saved; run it again to work on the data as it is now."));
+}

@@ -3,7 +3,9 @@
 #include "UnityId.h"
 
 #include "Clock.h"
+#include "ColumnCatalog.h"
 #include "Database.h"
+#include "Field.h"
 #include "IniReadScope.h"
 #include "SqlDialect.h"
 #include "logfile.h"
@@ -291,6 +293,19 @@ int CheckInput(int kind, const QString &amountText, const QDateTime &date)
     return 0;
 }
 
+QString ChangedMeanwhileText(const QStringList &staffNos)
+{
+    constexpr int kNamed = 10;
+    QString named = staffNos.mid(0, kNamed).join(QStringLiteral(", "));
+    if (staffNos.size() > kNamed)
+        named += QStringLiteral(" and %1 more").arg(staffNos.size() - kNamed);
+    return QStringLiteral("The pay of %1 employee(s) (%2) was changed by another user after this update read it, for example "
+                          "by another global update run at the same time: they were left alone. Run the update again to "
+                          "include them.")
+        .arg(staffNos.size())
+        .arg(named);
+}
+
 double NewPay(int kind, double old, double amount)
 {
     switch (kind) {
@@ -325,19 +340,31 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     // Of the pay records, the columns the new record copies or the rules read.
     const PayLayout layout = payLayout();
     QStringList payRead;
-    for (const QString &column : employee.columnNames(QStringLiteral("PayHist")))
-        if (layout.index.contains(column.toUpper()) && SqlDialect::isIdentifier(column))
-            payRead << column;
+    // The decimals of each numeric column: the new record's numbers are stored rounded to them,
+    // as the pay page's fields store what it saves.
+    QHash<QString, int> payScales;
+    for (const columncatalog::ColumnInfo &column : columncatalog::columns(employee, QStringLiteral("PayHist"))) {
+        if (column.type == ftBCD)
+            payScales.insert(column.name.toUpper(), column.scale);
+        if (layout.index.contains(column.name.toUpper()) && SqlDialect::isIdentifier(column.name))
+            payRead << column.name;
+    }
+    const auto rounded = [&payScales](const char *column, double value) {
+        const auto scale = payScales.constFind(QLatin1String(column));
+        return scale == payScales.constEnd() ? value : fieldvalue::roundTo(value, *scale);
+    };
     // Only the newest record of each staff number is read (the first of its records by date
     // and key, newest first); the staff numbers in order, so that of numbers differing only in
     // case the first keeps its record.
-    const QString payColumns = payRead.join(QStringLiteral(", "));
-    const auto pays = rowsByStaff(employee,
-                                  QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC, IKey DESC) AS RN"
-                                                 " FROM PayHist WHERE ")
-                                          .arg(payColumns)
-                                      + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
-                                  QStringLiteral("StaffNo"), staffNos, true);
+    const auto newestRecords = [&employee](const QString &columns, const QStringList &staff) {
+        return rowsByStaff(employee,
+                           QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC, IKey DESC) AS RN"
+                                          " FROM PayHist WHERE ")
+                                   .arg(columns)
+                               + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
+                           QStringLiteral("StaffNo"), staff, true);
+    };
+    const auto pays = newestRecords(payRead.join(QStringLiteral(", ")), staffNos);
     // The whole master row only when the site mails the pay page's added record (its
     // template may name any column); otherwise the columns the adjusted pay reads.
     QString masterColumns = QStringLiteral("*");
@@ -374,6 +401,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             pointColumns.insert(row.value(0).toString().toUpper(), row.value(1).toString().toUpper());
     }
 
+    if (options.listed)
+        options.listed();
+
     // Phase 2: lock and plan each employee. Each lock is taken in one step; the steps share
     // one transaction, committed before the writes, so the run does not commit per employee.
     // The lock tables are brought up to date outside a transaction only; a release of a key
@@ -400,6 +430,27 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             toLock << staffNo;
     QHash<QString, QString> holders;
     const QSet<QString> locked = LockEmployeeRecords(toLock, kPayLock, user, &holders);
+    // The check that another user has not changed an employee's pay since it was read above
+    // (another global update or increment run, the pay page) is made under the locks just
+    // taken, in their transaction: the newest record must still be the one read. A run that
+    // started together with another and read the same pay thus writes only the employees the
+    // other has not, and never a second record computed from the same old pay.
+    QStringList lockedList;
+    for (const QString &staffNo : toLock)
+        if (locked.contains(staffNo))
+            lockedList << staffNo;
+    const auto current = newestRecords(QStringLiteral("StaffNo, IKey, NPay, FromDate"), lockedList);
+    const auto changedMeanwhile = [&](const QString &key) {
+        const auto now = current.constFind(key);
+        if (now == current.constEnd() || now->isEmpty())
+            return true;
+        const Row &read = pays.value(key).first();
+        for (const QString column : {QStringLiteral("IKEY"), QStringLiteral("NPAY"), QStringLiteral("FROMDATE")})
+            if (now->first().value(column) != read.value(column))
+                return true;
+        return false;
+    };
+    QStringList changed;
     for (int i = 0; i < count; ++i) {
         const QString staffNo = staffNos.at(i);
         const QString key = staffNo.toUpper();
@@ -417,6 +468,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             continue;
         }
         held.staffNos << staffNo;
+        if (changedMeanwhile(key)) {
+            changed << staffNo;
+            continue; // its lock goes with the others
+        }
 
         double old = newest.value(QStringLiteral("NPAY")).toDouble();
         double pay = NewPay(options.kind, old, options.amount);
@@ -429,6 +484,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             }
             pay = grade->value(column).toDouble();
         }
+        pay = rounded("NPAY", pay);
 
         Planned plan;
         const auto masterRows = masters.constFind(key);
@@ -462,10 +518,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             figured = EvaluatePayType(basis, payMap(layout, row, false), figures);
         }
         if (figured) {
-            row[layout.at("MONTHLYPAY")] = figures.monthlyPay;
-            row[layout.at("HOURLYRATE")] = figures.hourlyRate;
-            row[layout.at("TIMEHALF")] = figures.timeHalf;
-            row[layout.at("DOUBLETIME")] = figures.doubleTime;
+            row[layout.at("MONTHLYPAY")] = rounded("MONTHLYPAY", figures.monthlyPay);
+            row[layout.at("HOURLYRATE")] = rounded("HOURLYRATE", figures.hourlyRate);
+            row[layout.at("TIMEHALF")] = rounded("TIMEHALF", figures.timeHalf);
+            row[layout.at("DOUBLETIME")] = rounded("DOUBLETIME", figures.doubleTime);
         }
 
         if (masterRow) {
@@ -496,8 +552,21 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         plans << plan;
     }
 
-    lockGuard->commit();
+    try {
+        lockGuard->commit();
+    } catch (const DbError &error) {
+        // The locks were not taken (on a server, another user's update taking the same
+        // employees' locks at the same moment refuses this one): nothing is written.
+        outcome.skipped.clear();
+        outcome.error = QStringLiteral("The employees could not be locked for this update, most likely because another user's "
+                                       "update was taking the same employees at the same moment. Nothing was changed; run the "
+                                       "update again. (%1)")
+                            .arg(error.message());
+        return outcome;
+    }
     lockGuard.reset();
+    if (!changed.isEmpty())
+        outcome.skipped << ChangedMeanwhileText(changed);
 
     // Phase 3: one block of keys, then every write in one transaction that carries the audit
     // lines of its rows (a record added, a master row changed): committed, the run is done,
@@ -507,7 +576,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     try {
         const int firstKey = NextSystemNumbers(QStringLiteral("iUnique"), plans.size());
         log.WriteLogged(employee, [&] {
-            const QString database = employee.databaseName();
+            const QString database = GetCurrentDatabaseName(); // as every screen's save names it
             const QDateTime moment = wallclock::now();
             const SqlDialect &dialect = employee.dialect();
             DeclaredNames declared;
@@ -638,7 +707,7 @@ int CopyRecordToAll(Database &employee, TLogFile &log, const QStringList &staffN
     // One transaction with the audit lines of its rows: committed, the copies are made and
     // journalled, also when the audit file cannot be written at that moment.
     log.WriteLogged(employee, [&] {
-        const QString database = employee.databaseName();
+        const QString database = GetCurrentDatabaseName(); // as every screen's save names it
         const QDateTime moment = wallclock::now();
         DeclaredNames declared;
         QSqlQuery insert = employee.newQuery();

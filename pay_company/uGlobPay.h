@@ -35,6 +35,9 @@ struct Options
     std::function<void(int message, int step, int count)> progress;
     // Runs inside the transaction just before the commit (tests make the run fail there).
     std::function<void()> beforeCommit;
+    // Runs once the employees' pay and master rows are read, before any lock is taken (tests
+    // make two runs read before either writes).
+    std::function<void()> listed;
     // Asked before each employee is planned and written, and before the commit: true ends
     // the run with nothing written and no lock left (Outcome::cancelled).
     std::function<bool()> cancelled;
@@ -44,7 +47,8 @@ struct Outcome
 {
     int updated = 0;
     // One line per employee passed over: locked by another user (516/517 with the holder) or
-    // without a grade or point row (518/519).
+    // without a grade or point row (518/519); and one line (ChangedMeanwhileText) naming those
+    // whose pay another user changed after the run read it.
     QStringList skipped;
     // Set when the run was rolled back: the employee and the error.
     QString error;
@@ -54,6 +58,10 @@ struct Outcome
     bool cancelled = false;
 };
 
+// The line of Outcome::skipped that names the employees whose pay another user changed between
+// the run's read and its locks (the first ten staff numbers and how many more).
+QString ChangedMeanwhileText(const QStringList &staffNos);
+
 // Runs kinds 0 to 3 over the staff numbers. Employees without a pay record, and for kind 3
 // those whose newest record lacks a grade or point, are passed over silently. Every lock the
 // run takes on the pay page ("frmEmpPay") is released whatever happens; a failure rolls the
@@ -62,6 +70,10 @@ struct Outcome
 // (TLogFile::WriteLogged); a committed run is never reported as failed, also when the audit
 // file cannot be written then (its lines wait in the journal). The change e-mails of the pay
 // page's added record (qryEmpPay.Insert) follow the commit, one per employee updated.
+// An employee whose newest pay record, when the run has taken its lock, is no longer the one
+// the run read (another user's run or save came between) is left alone and named in `skipped`.
+// The new record's numbers are stored rounded to their columns' decimals, as the pay page
+// stores them; the audit lines name the current employee database as the screens' lines do.
 Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringList &staffNos, const Options &options);
 
 // Kind 4: the typed record (column -> value) added for every listed employee with a key of

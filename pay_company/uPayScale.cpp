@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "uErrorText.h"
 #include "uMessages.h"
 #include "uRecordSession.h"
 #include "uSettings.h"
@@ -93,7 +94,7 @@ bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double per
     log.WriteLogged(setup, [&] {
         const ResultSet row = setup.select(QStringLiteral("SELECT * FROM PayScale WHERE Grade = :g"), {{QStringLiteral("g"), grade}});
         if (row.isEmpty())
-            throw DbError::recordChanged();
+            throw BulkJobChangedError();
         QStringList sets;
         QStringList unchanged;
         QVariantMap raised;
@@ -121,7 +122,7 @@ bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double per
                                               + unchanged.join(QStringLiteral(" AND ")),
                                           params);
         if (written == 0)
-            throw DbError::recordChanged();
+            throw BulkJobChangedError();
     });
     return true;
 }

@@ -47,7 +47,7 @@ QString ScaleLockRecord(const QString &grade);
 // Raises Point1..Point24 of one grade (exact match) under the grade's record lock, in one
 // transaction through the change log, the update checked against the amounts read. False
 // when the grade is not there. Raises DbError when the grade is locked by someone else, when
-// another user changed it meanwhile (DbError::recordChanged) or the write fails; nothing is
+// another user changed it meanwhile (BulkJobChangedError) or the write fails; nothing is
 // written then.
 bool RaiseGrade(Database &setup, TLogFile &log, const QString &grade, double percent, bool rounding);
 

@@ -144,11 +144,14 @@ bool TfrmWizInc::ApplyIncrement(int row)
                                    *dmEmpCom->zqLogFile, m_rows.at(row), CurrentUserName(), wallclock::today());
     if (!result.message.isEmpty())
         DialogService::instance().messageBox(dialogs::productCaption(), result.message, DialogService::Information, DialogService::Ok);
+    if (result.outcome == increments::Outcome::ChangedMeanwhile)
+        ++m_changedMeanwhile;
     return result.outcome == increments::Outcome::Applied;
 }
 
 void TfrmWizInc::cmdProceedClick()
 {
+    m_changedMeanwhile = 0;
     {
         TfrmProgress progress(this);
         progress.setWindowTitle(QStringLiteral("Updating Pay Records"));
@@ -163,7 +166,14 @@ void TfrmWizInc::cmdProceedClick()
             ApplyIncrement(r);
         }
     }
-    DialogService::instance().messageBox(dialogs::productCaption(), QStringLiteral("Updated Pay Records"), DialogService::Information,
-                                         DialogService::Ok);
+    // The user is told how many listed employees another user moved on after the list was
+    // made: the list was not applied to them as shown.
+    QString done = QStringLiteral("Updated Pay Records");
+    if (m_changedMeanwhile > 0)
+        done += QStringLiteral("\n\n%1 of the listed employees were left alone: another user changed their point or increment date "
+                               "after this list was made (their increment was applied meanwhile). Run the Increment Manager again "
+                               "to see them as they are now.")
+                    .arg(m_changedMeanwhile);
+    DialogService::instance().messageBox(dialogs::productCaption(), done, DialogService::Information, DialogService::Ok);
     close();
 }

@@ -36,4 +36,6 @@ public:
 
 private:
     QList<increments::DueRow> m_rows;
+    // Employees of the last Proceed left alone because another user moved them on meanwhile.
+    int m_changedMeanwhile = 0;
 };

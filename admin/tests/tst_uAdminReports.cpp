@@ -10,8 +10,10 @@
 #include "uTurnover.h"
 #include "uUsers.h"
 
+#include "ChildCopy.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "SecurityRights.h"
 #include "uUserAdmin.h"
@@ -27,7 +29,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -474,6 +479,131 @@ TEST_P(AdminReports, IncrementThatFailsInTheDatabaseStoresNothingAndReleasesItsL
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 2);
     EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select NPay from master")).toDouble(), 280.0);
+}
+
+constexpr const char *kIncrementChild = "KESTRUM_INCREMENT_COPY";
+
+// Runs only as a child process of TwoCopiesOfTheIncrementManager: in each round lists the
+// increments due and applies every one listed, as the Increment Manager's Start and Proceed
+// do, after the word to go on; it says what it listed and what became of each employee.
+TEST(IncrementManagerChild, Rounds)
+{
+    const QString setting = qEnvironmentVariable(kIncrementChild);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    // user, employee database, set-up database (driver|params each), audit file, rounds
+    const QStringList s = setting.split(QLatin1Char('\n'));
+    ScriptedDialogService::installNew();
+    const auto target = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char('|'));
+        return dbtest::Target{parts.value(0), parts.mid(1)};
+    };
+    auto employee = dbtest::connect(target(s.value(1)), QStringLiteral("Employee"));
+    auto setup = dbtest::connect(target(s.value(2)), QStringLiteral("Vezoza-VU"));
+    SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), setup.get());
+    TLogFile log;
+    log.setLogFileName(s.value(3));
+    SaveCurrentUserName(s.value(0));
+    std::string line;
+    for (int round = 0; round < s.value(4).toInt(); ++round) {
+        const QList<increments::DueRow> due = increments::ListIncrementsDue(*employee, *setup, d(2000, 1, 1), d(2099, 12, 31));
+        std::cout << "LISTED " << due.size() << std::endl;
+        std::getline(std::cin, line);
+        int applied = 0, changed = 0, locked = 0, other = 0;
+        for (const increments::DueRow &row : due) {
+            switch (increments::ApplyIncrement(*employee, *setup, log, row, s.value(0), d(2100, 1, 1)).outcome) {
+            case increments::Outcome::Applied:
+                ++applied;
+                break;
+            case increments::Outcome::ChangedMeanwhile:
+                ++changed;
+                break;
+            case increments::Outcome::Locked:
+                ++locked;
+                break;
+            default:
+                ++other;
+            }
+        }
+        std::cout << "RESULT " << applied << ' ' << changed << ' ' << locked << ' ' << other << std::endl;
+        std::getline(std::cin, line);
+    }
+    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+}
+
+// Two users run the Increment Manager over the same employees at once, both listing before
+// either writes, round after round: every employee moves up exactly one point a round, with
+// one new pay record, and each listed employee is applied by one copy and left alone (moved
+// on meanwhile, or held by the other's lock at that moment) by the other.
+TEST_P(AdminReports, TwoCopiesOfTheIncrementManagerGiveEachEmployeeOneIncrementARound)
+{
+    const int staff = GetParam() == QLatin1String("sqlite") ? 40 : 20;
+    const int rounds = 3;
+    QVariantMap scale{{QStringLiteral("GRADE"), QStringLiteral("G1")}};
+    for (int point = 1; point <= rounds + 1; ++point) {
+        scale.insert(QStringLiteral("Month") + QString::number(point), 12);
+        scale.insert(QStringLiteral("Point") + QString::number(point), 1000.0 * point);
+    }
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"), scale);
+    QStringList staffNos;
+    for (int i = 0; i < staff; ++i) {
+        const QString staffNo = QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+        staffNos << staffNo;
+        addEmployee(staffNo, {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 1")},
+                              {QStringLiteral("NPay"), 1000.0}, {QStringLiteral("DIncrementDate"), QDateTime(d(2010, 3, 15), QTime(0, 0))}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("IKey"), 900000 + i}, {QStringLiteral("NPay"), 1000.0},
+                                          {QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("APoint"), QStringLiteral("Point 1")},
+                                          {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                          {QStringLiteral("FromDate"), QDateTime(d(2009, 3, 15), QTime(0, 0))}});
+    }
+    const auto targetText = [](Database &db) {
+        const dbtest::Target t = testsupport::TestSite::target(db);
+        return (QStringList{t.driver} + t.params).join(QLatin1Char('|'));
+    };
+    const QString audit = testenv::newDir(QStringLiteral("audit-copies")) + QStringLiteral("/20100101.kol");
+    testsupport::ChildCopy copies[2];
+    const char *users[] = {"ann", "bob"};
+    for (int c = 0; c < 2; ++c) {
+        copies[c].start(QStringLiteral("IncrementManagerChild.Rounds"), kIncrementChild,
+                        QStringList{QString::fromLatin1(users[c]), targetText(employee()), targetText(setup()), audit, QString::number(rounds)}
+                            .join(QLatin1Char('\n')));
+        ASSERT_TRUE(copies[c].started());
+    }
+    for (int round = 1; round <= rounds; ++round) {
+        // Both have listed every employee before either writes.
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_EQ(c.waitFor(QStringLiteral("LISTED ")), QStringLiteral("LISTED %1").arg(staff)) << c.output();
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_TRUE(c.send("go"));
+        int applied = 0;
+        for (testsupport::ChildCopy &c : copies) {
+            const QString result = c.waitFor(QStringLiteral("RESULT "));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) (\\d+)$")).match(result);
+            ASSERT_TRUE(m.hasMatch()) << c.output();
+            EXPECT_EQ(m.captured(4).toInt(), 0) << c.output();
+            EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt(), staff) << c.output();
+            applied += m.captured(1).toInt();
+        }
+        EXPECT_EQ(applied, staff) << "round " << round;
+        const ResultSet counts = employee().select(QStringLiteral("select StaffNo, count(*) from PayHist group by StaffNo"));
+        ASSERT_EQ(counts.rows.size(), staff);
+        for (const QVariantList &row : counts.rows)
+            EXPECT_EQ(row.value(1).toInt(), round + 1) << row.value(0).toString().toStdString() << " round " << round;
+        const ResultSet masters = employee().select(QStringLiteral("select StaffNo, PointOnScale, DIncrementDate, NPay from master"));
+        for (const QVariantList &row : masters.rows) {
+            EXPECT_EQ(row.value(1).toString(), QStringLiteral("Point %1").arg(round + 1)) << row.value(0).toString().toStdString();
+            EXPECT_EQ(row.value(2).toDate(), d(2010 + round, 3, 15)) << row.value(0).toString().toStdString();
+            EXPECT_DOUBLE_EQ(row.value(3).toDouble(), 1000.0 * (round + 1)) << row.value(0).toString().toStdString();
+        }
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_TRUE(c.send("next"));
+    }
+    for (testsupport::ChildCopy &c : copies)
+        EXPECT_EQ(c.finish(), 0) << c.output();
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AdminReports, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -19,6 +19,7 @@
 #include "forms/fTurnover.h"
 #include "forms/fUsrStat.h"
 #include "forms/fWizInc.h"
+#include "uIncrements.h"
 #include "forms/uReportGrid.h"
 
 #include "Automation.h"
@@ -551,6 +552,49 @@ TEST_P(AdminWindows, IncrementsOverARange)
     EXPECT_DOUBLE_EQ(master.rows[1][1].toDouble(), 280.0); // due in five days: the pay waits
     EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist where APoint = 'Point 6'")).toInt(), 2);
     EXPECT_DOUBLE_EQ(employee().scalar(QStringLiteral("select TimeHalf from PayHist where StaffNo = 'E1' and IKey <> 90000")).toDouble(), 450.0);
+}
+
+TEST_P(AdminWindows, IncrementsAnotherUserAppliedAfterTheListWasMadeAreLeftAloneAndCounted)
+{
+    testsupport::TestSite::insertRow(setup(), QStringLiteral("PayScale"),
+                                     {{QStringLiteral("GRADE"), QStringLiteral("G1")}, {QStringLiteral("Month5"), 12}, {QStringLiteral("Point6"), 300.0}});
+    const QDate today = wallclock::today();
+    for (const char *staff : {"E1", "E2"}) {
+        addEmployee(QString::fromLatin1(staff), {{QStringLiteral("AGrade"), QStringLiteral("G1")}, {QStringLiteral("PointOnScale"), QStringLiteral("Point 5")},
+                                                 {QStringLiteral("NPay"), 280.0}, {QStringLiteral("DIncrementDate"), QDateTime(today.addDays(-3), QTime(0, 0))}});
+        testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), 90000},
+                                          {QStringLiteral("NPay"), 280.0}, {QStringLiteral("PayBasis"), QStringLiteral("Hourly")}});
+    }
+    whenShown<TfrmWizInc>([this, today](TfrmWizInc &w) {
+        w.dtpFrom->setDate(today.addDays(-10));
+        w.dtpTo->setDate(today.addDays(10));
+        w.cmdStart->click();
+        ASSERT_EQ(w.grdEmp->rowCount(), 2);
+        // Another user's Increment Manager gets to E1 first.
+        TLogFile other;
+        other.setLogFileName(testenv::newDir(QStringLiteral("audit-bob")) + QStringLiteral("/20260101.kol"));
+        const QList<increments::DueRow> due = increments::ListIncrementsDue(employee(), setup(), today.addDays(-10), today.addDays(10));
+        ASSERT_EQ(due.size(), 2);
+        const QString me = CurrentUserName();
+        SaveCurrentUserName(QStringLiteral("BOB"));
+        const increments::Outcome outcome = increments::ApplyIncrement(employee(), setup(), other, due[0], QStringLiteral("BOB"), today).outcome;
+        SaveCurrentUserName(me);
+        ASSERT_EQ(outcome, increments::Outcome::Applied);
+        w.cmdProceed->click();
+    });
+    run("MnuInc1");
+    ASSERT_EQ(dialogs->boxes().size(), 1) << dialogs->boxes()[0].text.toStdString();
+    EXPECT_TRUE(dialogs->boxes()[0].text.startsWith(QStringLiteral("Updated Pay Records\n\n1 of the listed employees were left alone")))
+        << dialogs->boxes()[0].text.toStdString();
+    // One increment each: E1's by the other user, E2's by this one.
+    for (const char *staff : {"E1", "E2"}) {
+        EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from PayHist where StaffNo = :s"), {{QStringLiteral("s"), QString::fromLatin1(staff)}}).toInt(), 2)
+            << staff;
+        EXPECT_EQ(employee().scalar(QStringLiteral("select PointOnScale from master where StaffNo = :s"), {{QStringLiteral("s"), QString::fromLatin1(staff)}}).toString(),
+                  QStringLiteral("Point 6"))
+            << staff;
+    }
 }
 
 TEST_P(AdminWindows, IncrementsWithNoneDueSaySoAndOfferNoUpdate)

@@ -27,7 +27,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cerrno>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 ServerSiteError::ServerSiteError(const QString &message)
@@ -79,6 +81,18 @@ struct ServerFolders
     }
 };
 
+// An account outside the site's group may not read the site's folders: it is told so, rather
+// than that the folder holds no site (which is what an unreadable file would otherwise read as).
+void refuseUnreadable(const QString &file)
+{
+    if (::access(QFile::encodeName(file).constData(), R_OK) == 0 || errno != EACCES)
+        return;
+    throw ServerSiteError(QStringLiteral("The account %1 may not read the site's folder (%2: permission denied). Ask the "
+                                         "administrator to add the account to the site's group; that counts from the account's "
+                                         "next log-in to this computer.")
+                              .arg(GetWindowsUserName(), QDir::toNativeSeparators(file)));
+}
+
 // Where a server site's databases are, as its Global.ini records them.
 struct SiteDescription
 {
@@ -98,6 +112,7 @@ struct SiteDescription
     static SiteDescription read(const QString &globalFolder)
     {
         const QString file = globalFolder + QStringLiteral("Global.ini");
+        refuseUnreadable(file);
         const IniFile ini(file);
         SiteDescription d{ini.readString(kSiteSection, QStringLiteral("Server")),
                           ini.readString(kSiteSection, QStringLiteral("GlobalDatabase")),
@@ -629,6 +644,7 @@ void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
     using namespace KESTRUM_UNITY_ID;
     const ServerFolders f = ServerFolders::under(siteFolder);
     const SiteDescription site = SiteDescription::read(f.global);
+    refuseUnreadable(Database::standardDatabaseFile(f.dblist));
     if (!QFileInfo::exists(Database::standardDatabaseFile(f.dblist)))
         throw ServerSiteError(QStringLiteral("The folder %1 holds no database list (%2).").arg(f.site, f.dblist));
     say(progress, QStringLiteral("Connecting to %1").arg(site.server));

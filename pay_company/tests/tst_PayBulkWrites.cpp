@@ -1,3 +1,4 @@
+#include "ChildCopy.h"
 #include "Clock.h"
 #include "UnityId.h"
 
@@ -285,6 +286,159 @@ TEST_P(PayBulkWrites, ACopyToAllThatCommittedKeepsItsLinesWhenTheAuditFileCannot
     const QStringList lines = ReadAuditFile(log.LogFileName());
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^RI,.*,frmEmpPay,qryEmpPay,.*,NPay,3000"))).size(), 2)
         << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+constexpr const char *kGlobalChild = "KESTRUM_GLOBAL_PAY_COPY";
+
+// Runs only as a child process of TwoGlobalUpdatesAtOnce: in each round runs a 10 % update
+// over every employee as the pay page's Global Update does, stopping once the employees are
+// read until told to go on, and says what the run did.
+TEST(GlobalPayChild, Rounds)
+{
+    const QString setting = qEnvironmentVariable(kGlobalChild);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    // user, employee database, set-up database (driver|params each), audit file, Windows folder, rounds
+    const QStringList s = setting.split(QLatin1Char('\n'));
+    qputenv("KESTRUM_WINDOWS_DIR", s.value(4).toUtf8());
+    ScriptedDialogService::installNew();
+    const auto target = [](const QString &text) {
+        const QStringList parts = text.split(QLatin1Char('|'));
+        return dbtest::Target{parts.value(0), parts.mid(1)};
+    };
+    auto employee = dbtest::connect(target(s.value(1)), QStringLiteral("Employee"));
+    auto setup = dbtest::connect(target(s.value(2)), QStringLiteral("Vezoza-VU"));
+    SetSystemDatabase(QStringLiteral("Employee"), employee.get());
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), setup.get());
+    TLogFile log;
+    log.setLogFileName(s.value(3));
+    SaveCurrentUserName(s.value(0));
+    QStringList staffNos;
+    for (const QVariantList &row : employee->select(QStringLiteral("select StaffNo from Master order by StaffNo")).rows)
+        staffNos << row.value(0).toString();
+    std::string line;
+    for (int round = 0; round < s.value(5).toInt(); ++round) {
+        globpay::Options options;
+        options.kind = globpay::PercentIncrease;
+        options.amount = 10;
+        options.date = QDateTime(QDate(2026, 4, 1).addDays(round), QTime(0, 0));
+        options.reason = QStringLiteral("Ten");
+        options.listed = [&] {
+            std::cout << "LISTED" << std::endl;
+            std::getline(std::cin, line);
+        };
+        const globpay::Outcome out = globpay::Run(*employee, *setup, log, staffNos, options);
+        int changed = 0;
+        for (const QString &skipped : out.skipped) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^The pay of (\\d+) employee")).match(skipped);
+            changed += m.hasMatch() ? m.captured(1).toInt() : 0;
+        }
+        std::cout << "RESULT " << out.updated << ' ' << changed << ' ' << (out.skipped.size() - (changed > 0 ? 1 : 0)) << " ["
+                  << out.error.toStdString() << "]" << std::endl;
+        std::getline(std::cin, line);
+    }
+    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
+    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
+}
+
+// Two users start a 10 % global update over the same employees at once, both reading the pay
+// before either writes, round after round: each employee gets exactly one new record a round,
+// 10 % above the one before, whichever copy wrote it; the other copy names the employees it
+// left alone (moved on by the other meanwhile, or held by the other's lock at that moment), or
+// is refused as a whole, nothing written, when the server refused its locks to the other's.
+TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
+{
+    const int staff = GetParam() == QLatin1String("sqlite") ? 60 : 30;
+    const int rounds = 3;
+    for (int i = 0; i < staff; ++i)
+        employeeWithPay(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), 1000, 900000 + i);
+    const auto targetText = [](Database &db) {
+        const dbtest::Target t = testsupport::TestSite::target(db);
+        return (QStringList{t.driver} + t.params).join(QLatin1Char('|'));
+    };
+    const QString audit = testenv::newDir(QStringLiteral("audit-copies")) + QStringLiteral("/20260101.kol");
+    testsupport::ChildCopy copies[2];
+    const char *users[] = {"ann", "bob"};
+    for (int c = 0; c < 2; ++c) {
+        copies[c].start(QStringLiteral("GlobalPayChild.Rounds"), kGlobalChild,
+                        QStringList{QString::fromLatin1(users[c]), targetText(employee()), targetText(setup()), audit,
+                                    testenv::newDir(QStringLiteral("machine-") + QString::fromLatin1(users[c])), QString::number(rounds)}
+                            .join(QLatin1Char('\n')));
+        ASSERT_TRUE(copies[c].started());
+    }
+    double expected = 1000;
+    for (int round = 1; round <= rounds; ++round) {
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_FALSE(c.waitFor(QStringLiteral("LISTED")).isEmpty()) << c.output();
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_TRUE(c.send("go"));
+        int updated = 0;
+        for (testsupport::ChildCopy &c : copies) {
+            const QString result = c.waitFor(QStringLiteral("RESULT "));
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) \\[(.*)\\]$")).match(result);
+            ASSERT_TRUE(m.hasMatch()) << c.output();
+            if (m.captured(4).isEmpty()) {
+                EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt(), staff) << c.output();
+            } else { // refused as a whole while the other took the same locks (a server's way)
+                EXPECT_TRUE(m.captured(4).contains(QLatin1String("run the update again"))) << c.output();
+                EXPECT_EQ(m.captured(1).toInt(), 0) << c.output();
+            }
+            updated += m.captured(1).toInt();
+        }
+        EXPECT_EQ(updated, staff) << "round " << round;
+        expected = std::round(expected * 110) / 100;
+        const ResultSet counts = employee().select(QStringLiteral("select StaffNo, count(*), max(NPay) from PayHist group by StaffNo"));
+        ASSERT_EQ(counts.rows.size(), staff);
+        for (const QVariantList &row : counts.rows) {
+            EXPECT_EQ(row.value(1).toInt(), round + 1) << row.value(0).toString().toStdString() << " round " << round;
+            EXPECT_DOUBLE_EQ(row.value(2).toDouble(), expected) << row.value(0).toString().toStdString() << " round " << round;
+        }
+        for (const QVariantList &row : employee().select(QStringLiteral("select StaffNo, NPay from Master")).rows)
+            EXPECT_DOUBLE_EQ(row.value(1).toDouble(), expected) << row.value(0).toString().toStdString() << " round " << round;
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_TRUE(c.send("next"));
+    }
+    for (testsupport::ChildCopy &c : copies)
+        EXPECT_EQ(c.finish(), 0) << c.output();
+    EXPECT_EQ(employee().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+}
+
+// The new record's figures are stored to the columns' two decimals, as the pay page stores
+// them, and its audit lines name the current employee database as every screen's save does.
+TEST_P(PayBulkWrites, AGlobalUpdateStoresFiguresToTwoDecimalsAndNamesTheCurrentDatabase)
+{
+    SetCurrentDatabase(QStringLiteral("Default"), QStringLiteral("/somewhere"));
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("H1")}, {QStringLiteral("Surname"), QStringLiteral("H")},
+                                      {QStringLiteral("NPay"), 24.0}});
+    testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("H1")},
+                                      {QStringLiteral("IKey"), 90001},
+                                      {QStringLiteral("NPay"), 24.0},
+                                      {QStringLiteral("FromDate"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))},
+                                      {QStringLiteral("LActive"), QStringLiteral("True")},
+                                      {QStringLiteral("PayBasis"), QStringLiteral("Shift")},
+                                      {QStringLiteral("PayPeriod"), QStringLiteral("Weekly")},
+                                      {QStringLiteral("ContractualHours"), 51.0}});
+    TLogFile log;
+    log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20260101.kol"));
+    globpay::Options options;
+    options.kind = globpay::FixedIncrease;
+    options.amount = 8;
+    options.date = QDateTime(QDate(2026, 4, 1), QTime(0, 0));
+    const globpay::Outcome out = globpay::Run(employee(), setup(), log, {QStringLiteral("H1")}, options);
+    ASSERT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+    ASSERT_EQ(out.updated, 1);
+    // A shift of 32.00 over 51 hours: 0.627450980... an hour.
+    const ResultSet pay = employee().select(QStringLiteral("select HourlyRate, TimeHalf, DoubleTime from PayHist where IKey <> 90001"));
+    ASSERT_EQ(pay.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(pay.rows[0][0].toDouble(), 0.63);
+    EXPECT_DOUBLE_EQ(pay.rows[0][1].toDouble(), 0.94);
+    EXPECT_DOUBLE_EQ(pay.rows[0][2].toDouble(), 1.25);
+    const QStringList lines = ReadAuditFile(log.LogFileName());
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : lines)
+        EXPECT_EQ(line.section(QLatin1Char(','), 4, 4), QStringLiteral("Default")) << line.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, PayBulkWrites, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

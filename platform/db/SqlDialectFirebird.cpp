@@ -419,11 +419,14 @@ bool FirebirdDialect::isLockConflict(const QSqlError &error) const
 bool FirebirdDialect::isConnectionLost(const QSqlError &error) const
 {
     // The client's words for a broken or refused network connection (code -902, which
-    // also covers other faults, so the words decide).
+    // also covers other faults, so the words decide). A server that is stopping or starting
+    // refuses a new connection with its log-in error before it refuses the connection itself:
+    // the same outage in other words.
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
     static const char *const lost[] = {"Error writing data to the connection", "Error reading data from the connection",
                                        "connection shutdown", "Unable to complete network request",
-                                       "connection lost", "Connection refused", "Failed to establish a connection"};
+                                       "connection lost", "Connection refused", "Failed to establish a connection",
+                                       "Error occurred during login"};
     for (const char *words : lost) {
         if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
             return true;

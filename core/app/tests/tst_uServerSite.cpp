@@ -26,6 +26,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -126,6 +128,66 @@ TEST(ServerLocation, TakesHostAndFolderAndRefusesAnythingElse)
             EXPECT_TRUE(e.message().contains(QLatin1String("no server location"))) << qPrintable(e.message());
         }
     }
+}
+
+// What joining the site of a folder says, as the account running the test or, when that is
+// the superuser (who reads every file), as the account "nobody" in a process of its own.
+QString joinRefusal(const QString &siteFolder, bool asAnotherAccount)
+{
+    const auto attempt = [&siteFolder]() -> QString {
+        try {
+            JoinServerSite(siteFolder);
+            return QStringLiteral("joined");
+        } catch (const ServerSiteError &e) {
+            return e.message();
+        }
+    };
+    if (!asAnotherAccount)
+        return attempt();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const QByteArray text = attempt().toUtf8();
+            ssize_t written = ::write(pipe[1], text.constData(), size_t(text.size()));
+            (void)written;
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return QString::fromUtf8(text);
+}
+
+TEST(ServerSite, AnAccountThatMayNotReadTheSiteFolderIsToldSoAndAFolderWithoutASiteIsNamed)
+{
+    const bool superuser = ::geteuid() == 0;
+    const QString shared = testenv::newDir(QStringLiteral("closed-site"));
+    const SiteFolders folders = SiteFolders::under(shared);
+    ASSERT_TRUE(QDir().mkpath(folders.global));
+    testenv::writeFile(folders.global + QStringLiteral("Global.ini"), "[ServerSite]\nServer=db.example.org:/srv/hr\n");
+    // The site's folder open to its owner alone, as to an account outside the site's group.
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), superuser ? 0700 : 0), 0);
+    const QString closed = joinRefusal(shared, superuser);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0700), 0);
+    EXPECT_TRUE(closed.contains(QLatin1String("may not read the site's folder"))) << qPrintable(closed);
+    EXPECT_TRUE(closed.contains(QLatin1String("permission denied"))) << qPrintable(closed);
+    EXPECT_TRUE(closed.contains(QLatin1String("site's group"))) << qPrintable(closed);
+    EXPECT_FALSE(closed.contains(QLatin1String("holds no server site"))) << qPrintable(closed);
+
+    // Readable, a folder that is no site is still named as such.
+    const QString empty = testenv::newDir(QStringLiteral("no-site"));
+    const QString none = joinRefusal(empty, false);
+    EXPECT_TRUE(none.contains(QLatin1String("holds no server site"))) << qPrintable(none);
 }
 
 TEST(EmbeddedSite, IsRefusedOnANetworkFolderAndKeepsARollbackJournalThere)

@@ -1051,6 +1051,30 @@ TEST(SqlDialectIdentifiers, QuotingPerDriver)
     EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
 }
 
+TEST(SqlDialectErrors, AServerOutageIsSaidInWordsWhateverTheClientCallsIt)
+{
+    const auto firebird = SqlDialect::create(SqlDialect::Kind::Firebird);
+    const struct
+    {
+        const char *text;
+        bool lost;
+    } cases[] = {
+        {"Unable to complete network request to host \"127.0.0.1\". Failed to establish a connection.", true},
+        {"Error reading data from the connection.", true},
+        {"connection shutdown", true},
+        {"Error occurred during login, please check server firebird.log for details", true},
+        {"violation of PRIMARY or UNIQUE KEY constraint \"PK_T\" on table \"T\"", false},
+        {"Your user name and password are not defined. Ask your database administrator to set up a Firebird login.", false},
+    };
+    for (const auto &c : cases) {
+        const DbError e = firebird->errorFrom(QSqlError(QStringLiteral("Unable to open database"), QString::fromUtf8(c.text),
+                                                        QSqlError::ConnectionError, QStringLiteral("-902")));
+        EXPECT_EQ(e.isConnectionLost(), c.lost) << c.text;
+        EXPECT_EQ(e.message().startsWith(QLatin1String("The database server cannot be reached")), c.lost) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.text))) << e.message().toStdString();
+    }
+}
+
 TEST(DatabaseParameters, NamesOutsideLiteralsAndCommentsBecomePositional)
 {
     struct Case

@@ -159,8 +159,18 @@ bool TdmEmpCom::OpenEmployeeDatabase()
             bool corrupt = false;
             if (FileSyncDue(GetCurrentDatabaseName(), QStringLiteral("Employee")))
                 corrupt = RunFileSync();
-            if (!corrupt) {
+            bool refused = corrupt;
+            if (!refused) {
                 dbsEmp->open();
+                // A file that is not an employee database (or one emptied) is refused before
+                // any step writes to it: the steps below create tables and deliver audit lines.
+                if (!dbsEmp->tableExists(QStringLiteral("Master"))) {
+                    showOpenError(QStringLiteral("This is not an employee database (it holds no Master table); "
+                                                 "nothing was written to it."));
+                    refused = true;
+                }
+            }
+            if (!refused) {
                 Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
                 // A database that the last opening found up to date, unchanged since, is not
                 // checked again: only the steps on rows run (below).

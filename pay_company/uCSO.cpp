@@ -617,6 +617,42 @@ QString CountJobListing(const Grid &jobs, const QString &group, const QString &b
     return QString::number(n);
 }
 
+QString LeftOutOfCounts(const Grid &jobs)
+{
+    constexpr int kShown = 15; // a box of names, not a listing: the Job Titles page has them all
+    QStringList lines;
+    int leftOut = 0;
+    for (int r = 1; r < jobs.size(); ++r) {
+        const QStringList &row = jobs.at(r);
+        const bool employed = std::any_of(row.begin() + std::min<qsizetype>(9, row.size()), row.end(),
+                                          [](const QString &flag) { return flag.compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0; });
+        const bool typed = !row.value(7).isEmpty();
+        const bool based = !row.value(8).isEmpty();
+        if (!employed || (typed && based))
+            continue;
+        if (++leftOut > kShown)
+            continue;
+        QStringList why;
+        if (!typed)
+            why << (row.value(3).isEmpty() ? QStringLiteral("no job title")
+                                           : QStringLiteral("job title \"%1\" has no Type").arg(row.value(3)));
+        if (!based)
+            why << (row.value(4).isEmpty() ? QStringLiteral("no contract type")
+                                           : QStringLiteral("contract type \"%1\" has no setting").arg(row.value(4)));
+        lines << QStringLiteral("%1 %2 %3: %4").arg(row.value(0), row.value(1), row.value(2), why.join(QStringLiteral(", ")));
+    }
+    if (leftOut == 0)
+        return QString();
+    if (leftOut > kShown)
+        lines << QStringLiteral("and %1 more (the Job Titles page lists them)").arg(leftOut - kShown);
+    return QStringLiteral("%1 employed in the quarter %2 in none of the counts:\n\n%3\n\n"
+                          "To count them, give the job title a Type (Type 1, Type 2 or Type 3) in the \"Job Title\" grid "
+                          "and the contract type a setting (Full-Time, Part-Time, Apprentice or Other) in the "
+                          "\"Contract Type\" grid of the \"Quarter Dates\" page, then run the report again.")
+        .arg(leftOut == 1 ? QStringLiteral("1 employee") : QStringLiteral("%1 employees").arg(leftOut),
+             leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"), lines.join(QLatin1Char('\n')));
+}
+
 HeadCounts JobTitleReport(Database &db, const Setup &setup)
 {
     const QList<IncludedPayroll> payrolls = IncludedPayrolls(setup);
@@ -1164,14 +1200,14 @@ QList<CellWrite> ExportCells(const ExportFields &fields, const QMap<QString, Gri
 {
     QList<CellWrite> writes;
     const QString page1 = QStringLiteral("PAGE1");
+    const auto typed = [&](int row, int column, const QString &text) { return CellWrite{page1, row, column, text, true}; };
     writes << CellWrite{page1, 7, 5, fields.year} << CellWrite{page1, 7, 10, fields.quarter} << CellWrite{page1, 11, 4, QStringLiteral("O")}
-           << CellWrite{page1, 14, 6, fields.name};
+           << typed(14, 6, fields.name);
     for (int i = 0; i < 5; ++i)
-        writes << CellWrite{page1, 15 + i, 6, fields.address.value(i)};
-    writes << CellWrite{page1, 22, 8, fields.contact.differ} << CellWrite{page1, 25, 7, fields.contact.enterpriseNo}
-           << CellWrite{page1, 61, 3, fields.contact.name} << CellWrite{page1, 61, 12, fields.contact.phone}
-           << CellWrite{page1, 63, 3, fields.contact.email} << CellWrite{page1, 63, 12, fields.contact.date}
-           << CellWrite{page1, 65, 5, fields.contact.position};
+        writes << typed(15 + i, 6, fields.address.value(i));
+    writes << typed(22, 8, fields.contact.differ) << typed(25, 7, fields.contact.enterpriseNo) << typed(61, 3, fields.contact.name)
+           << typed(61, 12, fields.contact.phone) << typed(63, 3, fields.contact.email) << typed(63, 12, fields.contact.date)
+           << typed(65, 5, fields.contact.position);
 
     auto cell = [&](const QString &grid, int row, int group) { return grids.value(grid).value(row).value(group); };
     const QString part12 = QStringLiteral("Part1,2");
@@ -1226,6 +1262,11 @@ QList<CellWrite> ExportCells(const ExportFields &fields, const QMap<QString, Gri
     return writes;
 }
 
+bool ReadAsFormula(const QString &text)
+{
+    return !text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0));
+}
+
 QString ExportWorkbook(const QString &fileName, const ExportFields &fields, const QMap<QString, Grid> &grids,
                        bool amalgamate, const std::array<bool, 3> &defineShown)
 {
@@ -1248,7 +1289,14 @@ QString ExportWorkbook(const QString &fileName, const ExportFields &fields, cons
     for (const CellWrite &w : writes) {
         const AutomationHandle sheet = automation::toObject(book->call(QStringLiteral("Worksheets"), {w.sheet}));
         const AutomationHandle range = automation::toObject(sheet->call(QStringLiteral("Cells"), {w.row, w.column}));
-        range->setProperty(QStringLiteral("FormulaR1C1"), w.text);
+        if (w.typed && ReadAsFormula(w.text)) {
+            // Entered as typed it would become a formula: a text cell takes it as it is.
+            range->setProperty(QStringLiteral("NumberFormat"), QStringLiteral("@"));
+            range->setProperty(QStringLiteral("Value"), w.text);
+        } else {
+            // Typed in, so that numbers become numbers.
+            range->setProperty(QStringLiteral("FormulaR1C1"), w.text);
+        }
     }
     // There is no spreadsheet window to leave the copy in: it is saved, then shown with the
     // desktop's program.

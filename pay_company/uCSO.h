@@ -231,6 +231,10 @@ struct HeadCounts
 };
 // The job-title listing and the full-time and part-time counts (cmdJobTitleClick).
 HeadCounts JobTitleReport(Database &db, const Setup &setup);
+// The employees of the job-title listing employed in the quarter (start, end or hired) that
+// no count takes, because their job title has no Type or their contract type no setting, and
+// what would count them; empty when every such employee is counted.
+QString LeftOutOfCounts(const Grid &jobs);
 // Rows of the listing of group and basis whose cell in `column` is "Y".
 QString CountJobListing(const Grid &jobs, const QString &group, const QString &basis, int column);
 // Employees of the job title employed at `date` whose contract value has `basis`.
@@ -292,6 +296,7 @@ struct CellWrite
     int row = 0;
     int column = 0;
     QString text;
+    bool typed = false; // a field the user typed (name, address, contact), not a figure
     bool operator==(const CellWrite &) const = default;
 };
 
@@ -301,8 +306,12 @@ struct CellWrite
 QList<CellWrite> ExportCells(const ExportFields &fields, const QMap<QString, Grid> &grids, bool amalgamate,
                              const std::array<bool, 3> &defineShown);
 
+// Whether a typed field would be read as a formula if entered as it is ("=", "+", "-", "@").
+bool ReadAsFormula(const QString &text);
+
 // The export: stores the contact, copies the template to `fileName` (never over an existing
-// file), fills the cells through "Excel.Application", saves the copy and shows it. Returns
+// file), fills the cells through "Excel.Application", saves the copy and shows it. A typed
+// field that would be read as a formula is written as text. Returns
 // the message for the user when it stops early ("Please enter a filename", "File Already
 // exists, unable to overwrite"); empty when done. Automation and file errors propagate.
 QString ExportWorkbook(const QString &fileName, const ExportFields &fields, const QMap<QString, Grid> &grids,

@@ -1607,13 +1607,20 @@ void TfrmAbsAnl::btnGenerateClick()
         KESTRUM_UNITY_ID::showBox(QStringLiteral("The allowances must be whole numbers of days."));
         return;
     }
-    QString column = Globals().ebiFieldName;
+    // The field chosen now, as the detail header shows it: the values follow the choice at once,
+    // not only after the next start reads the saved one.
+    QString column;
     try {
-        if (column.isEmpty())
-            column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
+        column = FieldNameOfCaption(*GlbAbsAnl, cboAnlField->currentText());
     } catch (const DbError &e) {
         KESTRUM_UNITY_ID::showBox(e.message());
         return;
+    }
+    if (column.isEmpty())
+        column = Globals().ebiFieldName;
+    else {
+        Globals().ebiFieldCaption = cboAnlField->currentText();
+        Globals().ebiFieldName = column;
     }
     const DayReportSource source = daySource(column);
     const QString refusal = CheckDayReportSource(source);

@@ -497,6 +497,17 @@ TEST_P(AbsReports, TheWindowStartsAsTheSettingsSayAndSavesTheRowsShown)
     const QStringList lines = QString::fromUtf8(testenv::readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), w.grdAbsReport->rowCount() + 1);
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Staff No,Staff Name,Division"))) << lines.at(0).toStdString();
+
+    // Another analysis field chosen: header and values follow it in the same run.
+    w.cboAnlField->setFocus();
+    w.cboAnlField->setCurrentIndex(w.cboAnlField->findText(QStringLiteral("Department")));
+    ASSERT_EQ(w.cboAnlField->currentText(), QStringLiteral("Department"));
+    dialogs->clear();
+    w.btnGenerate->click();
+    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().value(0).text.toStdString();
+    EXPECT_EQ(w.grdAbsReport->horizontalHeaderItem(2)->text(), QStringLiteral("Department"));
+    ASSERT_GE(w.grdSLT->rowCount(), 1);
+    EXPECT_EQ(w.grdSLT->item(0, 2)->text(), QStringLiteral("Sales"));
 }
 
 // A site that turns pay off: not ticked, and not offered by Adjust Settings.

@@ -263,22 +263,43 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
     }
 }
 
-// A database that opens but is not an employee database (no master table for the upgrade to
-// widen) is reported naming it and left unconnected; the caller goes on.
-TEST_P(EmpComTest, ADatabaseTheUpgradeCannotBringUpToDateIsReportedAndLeftUnconnected)
+// A database that opens but is not an employee database (no master table) is reported naming
+// it and left unconnected, with nothing written into it; the caller goes on.
+TEST_P(EmpComTest, ADatabaseThatIsNotAnEmployeeDatabaseIsReportedAndLeftUntouched)
 {
-    const dbtest::Target target = dbtest::newTarget(GetParam());
-    dbtest::connect(target)->execute(QStringLiteral("create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))"));
-    reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
-                         target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
-    setCurrent(QStringLiteral("Locks Only"), testsupport::TestSite::location(target));
-    bool result = true;
-    EXPECT_NO_THROW(result = module->OpenEmployeeDatabase());
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(module->dbsEmp->connected());
-    ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QStringLiteral("\rLocks Only: ")))
-        << dialogs->boxes().first().text.toStdString();
+    const struct
+    {
+        const char *name;
+        const char *table; // the one table it holds, or none (an emptied database)
+    } cases[] = {
+        {"Locks Only", "create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))"},
+        {"Notes", "create table Notes (ANote varchar(40))"},
+        {"Emptied", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        QStringList before;
+        {
+            auto db = dbtest::connect(target);
+            if (c.table)
+                db->execute(QString::fromLatin1(c.table));
+            before = db->tableNames();
+        }
+        reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
+                             target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+        setCurrent(QString::fromLatin1(c.name), testsupport::TestSite::location(target));
+        bool result = true;
+        EXPECT_NO_THROW(result = module->OpenEmployeeDatabase());
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(module->dbsEmp->connected());
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QLatin1Char('\r')
+                                                             + QString::fromLatin1(c.name) + QStringLiteral(": ")))
+            << dialogs->boxes().first().text.toStdString();
+        EXPECT_EQ(dbtest::connect(target)->tableNames(), before) << "no table was made in it";
+    }
 }
 
 // An opening that found everything in place marks the database; the next one checks nothing

@@ -620,6 +620,7 @@ void TfrmCSO::xpButton1Click()
     PayrollCondition = cso::BuildPayrollCondition(payrolls, payrolls.isEmpty() ? 0 : cso::TaxYearOf(setup));
     // 6-7. The figures, each part shown as it is done.
     Database &db = RequireSystemDatabase(aliases::Employee());
+    QString leftOut;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         cso::Figures figures;
@@ -640,11 +641,15 @@ void TfrmCSO::xpButton1Click()
         cso::ComputePayTotals(db, setup, payrolls, figures);
         showFigures(figures);
         QCoreApplication::processEvents();
+        leftOut = cso::LeftOutOfCounts(figures.heads.jobs);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;
     }
     QApplication::restoreOverrideCursor();
+    // Staff whose job title or contract type has no setting count nowhere: say who and why.
+    if (!leftOut.isEmpty())
+        dialogs::showMessage(leftOut);
 }
 
 void TfrmCSO::xpButton2Click()

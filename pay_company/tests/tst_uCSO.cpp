@@ -490,11 +490,29 @@ TEST_P(CsoReturn, TheNewSitesTemplateTakesTheExport)
     fields.year = QStringLiteral("2026");
     fields.quarter = QStringLiteral("3");
     fields.name = QStringLiteral("Harbour Foods");
+    // Typed fields that a spreadsheet would read as formulas stay the text typed; a typed
+    // number is still a number.
+    fields.address = {QStringLiteral("=HYPERLINK(\"http://example.com\",\"Click\")"), QStringLiteral("+44 Quay Road"),
+                      QStringLiteral("-Cork-"), QStringLiteral("@home"), QStringLiteral("=1+2")};
+    fields.contact.name = QStringLiteral("=R1C1");
+    fields.contact.phone = QStringLiteral("+3531234567");
+    fields.contact.enterpriseNo = QStringLiteral("12345");
+    const QList<std::tuple<int, int, QVariant>> typed{
+        {15, 6, fields.address.at(0)},    {16, 6, fields.address.at(1)},  {17, 6, fields.address.at(2)},
+        {18, 6, fields.address.at(3)},    {19, 6, fields.address.at(4)},  {61, 3, fields.contact.name},
+        {61, 12, fields.contact.phone},   {25, 7, QVariant(12345.0)}};
     const QString out = testenv::newDir(QStringLiteral("cso")) + QStringLiteral("/return.xls");
     ASSERT_EQ(cso::ExportWorkbook(out, fields, f.grids, false, {true, true, true}), QString());
     const office::WorkbookData back = office::readWorkbook(out);
     ASSERT_EQ(back.sheets.size(), 4);
     const office::Sheet &page1 = back.sheets.at(0), &part12 = back.sheets.at(1), &part35 = back.sheets.at(2);
+    for (const auto &[r, c, value] : typed) {
+        SCOPED_TRACE(office::cellReference(r, c).toStdString());
+        const office::Cell *cell = page1.find(r, c);
+        ASSERT_TRUE(cell);
+        EXPECT_TRUE(cell->formula.isEmpty()) << cell->formula.toStdString();
+        EXPECT_EQ(cell->value, value);
+    }
     EXPECT_EQ(page1.name, QStringLiteral("PAGE1"));
     EXPECT_EQ(page1.find(7, 5)->value, QVariant(2026.0));
     EXPECT_EQ(page1.find(14, 6)->value.toString(), QStringLiteral("Harbour Foods"));

@@ -277,6 +277,47 @@ TEST_P(CsoScreen, HiddenDefineButtonsLeaveTheirRowsNotCalculatedAndEveryPageFits
     screen.close();
 }
 
+// Staff whose job title or contract type has no setting count nowhere, as the counts are
+// made; after the run a box names them and the setting that would count them.
+TEST_P(CsoScreen, TheRunNamesTheStaffNoCountTakesAndTheSettingThatWouldCountThem)
+{
+    csotest::fillCompany(employee());
+    csotest::writeSettings();
+    TfrmCSO screen;
+    screen.FormCreate(QDate(2026, 10, 2));
+    const int driver = rowOf(screen.grdJobtitle, QStringLiteral("Driver"));
+    const int casual = rowOf(screen.grdContractType, QStringLiteral("CAS"));
+    ASSERT_GE(driver, 0);
+    ASSERT_GE(casual, 0);
+    const struct
+    {
+        const char *driverType, *casualSetting;
+        const char *named;    // the line naming the employee left out, or none
+        const char *fullTime; // full-time employees of Type 3 at the end of the quarter
+    } cases[] = {
+        {"", "Other", "007 Gus O'Neill: job title \"Driver\" has no Type", "0"},
+        {"Type 3", "", "005 Eve O'Neill: contract type \"CAS\" has no setting", "1"},
+        {"Type 3", "Other", nullptr, "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driverType + std::string(" / ") + c.casualSetting);
+        setCell(screen.grdJobtitle, driver, 1, QString::fromLatin1(c.driverType));
+        setCell(screen.grdContractType, casual, 1, QString::fromLatin1(c.casualSetting));
+        dialogs->clear();
+        screen.xpButton1->click();
+        EXPECT_EQ(cell(screen.ResultGrids.value(QStringLiteral("grdFullTime")), 3, 3), QString::fromLatin1(c.fullTime));
+        if (!c.named) {
+            EXPECT_EQ(boxTexts(), QStringList());
+            continue;
+        }
+        ASSERT_EQ(boxTexts().size(), 1);
+        const QString text = boxTexts().first();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("1 employee employed in the quarter is in none of the counts:"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.named))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"Quarter Dates\" page"))) << text.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CsoScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

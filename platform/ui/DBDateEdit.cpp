@@ -266,6 +266,13 @@ void DBDateEdit::focusOutEvent(QFocusEvent *event)
     QDateEdit::focusOutEvent(event);
 }
 
+// Tab and Shift+Tab leave the box, as in every other box: a date is typed as a whole, so
+// QDateTimeEdit's stepping from section to section would only swallow the next box's typing.
+bool DBDateEdit::focusNextPrevChild(bool next)
+{
+    return QWidget::focusNextPrevChild(next);
+}
+
 bool DBDateEdit::event(QEvent *event)
 {
     // Tab moves on before keyPressEvent sees it: the typed date is taken first.

@@ -609,7 +609,7 @@ void TfrmTrnMan::buildSubjectStatusReport()
 void TfrmTrnMan::cmdSaveClick()
 {
     QString name;
-    if (!DialogService::instance().inputQuery(QStringLiteral("Save Report"), QStringLiteral("Please enter a name for the report"), name)
+    if (!DialogService::instance().inputQuery(QStringLiteral("Report Name"), QStringLiteral("Please select a name"), name)
         || name.trimmed().isEmpty())
         return;
     GeneralReportDefinition d;

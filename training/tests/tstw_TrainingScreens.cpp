@@ -1209,6 +1209,10 @@ TEST_P(TrainingManagerScreens, StatusesShowInTheLegendsColoursAndTheGridsExportA
     man->cboDate->setCurrentIndex(1);
     dialogs->enqueue(QStringLiteral("Planned by schedule"));
     man->cmdSaveRep->click();
+    ASSERT_FALSE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(dialogs->boxes().last().kind, QStringLiteral("input"));
+    EXPECT_EQ(dialogs->boxes().last().caption, QStringLiteral("Report Name"));
+    EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please select a name"));
     EXPECT_TRUE(QFileInfo::exists(GetGlobalSystemDirectory() + QStringLiteral("/reports/training/1.txt")));
     man->cboType->setCurrentIndex(0);
     man->cbxStart->setChecked(true);

@@ -414,6 +414,8 @@ TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
     edit->setDataSource(source.get());
     edit->setDataField(QStringLiteral("BORN"));
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (const int key : {3, 1}) { // no date, then 01/02/1980
         for (const double at : {0.1, 0.5, 0.9}) {
             for (const auto &c : cases) {
@@ -426,6 +428,11 @@ TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
                 QTest::keyClicks(edit, QString::fromLatin1(c.typed));
                 QTest::keyClick(edit, Qt::Key_Tab);
                 if (c.date.isValid()) {
+                    // Tab leaves the box: what is typed next goes into the next box.
+                    next->clear();
+                    ASSERT_EQ(QApplication::focusWidget(), next);
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Flu"));
+                    EXPECT_EQ(next->text(), QStringLiteral("Flu"));
                     EXPECT_TRUE(dialogs->boxes().isEmpty());
                     EXPECT_EQ(edit->value(), c.date);
                     EXPECT_EQ(edit->text(), c.date.toString(QStringLiteral("dd/MM/yyyy")));

@@ -1021,9 +1021,9 @@ void TfrmMainForm::FormCreate()
         // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
         // The customisation windows and the site switches likewise (menu entries that only an
-        // administrator sees). "Basic HR Cust Menu..." stays hidden for everyone: its window
-        // edits the same removed-items list as "Remove Menu Items...".
-        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "mnuSiteSwitches"}) {
+        // administrator sees); "Basic HR Cust Menu..." too, the one window that removes a menu
+        // entry for the whole site.
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "mnuSiteSwitches", "menubsaCust"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }

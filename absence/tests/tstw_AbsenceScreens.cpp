@@ -705,6 +705,8 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceScreens();
     addScheme(1, QStringLiteral("Standard"));
+    // An employee: the allowance list is for a site with staff (its rights follow the state).
+    addEmployee(employee(), QStringLiteral("E1"), 1);
     openEmployeeList();
     TfrmMainForm form;
     bool started = false;

@@ -938,6 +938,7 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
         dialogs->clear();
     });
     // The screen designer's user signs in with the password the administrator set.
+    dialogs->clear(); // the question closing the window asked
     signInAs({QStringLiteral("QOR")});
     run([this](TfrmMainForm &) {
         EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();

@@ -46,6 +46,11 @@ const QList<Switch> &Registered()
 
 void RegisterStandardSwitches()
 {
+    Register({QStringLiteral("Autologin"), QStringLiteral("Automatic log-in"),
+              QStringLiteral("The program starts without asking for a user name and password when the computer's log-in "
+                             "name is a user of the program. Turn it off to log in as another user with a password (the "
+                             "screen designer's user QOR), from the next start."),
+              File::Global, QStringLiteral("Autologin"), QStringLiteral("On"), {}});
     Register({QStringLiteral("NewAbsences"), QStringLiteral("Holiday planner grid"),
               QStringLiteral("Shows \"New Absence Entry\" in the Tools menu: the planner grid of every employee's "
                              "holidays and absences."),
@@ -79,10 +84,10 @@ void RegisterStandardSwitches()
     RegisterText({QStringLiteral("ToLang"), QStringLiteral("Translation language code:"),
                   QStringLiteral("The language that \"Translate\" writes, by the code that names its column in the "
                                  "translation table (for example GA)."),
-                  File::Reraru, QStringLiteral("General"), QStringLiteral("ToLang")});
+                  File::Reraru, QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("Screen-text translation")});
     RegisterText({QStringLiteral("ToLangDescription"), QStringLiteral("Translation language name:"),
                   QStringLiteral("The name of that language (for example Irish)."), File::Reraru, QStringLiteral("General"),
-                  QStringLiteral("ToLangDescription")});
+                  QStringLiteral("ToLangDescription"), QStringLiteral("Screen-text translation")});
 }
 
 QString FileName(File file)

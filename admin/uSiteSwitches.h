@@ -46,9 +46,10 @@ struct Value
 // Adds a switch, or replaces the one of the same name.
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
-// The switches of this package: the holiday planner grid, screen-text translation and the
-// screens in the user's language, the machine's own menu entries, user-defined screens and File Locations, the RSI number kept by
-// the payroll and the headcount name of the turnover report.
+// The switches of this package: the automatic log-in, the holiday planner grid, screen-text
+// translation and the screens in the user's language, the machine's own menu entries,
+// user-defined screens and File Locations, the RSI number kept by the payroll and the headcount
+// name of the turnover report.
 void RegisterStandardSwitches();
 
 bool IsOn(const Switch &entry);
@@ -66,6 +67,7 @@ struct Text
     File file = File::Global;
     QString section;
     QString key;
+    QString heading; // the group it is shown under (texts of one heading are shown together)
 };
 // Adds a value, or replaces the one of the same name.
 void RegisterValue(const Value &entry);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class Database;
+class TLogFile;
 
 // The least user administration an administrator needs on a site without the outside
 // user-administration component: the product's users of table USERS (central database) are
@@ -10,6 +11,12 @@ class Database;
 // Every change is refused, with a sentence saying why, when it would leave the product
 // without an administrator or when the user code is empty, taken or unknown. Each function
 // returns that sentence, empty when the change was made. Raises DbError.
+//
+// The overloads without a change log write the change alone, with no audit line. Given the
+// program's change log (User Maintenance gives it), a change writes its audit line (the user who made it, the
+// user changed and what changed: "RI", "RM" or "RD" of table USERS by "frmUserAdmin") in the
+// same transaction as the change, as every other save does. A password's line says that it
+// was set, never the password or its hash.
 namespace useradmin {
 
 // The fixed user code of the screen designer: the designer opens only for this user.
@@ -33,10 +40,21 @@ QString AddUser(Database &central, const QString &userCode, bool administrator);
 // The same, with the user's names and security code (trimmed; an empty one is left empty). A
 // name or code longer than its column refuses the user.
 QString AddUser(Database &central, const QString &userCode, bool administrator, const UserDetails &details);
+QString AddUser(Database &central, TLogFile *log, const QString &userCode, bool administrator, const UserDetails &details);
 // Removes the product's user (any letter case), never the last administrator nor the user
 // `currentUser` who asks (an administrator does not lock themselves out).
 QString RemoveUser(Database &central, const QString &userCode, const QString &currentUser);
+QString RemoveUser(Database &central, TLogFile *log, const QString &userCode, const QString &currentUser);
 // Grants or takes back administration; never from the last administrator.
 QString SetAdministrator(Database &central, const QString &userCode, bool administrator);
+QString SetAdministrator(Database &central, TLogFile *log, const QString &userCode, bool administrator);
+
+// Sets the log-in password of a user of the product on behalf of `operatorName`, by the
+// rules of "Kestrum --set-password": only an administrator sets it, only for an existing
+// user, typed twice alike and at least MinimumPasswordLength characters long.
+QString SetPassword(Database &central, TLogFile *log, const QString &operatorName, const QString &userCode, const QString &password,
+                    const QString &repeated);
+// The shortest password SetPassword accepts.
+int MinimumPasswordLength();
 
 } // namespace useradmin

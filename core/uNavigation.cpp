@@ -50,6 +50,9 @@ const QList<NavDesignItem> &NavigationDesignItems()
     {2, QStringLiteral("Training Planner"), 781, 46, true},
     {2, QStringLiteral("Union Record"), 790, 48, true},
     {2, QStringLiteral("Vaccination History"), 800, 50, true},
+    // The quick absence entry and the manual holiday allowances: their menu items are hidden.
+    {2, QStringLiteral("H + A Batch Entry"), 711, 32, true},
+    {2, QStringLiteral("Holiday Allowances"), 249, 32, true},
     {3, QStringLiteral("Allowances"), 1120, 52, true},
     {3, QStringLiteral("Career"), 810, 54, true},
     {3, QStringLiteral("Company Car Use"), 820, 56, true},

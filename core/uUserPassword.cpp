@@ -57,7 +57,7 @@ void SetUserPassword(Database &central, const QString &operatorName, const QStri
     if (!central.fieldExists(QStringLiteral("USERS"), QStringLiteral("APASSHASH")))
         central.addField(QStringLiteral("USERS"), QStringLiteral("APASSHASH"), QStringLiteral("varchar(200)"));
     const QString hash = halvric::HashPassword(password);
-    TransactionGuard guard(central);
+    TransactionGuard guard(central, TransactionGuard::JoinOpen); // also inside a caller's audited change
     const QString refusal = PasswordChangeRefusal(central, operatorName, user, product);
     if (!refusal.isEmpty())
         throw PasswordChangeRefused(refusal);

@@ -1,6 +1,11 @@
 #include "uCensus.h"
 
+#include "Aliases.h"
 #include "Clock.h"
+#include "EmployeeSchema.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "uSiteSwitches.h"
 #include "DataSetTypes.h"
 #include "Database.h"
 #include "Field.h"
@@ -312,6 +317,89 @@ QMap<QString, QString> ManagerValues(const ManagerSettings &settings, const QMap
     if (masterHas(settings.field3))
         values.insert(settings.field3, source(settings.updateFrom2));
     return values;
+}
+
+QString EnsureCensusDatabase()
+{
+    IniFile global(GlobalIniFileName());
+    const QString jobModule = QStringLiteral("JobModule");
+    QString location = global.readString(jobModule, QStringLiteral("database")).trimmed();
+    const bool standard = IniFile(QStringLiteral("Reraru.Ini"))
+                              .readString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD"))
+                              .compare(QLatin1String("STANDARD"), Qt::CaseInsensitive)
+                          == 0;
+    if (location.isEmpty()) {
+        if (!standard)
+            throw DbError(QStringLiteral("Name the census database on the server (Census database in Site Switches) before turning "
+                                         "the census link on."));
+        location = paths::withTrailingSeparator(GetGlobalSystemDirectory()) + QStringLiteral("census/");
+    }
+    if (standard) {
+        QString why;
+        if (!paths::createFolders(location, paths::SiteFolderMode, &why))
+            throw DbError(QStringLiteral("Cannot create the census folder %1: %2").arg(location, why));
+        Database::createStandardDatabase(location);
+    }
+    {
+        Database db;
+        db.setDatabaseName(aliases::KCensus());
+        db.setDriverName(standard ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+        db.setParams(TdmCensus::CensusConnectionParams(db.driverName(), location));
+        db.setLoginPrompt(false);
+        db.open();
+        registerEmployeeSchema();
+        createMissingTables(db, aliases::KCensus());
+    }
+    // Written once the database is there, so that the link never points at nothing.
+    if (global.readString(jobModule, QStringLiteral("database")).trimmed().isEmpty())
+        global.writeString(jobModule, QStringLiteral("database"), location);
+    if (dmCensus)
+        dmCensus->PrepareCensusConnection();
+    return location;
+}
+
+void RegisterSiteSwitches()
+{
+    using siteswitches::File;
+    siteswitches::Register({QStringLiteral("Census"), QStringLiteral("Census job codes"),
+                            QStringLiteral("Employee Details offers the census job codes in place of a field (Division unless "
+                                           "named below), fills the job title and department from the code and records the "
+                                           "post an employee holds. Turned on, the census database is made when missing."),
+                            File::Global, QStringLiteral("Census"), QStringLiteral("IsOn"), [](bool on) {
+                                if (!on)
+                                    return;
+                                IniFile global(GlobalIniFileName());
+                                if (global.readString(QStringLiteral("Census"), QStringLiteral("MainFieldname")).trimmed().isEmpty())
+                                    global.writeString(QStringLiteral("Census"), QStringLiteral("MainFieldname"), QStringLiteral("Division"));
+                                EnsureCensusDatabase();
+                            }});
+    siteswitches::Register({QStringLiteral("Manager"), QStringLiteral("Manager link"),
+                            QStringLiteral("Employee Details shows a \"Manager\" button that picks a person from a linked employee "
+                                           "database and copies that person's details into the fields named below."),
+                            File::Global, QStringLiteral("Manager"), QStringLiteral("IsOn"), {}});
+    const QString heading = QStringLiteral("Census and manager links");
+    const struct
+    {
+        const char *name, *caption, *explanation, *section, *key;
+    } texts[] = {
+        {"CensusDatabase", "Census database:",
+         "The folder (or, on a server site, the server database) of the census posts; empty: the folder \"census\" of the "
+         "global folder, made when the census is turned on.",
+         "JobModule", "database"},
+        {"CensusField", "Field of the census job code:", "The employee field that holds the census job code (for example Division).",
+         "Census", "MainFieldname"},
+        {"CensusPostField", "Field of the post number:", "The employee field that receives the number of the post held; empty: none.",
+         "JobModule", "JobNoField"},
+        {"ManagerUpdate", "Field filled from the manager:", "The employee field that receives a column of the picked manager.",
+         "Manager", "Update"},
+        {"ManagerUpdateFrom", "Manager's column copied:", "The column of the picked manager copied into that field (for example StaffNo).",
+         "Manager", "Updatefrom"},
+        {"ManagerField", "Field of the manager's name:", "The employee field that receives the picked manager's number and name.",
+         "Manager", "Field"},
+    };
+    for (const auto &t : texts)
+        siteswitches::RegisterText({QLatin1String(t.name), QLatin1String(t.caption), QLatin1String(t.explanation), File::Global,
+                                    QLatin1String(t.section), QLatin1String(t.key), heading});
 }
 
 } // namespace census

@@ -98,4 +98,20 @@ ManagerSettings ReadManagerSettings();
 QMap<QString, QString> ManagerValues(const ManagerSettings &settings, const QMap<QString, QVariant> &picked,
                                      const QString &firstTwoColumns, const QStringList &masterColumns);
 
+// The census database the job module expects, made when missing: where Global.ini
+// [JobModule] database names it, or (when it names none, on a site of embedded databases) in
+// the folder "census" of the global folder, which is then written there. Every declared table
+// of the census database (TCHist, TCStaff, tcpost, tccode) is created when missing; what is
+// there stays. The census data module, when there is one, connects there from then on.
+// Answers the location. Raises DbError (a server site names no location, or the database
+// cannot be reached) or IniFileError.
+QString EnsureCensusDatabase();
+
+// The entries of Settings > Site Switches for the census and manager links: [Census] IsOn
+// (turned on, the census database is made as EnsureCensusDatabase says, and the census code
+// replaces Division unless another field is named), [Manager] IsOn, and the texts of
+// [JobModule] database, [Census] MainFieldname, [JobModule] JobNoField and [Manager] Update,
+// Updatefrom and Field.
+void RegisterSiteSwitches();
+
 } // namespace census

@@ -40,6 +40,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "UserInput.h"
+#include "forms/MerovelNav.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,6 +48,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QPlainTextEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 #include <QDateEdit>
@@ -63,6 +65,23 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// A user's click on an item of the main window's bar: the group's button, then the item.
+void clickBarItem(TfrmMainForm &window, const char *list, const QString &text)
+{
+    TMerovelNav *nav = window.NavigationBar();
+    const int group = nav->groupOfList(QLatin1String(list));
+    ASSERT_GE(group, 0) << list;
+    testsupport::click(nav->groupButton(group));
+    QApplication::processEvents(); // the opened group laid out
+    QListWidget *view = nav->groupList(group)->view();
+    ASSERT_TRUE(view->isVisible()) << list;
+    const QList<QListWidgetItem *> found = view->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString() << " on the bar " << list;
+    view->scrollToItem(found.first());
+    QApplication::processEvents();
+    testsupport::clickRow(view, view->model()->index(view->row(found.first()), 0));
+}
 
 QDateTime at(const QDate &d)
 {
@@ -959,8 +978,8 @@ TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
         QApplication::processEvents();
     ASSERT_TRUE(started) << boxes().toStdString();
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
-    // The design keeps the menu item hidden; its screen command opens the form.
-    window->RunScreenCommand(711, nullptr, -1, QStringLiteral("H + A Batch Entry..."), true);
+    // The design hides the menu item; the Employment bar of a new site carries the command.
+    clickBarItem(*window, "olbbtnlstHistory", QStringLiteral("H + A Batch Entry"));
     QApplication::processEvents();
     TfrmEmpAbsQuick *screen = nullptr;
     for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {

@@ -26,6 +26,7 @@
 #include "forms/zqSetStatesUi.h"
 #include "uMessages.h"
 #include "UserInput.h"
+#include "forms/MerovelNav.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -44,6 +45,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,6 +53,23 @@
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// A user's click on an item of the main window's bar: the group's button, then the item.
+void clickBarItem(TfrmMainForm &window, const char *list, const QString &text)
+{
+    TMerovelNav *nav = window.NavigationBar();
+    const int group = nav->groupOfList(QLatin1String(list));
+    ASSERT_GE(group, 0) << list;
+    testsupport::click(nav->groupButton(group));
+    QApplication::processEvents(); // the opened group laid out
+    QListWidget *view = nav->groupList(group)->view();
+    ASSERT_TRUE(view->isVisible()) << list;
+    const QList<QListWidgetItem *> found = view->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << text.toStdString() << " on the bar " << list;
+    view->scrollToItem(found.first());
+    QApplication::processEvents();
+    testsupport::clickRow(view, view->model()->index(view->row(found.first()), 0));
+}
 
 using absencetest::at;
 
@@ -686,6 +705,8 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceScreens();
     addScheme(1, QStringLiteral("Standard"));
+    // An employee: the allowance list is for a site with staff (its rights follow the state).
+    addEmployee(employee(), QStringLiteral("E1"), 1);
     openEmployeeList();
     TfrmMainForm form;
     bool started = false;
@@ -712,15 +733,21 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
     ASSERT_NE(form.findChild<QAction *>(QStringLiteral("mnuHolSet")), nullptr);
     TfrmMainForm::RegisteredCommand(QStringLiteral("mnuHolSet"))(form);
     check("frmAbsenceSettings");
-    for (int tag : {337, 249}) {
+    // Holiday Settings from the Company bar; the manual allowances, whose menu item is hidden,
+    // from the Employment bar of a new site.
+    const struct
+    {
+        const char *list, *item, *window;
+    } barItems[] = {{"olbbtnlstCompany", "Holiday Settings", "frmCmpHSet"}, {"olbbtnlstHistory", "Holiday Allowances", "frmHolAll"}};
+    for (const auto &b : barItems) {
         QString opened;
         testsupport::whenModal([&opened](QWidget *w) {
             opened = w->objectName();
             EXPECT_EQ(testsupport::unusableControls(w), QStringList());
             qobject_cast<QDialog *>(w)->reject();
         });
-        form.RunScreenCommand(tag, nullptr, -1, QString());
-        EXPECT_EQ(opened, tag == 337 ? QStringLiteral("frmCmpHSet") : QStringLiteral("frmHolAll"));
+        clickBarItem(form, b.list, QLatin1String(b.item));
+        EXPECT_EQ(opened, QLatin1String(b.window)) << b.item;
     }
     TfrmMainForm::ClearRegistrations();
 }

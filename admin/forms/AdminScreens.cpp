@@ -180,8 +180,9 @@ void RegisterAdminScreens()
         TfrmDevPropWindow::Open(screen);
     };
     TfrmMainForm::RegisterCommand(QStringLiteral("MnuItems"), [](TfrmMainForm &form) { RunMenuWizard(form); });
-    TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), [](TfrmMainForm &form) {
+    // The site's removed menu entries: an administrator's window, as its menu item is.
+    TfrmMainForm::RegisterCommand(QStringLiteral("menubsaCust"), administratorsOnly([](TfrmMainForm &form) {
         TfrmEdtMnu window(form.menuBar());
         window.showModal();
-    });
+    }));
 }

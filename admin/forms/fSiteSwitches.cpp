@@ -84,19 +84,28 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
         listLayout->addWidget(explanationLabel(entry.explanation, list));
         values << spin;
     }
-    if (!siteswitches::RegisteredTexts().isEmpty())
-        heading(QStringLiteral("Screen-text translation"));
-    for (const siteswitches::Text &entry : siteswitches::RegisteredTexts()) {
-        auto *row = new QHBoxLayout;
-        auto *caption = new QLabel(entry.caption, list);
-        auto *edit = new QLineEdit(siteswitches::TextOf(entry), list);
-        edit->setObjectName(QStringLiteral("edt") + entry.name);
-        caption->setBuddy(edit);
-        row->addWidget(caption);
-        row->addWidget(edit, 1);
-        listLayout->addLayout(row);
-        listLayout->addWidget(explanationLabel(entry.explanation, list));
-        texts << edit;
+    // Texts of one heading together, in the order their headings were first registered.
+    QStringList headings;
+    for (const siteswitches::Text &entry : siteswitches::RegisteredTexts())
+        if (!headings.contains(entry.heading))
+            headings << entry.heading;
+    for (const QString &title : headings) {
+        heading(title.isEmpty() ? QStringLiteral("Other settings") : title);
+        for (const siteswitches::Text &entry : siteswitches::RegisteredTexts()) {
+            if (entry.heading != title)
+                continue;
+            auto *row = new QHBoxLayout;
+            auto *caption = new QLabel(entry.caption, list);
+            auto *edit = new QLineEdit(siteswitches::TextOf(entry), list);
+            edit->setObjectName(QStringLiteral("edt") + entry.name);
+            caption->setBuddy(edit);
+            row->addWidget(caption);
+            row->addWidget(edit, 1);
+            listLayout->addLayout(row);
+            listLayout->addWidget(explanationLabel(entry.explanation, list));
+            texts << edit;
+            shownTexts << entry;
+        }
     }
     listLayout->addStretch(1);
     scroll->setWidget(list);
@@ -120,19 +129,20 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
 
 void TfrmSiteSwitches::cmdOKClick()
 {
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (boxes.at(i)->isChecked() != siteswitches::IsOn(shownSwitches.at(i)))
-            siteswitches::Set(shownSwitches.at(i), boxes.at(i)->isChecked());
-    }
+    // The values and texts first: a switch turned on at the same time works with them (the
+    // census database is made where its text names it).
     const QList<siteswitches::Value> &settings = siteswitches::RegisteredValues();
     for (int i = 0; i < values.size() && i < settings.size(); ++i) {
         if (values.at(i)->value() != siteswitches::ValueOf(settings.at(i)))
             siteswitches::SetValue(settings.at(i), values.at(i)->value());
     }
-    const QList<siteswitches::Text> &textSettings = siteswitches::RegisteredTexts();
-    for (int i = 0; i < texts.size() && i < textSettings.size(); ++i) {
-        if (texts.at(i)->text().trimmed() != siteswitches::TextOf(textSettings.at(i)))
-            siteswitches::SetText(textSettings.at(i), texts.at(i)->text());
+    for (int i = 0; i < texts.size() && i < shownTexts.size(); ++i) {
+        if (texts.at(i)->text().trimmed() != siteswitches::TextOf(shownTexts.at(i)))
+            siteswitches::SetText(shownTexts.at(i), texts.at(i)->text());
+    }
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (boxes.at(i)->isChecked() != siteswitches::IsOn(shownSwitches.at(i)))
+            siteswitches::Set(shownSwitches.at(i), boxes.at(i)->isChecked());
     }
     setModalResult(mrOk);
 }

@@ -31,4 +31,5 @@ public:
 
 private:
     QList<siteswitches::Switch> shownSwitches;
+    QList<siteswitches::Text> shownTexts; // in the order of `texts`
 };

@@ -7,6 +7,8 @@
 #include "Aliases.h"
 #include "Automation.h"
 #include "DialogService.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 #include "uConnections.h"
 #include "uSettings.h"
 
@@ -24,7 +26,7 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmUserAdmin"));
     setWindowTitle(QStringLiteral("Users"));
-    resize(640, 420);
+    resize(700, 460);
     auto *layout = new QVBoxLayout(this);
     grdUsers = NewReportGrid(this, QStringLiteral("grdUsers"),
                              {QStringLiteral("User"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Administrator"),
@@ -78,12 +80,37 @@ TfrmUserAdmin::TfrmUserAdmin(QWidget *parent)
     buttons->addWidget(cmdClose);
     layout->addLayout(buttons);
 
+    // The chosen user's log-in password, typed twice and never shown.
+    auto *password = new QHBoxLayout;
+    const auto secret = [this, password](const char *name, const QString &caption) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setEchoMode(QLineEdit::Password);
+        auto *text = new QLabel(caption, this);
+        text->setBuddy(edit);
+        password->addWidget(text);
+        password->addWidget(edit, 1);
+        return edit;
+    };
+    edtPassword = secret("edtPassword", QStringLiteral("New pass&word:"));
+    edtRepeat = secret("edtRepeat", QStringLiteral("Re&peat:"));
+    cmdPassword = NewButton(this, QStringLiteral("cmdPassword"), QStringLiteral("Set Pass&word"));
+    password->addWidget(cmdPassword);
+    layout->addLayout(password);
+
+    lblDone = new QLabel(this);
+    lblDone->setObjectName(QStringLiteral("lblDone"));
+    lblDone->setWordWrap(true);
+    layout->addWidget(lblDone);
+
     connect(cmdAdd, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAddClick(); }); });
     for (QLineEdit *edit : {edtUserCode, edtForename, edtSurname, edtSecurityCode})
         connect(edit, &QLineEdit::returnPressed, this, [this] { runCommand([this] { cmdAddClick(); }); });
     connect(cmdDesigner, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDesignerClick(); }); });
     connect(cmdRemove, &QPushButton::clicked, this, [this] { runCommand([this] { cmdRemoveClick(); }); });
     connect(cmdAdministrator, &QPushButton::clicked, this, [this] { runCommand([this] { cmdAdministratorClick(); }); });
+    connect(cmdPassword, &QPushButton::clicked, this, [this] { runCommand([this] { cmdPasswordClick(); }); });
+    connect(edtRepeat, &QLineEdit::returnPressed, this, [this] { runCommand([this] { cmdPasswordClick(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { setModalResult(mrOk); });
     connect(grdUsers, &QTableWidget::itemSelectionChanged, this, [this] { updateButtons(); });
     createForm();
@@ -124,15 +151,17 @@ void TfrmUserAdmin::updateButtons()
     const bool any = !chosenUser().isEmpty();
     cmdRemove->setEnabled(any);
     cmdAdministrator->setEnabled(any);
+    cmdPassword->setEnabled(any);
     cmdAdministrator->setText(any && chosenIsAdministrator() ? QStringLiteral("Make Ordinary &User") : QStringLiteral("Make Ad&ministrator"));
 }
 
-void TfrmUserAdmin::done(const QString &refusal, const QString &select)
+void TfrmUserAdmin::done(const QString &refusal, const QString &select, const QString &what)
 {
     if (!refusal.isEmpty()) {
         dialogs::showMessage(refusal);
         return;
     }
+    lblDone->setText(what);
     FillUsers();
     for (int r = 0; r < grdUsers->rowCount(); ++r) {
         if (grdUsers->item(r, 0)->text().compare(select, Qt::CaseInsensitive) == 0)
@@ -143,20 +172,24 @@ void TfrmUserAdmin::done(const QString &refusal, const QString &select)
 void TfrmUserAdmin::cmdAddClick()
 {
     const QString code = edtUserCode->text().trimmed();
-    const QString refusal = useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, chkAdministrator->isChecked(),
-                                               {edtForename->text(), edtSurname->text(), edtSecurityCode->text()});
+    const bool administrator = chkAdministrator->isChecked();
+    const QString refusal = useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), &RequireChangeLog(windowTitle()), code,
+                                               administrator, {edtForename->text(), edtSurname->text(), edtSecurityCode->text()});
     if (refusal.isEmpty()) {
         for (QLineEdit *edit : {edtUserCode, edtForename, edtSurname, edtSecurityCode})
             edit->clear();
         chkAdministrator->setChecked(false);
     }
-    done(refusal, code);
+    done(refusal, code,
+         administrator ? QStringLiteral("%1 has been added as an administrator.").arg(code)
+                       : QStringLiteral("%1 has been added as a user.").arg(code));
 }
 
 void TfrmUserAdmin::cmdDesignerClick()
 {
     const QString code = QLatin1String(useradmin::DesignerUser);
-    done(useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), code, false), code);
+    done(useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), &RequireChangeLog(windowTitle()), code, false, {}), code,
+         QStringLiteral("%1, the screen designer's user, has been added: set its password to log in as it.").arg(code));
 }
 
 void TfrmUserAdmin::cmdRemoveClick()
@@ -166,7 +199,8 @@ void TfrmUserAdmin::cmdRemoveClick()
         return;
     if (!dialogs::askYesNo(QStringLiteral("Remove the user %1?").arg(code)))
         return;
-    done(useradmin::RemoveUser(RequireSystemDatabase(aliases::CentralGlobal()), code, CurrentUserName()), QString());
+    done(useradmin::RemoveUser(RequireSystemDatabase(aliases::CentralGlobal()), &RequireChangeLog(windowTitle()), code, CurrentUserName()),
+         QString(), QStringLiteral("The user %1 has been removed.").arg(code));
 }
 
 void TfrmUserAdmin::cmdAdministratorClick()
@@ -174,7 +208,23 @@ void TfrmUserAdmin::cmdAdministratorClick()
     const QString code = chosenUser();
     if (code.isEmpty())
         return;
-    done(useradmin::SetAdministrator(RequireSystemDatabase(aliases::CentralGlobal()), code, !chosenIsAdministrator()), code);
+    const bool administrator = !chosenIsAdministrator();
+    done(useradmin::SetAdministrator(RequireSystemDatabase(aliases::CentralGlobal()), &RequireChangeLog(windowTitle()), code, administrator),
+         code,
+         administrator ? QStringLiteral("%1 is now an administrator.").arg(code) : QStringLiteral("%1 is now an ordinary user.").arg(code));
+}
+
+void TfrmUserAdmin::cmdPasswordClick()
+{
+    const QString code = chosenUser();
+    if (code.isEmpty())
+        return;
+    const QString refusal = useradmin::SetPassword(RequireSystemDatabase(aliases::CentralGlobal()), &RequireChangeLog(windowTitle()),
+                                                   CurrentUserName(), code, edtPassword->text(), edtRepeat->text());
+    // Typed passwords do not stay in the window, whatever the outcome.
+    edtPassword->clear();
+    edtRepeat->clear();
+    done(refusal, code, QStringLiteral("The password of %1 has been set.").arg(code));
 }
 
 TUserAdministration::TUserAdministration()

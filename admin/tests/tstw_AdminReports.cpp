@@ -12,6 +12,7 @@
 #include "forms/fPoints.h"
 #include "forms/fPostName.h"
 #include "forms/fPreferences.h"
+#include "forms/fEmpDts.h"
 #include "forms/fSiteSwitches.h"
 #include "uSiteSwitches.h"
 #include "forms/fStartUpOptions.h"
@@ -265,11 +266,10 @@ TEST_P(AdminWindows, AScreenSizeChosenInUserPreferencesKeepsTheMainWindowOnTheSc
 // the planner's menu item shows at once. Another user sees none of these items.
 TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdministrator)
 {
-    const char *const adminItems[] = {"mnuSiteSwitches", "MnuItems", "mnuRemove"};
+    // "Basic HR Cust Menu..." among them: the window that removes a menu entry for the site.
+    const char *const adminItems[] = {"mnuSiteSwitches", "MnuItems", "mnuRemove", "menubsaCust"};
     for (const char *name : adminItems)
         EXPECT_TRUE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
-    // "Basic HR Cust Menu..." is a hidden item, for an administrator too.
-    EXPECT_FALSE(form->MenuItemByName(QStringLiteral("menubsaCust"))->isVisible());
     QAction *planner = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
     EXPECT_FALSE(planner->isVisible());
     EXPECT_FALSE(GetTranslate());
@@ -319,6 +319,69 @@ TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdminist
     run("mnuSiteSwitches");
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(754) + MessageText(754));
+}
+
+// The census and manager links, which the job module's settings switch on, are turned on in
+// Site Switches: the census database the link reads is made in the global folder with its
+// tables, empty, and the census code takes the place of Division.
+TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusDatabase)
+{
+    RegisterEmployeeScreens(); // as the program registers them, the census switches with them
+    bool shown = false;
+    whenShown<TfrmSiteSwitches>([&shown](TfrmSiteSwitches &w) {
+        shown = true;
+        auto *field = w.findChild<QLineEdit *>(QStringLiteral("edtManagerUpdateFrom"));
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("StaffNo"));
+        for (const char *name : {"chkCensus", "chkManager"}) {
+            auto *box = w.findChild<QCheckBox *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_FALSE(box->isChecked()) << name;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+    });
+    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+    const IniFile global = globalIni();
+    EXPECT_TRUE(global.readBool(QStringLiteral("Census"), QStringLiteral("IsOn"), false));
+    EXPECT_TRUE(global.readBool(QStringLiteral("Manager"), QStringLiteral("IsOn"), false));
+    EXPECT_EQ(global.readString(QStringLiteral("Manager"), QStringLiteral("Updatefrom")), QStringLiteral("StaffNo"));
+    EXPECT_EQ(global.readString(QStringLiteral("Census"), QStringLiteral("MainFieldname")), QStringLiteral("Division"));
+    const QString location = global.readString(QStringLiteral("JobModule"), QStringLiteral("database"));
+    EXPECT_EQ(location, globalFolder() + QStringLiteral("census/"));
+    Database census;
+    census.setDriverName(QStringLiteral("STANDARD"));
+    census.setParams({QStringLiteral("PATH=") + location});
+    census.open();
+    for (const char *table : {"TCHist", "TCStaff", "tcpost", "tccode"}) {
+        EXPECT_TRUE(census.tableExists(QLatin1String(table))) << table;
+        EXPECT_EQ(census.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(), 0) << table;
+    }
+    census.close();
+
+    // Off and on again: the database and what it holds stay.
+    {
+        Database again;
+        again.setDriverName(QStringLiteral("STANDARD"));
+        again.setParams({QStringLiteral("PATH=") + location});
+        again.open();
+        again.execute(QStringLiteral("insert into tccode (ajobcode, AJOBNAME) values ('NURSE', 'Staff Nurse')"));
+    }
+    for (const bool on : {false, true}) {
+        whenShown<TfrmSiteSwitches>([on](TfrmSiteSwitches &w) {
+            auto *box = w.findChild<QCheckBox *>(QStringLiteral("chkCensus"));
+            EXPECT_EQ(box->isChecked(), !on);
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+        });
+        form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    }
+    census.open();
+    EXPECT_EQ(census.scalar(QStringLiteral("select AJOBNAME from tccode where ajobcode = 'NURSE'")).toString(), QStringLiteral("Staff Nurse"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 // System Preferences turns the changes report and job evaluation on and off: Global.ini

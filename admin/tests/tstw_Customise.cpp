@@ -179,7 +179,9 @@ TEST_P(CustomiseWindows, RemovedMenuGoesAtTheNextStartAndRestoreBringsItBack)
         EXPECT_EQ(w.lstRemoved->count(), 1);
         w.cmdExit->click();
     });
-    run("menubsaCust");
+    // The administrator finds "Basic HR Cust Menu..." in the Settings menu.
+    form->show();
+    testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("menubsaCust")));
     EXPECT_EQ(menuhiding::RemovedNames(setup()), QStringList{QStringLiteral("CompanySettings1")});
 
     // The next start hides the removed menu and shows the restored item.

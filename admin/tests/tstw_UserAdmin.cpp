@@ -12,6 +12,9 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
+#include "logfile.h"
+#include "Halvric.h"
+#include "UserInput.h"
 #include "uConnections.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -19,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -197,6 +201,105 @@ TEST_P(UserAdminWindow, ANewUserGetsTheTypedNamesAndSecurityCode)
     for (const QVariant &v : row.rows.first())
         stored << v.toString();
     EXPECT_EQ(stored, (QStringList{QStringLiteral("Ann"), QStringLiteral("O'Byrne"), QStringLiteral("CLERKS")}));
+}
+
+// Every change of a user is said under the buttons and leaves its audit line: who made it,
+// whom it changed and what changed. A password is set for the chosen user by the rules of the
+// command line's --set-password (typed twice alike, eight characters at least), and the user
+// then logs in with it; neither the password nor its hash reaches the audit file.
+TEST_P(UserAdminWindow, EveryChangeOfAUserIsSaidAndAudited)
+{
+    const QString password = QStringLiteral("Desk-2026-pass");
+    bool shown = false;
+    QStringList said;
+    onModal<TfrmUserAdmin>([&](TfrmUserAdmin &w) {
+        shown = true;
+        EXPECT_TRUE(w.lblDone->text().isEmpty());
+        w.edtUserCode->setFocus();
+        QTest::keyClicks(w.edtUserCode, QStringLiteral("clerk"));
+        testsupport::click(w.cmdAdd);
+        said << w.lblDone->text();
+        clickRowOf(w.grdUsers, QStringLiteral("clerk"));
+        testsupport::click(w.cmdAdministrator);
+        said << w.lblDone->text();
+        // Refused passwords change nothing and say why; the typed ones are cleared each time.
+        const struct
+        {
+            const char *typed, *repeated, *refusal;
+        } refused[] = {{"Desk-2026-pass", "Desk-2026-pasS", "The two passwords differ"},
+                       {"short", "short", "at least 8 characters"},
+                       {"", "", "Type the new password twice"}};
+        for (const auto &r : refused) {
+            clickRowOf(w.grdUsers, QStringLiteral("clerk"));
+            QTest::keyClicks(w.edtPassword, QLatin1String(r.typed));
+            QTest::keyClicks(w.edtRepeat, QLatin1String(r.repeated));
+            dialogs->enqueue(DialogService::Ok);
+            testsupport::click(w.cmdPassword);
+            ASSERT_FALSE(dialogs->boxes().isEmpty()) << r.refusal;
+            EXPECT_TRUE(dialogs->boxes().last().text.contains(QLatin1String(r.refusal))) << dialogs->boxes().last().text.toStdString();
+            EXPECT_TRUE(w.edtPassword->text().isEmpty());
+            EXPECT_TRUE(w.edtRepeat->text().isEmpty());
+        }
+        clickRowOf(w.grdUsers, QStringLiteral("clerk"));
+        QTest::keyClicks(w.edtPassword, password);
+        QTest::keyClicks(w.edtRepeat, password);
+        testsupport::click(w.cmdPassword);
+        said << w.lblDone->text();
+        clickRowOf(w.grdUsers, QStringLiteral("clerk"));
+        dialogs->enqueue(DialogService::Yes); // "Remove the user clerk?"
+        testsupport::click(w.cmdRemove);
+        said << w.lblDone->text();
+        testsupport::click(w.cmdClose);
+    });
+    openUsers();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(said, (QStringList{QStringLiteral("clerk has been added as a user."), QStringLiteral("clerk is now an administrator."),
+                                 QStringLiteral("The password of clerk has been set."), QStringLiteral("The user clerk has been removed.")}));
+
+    // The audit file holds the four changes, made by the administrator, in order.
+    QStringList lines;
+    for (const QString &line : ReadAuditFile(modules->employee().zqLogFile->LogFileName()))
+        if (line.contains(QLatin1String(",frmUserAdmin,USERS,")))
+            lines << line;
+    ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    const QString head = QLatin1Char(',') + me + QLatin1Char(',') + GetCurrentDatabaseName() + QStringLiteral(",frmUserAdmin,USERS,");
+    const struct
+    {
+        const char *kind, *what;
+    } expected[] = {{"RI", "cUserCode,clerk,"},
+                    {"RM", "cUserCode,clerk,clerk,lAdministrator,FALSE,TRUE"},
+                    {"RM", "cUserCode,clerk,clerk,Password,none,changed"},
+                    {"RD", "ASystem,Kestrum,cUserCode,clerk,lAdministrator,TRUE"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(lines.at(i).toStdString());
+        EXPECT_TRUE(lines.at(i).startsWith(QLatin1String(expected[i].kind)));
+        EXPECT_TRUE(lines.at(i).contains(head));
+        EXPECT_TRUE(lines.at(i).contains(QLatin1String(expected[i].what)));
+        EXPECT_FALSE(lines.at(i).contains(password));
+        EXPECT_FALSE(lines.at(i).contains(QLatin1String("$argon2")));
+    }
+}
+
+// The screen designer's user gets a password in the window and logs in with it.
+TEST_P(UserAdminWindow, TheDesignersUserLogsInWithThePasswordSetHere)
+{
+    const QString password = QStringLiteral("Designer-pass-1");
+    onModal<TfrmUserAdmin>([&](TfrmUserAdmin &w) {
+        testsupport::click(w.cmdDesigner);
+        EXPECT_EQ(w.lblDone->text(), QStringLiteral("QOR, the screen designer's user, has been added: set its password to log in as it."));
+        clickRowOf(w.grdUsers, QStringLiteral("QOR"));
+        w.edtPassword->setFocus();
+        QTest::keyClicks(w.edtPassword, password);
+        QTest::keyClicks(w.edtRepeat, password);
+        QTest::keyClick(w.edtRepeat, Qt::Key_Return);
+        EXPECT_EQ(w.lblDone->text(), QStringLiteral("The password of QOR has been set."));
+        testsupport::click(w.cmdClose);
+    });
+    openUsers();
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(halvric::CheckUser(central(), QStringLiteral("Kestrum"), QStringLiteral("QOR"), password), halvric::LoginCheck::Accepted);
+    EXPECT_EQ(halvric::CheckUser(central(), QStringLiteral("Kestrum"), QStringLiteral("QOR"), QStringLiteral("Designer-pass-2")),
+              halvric::LoginCheck::WrongPassword);
 }
 
 TEST_P(UserAdminWindow, AnOrdinaryUserIsRefusedTheWindow)

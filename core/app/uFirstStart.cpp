@@ -19,6 +19,8 @@
 #include "uSysUpgrade.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -305,11 +307,32 @@ void writeProgramSettings(const SiteFolders &f)
     writeWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"),
                              QString::fromLatin1(FirstEmployeeDatabaseName));
     writeWhenEmpty(reraru, QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), f.employee);
+    WriteFirstStartWindowSize(reraru);
     // Last: a site counts as set up once this key is there.
     writeWhenEmpty(reraru, QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
 }
 
 } } // namespace KESTRUM_UNITY_ID
+
+QSize FirstStartWindowSize(const QSize &available)
+{
+    return available.isEmpty() ? QSize(800, 600) : available;
+}
+
+void WriteFirstStartWindowSize(IniFile &reraru)
+{
+    const auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const QScreen *screen = gui ? QGuiApplication::primaryScreen() : nullptr;
+    if (!screen)
+        return;
+    const QString section = QStringLiteral("Resolution");
+    if (!reraru.readString(section, QStringLiteral("Width")).isEmpty() || !reraru.readString(section, QStringLiteral("Height")).isEmpty())
+        return;
+    // The window then opens as large as the screen allows (its frame kept on the screen).
+    const QSize size = FirstStartWindowSize(screen->availableGeometry().size());
+    reraru.writeInteger(section, QStringLiteral("Width"), size.width());
+    reraru.writeInteger(section, QStringLiteral("Height"), size.height());
+}
 
 SiteFolders SiteFolders::under(const QString &siteDirectory)
 {

@@ -3,6 +3,7 @@
 #include "uCreate.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,14 @@ struct SiteFolders
 // calculation library's global absence entry writes its copies' day rows as every other
 // absence writer of the program does.
 void WriteGlobalIniDefaults(IniFile &global);
+
+// The main window's size on a new machine (Reraru.Ini [Resolution] Width and Height): the
+// screen's free area (the window then keeps its frame on the screen), 800 x 600 when the area
+// is not known. A screen size chosen later in User Preferences replaces it.
+QSize FirstStartWindowSize(const QSize &available);
+// Writes that size for the screen the program runs on, where Reraru.Ini has none yet; nothing
+// without a screen (a start from the command line).
+void WriteFirstStartWindowSize(IniFile &reraru);
 
 // Name and description of the first employee database in the database list.
 inline constexpr const char *FirstEmployeeDatabaseName = "Default";

@@ -264,6 +264,7 @@ void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, c
         reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
     reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"), employeeName);
     reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), employeeLocation);
+    WriteFirstStartWindowSize(reraru);
     // Last: the machine counts as set up once this key names the shared folder.
     reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
 }

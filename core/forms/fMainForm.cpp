@@ -436,19 +436,25 @@ QList<SecurityMenuItem> securityCatalogue(const QMenuBar *menu)
         tags.insert(group.tag);
         items.append({group.tag, group.caption, true, StateAlways, {}});
     }
-    // Likewise the navigation items whose Tag no menu item carries ("Work Templates"): without
-    // a row of their own the rights would deny them to every user.
-    for (const NavDesignItem &item : NavigationDesignItems()) {
-        if (item.tag == 0 || tags.contains(item.tag))
-            continue;
-        tags.insert(item.tag);
-        items.append({item.tag, item.text, true, 0, {}});
-    }
-    // And the tool buttons whose menu item is hidden ("Organisation Charts", "Close Database"):
-    // the button is the user's way to the command, with the state code its menu item would have.
     QHash<int, int> hiddenCodes;
     QSet<int> shown;
     collectMenuStates(items, hiddenCodes, shown);
+    // Likewise the navigation items whose Tag no menu item carries ("Work Templates"): without
+    // a row of their own the rights would deny them to every user. An item whose menu item is
+    // hidden ("H + A Batch Entry") is the user's way to the command: it gets a row with the
+    // state code its menu item would have.
+    for (const NavDesignItem &item : NavigationDesignItems()) {
+        if (item.tag == 0 || shown.contains(item.tag))
+            continue;
+        const bool hidden = hiddenCodes.contains(item.tag);
+        if (!hidden && tags.contains(item.tag))
+            continue;
+        tags.insert(item.tag);
+        shown.insert(item.tag);
+        items.append({item.tag, item.text, true, hidden ? hiddenCodes.value(item.tag) : 0, {}});
+    }
+    // And the tool buttons whose menu item is hidden ("Organisation Charts", "Close Database"):
+    // the button is the user's way to the command, with the state code its menu item would have.
     for (const ToolDef &tool : toolDefs()) {
         if (tool.tag == 0 || shown.contains(tool.tag) || !hiddenCodes.contains(tool.tag))
             continue;
@@ -1021,9 +1027,9 @@ void TfrmMainForm::FormCreate()
         // menu item cannot be chosen, so an administrator could otherwise never reach it.
         const bool administrator = IsAdministrator();
         // The customisation windows and the site switches likewise (menu entries that only an
-        // administrator sees). "Basic HR Cust Menu..." stays hidden for everyone: its window
-        // edits the same removed-items list as "Remove Menu Items...".
-        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "mnuSiteSwitches"}) {
+        // administrator sees); "Basic HR Cust Menu..." too, the one window that removes a menu
+        // entry for the whole site.
+        for (const char *name : {"mnuLink", "mnuUSR", "mnuLogin", "MnuItems", "mnuRemove", "mnuSiteSwitches", "menubsaCust"}) {
             if (QAction *item = MenuItemByName(QLatin1String(name)))
                 item->setVisible(administrator);
         }

@@ -1,5 +1,6 @@
 #include "WaitCursor.h"
 #include "forms/fEmpDts.h"
+#include "uCensus.h"
 #include "Clock.h"
 #include "forms/fEmpRecPages.h"
 
@@ -2380,4 +2381,6 @@ void RegisterEmployeeScreens()
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), [] { return new TfrmEmpDts; });
     RegisterEmployeeRecordPages();
+    // The census and manager links are turned on in Site Switches.
+    census::RegisterSiteSwitches();
 }

@@ -60,6 +60,8 @@
 #include "UserInput.h"
 #include "SecurityRights.h"
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -819,6 +821,27 @@ TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
             EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("You do not have sufficient Security Rights to view this screen"));
         }
     }
+}
+
+// The first start sizes the window to the screen it runs on, and the window opens at that
+// size every start; a size the user chose later is kept.
+TEST_F(MainStart, TheFirstStartSizesTheWindowToItsScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(reraru().readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 0), available.width());
+    EXPECT_EQ(reraru().readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 0), available.height());
+    started();
+    QApplication::processEvents();
+    // As large as the screen leaves room for (the window's frame, known only once shown, aside).
+    EXPECT_LE(form->width(), available.width());
+    EXPECT_GE(form->width(), available.width() - 16);
+    EXPECT_GE(form->height(), available.height() - 60);
+
+    IniFile settings = reraru();
+    settings.writeInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 640);
+    WriteFirstStartWindowSize(settings);
+    EXPECT_EQ(reraru().readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 0), 640);
+    EXPECT_EQ(FirstStartWindowSize(QSize()), QSize(800, 600)); // no screen known
 }
 
 TEST_F(MainStart, ChangedResolutionClosesScreensOnlyWhenTheUserAgrees)

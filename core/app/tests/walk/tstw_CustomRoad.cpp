@@ -421,11 +421,9 @@ void hideMenuItem(TfrmMainForm &form)
         checks();
         w->cmdExit->click();
     });
-    // "Basic HR Cust Menu..." is a hidden item of the Settings menu, for the administrator too:
-    // its command runs as the item would.
+    // The administrator finds "Basic HR Cust Menu..." in the Settings menu.
     ASSERT_NE(form.MenuItemByName(QStringLiteral("menubsaCust")), nullptr);
-    EXPECT_FALSE(form.MenuItemByName(QStringLiteral("menubsaCust"))->isVisible());
-    TfrmMainForm::RegisteredCommand(QStringLiteral("menubsaCust"))(form);
+    testsupport::chooseMenuItem(form.menuBar(), form.MenuItemByName(QStringLiteral("menubsaCust")));
     EXPECT_TRUE(shown);
 }
 

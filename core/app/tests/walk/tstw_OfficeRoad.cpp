@@ -50,12 +50,14 @@
 #include "forms/fHRAdv.h"
 #include "forms/fPreferences.h"
 #include "forms/fSystemNumbers.h"
+#include "forms/fSiteSwitches.h"
 #include "forms/fUserAdmin.h"
 #include "forms/fUsrStat.h"
 #include "forms/uGridPrint.h"
 #include "uSettings.h"
 #include "uShared.h"
 
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>
@@ -764,9 +766,10 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
 }
 
 // Log-in rights. A second user, Ann Byrne (ANN, not an administrator, security code CLERKS),
-// added by the administrator through File, User Maintenance. The passwords are set as the
-// administrator sets them ("Kestrum --set-password <user>"). File, Logged In/Out Users: Ann's
-// "Allowed" unticked, Update.
+// and the screen designer's user QOR, added by the administrator through File, User
+// Maintenance, where the administrator also sets the passwords (the administrator's own, Ann's
+// and QOR's). File, Logged In/Out Users: Ann's "Allowed" unticked, Update. Settings, Site
+// Switches: "Automatic log-in" unticked, so that each user signs in with the log-in dialog.
 const QString kPassword = QStringLiteral("Walk-2026-pass");
 
 Database &central()
@@ -783,18 +786,27 @@ void secondUser(TfrmMainForm &form)
             QTest::keyClicks(edit, QLatin1String(text));
         }
         QTest::mouseClick(w->cmdAdd, Qt::LeftButton);
+        testsupport::click(w->cmdDesigner);
+        for (const QString &user : {GetWindowsUserName(), QStringLiteral("ANN"), QStringLiteral("QOR")}) {
+            int row = -1;
+            for (int r = 0; r < w->grdUsers->rowCount(); ++r) {
+                if (cell(w->grdUsers, r, 0) == user)
+                    row = r;
+            }
+            ASSERT_GE(row, 0) << user.toStdString();
+            testsupport::clickRow(w->grdUsers, w->grdUsers->model()->index(row, 0));
+            typeText(w->edtPassword, kPassword);
+            typeText(w->edtRepeat, kPassword);
+            testsupport::click(w->cmdPassword);
+            EXPECT_EQ(w->lblDone->text(), QStringLiteral("The password of %1 has been set.").arg(user));
+        }
+        shot(w, "user-maintenance");
         QTest::mouseClick(w->cmdClose, Qt::LeftButton);
     });
     EXPECT_EQ(central().scalar(QStringLiteral("select count(*) from USERS where cUserCode = 'ANN' and ASECURITYCODE = 'CLERKS' "
                                               "and upper(lAdministrator) = 'FALSE' and CSURNAME = 'Byrne'")).toInt(), 1);
-    for (const QString &user : {GetWindowsUserName(), QStringLiteral("ANN")}) {
-        QStringList said;
-        const SetPasswordConsole console{[](const QString &) { return kPassword; }, [&said](const QString &line) { said << line; }};
-        EXPECT_EQ(RunSetPassword({QStringLiteral("Kestrum"), QStringLiteral("--set-password"), user}, GetWindowsUserName(), console), 0)
-            << said.join(QLatin1Char(' ')).toStdString();
-    }
     throughMenu<TfrmLogIn>(form, "mnuLogin", [](TfrmLogIn *w) {
-        ASSERT_EQ(w->grdUsers->rowCount(), 2);
+        ASSERT_EQ(w->grdUsers->rowCount(), 3);
         int ann = -1;
         for (int r = 0; r < w->grdUsers->rowCount(); ++r) {
             if (cell(w->grdUsers, r, 0) == QLatin1String("ANN"))
@@ -807,11 +819,21 @@ void secondUser(TfrmMainForm &form)
         w->cmdExit->click();
     });
     EXPECT_EQ(central().scalar(QStringLiteral("select LALLOWLOGIN from USERS where cUserCode = 'ANN'")).toString(), QStringLiteral("False"));
+    // Signing in with the log-in dialog from the next start.
+    throughMenu<TfrmSiteSwitches>(form, "mnuSiteSwitches", [](TfrmSiteSwitches *w) {
+        auto *autologin = w->findChild<QCheckBox *>(QStringLiteral("chkAutologin"));
+        ASSERT_NE(autologin, nullptr);
+        EXPECT_TRUE(autologin->isChecked()); // as the first start left it
+        clickIndicator(autologin);
+        shot(w, "site-switches");
+        testsupport::click(w->cmdOK);
+    });
+    EXPECT_FALSE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("Autologin"), QStringLiteral("On"), true));
 }
 
 // The administrators' items of the menu: which are shown to an administrator (none to another
-// user). "Logged In/Out Users" and the two customisation windows are the only way to their
-// windows, so an administrator sees them; "Basic HR Cust Menu..." is hidden for everyone.
+// user). "Logged In/Out Users", the customisation windows and "Basic HR Cust Menu..." are the
+// only way to their windows, so an administrator sees them.
 void expectAdministratorsItems(TfrmMainForm &form, bool administrator)
 {
     const struct
@@ -819,7 +841,7 @@ void expectAdministratorsItems(TfrmMainForm &form, bool administrator)
         const char *name;
         bool administrators;
     } items[] = {{"mnuLink", true},  {"mnuUSR", true},    {"mnuLogin", true},     {"mnuSiteSwitches", true},
-                 {"MnuItems", true}, {"mnuRemove", true}, {"menubsaCust", false}};
+                 {"MnuItems", true}, {"mnuRemove", true}, {"menubsaCust", true}};
     for (const auto &item : items) {
         QAction *action = form.MenuItemByName(QLatin1String(item.name));
         ASSERT_NE(action, nullptr) << item.name;
@@ -884,7 +906,6 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
     if (HasFatalFailure())
         return;
     // Signing in with the log-in dialog from now on (the site's automatic log-in switched off).
-    IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Autologin"), QStringLiteral("On"), false);
     dialogs->clear(); // the question closing the window asked
     const halvric::ScopedLoginTiming noWaits({[] { return std::chrono::milliseconds(0); }, [](std::chrono::milliseconds) {}});
     // Ann is refused; the administrator signs in and allows her again on the User Status Report.
@@ -894,10 +915,12 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
         EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("User ANN is not allowed to log in."));
         dialogs->clear();
         throughMenu<TfrmUsrStat>(form, "mnuUSR", [](TfrmUsrStat *w) {
-            ASSERT_EQ(w->grdUsers->rowCount(), 2);
-            EXPECT_EQ(gridRows(w->grdUsers).first().section(QLatin1Char('|'), 0, 4), QStringLiteral("ANN|Ann|Byrne|OUT|No"));
-            EXPECT_EQ(w->grdUsers->item(0, 5)->checkState(), Qt::Unchecked);
-            tickCell(w->grdUsers, 0, 5);
+            ASSERT_EQ(w->grdUsers->rowCount(), 3);
+            const int ann = int(gridRows(w->grdUsers).indexOf(QRegularExpression(QStringLiteral("^ANN\\|.*"))));
+            ASSERT_GE(ann, 0);
+            EXPECT_EQ(gridRows(w->grdUsers).at(ann).section(QLatin1Char('|'), 0, 4), QStringLiteral("ANN|Ann|Byrne|OUT|No"));
+            EXPECT_EQ(w->grdUsers->item(ann, 5)->checkState(), Qt::Unchecked);
+            tickCell(w->grdUsers, ann, 5);
             w->cmdClose->click();
         });
         expectNoBox("allowed again");
@@ -912,6 +935,14 @@ TEST_P(OfficeRoad, LogInRightsOfASecondUser)
                   QStringLiteral("TRUE"));
         expectAdministratorsItems(form, false);
         EXPECT_FALSE(form.MenuItemByName(QStringLiteral("mnuLogin"))->isEnabled());
+        dialogs->clear();
+    });
+    // The screen designer's user signs in with the password the administrator set.
+    dialogs->clear(); // the question closing the window asked
+    signInAs({QStringLiteral("QOR")});
+    run([this](TfrmMainForm &) {
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(CurrentUserName(), QStringLiteral("QOR"));
         dialogs->clear();
     });
 }

@@ -118,6 +118,10 @@ int main(int argc, char **argv)
         db.execute(QStringLiteral("UPDATE Master SET JobTitle = 'Start'"));
         list.close();
         list.open();
+        // A user looks at the employee for longer than the list keeps an unused cursor: the
+        // list lets its cursor go (its read no longer holds the database's log back) before
+        // Save is clicked. Here the time passes at once.
+        list.setCursorHoldTime(0);
         std::vector<double> job, bound, boundInTransaction;
         qint64 jobBytes = 0, boundBytes = 0;
         for (int i = 0; i < kSaves; ++i) {
@@ -128,6 +132,7 @@ int main(int argc, char **argv)
             list.edit();
             list.fieldByName(kColumn).setAsString(QStringLiteral("Job %1").arg(i));
             list.post();
+            QCoreApplication::processEvents();
             const QString fileName = log.LogFileName();
             qint64 before = QFileInfo(fileName).size();
             QElapsedTimer timer;
@@ -156,6 +161,7 @@ int main(int argc, char **argv)
             // The list shows the employee as stored again.
             list.close();
             list.open();
+            QCoreApplication::processEvents();
         }
         const double j = median(job), b = median(bound), t = median(boundInTransaction);
         std::printf("record save %7d employees: job %7.1f us, same work bare %7.1f us, ratio %5.2fx (audit bytes %lld / %lld%s)\n", size, j, b,

@@ -269,6 +269,7 @@ public:
 
     Database &employee() { return *modules->employee().dbsEmp; }
     Database &hr() { return modules->global().dbsGlobalHR; }
+    TdmGlobal &global() { return modules->global(); }
     TLogFile &log() { return *modules->employee().zqLogFile; }
     int employees() const { return m_employees; }
 

@@ -9,6 +9,11 @@
 //   same pay rows and master rows by prepared loops in one transaction, and the same audit lines
 //   (each built by plain concatenation, all appended to the audit file with one write after the
 //   commit, without the journal); the bytes each appends are printed side by side;
+// - the rows by set statements with the same audit lines: the locks by one INSERT ... SELECT,
+//   the new pay rows (every figure worked out in SQL, keys from the same block) by one
+//   INSERT ... SELECT, the master rows by one UPDATE ... FROM, the stored master values read
+//   before and the new records read back after, the lines built by plain concatenation and
+//   appended with one write after the commit, the locks released by one DELETE;
 // - the rows alone by set statements: the locks by one INSERT ... SELECT, the new pay rows by
 //   one INSERT ... SELECT, the master rows by one UPDATE, the locks released by one DELETE, no
 //   audit lines.
@@ -51,7 +56,8 @@ QString g_logFile;
 QString g_system;
 std::map<int, QStringList> g_staff;
 std::map<int, double> g_sqlSeconds, g_jobSeconds, g_bareSeconds;
-std::map<int, qint64> g_jobBytes, g_bareBytes;
+std::map<int, qint64> g_jobBytes, g_bareBytes, g_setLinesBytes;
+std::map<int, double> g_setLinesSeconds;
 
 QString employeeFolder(int size)
 {
@@ -332,11 +338,111 @@ void BM_PreparedLoop(benchmark::State &state)
     g_bareSeconds[size] = double(elapsed) / 1e9 / double(std::max<qint64>(1, iterations));
 }
 
+// The rows by set statements, as BM_PlainSql writes them, with the same audit lines: the
+// master rows' stored values read before they change and the new records read back after the
+// insert, the lines built by plain concatenation and appended with one write after the commit.
+void BM_SetWithLines(benchmark::State &state)
+{
+    const int size = int(state.range(0));
+    auto db = connectFolder(QStringLiteral("Employee"), employeeFolder(size));
+    auto setup = connectFolder(QStringLiteral("Vezoza-VU"), g_system);
+    QElapsedTimer timer;
+    qint64 elapsed = 0;
+    qint64 iterations = 0;
+    QStringList read, payNames, stored, masterNames;
+    for (const char *c : kPayColumns) {
+        read << QString::fromLatin1(c);
+        payNames << DeclaredColumnName(QStringLiteral("PayHist"), read.last());
+    }
+    for (const char *c : kMasterColumns) {
+        stored << QString::fromLatin1(c);
+        masterNames << DeclaredColumnName(QStringLiteral("Master"), stored.last());
+    }
+    const QString columns = read.join(QStringLiteral(", "));
+    const QDate day = kRunDate.date();
+    const QVariantMap values{{QStringLiteral("d"), kRunDate},
+                             {QStringLiteral("reason"), QStringLiteral("Annual review")},
+                             {QStringLiteral("dayName"), QLocale::c().dayName(day.dayOfWeek(), QLocale::ShortFormat)},
+                             {QStringLiteral("sd"), day.day()},
+                             {QStringLiteral("sm"), day.month()},
+                             {QStringLiteral("sy"), day.year()}};
+    // The new record of each employee from the newest one, every figure worked out in SQL.
+    const QString insert = QStringLiteral(
+        "INSERT INTO PayHist (%1) SELECT ACurrency, AGrade, AllowOvertime, APoint, :reason, ContractualHours, :dayName, 2 * h, :d, h,"
+        " :first + n - 1, 'True', round(pay / 12.0, 2), pay, PayBasis, PayPeriod, Pension, :sd, :sm, StaffNo, :sy, 1.5 * h, UserCurr1,"
+        " UserCurr2, UserCurr3, UserCurr4, UserCurr5, UserCurr6, UserCurr7, UserText1, UserText2, UserText3 FROM"
+        " (SELECT p.*, round(p.NPay * 1.035) AS pay,"
+        " CASE WHEN p.ContractualHours = 0 THEN 0 ELSE round(p.NPay * 1.035) / (p.ContractualHours * 52) END AS h,"
+        " ROW_NUMBER() OVER (ORDER BY p.StaffNo) AS n FROM PayHist p"
+        " WHERE p.FromDate = (SELECT max(q.FromDate) FROM PayHist q WHERE q.StaffNo = p.StaffNo)) T")
+                               .arg(columns);
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset(*db);
+        state.ResumeTiming();
+        const qint64 before = QFileInfo(g_logFile).size();
+        timer.start();
+        int firstKey = 0;
+        {
+            TransactionGuard keys(*setup);
+            setup->execute(QStringLiteral("UPDATE SYSNO SET iUnique = iUnique + :n"), {{QStringLiteral("n"), size}});
+            firstKey = setup->scalar(QStringLiteral("SELECT iUnique FROM SYSNO")).toInt() - size + 1;
+            keys.commit();
+        }
+        QByteArray entries;
+        {
+            TransactionGuard guard(*db);
+            db->execute(QStringLiteral("INSERT INTO TLock (ALockID, ALockRecord, ALockUser, ALockCopy)"
+                                       " SELECT 'frmEmpPay', StaffNo, 'ANNE', 'bench' FROM Master"));
+            const ResultSet was = db->select(QStringLiteral("SELECT StaffNo, %1 FROM Master ORDER BY StaffNo").arg(stored.join(QStringLiteral(", "))));
+            QVariantMap bound = values;
+            bound.insert(QStringLiteral("first"), firstKey);
+            db->execute(insert, bound);
+            db->execute(QStringLiteral("UPDATE Master SET AGrade = n.AGrade, AllowOvertime = n.AllowOvertime, ContractualHours = n.ContractualHours,"
+                                       " NAdjPay = n.NPay, NPay = n.NPay, PayBasis = n.PayBasis, PayPeriod = n.PayPeriod, Spare4 = n.Pension"
+                                       " FROM (SELECT * FROM PayHist WHERE FromDate = :d) n WHERE n.StaffNo = Master.StaffNo"),
+                        {{QStringLiteral("d"), kRunDate}});
+            const ResultSet added = db->select(QStringLiteral("SELECT %1 FROM PayHist WHERE FromDate = :d ORDER BY StaffNo").arg(columns),
+                                               {{QStringLiteral("d"), kRunDate}});
+            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,Employee,frmEmpPay,");
+            const QString payHead = QStringLiteral("RI") + head + QStringLiteral("qryEmpPay");
+            const QString masterHead = QStringLiteral("RM") + head + QStringLiteral("Master");
+            entries.reserve(qsizetype(size) * 700);
+            for (int r = 0; r < added.rows.size(); ++r) {
+                const QVariantList &row = added.rows.at(r);
+                QString line = payHead;
+                for (int c = 0; c < row.size(); ++c)
+                    line += QLatin1Char(',') + payNames.at(c) + QLatin1Char(',') + QuoteLogValue(LogValueText(row.at(c)));
+                entries += AuditEntryBytes(line);
+                const QVariantList &old = was.rows.at(r);
+                const QVariant set[] = {row.at(1), row.at(2), row.at(5), row.at(13), row.at(13), row.at(14), row.at(15), row.at(16)};
+                QString masterLine = masterHead + QStringLiteral(",StaffNo,") + old.at(0).toString() + QLatin1Char(',') + old.at(0).toString();
+                for (int c = 0; c < 8; ++c)
+                    masterLine += QLatin1Char(',') + masterNames.at(c) + QLatin1Char(',') + LogValueText(old.at(c + 1)) + QLatin1Char(',')
+                                  + LogValueText(set[c]);
+                entries += AuditEntryBytes(masterLine);
+            }
+            guard.commit();
+        }
+        QFile file(g_logFile);
+        if (!file.open(QIODevice::Append) || file.write(entries) != entries.size())
+            throw DbError(file.errorString());
+        file.close();
+        db->execute(QStringLiteral("DELETE FROM TLock WHERE ALockID = 'frmEmpPay'"));
+        elapsed += timer.nsecsElapsed();
+        g_setLinesBytes[size] = QFileInfo(g_logFile).size() - before;
+        ++iterations;
+    }
+    g_setLinesSeconds[size] = double(elapsed) / 1e9 / double(std::max<qint64>(1, iterations));
+}
+
 // Bound and job side by side at each size.
 BENCHMARK(BM_PlainSql)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SetWithLines)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PreparedLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GlobalPayUpdate)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PlainSql)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_SetWithLines)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PreparedLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_GlobalPayUpdate)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
@@ -389,6 +495,10 @@ int main(int argc, char **argv)
             std::printf("Global pay update / same work bare at %d: %.1f (%.1f ms / %.1f ms; audit bytes %lld / %lld)\n", size,
                         g_jobSeconds[size] / g_bareSeconds[size], g_jobSeconds[size] * 1e3, g_bareSeconds[size] * 1e3,
                         static_cast<long long>(g_jobBytes[size]), static_cast<long long>(g_bareBytes[size]));
+        if (g_setLinesSeconds[size] > 0)
+            std::printf("Global pay update / set statements with the same audit lines at %d: %.1f (%.1f ms / %.1f ms; audit bytes %lld / %lld)\n",
+                        size, g_jobSeconds[size] / g_setLinesSeconds[size], g_jobSeconds[size] * 1e3, g_setLinesSeconds[size] * 1e3,
+                        static_cast<long long>(g_jobBytes[size]), static_cast<long long>(g_setLinesBytes[size]));
         if (g_sqlSeconds[size] > 0)
             std::printf("Global pay update / rows alone by set statements at %d: %.1f (%.1f ms / %.1f ms)\n", size,
                         g_jobSeconds[size] / g_sqlSeconds[size], g_jobSeconds[size] * 1e3, g_sqlSeconds[size] * 1e3);

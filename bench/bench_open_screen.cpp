@@ -193,7 +193,9 @@ QList<DataSetText> dataSetsOf(const TfrmBaseBasic &screen)
 }
 
 // The lower bound: the same controls in a bare window, filled from the same statements.
-void openBare(const Census &counts, const QList<DataSetText> &sets)
+// `shownRows`: rows read of each statement (0: all), with the count of the first statement's
+// rows, for a screen that shows one row of a long list and its count.
+void openBare(const Census &counts, const QList<DataSetText> &sets, int shownRows = 0)
 {
     QWidget window;
     auto *outer = new QVBoxLayout(&window);
@@ -276,7 +278,7 @@ void openBare(const Census &counts, const QList<DataSetText> &sets)
         const int columns = q.record().count();
         model->setColumnCount(columns);
         int row = 0;
-        while (q.next()) {
+        while ((shownRows == 0 || row < shownRows) && q.next()) {
             QList<QStandardItem *> items;
             for (int c = 0; c < columns; ++c)
                 items << new QStandardItem(q.value(c).toString());
@@ -288,6 +290,21 @@ void openBare(const Census &counts, const QList<DataSetText> &sets)
             ++row;
         }
         models << model;
+        if (shownRows > 0 && s == 0) {
+            QSqlQuery count(sets.at(s).connection);
+            // Counted without the list's order, which a count does not need.
+            static const QRegularExpression order(QStringLiteral("\\s+order\\s+by\\s+[^)]*$"), QRegularExpression::CaseInsensitiveOption);
+            QString counted = sets.at(s).sql;
+            counted.remove(order);
+            count.prepare(QStringLiteral("select count(*) from (") + counted + QStringLiteral(") counted"));
+            for (const auto &[name, value] : sets.at(s).params)
+                count.bindValue(QLatin1Char(':') + name, value);
+            if (!count.exec() || !count.next()) {
+                std::fprintf(stderr, "The bare window's count failed: %s\n", qPrintable(sets.at(s).sql));
+                std::exit(1);
+            }
+            window.setWindowTitle(QStringLiteral("%1 rows").arg(count.value(0).toInt()));
+        }
     }
     for (int v = 0; v < views.size() && v < models.size(); ++v)
         views.at(v)->setModel(models.at(v));
@@ -342,8 +359,82 @@ double timeMoves(TfrmMainForm &main, const Screen &screen)
     return perMove;
 }
 
+// Employee Details, opened from the main window as the user opens it (command 590): opened
+// again while the list holds its first rows, and opened again after the user read the list to
+// its end with the Last button. Against a bare window with the same controls that reads the
+// first rows of each statement the screen opened and counts the list, as the screen shows one
+// employee of the list and the count.
+constexpr int kEmployeeDetails = 590;
+constexpr int kShownRows = 50;
+
+double openEmployeeDetails(TfrmMainForm &main, double &cpu)
+{
+    QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
+    timer.start();
+    main.RunScreenCommand(kEmployeeDetails, nullptr, -1, QString(), true);
+    QWidget *opened = openScreenWidget(main, "frmEmpDts");
+    if (!opened) {
+        std::fprintf(stderr, "Employee Details did not open\n");
+        std::exit(1);
+    }
+    untilPainted(opened);
+    cpu = threadCpuMs() - cpuStart;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void measureEmployeeDetails(TfrmMainForm &main)
+{
+    std::vector<double> first, firstCpu, again, againCpu, bare, bareCpu;
+    Census counts;
+    QList<DataSetText> sets;
+    for (int i = 0; i < kOpenings; ++i) {
+        closeScreen(main, "frmEmpDts");
+        double cpu = 0;
+        first.push_back(openEmployeeDetails(main, cpu));
+        firstCpu.push_back(cpu);
+        if (i == 0) {
+            QWidget *opened = openScreenWidget(main, "frmEmpDts");
+            counts = census(opened);
+            if (const auto *basic = qobject_cast<const TfrmBaseBasic *>(opened))
+                sets = dataSetsOf(*basic);
+        }
+    }
+    for (int i = 0; i < kOpenings; ++i) {
+        // The user reads the list to its end, closes the screen and opens it again.
+        auto *screen = qobject_cast<TfrmBaseHR *>(openScreenWidget(main, "frmEmpDts"));
+        if (!screen) {
+            std::fprintf(stderr, "Employee Details is not a record screen\n");
+            std::exit(1);
+        }
+        screen->navEmpDetails->btnClick(::DBNavigator::nbLast);
+        QApplication::processEvents();
+        closeScreen(main, "frmEmpDts");
+        double cpu = 0;
+        again.push_back(openEmployeeDetails(main, cpu));
+        againCpu.push_back(cpu);
+    }
+    for (int i = 0; i < kOpenings; ++i) {
+        QElapsedTimer timer;
+        const double cpu = threadCpuMs();
+        timer.start();
+        openBare(counts, sets, kShownRows);
+        bare.push_back(double(timer.nsecsElapsed()) / 1e6);
+        bareCpu.push_back(threadCpuMs() - cpu);
+    }
+    int controls = 0;
+    for (const auto &[kind, n] : counts)
+        controls += n;
+    std::printf("screen frmEmpDts %.3f %.3f %d %lld 0 %.3f %.3f\n", median(first), median(bare), controls, qlonglong(sets.size()),
+                median(firstCpu), median(bareCpu));
+    std::printf("screen frmEmpDts-after-Last %.3f %.3f %d %lld 0 %.3f %.3f\n", median(again), median(bare), controls,
+                qlonglong(sets.size()), median(againCpu), median(bareCpu));
+    std::fflush(stdout);
+}
+
 void measure(TfrmMainForm &main)
 {
+    measureEmployeeDetails(main);
     for (const Screen &screen : kScreens) {
         std::vector<double> program, programCpu;
         std::vector<double> bare, bareCpu;

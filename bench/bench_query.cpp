@@ -218,6 +218,9 @@ void BM_SaveCached(benchmark::State &state)
     Query q(g_db.get());
     q.setSql(kSelect + QStringLiteral(" WHERE IKEY BETWEEN :first AND :last ORDER BY IKEY"));
     q.setCachedUpdates(true);
+    // The dataset's own write path against the bare statements: no change log at this layer,
+    // and no audit line on either side.
+    q.setUnaudited(QStringLiteral("benchmark table"));
     q.setUpdateTable(QStringLiteral("BenchRows"), {QStringLiteral("IKEY")});
     for (auto _ : state) {
         state.PauseTiming();

@@ -28,6 +28,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
 #include <utility>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -224,7 +225,10 @@ namespace { namespace KESTRUM_UNITY_ID {
 class LockedAuditFile
 {
 public:
-    explicit LockedAuditFile(const QString &fileName)
+    enum Wait { WaitForLock, OnlyIfFree };
+
+    // OnlyIfFree: a lock another holder has is not waited for; locked() then says false.
+    explicit LockedAuditFile(const QString &fileName, Wait wait = WaitForLock)
         : m_name(fileName)
     {
         const QByteArray path = QFile::encodeName(fileName);
@@ -240,11 +244,17 @@ public:
             throw DbError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, systemError(errno)));
         int rc;
         do {
-            rc = ::flock(m_file.fd, LOCK_EX);
+            rc = ::flock(m_file.fd, wait == OnlyIfFree ? LOCK_EX | LOCK_NB : LOCK_EX);
         } while (rc != 0 && errno == EINTR);
+        if (rc != 0 && wait == OnlyIfFree && errno == EWOULDBLOCK) {
+            ::close(std::exchange(m_file.fd, -1));
+            return;
+        }
         if (rc != 0)
             throw DbError(QStringLiteral("Cannot lock file \"%1\". %2").arg(fileName, systemError(errno)));
     }
+
+    bool locked() const { return m_file.fd >= 0; }
 
     qint64 size() const
     {
@@ -343,6 +353,8 @@ const Schema &journalSchema()
 void ensureJournal(Database &db)
 {
     db.open();
+    if (db.tableExists(QStringLiteral("AuditPending"))) // the usual case, asked of the catalogue the connection keeps
+        return;
     createMissingTables(db, kJournalAlias, journalSchema());
 }
 
@@ -393,7 +405,7 @@ QStringList unpackLines(const QString &stored)
 
 // The lines of a save, packed into rows numbered on from the journal's last row (inside the
 // save's transaction, so saves are delivered in the order they committed).
-void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines)
+void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines, const QVariant &offset = {})
 {
     const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
@@ -401,7 +413,8 @@ void journalInsert(Database &db, const QString &batch, const QString &fileName, 
     QString packed(kPackedMark);
     const auto addRow = [&] {
         valueSets.append({{QStringLiteral("b"), batch}, {QStringLiteral("i"), first + int(valueSets.size())}, {QStringLiteral("f"), fileName},
-                          {QStringLiteral("l"), packed.size() > kCompressFromChars ? compressedRow(packed) : packed}});
+                          {QStringLiteral("l"), packed.size() > kCompressFromChars ? compressedRow(packed) : packed},
+                          {QStringLiteral("o"), valueSets.isEmpty() ? offset : QVariant(QMetaType(QMetaType::LongLong))}});
         packed = kPackedMark;
     };
     qsizetype size = 0;
@@ -419,7 +432,7 @@ void journalInsert(Database &db, const QString &batch, const QString &fileName, 
     }
     if (packed.size() > 1)
         addRow();
-    db.executeEach(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine) VALUES (:b, :i, :f, :l)"), valueSets);
+    db.executeEach(QStringLiteral("INSERT INTO AuditPending (ABatch, ILine, AFile, MLine, IOffset) VALUES (:b, :i, :f, :l, :o)"), valueSets);
 }
 
 // Writes the lines of a committed batch that is still in the journal. `known` (the lines of
@@ -431,7 +444,9 @@ void deliverBatch(Database &db, const QString &batch, const QString &fileName, c
     CreateAuditFolder(QFileInfo(fileName).path());
     LockedAuditFile file(fileName);
     const QVariantMap key{{QStringLiteral("b"), batch}};
-    const QVariant firstRow = db.scalar(QStringLiteral("SELECT MIN(ILine) FROM AuditPending WHERE ABatch = :b"), key);
+    // The batch's first row and its offset (kept in that row alone), in one question.
+    const ResultSet first = db.select(QStringLiteral("SELECT MIN(ILine), MAX(IOffset) FROM AuditPending WHERE ABatch = :b"), key);
+    const QVariant firstRow = first.rows.isEmpty() ? QVariant() : first.rows.first().value(0);
     if (firstRow.isNull())
         return; // another copy has written it
     const QVariantMap head{{QStringLiteral("b"), batch}, {QStringLiteral("i"), firstRow}};
@@ -444,7 +459,7 @@ void deliverBatch(Database &db, const QString &batch, const QString &fileName, c
     const QStringList &lines = known ? *known : read;
     QByteArray entries;
     AppendAuditEntries(entries, lines);
-    const QVariant offset = db.scalar(QStringLiteral("SELECT IOffset FROM AuditPending WHERE ABatch = :b AND ILine = :i"), head);
+    const QVariant offset = first.rows.first().value(1);
     bool written = false;
     if (!offset.isNull()) {
         const qint64 at = offset.toLongLong();
@@ -561,15 +576,47 @@ QStringList ReadAuditFile(const QString &fileName)
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+// Where the declared tables were found, and the columns of each by upper-case name. A line
+// names its table once and every column of it: the database of a table is remembered rather
+// than searched for among every database, and the columns are looked up rather than searched
+// for among every column of the table, line after line. A table is looked up again in its
+// database each time (a declaration may be replaced), and its columns are taken again when
+// their number has changed.
+struct DeclaredNames
+{
+    QHash<QString, QString> databases; // by the table's upper-case name
+    struct Columns
+    {
+        qsizetype count = -1;
+        QHash<QString, QString> byName;
+    };
+    QHash<QString, Columns> columns; // by the upper-case names of the database and the table
+};
+
+DeclaredNames &declaredNames()
+{
+    thread_local DeclaredNames names;
+    return names;
+}
+
 // The declared table of that name, in whichever database declares it.
 const TableDef *declaredTable(const QString &name)
 {
     if (name.isEmpty() || !SqlDialect::isIdentifier(name))
         return nullptr;
     const Schema &schema = Schema::instance();
-    for (const QString &database : schema.databases()) {
-        if (const TableDef *table = schema.find(database, name))
+    QHash<QString, QString> &databases = declaredNames().databases;
+    const QString key = name.toUpper();
+    const auto known = databases.constFind(key);
+    if (known != databases.constEnd()) {
+        if (const TableDef *table = schema.find(known.value(), name))
             return table;
+    }
+    for (const QString &database : schema.databases()) {
+        if (const TableDef *table = schema.find(database, name)) {
+            databases.insert(key, database);
+            return table;
+        }
     }
     return nullptr;
 }
@@ -578,13 +625,67 @@ const TableDef *declaredTable(const QString &name)
 // (a server gives names in upper case); a name the table does not declare as given.
 QString declaredColumn(const TableDef *table, const QString &name)
 {
-    if (table) {
+    if (!table)
+        return name;
+    DeclaredNames::Columns &columns = declaredNames().columns[table->database.toUpper() + QLatin1Char('.') + table->name.toUpper()];
+    if (columns.count != table->columns.size()) {
+        columns.byName.clear();
+        columns.byName.reserve(table->columns.size());
         for (const ColumnDef &column : table->columns) {
-            if (column.name.compare(name, Qt::CaseInsensitive) == 0)
-                return column.name;
+            const QString key = column.name.toUpper();
+            if (!columns.byName.contains(key)) // the first of a name, as a search finds it
+                columns.byName.insert(key, column.name);
         }
+        columns.count = table->columns.size();
     }
-    return name;
+    return columns.byName.value(name.toUpper(), name);
+}
+
+// The names a dataset's line gives its columns (the physical ones but blobs, in field order),
+// as its table declares them, quoted. Kept for the datasets whose lines were written last: a
+// record screen writes the line of the same dataset save after save, and working out a
+// hundred declared names each time was a fifth of its save. Made again when the dataset's
+// table or columns are no longer those they were made for.
+QStringList loggedColumnNames(const Query &dataSet)
+{
+    struct Known
+    {
+        QString table;
+        QStringList fields;
+        QStringList names;
+    };
+    thread_local QHash<const Query *, Known> known;
+    const UpdateSql *update = dataSet.updateObject();
+    const QString table = update ? update->tableName() : QString();
+    const auto found = known.constFind(&dataSet);
+    if (found != known.constEnd() && found->table == table) {
+        qsizetype i = 0;
+        bool same = true;
+        for (const Field *field : dataSet.fields()) {
+            if (field->fieldNo() <= 0 || field->dataType() == ftBlob)
+                continue;
+            if (i >= found->fields.size() || found->fields.at(i) != field->fieldName()) {
+                same = false;
+                break;
+            }
+            ++i;
+        }
+        if (same && i == found->fields.size())
+            return found->names;
+    }
+    if (known.size() >= 256)
+        known.clear();
+    Known made;
+    made.table = table;
+    const TableDef *declared = declaredTable(table);
+    for (const Field *field : dataSet.fields()) {
+        if (field->fieldNo() <= 0 || field->dataType() == ftBlob)
+            continue;
+        made.fields << field->fieldName();
+        made.names << QuoteLogValue(declaredColumn(declared, field->fieldName()));
+    }
+    known.insert(&dataSet, made);
+    return made.names;
 }
 
 bool valueChanged(const QVariant &old, const QVariant &now)
@@ -697,9 +798,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
                    + QLatin1Char(',') + database + QLatin1Char(',') + owner + QLatin1Char(',') + dataSet.objectName();
     line.reserve(line.size() + 32 * dataSet.fieldCount());
     ChangeLogBulkScope *bulk = ChangeLogBulkScope::current();
-    const QStringList *names = bulk ? &bulk->columnNames(dataSet) : nullptr;
-    const UpdateSql *update = names ? nullptr : dataSet.updateObject();
-    const TableDef *table = update ? KESTRUM_UNITY_ID::declaredTable(update->tableName()) : nullptr;
+    const QStringList names = bulk ? bulk->columnNames(dataSet) : KESTRUM_UNITY_ID::loggedColumnNames(dataSet);
     qsizetype named = 0;
     // Every column has its field object here, so the fields in column order are the map of
     // physical fields; calculated fields (number 0) never enter it.
@@ -707,7 +806,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
         if (field->fieldNo() <= 0 || field->dataType() == ftBlob)
             continue;
         line += QLatin1Char(',');
-        line += names ? names->at(named++) : QuoteLogValue(KESTRUM_UNITY_ID::declaredColumn(table, field->fieldName()));
+        line += names.at(named++);
         switch (kind) {
         case ltInserted:
             line += QLatin1Char(',') + QuoteLogValue(LogValueText(field->value()));
@@ -928,8 +1027,30 @@ void ChangeLogUnit::commit()
     m_log.m_unit = nullptr;
     const QString batch = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool journalled = !m_log.m_lines.isEmpty();
-    if (journalled)
-        KESTRUM_UNITY_ID::journalInsert(m_database, batch, m_log.m_logFileName, m_log.m_lines);
+    // When no other save's lines wait in the journal and the audit file is free at once, the
+    // file stays locked across the commit: the lines are journalled with the place they take
+    // in the file and appended as soon as the commit is done, without a write of their own to
+    // record that place. Otherwise they are delivered after the commit as the journal says.
+    std::optional<KESTRUM_UNITY_ID::LockedAuditFile> held;
+    if (journalled) {
+        QVariant offset;
+        try {
+            // An audit file that is not there yet is made by the delivery after the commit: a
+            // save that fails leaves no file behind.
+            if (QFileInfo::exists(m_log.m_logFileName)
+                && m_database.scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toLongLong() == 0) {
+                held.emplace(m_log.m_logFileName, KESTRUM_UNITY_ID::LockedAuditFile::OnlyIfFree);
+                if (held->locked())
+                    offset = held->size();
+                else
+                    held.reset();
+            }
+        } catch (const DbError &) {
+            // The file cannot be opened now: the lines are delivered after the commit, or wait.
+            held.reset();
+        }
+        KESTRUM_UNITY_ID::journalInsert(m_database, batch, m_log.m_logFileName, m_log.m_lines, offset);
+    }
     m_database.commit(); // raises (rolled back) when a step failed or the commit fails
     m_done = true;
     for (Query *q : std::as_const(m_applied))
@@ -939,7 +1060,16 @@ void ChangeLogUnit::commit()
         return;
     KESTRUM_UNITY_ID::Undelivered undelivered;
     try {
-        undelivered = KESTRUM_UNITY_ID::deliverPending(m_database, batch, &lines);
+        if (held) {
+            // Nobody has appended since the place was taken: the lock was held throughout.
+            QByteArray entries;
+            AppendAuditEntries(entries, lines);
+            held->append(entries);
+            m_database.execute(QStringLiteral("DELETE FROM AuditPending WHERE ABatch = :b"), {{QStringLiteral("b"), batch}});
+            held.reset();
+        } else {
+            undelivered = KESTRUM_UNITY_ID::deliverPending(m_database, batch, &lines);
+        }
     } catch (const DbError &e) {
         undelivered = {1, e.message()};
     }

@@ -9,7 +9,11 @@
 # 10,000 employees, the payroll export (bench_payroll_export) at 1,000 and 9,999.
 # The transfer (bench_transfer) moves a tenth of a site of 1,000 and of 10,000 employees into a
 # new employee database, as the transfer tool moves them.
+# The record save (bench_record_save) saves one employee through Employee Details' record
+# session 300 times at 1,000 and 10,000 employees.
 # KESTRUM_BENCH_ONLY="bench_year_end bench_scheme_apply" builds and runs only those.
+# KESTRUM_BENCH_CPU=3 runs each benchmark pinned to that processor (taskset), so that a shared
+# machine moves it less between processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -29,5 +33,9 @@ if printf '%s\n' "${benches[@]}" | grep -qx bench_startup; then
 fi
 for b in "${benches[@]}"; do
   echo "== $b"
-  build-bench/bench/"$b" "$@"
+  if [ -n "${KESTRUM_BENCH_CPU:-}" ]; then
+    taskset -c "$KESTRUM_BENCH_CPU" build-bench/bench/"$b" "$@"
+  else
+    build-bench/bench/"$b" "$@"
+  fi
 done

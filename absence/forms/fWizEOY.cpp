@@ -6,6 +6,7 @@
 #include "WidgetFactory.h"
 #include "Workbook.h"
 #include "Field.h"
+#include "ProgressPace.h"
 #include "Query.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -213,13 +215,15 @@ bool TfrmWizEOY::IsDatabaseSelected(const QString &name) const
 void TfrmWizEOY::addReviewRows(const QList<YearEndReviewRow> &rows)
 {
     using KESTRUM_UNITY_ID::number;
+    // The rows are added in one step, not one insert (and one signal to the view) each.
+    int row = grdPeriod->rowCount();
+    grdPeriod->setRowCount(row + int(rows.size()));
     for (const YearEndReviewRow &r : rows) {
-        const int row = grdPeriod->rowCount();
-        grdPeriod->insertRow(row);
         const QStringList cells{r.staffNo, r.forenames, r.surname, r.scheme, r.division, r.department, number(r.extraDays),
                                 number(r.carriedForward), number(r.allowance), number(r.taken), number(r.remaining), r.carryPreview};
         for (int column = 0; column < cells.size(); ++column)
             grdPeriod->setItem(row, column, new QTableWidgetItem(cells[column]));
+        ++row;
     }
 }
 
@@ -274,7 +278,11 @@ bool TfrmWizEOY::RollHolidayYear()
         prgDBs->setValue(index);
         QCoreApplication::processEvents();
     };
-    progress.employee = [this](const QString &staffNo, int done, int count) {
+    // The employee's number and the bar a few times a second: repainted for every employee,
+    // they took longer than the roll itself.
+    progress.employee = [this, pace = std::make_shared<ProgressPace>()](const QString &staffNo, int done, int count) {
+        if (!pace->due(done, count))
+            return;
         lblEmp->setText(staffNo);
         prgEmps->setRange(0, qMax(1, count));
         prgEmps->setValue(done);

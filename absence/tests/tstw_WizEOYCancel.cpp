@@ -143,10 +143,11 @@ TEST_P(YearEndCancel, CancelClickedWhileTheWizardRollsKeepsTheYearAndTheWizardOp
     ASSERT_EQ(form.page(), TfrmWizEOY::pgNextDate);
     const QString reviewed = state();
     const QStringList auditReviewed = auditLines();
-    // At the second employee of the first database the user clicks Cancel.
+    // As the first employee of the first database is shown the user clicks Cancel; the roll
+    // stops before the next one.
     int clicks = 0;
     QObject::connect(form.prgEmps, &QProgressBar::valueChanged, &form, [&form, &clicks](int value) {
-        if (value == 2 && clicks++ == 0) {
+        if (value == 1 && clicks++ == 0) {
             EXPECT_TRUE(form.cmdCancel->isEnabled());
             QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
         }

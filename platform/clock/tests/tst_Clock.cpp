@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ProgressPace.h"
 #include "UnityId.h"
 
 #include <QCoreApplication>
@@ -126,4 +127,32 @@ TEST(Clock, ARunWithTheVariableSetStandsOnItsDate)
     const QDateTime now = wallclock::now();
     EXPECT_GE(now, set);
     EXPECT_LT(set.secsTo(now), 3600);
+}
+
+// A long job's progress is shown for its first and last step and then at most once an interval,
+// however many rows fall in between; the steps come at the moments of the table.
+TEST(ProgressPace, ShowsTheFirstAndLastStepAndThenOnceAnInterval)
+{
+    const struct
+    {
+        qint64 at;
+        int done;
+        int count;
+        bool shown;
+    } steps[] = {
+        {0, 1, 1000, true},       // the first
+        {5, 2, 1000, false},      // within the interval
+        {199, 3, 1000, false},
+        {200, 4, 1000, true},     // the interval has passed
+        {250, 5, 1000, false},
+        {1000, 600, 1000, true},  // a long row: shown at once after it
+        {1001, 1000, 1000, true}, // the last, however soon
+        {1002, 1, 1, true},       // a one-row job is always shown
+    };
+    qint64 now = 0;
+    ProgressPace pace(200, [&now] { return now; });
+    for (const auto &s : steps) {
+        now = s.at;
+        EXPECT_EQ(pace.due(s.done, s.count), s.shown) << "at " << s.at << " ms, step " << s.done;
+    }
 }

@@ -7,6 +7,7 @@
 #   share/applications/       kestrum.desktop, kestrum-absences.desktop (Exec names the installed
 #                             program, under the prefix the installation is given)
 #   share/icons/hicolor/scalable/apps/   their icons (and 128x128/apps, the same as PNG)
+#   share/doc/kestrum/help/   the help pages (index.htm the contents), as a site's hHelp gets them
 # The programs read nothing from their own folder (message texts and schemas are compiled in) and
 # write what belongs "beside the program" in the user's data folder, so the installed folders
 # may be read-only.
@@ -77,6 +78,7 @@ set(KESTRUM_DESKTOP_DATADIR \"${CMAKE_INSTALL_DATADIR}\")" ${component})
   install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/KestrumDesktopEntries.cmake ${component})
   install(FILES ${PROJECT_SOURCE_DIR}/dist/icons/kestrum.svg ${PROJECT_SOURCE_DIR}/dist/icons/kestrum-absences.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps ${component})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/core/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrum/help ${component})
   install(FILES ${PROJECT_SOURCE_DIR}/dist/icons/kestrum.png ${PROJECT_SOURCE_DIR}/dist/icons/kestrum-absences.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps ${component})
 endfunction()

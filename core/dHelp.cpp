@@ -11,7 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QProcess>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -57,7 +60,127 @@ QString documentPath(const QString &helpFolder, const QString &document)
     return QDir::isAbsolutePath(name) ? name : helpFolder + name;
 }
 
+// Where the shipped help is compiled in.
+const QString kShippedHelp = QStringLiteral(":/kestrum/help/");
+
+// The shipped kHelp.ini is ours: plain "[section]" and "key=value" lines, ";" comments.
+QList<HelpEntry> parseHelpIni(const QByteArray &text)
+{
+    QList<HelpEntry> entries;
+    QString section;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !section.isEmpty())
+            entries.append({section, line.left(equals).trimmed(), line.mid(equals + 1).trimmed()});
+    }
+    return entries;
+}
+
+QByteArray readResource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a new file for the site's owner and group; an existing file is left as it is.
+void writeNewSiteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::NewOnly) || file.write(content) != content.size() || !file.flush()
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup)) {
+        if (file.error() == QFileDevice::OpenError && QFileInfo::exists(path))
+            return;
+        throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    }
+}
+
 } } // namespace KESTRUM_UNITY_ID
+
+QStringList ShippedHelpPages()
+{
+    QStringList pages = QDir(KESTRUM_UNITY_ID::kShippedHelp).entryList(QDir::Files, QDir::Name);
+    pages.removeAll(QStringLiteral("kHelp.ini"));
+    return pages;
+}
+
+QList<HelpEntry> ShippedHelpEntries()
+{
+    return KESTRUM_UNITY_ID::parseHelpIni(KESTRUM_UNITY_ID::readResource(KESTRUM_UNITY_ID::kShippedHelp + QStringLiteral("kHelp.ini")));
+}
+
+QByteArray ShippedHelpPage(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String("kHelp.ini"))
+        return {};
+    return KESTRUM_UNITY_ID::readResource(KESTRUM_UNITY_ID::kShippedHelp + fileName);
+}
+
+QStringList InstallSiteHelp(const QString &globalFolder)
+{
+    QStringList added;
+    const QString global = paths::withTrailingSeparator(paths::normalise(globalFolder));
+    const QString helpFolder = paths::withTrailingSeparator(paths::resolveCaseInsensitive(global + QStringLiteral("hHelp")));
+    QString why;
+    if (!paths::createFolders(helpFolder, paths::SiteFolderMode, &why))
+        throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(helpFolder, why));
+    // The site's own pages, by name without regard to case (a site may have written them so).
+    QSet<QString> present;
+    for (const QString &name : QDir(helpFolder).entryList(QDir::Files))
+        present.insert(name.toLower());
+    for (const QString &page : ShippedHelpPages()) {
+        if (present.contains(page.toLower()))
+            continue;
+        KESTRUM_UNITY_ID::writeNewSiteFile(helpFolder + page, ShippedHelpPage(page));
+        added << page;
+    }
+
+    const QString iniName = paths::resolveCaseInsensitive(global + QStringLiteral("kHelp.ini"));
+    const QByteArray shippedIni = KESTRUM_UNITY_ID::readResource(KESTRUM_UNITY_ID::kShippedHelp + QStringLiteral("kHelp.ini"));
+    const QList<HelpEntry> shipped = KESTRUM_UNITY_ID::parseHelpIni(shippedIni);
+    if (!QFileInfo::exists(iniName)) {
+        // A new site: the whole file at once.
+        KESTRUM_UNITY_ID::writeNewSiteFile(iniName, shippedIni);
+        for (const HelpEntry &entry : shipped)
+            added << entry.section + QLatin1Char('/') + entry.key;
+        return added;
+    }
+    // An existing file: only the keys it lacks, each section in one rewrite; sections it does
+    // not have at all are added together at its end.
+    IniFile ini(iniName);
+    QList<QString> order;
+    QHash<QString, QList<QPair<QString, QString>>> missing;
+    for (const HelpEntry &entry : shipped) {
+        if (ini.valueExists(entry.section, entry.key))
+            continue;
+        if (!missing.contains(entry.section))
+            order << entry.section;
+        missing[entry.section].append({entry.key, entry.document});
+        added << entry.section + QLatin1Char('/') + entry.key;
+    }
+    QByteArray newSections;
+    for (const QString &section : order) {
+        if (ini.sectionExists(section)) {
+            ini.writeStrings(section, missing.value(section));
+            continue;
+        }
+        newSections += "\n[" + section.toUtf8() + "]\n";
+        for (const auto &[key, document] : missing.value(section))
+            newSections += key.toUtf8() + '=' + document.toUtf8() + '\n';
+    }
+    if (!newSections.isEmpty()) {
+        QFile file(iniName);
+        if (!file.open(QIODevice::Append) || file.write(newSections) != newSections.size() || !file.flush())
+            throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(iniName, file.errorString()));
+    }
+    return added;
+}
 
 void SetHelpChooser(HelpChooser chooser)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Database;
@@ -51,6 +54,29 @@ void ShowFormHelp(int helpContext, const QString &formName, const QString &formC
 // The text of that box: the screen (its caption, else "this screen"), the help folder, and
 // the kHelp.ini section and key that would name its document.
 QString NoHelpDocumentText(const QString &screen, const QString &section);
+
+// The help documents that come with the program, compiled in: plain HTML pages written for the
+// HR office (one stylesheet, no script) and the kHelp.ini that names one page for each screen,
+// the contents page as [DEFAUL] 0 and Helpfile.
+// The shipped pages' file names, and the shipped kHelp.ini as (section, key, document) rows.
+QStringList ShippedHelpPages();
+struct HelpEntry
+{
+    QString section;
+    QString key;
+    QString document;
+};
+QList<HelpEntry> ShippedHelpEntries();
+// The text of a shipped page (empty when there is no such page).
+QByteArray ShippedHelpPage(const QString &fileName);
+
+// Gives the site in the global folder (ending in "/") the shipped pages its hHelp lacks and
+// the shipped kHelp.ini entries its kHelp.ini lacks. A page or entry the site has (its own
+// document, or one a site keeps in place of ours) is never replaced, so a site overrides any
+// page by putting its own file in place or its own entry in kHelp.ini. A new site gets them all;
+// the program's start gives an existing site what a new version brings. Returns what it added:
+// page names and "section/key" of entries. Throws IniFileError when a file cannot be written.
+QStringList InstallSiteHelp(const QString &globalFolder);
 
 // The help context of a form from table Thelp of Vezoza-VU (form names compared ignoring
 // case); 0 when the form has none. Throws DbError.

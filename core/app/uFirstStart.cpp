@@ -8,6 +8,7 @@
 #include "Schema.h"
 #include "SiteSchemas.h"
 #include "UnityId.h"
+#include "dHelp.h"
 #include "uCmpDictionary.h"
 #include "uCompanyLogo.h"
 #include "uDBBrowser.h"
@@ -387,6 +388,7 @@ void WriteSiteStarterFiles(const QString &globalFolder)
 {
     WriteDefaultCompanyLogo(globalFolder);
     WriteHaySiteFiles(globalFolder);
+    InstallSiteHelp(globalFolder);
     newsite::WriteNewSiteFiles(globalFolder);
     newsite::WriteStarterReports(paths::besideProgram(QStringLiteral("reports")));
 }

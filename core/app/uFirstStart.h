@@ -114,8 +114,8 @@ void SeedSiteDictionary(Database &dictionary);
 // seeds. New Database fills the databases it makes with it too. Leaves what is there as it is.
 void FillEmployeeDatabase(Database &employee);
 // The files a new site's global folder starts with: the company logo, the Hay templates and
-// settings, the statistics-return form and the absence reporter's summary definition; and in
-// this machine's reports folder the reporter's starter reports.
+// settings, the statistics-return form, the absence reporter's summary definition and the help
+// pages with kHelp.ini; and in this machine's reports folder the reporter's starter reports.
 void WriteSiteStarterFiles(const QString &globalFolder);
 // The machine's local database: its declared tables.
 void FillLocalDatabase(Database &local);

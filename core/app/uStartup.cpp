@@ -14,6 +14,7 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "dCensus.h"
+#include "dHelp.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "d_EmpRec.h"
@@ -447,6 +448,13 @@ int run(const QStringList &arguments)
         RegisterProgramLibraries();
     } catch (const std::exception &e) {
         qWarning("Could not register the program's libraries: %s", e.what());
+    }
+    try {
+        // A site set up by an earlier version gets the help pages and kHelp.ini entries it
+        // lacks; its own stay as they are.
+        InstallSiteHelp(GetGlobalSystemDirectory());
+    } catch (const std::exception &e) {
+        qWarning("Could not bring the site's help up to date: %s", e.what());
     }
 
     // 1-3: the kind of start, the engine's folders.

@@ -651,6 +651,13 @@ QPair<QString, TfrmMainForm::ScreenFactory> TfrmMainForm::RegisteredScreen(int t
     return {found->name, found->factory};
 }
 
+QList<int> TfrmMainForm::RegisteredScreenTags()
+{
+    QList<int> tags = KESTRUM_UNITY_ID::mainFormScreens().keys();
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
 void TfrmMainForm::openMdiChild(QWidget *screen)
 {
     if (!screen)

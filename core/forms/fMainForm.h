@@ -91,6 +91,8 @@ public:
     // (its name and factory; an empty factory when none).
     static Command RegisteredCommand(const QString &name);
     static QPair<QString, ScreenFactory> RegisteredScreen(int tag);
+    // The Tags of every registered screen, in order.
+    static QList<int> RegisteredScreenTags();
     // Forgets every registration (tests).
     static void ClearRegistrations();
 

@@ -20,6 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -283,6 +285,9 @@ TEST_P(MainWindowScreens, ClosingAScreenClosesItsFrame)
 
 TEST_P(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
 {
+    // A site whose help documents were taken away (a new site has them): no kHelp.ini, no pages.
+    ASSERT_TRUE(QFile::remove(globalFolder() + QStringLiteral("kHelp.ini")));
+    ASSERT_TRUE(QDir(globalFolder() + QStringLiteral("hHelp")).removeRecursively());
     const QString noMainHelp = QStringLiteral("No help document is set up for \"Kestrum\".");
     const QString noScreenHelp = QStringLiteral("No help document is set up for \"Test Screen\".");
     form->RunMenuItem(item("ProductHelp1"));

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QMap>
 #include <QImage>
@@ -119,6 +120,16 @@ TEST(FirstStart, SetsUpASiteThatTheConnectionRuleAndTheLogInFind)
     // A plain default company logo, a bitmap the logo screen and the bar manager read.
     EXPECT_EQ(QImageReader(f.global + QStringLiteral("LOGO.BMP")).format(), QByteArray("bmp"));
     EXPECT_FALSE(QImage(f.global + QStringLiteral("LOGO.BMP")).isNull());
+    // The help pages, named by kHelp.ini, for the site's owner and group alone.
+    EXPECT_EQ(IniFile(f.global + QStringLiteral("kHelp.ini")).readString(QStringLiteral("DEFAUL"), QStringLiteral("0")), QStringLiteral("index.htm"));
+    EXPECT_EQ(IniFile(f.global + QStringLiteral("kHelp.ini")).readString(QStringLiteral("frmEmpDts"), QStringLiteral("0")),
+              QStringLiteral("employee-details.htm"));
+    for (const QString &file : {QStringLiteral("kHelp.ini"), QStringLiteral("hHelp/index.htm")}) {
+        const QFileInfo info(f.global + file);
+        EXPECT_TRUE(info.isFile()) << file.toStdString();
+        EXPECT_TRUE(info.permissions().testFlag(QFileDevice::WriteGroup)) << file.toStdString();
+        EXPECT_FALSE(info.permissions().testFlag(QFileDevice::ReadOther)) << file.toStdString();
+    }
 
     // The connection rule reaches the new databases; Global-Prod shares Vezoza-VU's file.
     Database globalHR, globalProd, central;

@@ -354,6 +354,25 @@ void splitAudited()
     EXPECT_EQ(auditedTimes("RI", "MNotes", QStringLiteral("Family visit")), 2);
 }
 
+// With KESTRUM_WALK_SHOTS naming a folder, the README's pictures of the office's first month:
+// the main window, Employee Details and a Holiday & Absence screen with its bookings.
+void readmeShots(TfrmMainForm &form)
+{
+    if (qEnvironmentVariableIsEmpty("KESTRUM_WALK_SHOTS"))
+        return;
+    for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
+        child->close();
+    QApplication::processEvents();
+    shot(&form, "main-window");
+    TfrmEmpAbs *absences = absenceScreen(form, "E1");
+    ASSERT_NE(absences, nullptr);
+    shot(absences, "holiday-absence");
+    absences->parentWidget()->close();
+    TfrmEmpDts *details = employeeDetails(form);
+    ASSERT_NE(details, nullptr);
+    shot(details, "employee-details");
+}
+
 void afterBookings()
 {
     // Each booking saved once: its start date on its absence row.
@@ -667,6 +686,7 @@ TEST_P(FirstMonthRoad, AnHrOfficesFirstMonthOnANewSite)
                            {"balances after a week", agree(Booked, day(6, 1))},
                            {"weekend and public holiday", [&d](TfrmMainForm &f) { weekendAndPublicHoliday(f, d); }},
                            {"bookings stored and audited", [](TfrmMainForm &) { afterBookings(); }},
+                           {"pictures for the README", readmeShots},
                            {"balances after the weekend", agree(Booked, day(9, 1))},
                            {"part day", [](TfrmMainForm &f) {
                                 partDay(f);

@@ -191,7 +191,14 @@ DayFigures workDay(BareWriter &w, QSqlQuery &setEvent, QSqlQuery &addEvent, QSql
         now[e.at(QStringLiteral("AEnd"))] = textOf(basicTo);
         now[e.at(QStringLiteral("IEventMins"))] = basicTo - basicFrom;
         now[e.at(QStringLiteral("APayCode"))] = QStringLiteral("BAS");
-        w.update(setEvent, e, kEventSet, old, now);
+        // A row the day leaves as it was is not written (nor is it by the job).
+        const auto same = [&](const char *column) {
+            return old.at(e.at(QLatin1String(column))).toString().trimmed() == now.at(e.at(QLatin1String(column))).toString().trimmed();
+        };
+        const QVariant realDay = old.at(e.at(QStringLiteral("DRealEvent")));
+        if (!(same("AStart") && same("AEnd") && same("APayCode") && old.at(e.at(QStringLiteral("IEventMins"))).toInt() == basicTo - basicFrom
+              && !realDay.isNull() && realDay.toDateTime().date() == day))
+            w.update(setEvent, e, kEventSet, old, now);
         const auto part = [&](int partFrom, int partTo, const QString &code) {
             QVariantList added = now;
             added[e.at(QStringLiteral("IKey"))] = ++key;

@@ -375,7 +375,7 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
             } else if (rules != dayRules.cend()) {
                 weekExceptions.insert(d, {});
             }
-            if (const std::optional<OvertimeSplit> bands = payCodeBands(in.scheme, dayList))
+            if (const std::optional<OvertimeSplit> bands = payCodeBands(in.payCodeScheme ? in.payCodeScheme : in.scheme, dayList))
                 otherDays.insert(d, *bands);
             for (const TaEvent &e : std::as_const(dayList)) {
                 const auto at = std::find_if(finalEvents.begin(), finalEvents.end(), [&e](const TaEvent &f) { return f.key == e.key; });
@@ -399,11 +399,13 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
 class HeldWriter
 {
 public:
-    HeldWriter(Database &db, TLogFile &log)
+    // `owner`: the screen the lines name, with each row's table.
+    HeldWriter(Database &db, TLogFile &log, const QString &owner)
         : m_db(db)
         , m_log(log)
         , m_user(CurrentUserName())
         , m_database(GetCurrentDatabaseName())
+        , m_owner(owner)
     {
     }
 
@@ -492,7 +494,7 @@ public:
     void keepLines()
     {
         for (const Line &line : std::as_const(m_lines))
-            m_log.LogRow(line.kind, m_user, m_database, QString(), QString(), line.columns, line.moment);
+            m_log.LogRow(line.kind, m_user, m_database, m_owner, line.table, line.columns, line.moment);
         m_lines.clear();
     }
     void dropLines() { m_lines.clear(); }
@@ -611,7 +613,7 @@ private:
 
     Database &m_db;
     TLogFile &m_log;
-    QString m_user, m_database;
+    QString m_user, m_database, m_owner;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_statements;
     QList<Line> m_lines;
 };
@@ -798,10 +800,12 @@ struct RunShared
         }
         params.insert(QStringLiteral("w"), dateValue(earliest));
         params.insert(QStringLiteral("w1"), dateValue(latest.addDays(1)));
+        // Each part of a union is a range of one index, so that what is read follows the days
+        // asked for, not the employees' whole history.
         read(days, QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
-             QStringLiteral("select * from ttplWeek where ") + staffIn
-                 + QStringLiteral(" and ((DWeekDate >= :w and DWeekDate < :w1) or (DDayOfWeek >= :d and DDayOfWeek < :d1)) "
-                                  "order by StaffNo, DDayOfWeek"),
+             QStringLiteral("select * from (select * from ttplWeek where ") + staffIn
+                 + QStringLiteral(" and DWeekDate >= :w and DWeekDate < :w1 union select * from ttplWeek where ") + staffIn
+                 + QStringLiteral(" and DDayOfWeek >= :d and DDayOfWeek < :d1) d order by StaffNo, DDayOfWeek"),
              params, &EmployeeRows::days);
         read(weeks, QStringLiteral("tempWork"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from tempWork where ") + staffIn + QStringLiteral(" and DDate >= :w and DDate < :w1"), params,
@@ -812,9 +816,10 @@ struct RunShared
         eventParams.insert(QStringLiteral("r"), dateValue(std::min(first.addDays(-1), earliest)));
         eventParams.insert(QStringLiteral("r1"), dateValue(std::max(last.addDays(2), latest.addDays(7))));
         read(events, QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
-             QStringLiteral("select * from TempHrs where ") + staffIn
-                 + QStringLiteral(" and ((DEvent > :from and (DEvent < :to or DRealEvent is null)) or (DRealEvent >= :r and DRealEvent < :r1)) "
-                                  "order by StaffNo, DEvent, TEventTimeStart"),
+             QStringLiteral("select * from (select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DEvent > :from and DEvent < :to union select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DRealEvent is null and DEvent > :from union select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DRealEvent >= :r and DRealEvent < :r1) e order by StaffNo, DEvent, TEventTimeStart"),
              eventParams, &EmployeeRows::events);
         QVariantMap exceptionParams = params;
         exceptionParams.insert(QStringLiteral("e"), dateValue(std::min(first, earliest)));
@@ -876,7 +881,8 @@ struct RunShared
     QHash<QString, QString> overtimeSchemes;
     bool settingsRead = false;
     int keyBlock = 1, keysLeft = 0, nextFree = 0;
-    HeldWriter writer{employee, log};
+    // The day's recalculation is the Day Details screen's: its lines name that screen.
+    HeldWriter writer{employee, log, QStringLiteral("frmEmpDay")};
     HeldTable events, days, weeks, exceptions;
     QHash<QString, EmployeeRows> staffRows; // the block's, by staff number
 
@@ -1046,8 +1052,9 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     }
     // Stage 4: without a scheme in use the bands come from the events' pay codes.
     reach(DayStage::Events);
+    const std::optional<OvertimeScheme> &codeScheme = in.payCodeScheme ? in.payCodeScheme : in.scheme;
     if (!in.usesScheme) {
-        if (const std::optional<OvertimeSplit> coded = payCodeBands(in.scheme, events))
+        if (const std::optional<OvertimeSplit> coded = payCodeBands(codeScheme, events))
             setBands(row, *coded);
     }
     // Stages 4a and 4b: the checks and company rules of the day, then of the day after.
@@ -1062,7 +1069,7 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     // Stage 5: the bands as the events' pay codes now carry them (a week scheme's for every
     // day of the week). Without a scheme row the day keeps what it has.
     if (!in.bypassCalcDay || IsWeekOvertimeScheme(in.scheme)) {
-        if (const std::optional<OvertimeSplit> coded = payCodeBands(in.scheme, events))
+        if (const std::optional<OvertimeSplit> coded = payCodeBands(codeScheme, events))
             setBands(row, *coded);
     }
     return result;
@@ -1190,9 +1197,16 @@ QList<WorkTimeFinding> recalcHeldDay(RunShared &shared, const QString &staffNo, 
     in.progress = progress;
     in.scheme = shared.scheme(CurrentOvertimeScheme);
     const QString ownScheme = in.scheme ? in.scheme->name : QString();
-    // A company holiday counts by the scheme's own holiday scheme when it names one.
-    if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day))
+    // A company holiday counts by the scheme's own holiday scheme when it names one. One that
+    // is missing or switched off gives the day no overtime: its paid minutes stay basic, and
+    // the employee's own scheme reads the pay codes (the holiday scheme's switch would count
+    // none and leave the day with no hours).
+    if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day)) {
+        const std::optional<OvertimeScheme> own = in.scheme;
         in.scheme = shared.scheme(in.scheme->holidayScheme);
+        if (!in.scheme || in.scheme->switchedOff())
+            in.payCodeScheme = own;
+    }
     // The week row's LUSESCHEME: the first week row dated exactly the week's first date.
     QVariant uses;
     const int weekDateColumn = weekLayout.at(QStringLiteral("DDate"));
@@ -1519,40 +1533,46 @@ DayRunOutcome RecalcEmployeeDays(TLogFile &log, Database &employee, const QStrin
     shared.keyBlock = 64;
     const int dayCount = int(std::max<qint64>(0, first.daysTo(last) + 1));
     const int total = int(staffNos.size()) * dayCount;
+    // The rows are read a block of employees and a week of days at a time: what a day's
+    // rules scan stays the same however long the run.
     constexpr qsizetype blockSize = 500;
+    constexpr int blockDays = 7;
     bool cancelled = false;
+    QSet<QString> failed; // employees whose day failed: their later days are left as they are
     try {
     log.WriteLogged(employee, [&] {
         for (qsizetype at = 0; at < staffNos.size() && !cancelled; at += blockSize) {
             const QStringList block = staffNos.mid(at, blockSize);
-            shared.readBlock(block, first, last);
-            for (const QString &staffNo : block) {
-                // An employee whose day fails is left as it was (its days before too) and the
-                // run goes on with the next; the failure is the run's to report.
-                shared.writer.mark();
-                EmployeeRows &held = shared.staffRows[staffNo];
-                bool failed = false;
-                for (QDate day = first; day <= last; day = day.addDays(1)) {
-                    if (!failed) {
-                        int stage = EngineStep::EventDating;
-                        try {
-                            outcome.findings += recalcHeldDay(shared, staffNo, held, day, {}, stage);
-                        } catch (const std::exception &e) {
-                            failed = true;
-                            shared.writer.rollBack();
-                            shared.writer.dropLines();
-                            RecordEngineError(stage, QStringLiteral("%1, %2: %3")
-                                                         .arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(e.what())));
+            for (QDate from = first; from <= last; from = from.addDays(blockDays)) {
+                const QDate to = std::min(last, from.addDays(blockDays - 1));
+                shared.readBlock(block, from, to);
+                for (const QString &staffNo : block) {
+                    // An employee whose day fails keeps his rows of the block's days as they
+                    // were, and the run goes on with the next; the failure is the run's to report.
+                    shared.writer.mark();
+                    EmployeeRows &held = shared.staffRows[staffNo];
+                    for (QDate day = from; day <= to; day = day.addDays(1)) {
+                        if (!failed.contains(staffNo)) {
+                            int stage = EngineStep::EventDating;
+                            try {
+                                outcome.findings += recalcHeldDay(shared, staffNo, held, day, {}, stage);
+                            } catch (const std::exception &e) {
+                                failed.insert(staffNo);
+                                shared.writer.rollBack();
+                                shared.writer.dropLines();
+                                RecordEngineError(stage, QStringLiteral("%1, %2: %3")
+                                                             .arg(staffNo, day.toString(QStringLiteral("dd/MM/yyyy")), QString::fromUtf8(e.what())));
+                            }
+                        }
+                        ++outcome.days;
+                        if (progress && !progress(outcome.days, total)) {
+                            cancelled = true;
+                            throw AbortError(); // rolls everything back
                         }
                     }
-                    ++outcome.days;
-                    if (progress && !progress(outcome.days, total)) {
-                        cancelled = true;
-                        throw AbortError(); // rolls everything back
-                    }
+                    shared.writer.release();
+                    shared.writer.keepLines();
                 }
-                shared.writer.release();
-                shared.writer.keepLines();
             }
         }
     });

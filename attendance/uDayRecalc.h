@@ -93,6 +93,9 @@ struct DayInput
 {
     QDate day;
     std::optional<OvertimeScheme> scheme; // the employee's scheme row, none when it has none
+    // The scheme whose pay codes give the day's bands, when not `scheme`: on a company
+    // holiday whose holiday scheme is missing or switched off, the employee's own.
+    std::optional<OvertimeScheme> payCodeScheme;
     bool usesScheme = true;               // the week row's LUSESCHEME
     int templateStart = 0, templateEnd = 0, expected = 0; // the week template's day
     QString basicPayCode;                 // the employee's basic pay code
@@ -152,17 +155,19 @@ struct DayRecalcOutcome
 DayRecalcOutcome RunDayRecalculation(TLogFile &log, Database &employee, const QString &staffNo, const QDate &day,
                                      const DayProgress &progress = {});
 
-// The recalculation of many employees' days, each as RecalcEmployeeDay does it, employee by
-// employee and day by day from `first` to `last`, in one transaction through the change log
-// (the same rows and lines as a day at a time): the settings, templates, schemes and pay
-// codes are read once for the run, and the rows of the days (events, day and week rows,
-// exception and arrears rows) a statement per table for each block of employees, held in
-// memory while the rules run; the changed rows are written by prepared statements that check
-// the values read. `progress` is told after each day how many of how many are done; when it
-// answers false the run stops and nothing is written. An employee whose day fails (another
-// user changed a row meanwhile, say) keeps his rows as they were, the failure is recorded
-// naming the employee and the day (step 2002 or 2003), and the run goes on with the next.
-// The findings and the engine's recorded failures of all the days are returned.
+// The recalculation of many employees' days, each as RecalcEmployeeDay does it, a week of
+// days at a time, employee by employee and day by day from `first` to `last`, in one
+// transaction through the change log (the same rows and lines as a day at a time): the
+// settings, templates, schemes and pay codes are read once for the run, and the rows of the
+// days (events, day and week rows, exception and arrears rows) a statement per table for each
+// block of employees and week of days, held in memory while the rules run; the changed rows
+// are written by prepared statements that check the values read. `progress` is told after
+// each day how many of how many are done (a caller that repaints throttles it by time); when
+// it answers false the run stops and nothing is written. An employee whose day fails (another
+// user changed a row meanwhile, say) keeps his rows of that week of days as they were and his
+// later days are not recalculated; the failure is recorded naming the employee and the day
+// (step 2002 or 2003), and the run goes on with the next. The findings and the engine's
+// recorded failures of all the days are returned.
 struct DayRunOutcome
 {
     int days = 0;

@@ -24,10 +24,12 @@ QDateTime midnight(const QDate &d)
 }
 
 // A cached query over one table whose changes are written through the change log.
-std::unique_ptr<Query> cachedRows(Database &db, TLogFile &log, const QString &sql, const QString &table,
+// Its audit lines name the screen `owner` and the table.
+std::unique_ptr<Query> cachedRows(Database &db, TLogFile &log, QObject &owner, const QString &sql, const QString &table,
                                   const QStringList &keys, const QVariantMap &params)
 {
-    auto q = std::make_unique<Query>(&db);
+    auto q = std::make_unique<Query>(&db, &owner);
+    q->setObjectName(table);
     q->setSql(sql);
     q->setCachedUpdates(true);
     q->setUpdateTable(table, keys);
@@ -109,17 +111,21 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
                                            {{QStringLiteral("t"), templ}});
 
     const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
-    auto workRows = cachedRows(employee, log, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
+    // The rebuild is the employee templates screen's.
+    QObject screen;
+    screen.setObjectName(QStringLiteral("frmEdtPerson"));
+    auto workRows = cachedRows(employee, log, screen, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
                                QStringLiteral("tempWork"), {QStringLiteral("DDATE"), QStringLiteral("IKEY"), QStringLiteral("STAFFNO")}, span);
-    auto dayRows = cachedRows(employee, log, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
+    auto dayRows = cachedRows(employee, log, screen, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
                               QStringLiteral("ttplWeek"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
-    auto events = cachedRows(employee, log, QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
+    auto events = cachedRows(employee, log, screen, QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
                              QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
-    auto payments = cachedRows(employee, log, QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"),
+    auto payments = cachedRows(employee, log, screen, QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"),
                                QStringLiteral("tempSP"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
     deleteAll(*workRows);
     deleteAll(*dayRows);
-    deleteAll(*events);
+    if (week.plannedEvents)
+        deleteAll(*events);
 
     workRows->append();
     Query &total = *workRows;
@@ -170,6 +176,8 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
         day.post();
         weekHours += hours;
 
+        if (!week.plannedEvents)
+            continue;
         const ResultSet planned = prod.select(
             QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
             {{QStringLiteral("t"), templ}, {QStringLiteral("d"), n}});
@@ -223,6 +231,15 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     ChangeLogUnit unit(log, employee);
     log.ApplyAndLog(employee, {dayRows.get(), events.get(), workRows.get(), payments.get()});
     unit.commit();
+}
+
+bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &weekDate)
+{
+    return employee
+               .scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
+                       {{QStringLiteral("s"), staffNo}, {QStringLiteral("w"), midnight(weekDate)}, {QStringLiteral("w1"), midnight(weekDate.addDays(1))}})
+               .toInt()
+        > 0;
 }
 
 void RebuildEmployeeWeek(const WeekRebuild &week)

@@ -17,7 +17,13 @@ struct WeekRebuild
     QString templ;         // the template chosen: a cycle's name, or a week template's
     QDate weekDate;        // the week's first day
     bool copyAllowances = false; // the settings' "Get Allowance from Last Week"
+    // The day templates' planned events replace the week's events; without, the week's
+    // events are left as they are (a clock user's come from the clock).
+    bool plannedEvents = true;
 };
+
+// Whether the employee has day rows in the week that starts on `weekDate`.
+bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &weekDate);
 
 // The old rows' removal and every new row are written in one transaction through the change
 // log: a failure anywhere changes nothing and is raised (DbError). An allowance that the week

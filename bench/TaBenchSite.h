@@ -134,6 +134,61 @@ public:
         }
     }
 
+    // Copies the first week's rows (the week row, its day rows and the clockings) to the
+    // weeks after it up to `weeks` weeks in all, each copy with new keys and its own dates, and
+    // keeps the rows the job writes as seeded again.
+    void extendWeeks(int weeks)
+    {
+        if (weeks <= m_weeks)
+            return;
+        reset(); // the rows as seeded, not as the last timing left them
+        {
+            ChangeLogUnit unit(log(), employee());
+            const struct
+            {
+                const char *table, *weekColumn;
+                QStringList keys;
+            } tables[] = {{"tempWork", "DDate", {QStringLiteral("DDate"), QStringLiteral("IKey"), QStringLiteral("StaffNo")}},
+                          {"ttplWeek", "DWeekDate", {QStringLiteral("StaffNo"), QStringLiteral("IKey")}},
+                          {"TempHrs", "DWeekDate", {QStringLiteral("StaffNo"), QStringLiteral("IKey")}}};
+            for (const auto &t : tables) {
+                const QString table = QString::fromLatin1(t.table);
+                const ResultSet rows = employee().select(QStringLiteral("select * from %1 where %2 = :w").arg(table, QLatin1String(t.weekColumn)),
+                                                         {{QStringLiteral("w"), at(kMonday)}});
+                QStringList columns;
+                QList<int> dates;
+                int key = -1;
+                for (int i = 0; i < rows.record.count(); ++i) {
+                    columns << rows.record.fieldName(i);
+                    const QString name = columns.last().toUpper();
+                    if (name == QLatin1String("IKEY"))
+                        key = i;
+                    else if (name == QLatin1String("DDATE") || name == QLatin1String("DWEEKDATE") || name == QLatin1String("DDAYOFWEEK")
+                             || name == QLatin1String("DEVENT"))
+                        dates << i;
+                }
+                BulkWriter writer(employee(), log(), QStringLiteral("bench"), table, t.keys);
+                for (int w = m_weeks; w < weeks; ++w) {
+                    for (const QVariantList &row : rows.rows) {
+                        QVariantList copy = row;
+                        for (const int i : std::as_const(dates)) {
+                            if (!copy.at(i).isNull())
+                                copy[i] = QDateTime(copy.at(i).toDateTime().date().addDays(7 * w), QTime(0, 0));
+                        }
+                        copy[key] = ++m_key;
+                        writer.insert(columns, copy);
+                    }
+                }
+            }
+            unit.commit();
+        }
+        m_weeks = weeks;
+        for (const QString &t : kWritten) {
+            employee().execute(QStringLiteral("drop table if exists Seed") + t);
+            employee().execute(QStringLiteral("create table Seed%1 as select * from %1").arg(t));
+        }
+    }
+
     void reset()
     {
         TransactionGuard guard(employee());
@@ -171,6 +226,7 @@ private:
     std::unique_ptr<testsupport::FirstStartSite> site;
     std::unique_ptr<testsupport::ProgramDataModules> modules;
     int m_employees = 0;
+    int m_weeks = 1;
     int m_key = 900000000;
 };
 

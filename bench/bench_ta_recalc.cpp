@@ -1,16 +1,23 @@
-// The time-and-attendance day recalculation of one week for every employee, on a copy of the
-// site the program's first start makes: a week template and an overtime scheme, employees
-// added through the change log, each one's week rebuilt from the template by the program's
-// week rebuild, and two clockings a day from Monday to Friday with overtime on most days.
-// Timed at 1,000 and 10,000 employees against its lower bound: one transaction that reads
-// the events, day rows, week rows and exception rows in a statement each, dates each event and
-// cuts it at the template's times into its basic and overtime parts, and writes every event,
-// day row and week row the job writes (and the parts it adds) by prepared statements that
-// check the old values of what they set, each with the change-log line of its whole row, an
-// employee's days behind a savepoint. The audit bytes each side wrote are printed. The day
-// screen's path (each day its own run and commit) is timed at 1,000 on the first 100
-// employees, scaled to all. Between timings the rows the job writes are put back as seeded.
-// Database: SQLite.
+// The time-and-attendance day recalculation on a copy of the site the program's first start
+// makes: a week template and an overtime scheme, employees added through the change log, each
+// one's first week rebuilt from the template by the program's week rebuild and copied to the
+// weeks after it, two clockings a day from Monday to Friday with overtime on most days.
+// At 500 employees (KESTRUM_BENCH_EMPLOYEES) over 5 and 28 days (KESTRUM_BENCH_DAYS="5 28 364"
+// for a year too), two jobs, each beside its bound:
+// - the day screen's path: the recalculation Day Details runs when the user leaves a changed
+//   day (RunDayRecalculation, what its progress window calls), one employee-day at a time,
+//   each its own transaction; its bound is a bare per-day loop that reads the day's events,
+//   day row and week row in a statement each, cuts each event at the template's times into
+//   its basic and overtime parts and writes every event, day row and week row the job writes
+//   (and the parts it adds) by prepared statements that check the old values of what they
+//   set, each with the change-log line of its whole row, one transaction a day. Over many
+//   days it runs on the first employees only (KESTRUM_BENCH_SCREEN_DAYS employee-days, 20,000
+//   unless set), job and bound on the same ones;
+// - the run over all employees and days at once (RecalcEmployeeDays), against the same work
+//   done set-wise in one transaction: the rows read a statement per table, the writes as above,
+//   an employee's days behind a savepoint.
+// The audit bytes each side wrote are printed. Between timings the rows the jobs write are put
+// back as seeded. Database: SQLite.
 
 #include "TaBenchSite.h"
 #include "UnityId.h"
@@ -21,10 +28,13 @@
 #include "SqlDialect.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -33,12 +43,12 @@ using namespace tabench;
 // A table's columns as a statement read them, and their names in the change log.
 struct Columns
 {
-    Columns(const QString &t, const ResultSet &rows)
+    Columns(const QString &t, const QSqlRecord &record)
         : table(t)
     {
-        for (int i = 0; i < rows.record.count(); ++i) {
-            names << rows.record.fieldName(i);
-            logNames << DeclaredColumnName(t, rows.record.fieldName(i));
+        for (int i = 0; i < record.count(); ++i) {
+            names << record.fieldName(i);
+            logNames << DeclaredColumnName(t, record.fieldName(i));
         }
     }
     int at(const QString &name) const
@@ -63,180 +73,312 @@ QList<TLogFile::LoggedColumn> fullRow(const Columns &c, const QVariantList &old,
     return line;
 }
 
-// The lower bound: the rows the job reads, in one statement per table for everyone (events,
-// day rows, week rows and exception rows); each event dated, cut at the template's 09:00 and
-// 17:00 into its basic and overtime parts, the parts after the first added as copies of their
-// row; every event, day row and week row the job writes updated by prepared statements that
-// check the old values of the columns they set, the new parts inserted, each with the
-// change-log line of its whole row, an employee's days behind a savepoint of their own, in
-// one transaction.
-void bareWeek(Site &site, int dayCount)
+const QStringList kEventSet{QStringLiteral("DRealEvent"), QStringLiteral("TEventTimeStart"), QStringLiteral("TEventTimeEnd"),
+                            QStringLiteral("AStart"), QStringLiteral("AEnd"), QStringLiteral("IEventMins"), QStringLiteral("APayCode")};
+const QStringList kDaySet{QStringLiteral("TStart"), QStringLiteral("TEnd"), QStringLiteral("AStart"), QStringLiteral("AEnd"),
+                          QStringLiteral("IActualHours"), QStringLiteral("IHours"), QStringLiteral("NMorningOT"), QStringLiteral("NOT1")};
+const QStringList kWeekSet{QStringLiteral("IActualHours"), QStringLiteral("NWeekHours"), QStringLiteral("NMorningOT"), QStringLiteral("NOT1")};
+
+// The bound's statements and writes, prepared once and run for every row.
+class BareWriter
 {
-    Database &db = site.employee();
-    const SqlDialect &dialect = db.dialect();
-    const auto driver = [&dialect](const QVariant &v) { return dialect.toDriver(Param::driverValue(v)); };
+public:
+    BareWriter(Site &site)
+        : m_db(site.employee())
+        , m_log(site.log())
+        , m_user(CurrentUserName())
+        , m_database(GetCurrentDatabaseName())
+    {
+    }
+
+    void prepare(QSqlQuery &q, const QString &sql)
+    {
+        q = QSqlQuery(m_db.connection());
+        if (!q.prepare(sql))
+            throw m_db.errorFrom(q.lastError());
+    }
+    QString checked(const QStringList &columns) const
+    {
+        QStringList where;
+        for (const QString &c : columns)
+            where << m_db.dialect().nullSafeEqual(c, QStringLiteral("?"));
+        return where.join(QStringLiteral(" and "));
+    }
+    static QString setsOf(const QStringList &columns) { return columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"); }
+    QString updateSql(const QString &table, const QStringList &set) const
+    {
+        return QStringLiteral("update %1 set %2 where StaffNo = ? and IKey = ? and %3").arg(table, setsOf(set), checked(set));
+    }
+    QVariant driver(const QVariant &v) const { return m_db.dialect().toDriver(Param::driverValue(v)); }
+    void run(QSqlQuery &q, bool oneRow)
+    {
+        if (!q.exec())
+            throw m_db.errorFrom(q.lastError());
+        if (oneRow && q.numRowsAffected() != 1)
+            throw DbError::recordChanged();
+    }
+    // Sets the columns `set` of a row to `now`, where they still hold `old`, with its line.
+    void update(QSqlQuery &q, const Columns &c, const QStringList &set, const QVariantList &old, const QVariantList &now)
+    {
+        for (const QString &n : set)
+            q.addBindValue(driver(now.at(c.at(n))));
+        q.addBindValue(driver(old.at(c.at(QStringLiteral("StaffNo")))));
+        q.addBindValue(driver(old.at(c.at(QStringLiteral("IKey")))));
+        for (const QString &n : set)
+            q.addBindValue(driver(old.at(c.at(n))));
+        run(q, true);
+        m_log.LogRow(ltModified, m_user, m_database, QStringLiteral("frmEmpDay"), c.table, fullRow(c, old, now), wallclock::now());
+    }
+    void insert(QSqlQuery &q, const Columns &c, const QVariantList &row)
+    {
+        for (const QVariant &v : row)
+            q.addBindValue(driver(v));
+        run(q, false);
+        m_log.LogRow(ltInserted, m_user, m_database, QStringLiteral("frmEmpDay"), c.table, fullRow(c, {}, row), wallclock::now());
+    }
+    // The rows of a prepared select, bound to `values`.
+    QList<QVariantList> rows(QSqlQuery &q, const QVariantList &values, std::optional<QSqlRecord> *record = nullptr)
+    {
+        for (const QVariant &v : values)
+            q.addBindValue(driver(v));
+        run(q, false);
+        if (record && !*record)
+            *record = q.record();
+        QList<QVariantList> list;
+        const int n = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << q.value(i);
+            list << row;
+        }
+        q.finish();
+        return list;
+    }
+
+    Database &m_db;
+    TLogFile &m_log;
+    QString m_user, m_database;
+};
+
+const auto minutesOf = [](const QVariant &v) { return attendance::WholeMinutes(v.toDateTime()); };
+const auto timeOf = [](int m) { return QVariant(attendance::TimeValueOfMinutes(m)); };
+const auto textOf = [](int m) { return QVariant(attendance::TimeText(attendance::TimeValueOfMinutes(m))); };
+
+// A day's work on its held rows: each event dated and cut at the template's 09:00 and 17:00
+// into its basic part (kept in its row) and its morning and late parts (copies of it), the
+// day row's totals. Writes through `w`; `addPart` inserts a part. Answers the day's paid,
+// basic, morning and late minutes.
+struct DayFigures
+{
+    int paid = 0, basic = 0, morning = 0, over = 0;
+};
+DayFigures workDay(BareWriter &w, QSqlQuery &setEvent, QSqlQuery &addEvent, QSqlQuery &setDay, const Columns &e, const Columns &d,
+                   const QList<QVariantList> &events, const QVariantList &dayOld, const QDate &day, int &key)
+{
+    DayFigures f;
+    int first = -1, last = 0;
+    for (const QVariantList &old : events) {
+        const int from = minutesOf(old.at(e.at(QStringLiteral("TEventTimeStart"))));
+        const int to = minutesOf(old.at(e.at(QStringLiteral("TEventTimeEnd"))));
+        const int basicFrom = std::max(from, 9 * 60), basicTo = std::min(to, 17 * 60);
+        QVariantList now = old;
+        now[e.at(QStringLiteral("DRealEvent"))] = at(day);
+        now[e.at(QStringLiteral("TEventTimeStart"))] = timeOf(basicFrom);
+        now[e.at(QStringLiteral("TEventTimeEnd"))] = timeOf(basicTo);
+        now[e.at(QStringLiteral("AStart"))] = textOf(basicFrom);
+        now[e.at(QStringLiteral("AEnd"))] = textOf(basicTo);
+        now[e.at(QStringLiteral("IEventMins"))] = basicTo - basicFrom;
+        now[e.at(QStringLiteral("APayCode"))] = QStringLiteral("BAS");
+        // A row the day leaves as it was is not written (nor is it by the job).
+        const auto same = [&](const char *column) {
+            return old.at(e.at(QLatin1String(column))).toString().trimmed() == now.at(e.at(QLatin1String(column))).toString().trimmed();
+        };
+        const QVariant realDay = old.at(e.at(QStringLiteral("DRealEvent")));
+        if (!(same("AStart") && same("AEnd") && same("APayCode") && old.at(e.at(QStringLiteral("IEventMins"))).toInt() == basicTo - basicFrom
+              && !realDay.isNull() && realDay.toDateTime().date() == day))
+            w.update(setEvent, e, kEventSet, old, now);
+        const auto part = [&](int partFrom, int partTo, const QString &code) {
+            QVariantList added = now;
+            added[e.at(QStringLiteral("IKey"))] = ++key;
+            added[e.at(QStringLiteral("TEventTimeStart"))] = timeOf(partFrom);
+            added[e.at(QStringLiteral("TEventTimeEnd"))] = timeOf(partTo);
+            added[e.at(QStringLiteral("AStart"))] = textOf(partFrom);
+            added[e.at(QStringLiteral("AEnd"))] = textOf(partTo);
+            added[e.at(QStringLiteral("IEventMins"))] = partTo - partFrom;
+            added[e.at(QStringLiteral("APayCode"))] = code;
+            w.insert(addEvent, e, added);
+        };
+        if (from < basicFrom)
+            part(from, basicFrom, QStringLiteral("MOR"));
+        if (to > basicTo)
+            part(basicTo, to, QStringLiteral("OT1"));
+        f.paid += to - from;
+        f.morning += basicFrom - from;
+        f.over += to - basicTo;
+        if (first < 0)
+            first = from;
+        last = to;
+    }
+    f.basic = f.paid - f.morning - f.over;
+    QVariantList dayNow = dayOld;
+    dayNow[d.at(QStringLiteral("TStart"))] = timeOf(std::max(first, 0));
+    dayNow[d.at(QStringLiteral("TEnd"))] = timeOf(last);
+    dayNow[d.at(QStringLiteral("AStart"))] = textOf(std::max(first, 0));
+    dayNow[d.at(QStringLiteral("AEnd"))] = textOf(last);
+    dayNow[d.at(QStringLiteral("IActualHours"))] = f.paid;
+    dayNow[d.at(QStringLiteral("IHours"))] = f.basic;
+    dayNow[d.at(QStringLiteral("NMorningOT"))] = double(f.morning);
+    dayNow[d.at(QStringLiteral("NOT1"))] = double(f.over);
+    w.update(setDay, d, kDaySet, dayOld, dayNow);
+    return f;
+}
+
+// The day screen's bound: for each employee and day, one transaction that reads the day's
+// events, its day row and the week's row (a statement each), does the day's work, sums the
+// week's day rows (a statement) and writes the week's totals.
+void barePerDay(Site &site, const QStringList &staff, int dayCount)
+{
+    BareWriter w(site);
+    QSqlQuery events, undated, dateEvent, dayRow, weekRow, weekSums, setEvent, addEvent, setDay, setWeek;
+    w.prepare(events, QStringLiteral("select * from TempHrs where StaffNo = ? and DEvent = ? order by TEventTimeStart"));
+    // The job dates the undated events of the days after too, as its rules say.
+    w.prepare(undated, QStringLiteral("select * from TempHrs where StaffNo = ? and DRealEvent is null and DEvent > ?"));
+    w.prepare(dayRow, QStringLiteral("select * from ttplWeek where StaffNo = ? and DDayOfWeek = ?"));
+    w.prepare(weekRow, QStringLiteral("select * from tempWork where StaffNo = ? and DDate = ?"));
+    w.prepare(weekSums, QStringLiteral("select sum(IActualHours), sum(IHours), sum(NMorningOT), sum(NOT1) from ttplWeek "
+                                       "where StaffNo = ? and DWeekDate = ?"));
+    std::optional<QSqlRecord> eventRecord, dayRecord, weekRecord;
+    std::optional<Columns> e, d, wk;
+    int key = 2000000000;
+    for (const QString &s : staff) {
+        for (int i = 0; i < dayCount; ++i) {
+            const QDate day = kMonday.addDays(i);
+            const QDate week = kMonday.addDays(7 * (i / 7));
+            w.m_log.WriteLogged(w.m_db, [&] {
+                const QList<QVariantList> own = w.rows(events, {s, at(day)}, &eventRecord);
+                const QList<QVariantList> dayRows = w.rows(dayRow, {s, at(day)}, &dayRecord);
+                const QList<QVariantList> weekRows = w.rows(weekRow, {s, at(week)}, &weekRecord);
+                if (!e) {
+                    e.emplace(QStringLiteral("TempHrs"), *eventRecord);
+                    d.emplace(QStringLiteral("ttplWeek"), *dayRecord);
+                    wk.emplace(QStringLiteral("tempWork"), *weekRecord);
+                    w.prepare(setEvent, w.updateSql(QStringLiteral("TempHrs"), kEventSet));
+                    w.prepare(dateEvent, w.updateSql(QStringLiteral("TempHrs"), {QStringLiteral("DRealEvent")}));
+                    w.prepare(addEvent, QStringLiteral("insert into TempHrs (%1) values (%2)")
+                                            .arg(e->names.join(QStringLiteral(", ")),
+                                                 QStringList(e->names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+                    w.prepare(setDay, w.updateSql(QStringLiteral("ttplWeek"), kDaySet));
+                    w.prepare(setWeek, w.updateSql(QStringLiteral("tempWork"), kWeekSet));
+                }
+                if (dayRows.isEmpty())
+                    return;
+                workDay(w, setEvent, addEvent, setDay, *e, *d, own, dayRows.first(), day, key);
+                for (const QVariantList &old : w.rows(undated, {s, at(day)})) {
+                    QVariantList now = old;
+                    now[e->at(QStringLiteral("DRealEvent"))] = old.at(e->at(QStringLiteral("DEvent")));
+                    w.update(dateEvent, *e, {QStringLiteral("DRealEvent")}, old, now);
+                }
+                if (weekRows.isEmpty())
+                    return;
+                const QVariantList sums = w.rows(weekSums, {s, at(week)}).value(0);
+                QVariantList weekNow = weekRows.first();
+                weekNow[wk->at(QStringLiteral("IActualHours"))] = sums.value(0).toInt();
+                weekNow[wk->at(QStringLiteral("NWeekHours"))] = sums.value(1).toDouble();
+                weekNow[wk->at(QStringLiteral("NMorningOT"))] = sums.value(2).toDouble();
+                weekNow[wk->at(QStringLiteral("NOT1"))] = sums.value(3).toDouble();
+                w.update(setWeek, *wk, kWeekSet, weekRows.first(), weekNow);
+            });
+        }
+    }
+}
+
+// The run's bound: the rows of the days in one statement per table for everyone (events, day
+// rows, week rows and exception rows), each day's work as above, the week's totals kept with
+// each of its days, an employee's days behind a savepoint of their own, in one transaction.
+void bareRun(Site &site, int dayCount)
+{
+    BareWriter w(site);
+    Database &db = w.m_db;
     const QVariantMap span{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(dayCount))}};
-    const QVariantMap week{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(1))}};
-    TLogFile &log = site.log();
-    log.WriteLogged(db, [&] {
-        // The events of the days, and those of the days after that are not dated yet: the
-        // job dates them too.
-        const ResultSet events = db.select(QStringLiteral("select * from TempHrs where DEvent >= :w and (DEvent < :w7 or DRealEvent is null) "
+    const QVariantMap weeks{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(kMonday.addDays(7 * ((dayCount + 6) / 7)))}};
+    w.m_log.WriteLogged(db, [&] {
+        const ResultSet events = db.select(QStringLiteral("select * from TempHrs where DEvent >= :w and DEvent < :w7 "
                                                           "order by StaffNo, DEvent, TEventTimeStart"),
                                            span);
         const ResultSet days = db.select(QStringLiteral("select * from ttplWeek where DDayOfWeek >= :w and DDayOfWeek < :w7 "
                                                         "order by StaffNo, DDayOfWeek"),
                                          span);
-        const ResultSet weeks = db.select(QStringLiteral("select * from tempWork where DDate >= :w and DDate < :w7 order by StaffNo"), week);
+        const ResultSet weekRows = db.select(QStringLiteral("select * from tempWork where DDate >= :w and DDate < :w7 order by StaffNo, DDate"), weeks);
         db.select(QStringLiteral("select * from TempExc where DEvent >= :w and DEvent < :w7"), span);
-        const Columns e(QStringLiteral("TempHrs"), events), d(QStringLiteral("ttplWeek"), days), w(QStringLiteral("tempWork"), weeks);
-        const QString user = CurrentUserName(), database = GetCurrentDatabaseName();
-        const auto prepare = [&db](QSqlQuery &q, const QString &sql) {
-            if (!q.prepare(sql))
-                throw db.errorFrom(q.lastError());
-        };
-        const auto checked = [&dialect](const QStringList &columns) {
-            QStringList where;
-            for (const QString &c : columns)
-                where << dialect.nullSafeEqual(c, QStringLiteral("?"));
-            return where.join(QStringLiteral(" and "));
-        };
-        const QStringList eventSet{QStringLiteral("DRealEvent"), QStringLiteral("TEventTimeStart"), QStringLiteral("TEventTimeEnd"),
-                                   QStringLiteral("AStart"), QStringLiteral("AEnd"), QStringLiteral("IEventMins"), QStringLiteral("APayCode")};
-        const QStringList daySet{QStringLiteral("TStart"), QStringLiteral("TEnd"), QStringLiteral("AStart"), QStringLiteral("AEnd"),
-                                 QStringLiteral("IActualHours"), QStringLiteral("IHours"), QStringLiteral("NMorningOT"), QStringLiteral("NOT1")};
-        const QStringList weekSet{QStringLiteral("IActualHours"), QStringLiteral("NWeekHours"), QStringLiteral("NMorningOT"), QStringLiteral("NOT1")};
-        const auto setsOf = [](const QStringList &columns) { return columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"); };
-        QSqlQuery setEvent(db.connection()), addEvent(db.connection()), setDay(db.connection()), setWeek(db.connection()),
-            mark(db.connection()), release(db.connection());
-        prepare(setEvent, QStringLiteral("update TempHrs set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(eventSet), checked(eventSet)));
-        prepare(addEvent, QStringLiteral("insert into TempHrs (%1) values (%2)")
-                              .arg(e.names.join(QStringLiteral(", ")), QStringList(e.names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        prepare(setDay, QStringLiteral("update ttplWeek set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(daySet), checked(daySet)));
-        prepare(setWeek, QStringLiteral("update tempWork set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(weekSet), checked(weekSet)));
-        const QStringList dateSet{QStringLiteral("DRealEvent")};
-        QSqlQuery dateEvent(db.connection());
-        prepare(dateEvent, QStringLiteral("update TempHrs set %1 where StaffNo = ? and IKey = ? and %2").arg(setsOf(dateSet), checked(dateSet)));
-        prepare(mark, QStringLiteral("SAVEPOINT BOUND"));
-        prepare(release, QStringLiteral("RELEASE SAVEPOINT BOUND"));
-        const auto run = [&db](QSqlQuery &q, bool oneRow) {
-            if (!q.exec())
-                throw db.errorFrom(q.lastError());
-            if (oneRow && q.numRowsAffected() != 1)
-                throw DbError::recordChanged();
-        };
-        // Sets the columns `set` of a row to `now`, where they still hold `old`, with its line.
-        const auto update = [&](QSqlQuery &q, const Columns &c, const QStringList &set, const QVariantList &old, const QVariantList &now) {
-            for (const QString &n : set)
-                q.addBindValue(driver(now.at(c.at(n))));
-            q.addBindValue(driver(old.at(c.at(QStringLiteral("StaffNo")))));
-            q.addBindValue(driver(old.at(c.at(QStringLiteral("IKey")))));
-            for (const QString &n : set)
-                q.addBindValue(driver(old.at(c.at(n))));
-            run(q, true);
-            log.LogRow(ltModified, user, database, QString(), QString(), fullRow(c, old, now), wallclock::now());
-        };
-        int key = 2000000000;
-        const int staffColumn = e.at(QStringLiteral("StaffNo")), dayColumn = d.at(QStringLiteral("DDayOfWeek"));
-        QHash<QString, QList<int>> eventsOf, daysOf;
-        QHash<QString, int> weekOf;
-        for (int r = 0; r < events.rows.size(); ++r)
-            eventsOf[events.rows.at(r).at(staffColumn).toString()] << r;
+        const Columns e(QStringLiteral("TempHrs"), events.record), d(QStringLiteral("ttplWeek"), days.record),
+            wk(QStringLiteral("tempWork"), weekRows.record);
+        QSqlQuery setEvent, addEvent, setDay, setWeek, mark, release;
+        w.prepare(setEvent, w.updateSql(QStringLiteral("TempHrs"), kEventSet));
+        w.prepare(addEvent, QStringLiteral("insert into TempHrs (%1) values (%2)")
+                                .arg(e.names.join(QStringLiteral(", ")), QStringList(e.names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        w.prepare(setDay, w.updateSql(QStringLiteral("ttplWeek"), kDaySet));
+        w.prepare(setWeek, w.updateSql(QStringLiteral("tempWork"), kWeekSet));
+        w.prepare(mark, QStringLiteral("SAVEPOINT BOUND"));
+        w.prepare(release, QStringLiteral("RELEASE SAVEPOINT BOUND"));
+        // The rows by employee, and the events and week rows by their date.
+        const int eventStaff = e.at(QStringLiteral("StaffNo")), eventDay = e.at(QStringLiteral("DEvent"));
+        QHash<QString, QHash<QDate, QList<QVariantList>>> eventsOf;
+        for (const QVariantList &r : events.rows)
+            eventsOf[r.at(eventStaff).toString()][r.at(eventDay).toDateTime().date()] << r;
+        QHash<QString, QList<int>> daysOf;
         for (int r = 0; r < days.rows.size(); ++r)
             daysOf[days.rows.at(r).at(d.at(QStringLiteral("StaffNo"))).toString()] << r;
-        for (int r = 0; r < weeks.rows.size(); ++r)
-            weekOf.insert(weeks.rows.at(r).at(w.at(QStringLiteral("StaffNo"))).toString(), r);
-        const auto minutes = [](const QVariant &v) { return attendance::WholeMinutes(v.toDateTime()); };
-        const auto time = [](int m) { return QVariant(attendance::TimeValueOfMinutes(m)); };
-        const auto text = [](int m) { return QVariant(attendance::TimeText(attendance::TimeValueOfMinutes(m))); };
+        QHash<QString, QHash<QDate, QVariantList>> weekOf;
+        for (const QVariantList &r : weekRows.rows)
+            weekOf[r.at(wk.at(QStringLiteral("StaffNo"))).toString()].insert(r.at(wk.at(QStringLiteral("DDate"))).toDateTime().date(), r);
+        const int dayColumn = d.at(QStringLiteral("DDayOfWeek"));
+        int key = 2000000000;
+        QSqlQuery dateEvent;
+        w.prepare(dateEvent, w.updateSql(QStringLiteral("TempHrs"), {QStringLiteral("DRealEvent")}));
+        const int realDay = e.at(QStringLiteral("DRealEvent"));
         for (auto staff = daysOf.cbegin(); staff != daysOf.cend(); ++staff) {
-            run(mark, false);
-            const QList<int> own = eventsOf.value(staff.key());
-            QVariantList weekRow = weeks.rows.value(weekOf.value(staff.key(), -1));
-            int weekPaid = 0, weekBasic = 0, weekMorning = 0, weekOver = 0;
+            w.run(mark, false);
+            QHash<QDate, QList<QVariantList>> own = eventsOf.value(staff.key());
+            // The job's first day dates the undated events of the days after, as its rules say.
+            for (auto it = own.begin(); it != own.end(); ++it) {
+                if (it.key() == kMonday)
+                    continue;
+                for (QVariantList &old : *it) {
+                    if (!old.at(realDay).isNull())
+                        continue;
+                    QVariantList now = old;
+                    now[realDay] = old.at(eventDay);
+                    w.update(dateEvent, e, {QStringLiteral("DRealEvent")}, old, now);
+                    old = now;
+                }
+            }
+            QHash<QDate, QVariantList> &ownWeeks = weekOf[staff.key()];
+            QHash<QDate, DayFigures> weekTotals;
             for (const int dr : staff.value()) {
                 const QVariantList dayOld = days.rows.at(dr);
                 const QDate day = dayOld.at(dayColumn).toDateTime().date();
-                int paid = 0, morning = 0, over = 0, first = -1, last = 0;
-                for (const int er : own) {
-                    const QVariantList old = events.rows.at(er);
-                    if (old.at(e.at(QStringLiteral("DEvent"))).toDateTime().date() != day)
-                        continue;
-                    // The event's basic part stays in its row; its morning and late parts are
-                    // copies of it.
-                    const int from = minutes(old.at(e.at(QStringLiteral("TEventTimeStart"))));
-                    const int to = minutes(old.at(e.at(QStringLiteral("TEventTimeEnd"))));
-                    const int basicFrom = std::max(from, 9 * 60), basicTo = std::min(to, 17 * 60);
-                    QVariantList now = old;
-                    now[e.at(QStringLiteral("DRealEvent"))] = at(day);
-                    now[e.at(QStringLiteral("TEventTimeStart"))] = time(basicFrom);
-                    now[e.at(QStringLiteral("TEventTimeEnd"))] = time(basicTo);
-                    now[e.at(QStringLiteral("AStart"))] = text(basicFrom);
-                    now[e.at(QStringLiteral("AEnd"))] = text(basicTo);
-                    now[e.at(QStringLiteral("IEventMins"))] = basicTo - basicFrom;
-                    now[e.at(QStringLiteral("APayCode"))] = QStringLiteral("BAS");
-                    update(setEvent, e, eventSet, old, now);
-                    const auto part = [&](int partFrom, int partTo, const QString &code) {
-                        QVariantList added = now;
-                        added[e.at(QStringLiteral("IKey"))] = ++key;
-                        added[e.at(QStringLiteral("TEventTimeStart"))] = time(partFrom);
-                        added[e.at(QStringLiteral("TEventTimeEnd"))] = time(partTo);
-                        added[e.at(QStringLiteral("AStart"))] = text(partFrom);
-                        added[e.at(QStringLiteral("AEnd"))] = text(partTo);
-                        added[e.at(QStringLiteral("IEventMins"))] = partTo - partFrom;
-                        added[e.at(QStringLiteral("APayCode"))] = code;
-                        for (const QVariant &v : std::as_const(added))
-                            addEvent.addBindValue(driver(v));
-                        run(addEvent, false);
-                        log.LogRow(ltInserted, user, database, QString(), QString(), fullRow(e, {}, added), wallclock::now());
-                    };
-                    if (from < basicFrom)
-                        part(from, basicFrom, QStringLiteral("MOR"));
-                    if (to > basicTo)
-                        part(basicTo, to, QStringLiteral("OT1"));
-                    paid += to - from;
-                    morning += basicFrom - from;
-                    over += to - basicTo;
-                    if (first < 0)
-                        first = from;
-                    last = to;
-                }
-                QVariantList dayNow = dayOld;
-                dayNow[d.at(QStringLiteral("TStart"))] = time(std::max(first, 0));
-                dayNow[d.at(QStringLiteral("TEnd"))] = time(last);
-                dayNow[d.at(QStringLiteral("AStart"))] = text(std::max(first, 0));
-                dayNow[d.at(QStringLiteral("AEnd"))] = text(last);
-                dayNow[d.at(QStringLiteral("IActualHours"))] = paid;
-                dayNow[d.at(QStringLiteral("IHours"))] = paid - morning - over;
-                dayNow[d.at(QStringLiteral("NMorningOT"))] = double(morning);
-                dayNow[d.at(QStringLiteral("NOT1"))] = double(over);
-                update(setDay, d, daySet, dayOld, dayNow);
-                weekPaid += paid;
-                weekBasic += paid - morning - over;
-                weekMorning += morning;
-                weekOver += over;
+                const DayFigures f = workDay(w, setEvent, addEvent, setDay, e, d, own.value(day), dayOld, day, key);
                 // The job writes the week's totals with each of its days.
-                if (!weekRow.isEmpty()) {
-                    QVariantList weekNow = weekRow;
-                    weekNow[w.at(QStringLiteral("IActualHours"))] = weekPaid;
-                    weekNow[w.at(QStringLiteral("NWeekHours"))] = double(weekBasic);
-                    weekNow[w.at(QStringLiteral("NMorningOT"))] = double(weekMorning);
-                    weekNow[w.at(QStringLiteral("NOT1"))] = double(weekOver);
-                    update(setWeek, w, weekSet, weekRow, weekNow);
-                    weekRow = weekNow;
-                }
-            }
-            const QDate after = kMonday.addDays(dayCount);
-            for (const int er : own) {
-                const QVariantList old = events.rows.at(er);
-                const QDate clocked = old.at(e.at(QStringLiteral("DEvent"))).toDateTime().date();
-                if (clocked < after || !old.at(e.at(QStringLiteral("DRealEvent"))).isNull())
+                const QDate weekDate = kMonday.addDays(7 * (kMonday.daysTo(day) / 7));
+                DayFigures &t = weekTotals[weekDate];
+                t.paid += f.paid;
+                t.basic += f.basic;
+                t.morning += f.morning;
+                t.over += f.over;
+                const auto weekRow = ownWeeks.find(weekDate);
+                if (weekRow == ownWeeks.end())
                     continue;
-                QVariantList now = old;
-                now[e.at(QStringLiteral("DRealEvent"))] = at(clocked);
-                update(dateEvent, e, dateSet, old, now);
+                QVariantList weekNow = *weekRow;
+                weekNow[wk.at(QStringLiteral("IActualHours"))] = t.paid;
+                weekNow[wk.at(QStringLiteral("NWeekHours"))] = double(t.basic);
+                weekNow[wk.at(QStringLiteral("NMorningOT"))] = double(t.morning);
+                weekNow[wk.at(QStringLiteral("NOT1"))] = double(t.over);
+                w.update(setWeek, wk, kWeekSet, *weekRow, weekNow);
+                *weekRow = weekNow;
             }
-            run(release, false);
+            w.run(release, false);
         }
     });
 }
@@ -252,8 +394,8 @@ qint64 auditBytes(Site &site, const std::function<void()> &job)
 
 struct Figures
 {
-    int size = 0, days = 0;
-    double job = 0, bound = 0;
+    int days = 0, employeeDays = 0;
+    double screen = 0, screenBound = 0, run = 0, runBound = 0;
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -262,60 +404,71 @@ int main(int argc, char **argv)
 {
     using namespace KESTRUM_UNITY_ID;
     QCoreApplication app(argc, argv);
-    Site site;
-    std::printf("Database: sqlite, two clockings a day Monday to Friday; a week of days each (Monday alone from 10,000 employees)\n");
-    std::fflush(stdout);
-    QList<Figures> figures;
-    // KESTRUM_BENCH_SIZES="200 2000" measures other sizes (a profile of a small run).
-    QList<int> sizes{1000, 10000};
-    if (const QString given = qEnvironmentVariable("KESTRUM_BENCH_SIZES"); !given.isEmpty()) {
-        sizes.clear();
+    const int employees = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_EMPLOYEES") ? 500 : qEnvironmentVariableIntValue("KESTRUM_BENCH_EMPLOYEES");
+    QList<int> dayCounts{5, 28};
+    if (const QString given = qEnvironmentVariable("KESTRUM_BENCH_DAYS"); !given.isEmpty()) {
+        dayCounts.clear();
         for (const QString &n : given.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            sizes << n.toInt();
+            dayCounts << n.toInt();
     }
-    for (const int size : std::as_const(sizes)) {
-        site.growTo(size);
-        const QStringList staff = site.staff(size);
-        // From 10,000 employees one day each, to keep the run within minutes.
-        const int days = size >= 10000 ? 1 : 7;
-        const auto reset = [&] { site.reset(); };
+    const int screenDays = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_SCREEN_DAYS") ? 20000 : qEnvironmentVariableIntValue("KESTRUM_BENCH_SCREEN_DAYS");
+    Site site;
+    std::printf("Database: sqlite, %d employees, two clockings a day Monday to Friday\n", employees);
+    std::fflush(stdout);
+    site.growTo(employees);
+    const QStringList staff = site.staff(employees);
+    const auto reset = [&] { site.reset(); };
+    QList<Figures> figures;
+    for (const int days : std::as_const(dayCounts)) {
+        site.extendWeeks((days + 6) / 7);
         Figures f;
-        f.size = size;
-        f.days = size * days;
+        f.days = days;
+        // The day screen's path, one employee-day at a time, on as many employees as fit.
+        const QStringList few = staff.mid(0, std::clamp(screenDays / days, 1, int(staff.size())));
         qint64 jobBytes = 0, boundBytes = 0;
-        f.job = bestMs(size >= 10000 ? 1 : 2, reset, [&] {
+        int failed = 0;
+        f.screen = bestMs(1, reset, [&] {
             jobBytes = auditBytes(site, [&] {
-            const attendance::DayRunOutcome outcome = attendance::RecalcEmployeeDays(site.log(), site.employee(), staff, kMonday, kMonday.addDays(days - 1));
-            if (outcome.days != size * days || !outcome.failures.isEmpty())
-                std::printf("the job recalculated %d days, %d steps failed%s%s\n", outcome.days, int(outcome.failures.size()),
-                            outcome.failures.isEmpty() ? "" : ", the first: ",
-                            outcome.failures.isEmpty() ? "" : qPrintable(outcome.failures.first().message));
-            });
-        });
-        f.bound = bestMs(size >= 10000 ? 1 : 2, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeek(site, days); }); });
-        std::printf("Day recalculation %6d employees: job %9.1f ms, lower bound %8.1f ms, ratio %5.2fx (%.3f ms per employee-day)\n", size,
-                    f.job, f.bound, f.job / f.bound, f.job / (size * days));
-        std::printf("  audit lines written: job %lld bytes, lower bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
-        if (size == sizes.first()) {
-            const QStringList few = site.staff(std::min(size, 100));
-            const double screen = bestMs(1, reset, [&] {
                 for (const QString &s : few) {
                     for (int d = 0; d < days; ++d)
-                        attendance::RecalcEmployeeDay(site.log(), site.employee(), s, kMonday.addDays(d));
+                        failed += int(attendance::RunDayRecalculation(site.log(), site.employee(), s, kMonday.addDays(d)).failures.size());
                 }
-            }) * (double(size) / few.size());
-            std::printf("Day screen's path (each day its own run), scaled from %d employees: %9.1f ms, ratio %5.2fx (%.3f ms per employee-day)\n",
-                        int(few.size()), screen, screen / f.bound, screen / (size * days));
-        }
+            });
+        });
+        f.screenBound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { barePerDay(site, few, days); }); });
+        f.employeeDays = int(few.size()) * days;
+        if (failed)
+            std::printf("  %d steps of the day screen's path failed\n", failed);
+        std::printf("Day screen's path, %4d employees x %3d days: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
+                    "(%.3f vs %.3f ms per employee-day)\n",
+                    int(few.size()), days, f.screen, f.screenBound, f.screen / f.screenBound, f.screen / f.employeeDays,
+                    f.screenBound / f.employeeDays);
+        std::printf("  audit lines written: job %lld bytes, bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
+        std::fflush(stdout);
+        // The run over everyone at once.
+        f.run = bestMs(1, reset, [&] {
+            jobBytes = auditBytes(site, [&] {
+                const attendance::DayRunOutcome outcome =
+                    attendance::RecalcEmployeeDays(site.log(), site.employee(), staff, kMonday, kMonday.addDays(days - 1));
+                if (outcome.days != employees * days || !outcome.failures.isEmpty())
+                    std::printf("  the run recalculated %d days, %d steps failed%s%s\n", outcome.days, int(outcome.failures.size()),
+                                outcome.failures.isEmpty() ? "" : ", the first: ",
+                                outcome.failures.isEmpty() ? "" : qPrintable(outcome.failures.first().message));
+            });
+        });
+        f.runBound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareRun(site, days); }); });
+        std::printf("Run of all days,    %4d employees x %3d days: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
+                    "(%.3f vs %.3f ms per employee-day)\n",
+                    employees, days, f.run, f.runBound, f.run / f.runBound, f.run / (employees * days), f.runBound / (employees * days));
+        std::printf("  audit lines written: job %lld bytes, bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
         std::fflush(stdout);
         figures << f;
     }
     for (int i = 1; i < figures.size(); ++i)
-        std::printf("Growth %d -> %d employees (x%d employees, x%.1f employee-days): job x%.1f, lower bound x%.1f; "
-                    "per employee-day: job x%.2f, lower bound x%.2f\n",
-                    figures[0].size, figures[i].size, figures[i].size / figures[0].size, double(figures[i].days) / figures[0].days,
-                    figures[i].job / figures[0].job, figures[i].bound / figures[0].bound,
-                    (figures[i].job / figures[i].days) / (figures[0].job / figures[0].days),
-                    (figures[i].bound / figures[i].days) / (figures[0].bound / figures[0].days));
+        std::printf("Growth %d -> %d days, per employee-day: day screen's path x%.2f (bound x%.2f), run x%.2f (bound x%.2f)\n",
+                    figures[0].days, figures[i].days, (figures[i].screen / figures[i].employeeDays) / (figures[0].screen / figures[0].employeeDays),
+                    (figures[i].screenBound / figures[i].employeeDays) / (figures[0].screenBound / figures[0].employeeDays),
+                    (figures[i].run / figures[i].days) / (figures[0].run / figures[0].days),
+                    (figures[i].runBound / figures[i].days) / (figures[0].runBound / figures[0].days));
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
+#include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/fBaseBlk.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -124,7 +126,15 @@ void TfrmEdtPerson::FormCreate()
     // The lists only offer names; any text may be typed. The row's own values show.
     Database &prod = dmGlobal->dbsGlobalProd;
     try {
-        cboTemplate->addItems(names(prod, QStringLiteral("select ACycleTemplate from TtplCyc order by ACycleTemplate")));
+        // A week is built from a cycle or from a week template of that name: both are offered.
+        QStringList templates = names(prod, QStringLiteral("select ACycleTemplate from TtplCyc"));
+        for (const QString &week : names(prod, QStringLiteral("select ATemplate from TTplWork"))) {
+            if (!templates.contains(week, Qt::CaseInsensitive))
+                templates << week;
+        }
+        templates.removeAll(QString());
+        std::sort(templates.begin(), templates.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        cboTemplate->addItems(templates);
         cboOvertime->addItems(names(prod, QStringLiteral("select AScheme from toverTme order by AScheme")));
     } catch (const std::exception &e) {
         dialogs::showInformation(QString::fromUtf8(e.what()));
@@ -152,6 +162,35 @@ void TfrmEdtPerson::cmdOKClick()
     const auto finish = [this] { accept(); };
     if (cbxWorkHours->isChecked() || cbkClock->isChecked()) {
         finish();
+        // A clock user is told what became of the current week.
+        const QDate weekDate = TdmEmpDts::CurrentWorkWeek();
+        const QString when = weekDate.toString(QStringLiteral("dd/MM/yyyy"));
+        if (!cbkClock->isChecked())
+            return; // the week keeps last week's hours
+        // A clock user's events come from the clock. A week the employee has not got yet is
+        // made from the template (its days and totals, no planned events) so that the
+        // clockings have their days; one already there is left as it is.
+        try {
+            if (!dmEmpCom || !dmEmpCom->dbsEmp)
+                throw DbError(QStringLiteral("No employee database is open"));
+            if (attendance::EmployeeHasWeek(*dmEmpCom->dbsEmp, staffNo, weekDate)) {
+                dialogs::showInformation(QStringLiteral("The week of %1 was left as it is: employee %2 uses clocks, so the clock gives "
+                                                        "its events.")
+                                             .arg(when, staffNo));
+                return;
+            }
+            attendance::WeekRebuild week;
+            week.staffNo = staffNo;
+            week.templ = cboTemplate->currentText();
+            week.weekDate = weekDate;
+            week.plannedEvents = false;
+            attendance::RebuildEmployeeWeek(week);
+            dialogs::showInformation(QStringLiteral("The week of %1 was made from the template \"%2\": its days and hours, without "
+                                                    "planned events, as employee %3 uses clocks and the clock gives the events.")
+                                         .arg(when, week.templ, staffNo));
+        } catch (const std::exception &e) {
+            dialogs::showInformation(QStringLiteral("The week of %1 was not made: ").arg(when) + QString::fromUtf8(e.what()));
+        }
         return;
     }
     if (TfrmMainForm *main = mainWindow())

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "Query.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "d_GblHR.h"
 #include "forms/Popuplist.h"
 #include "forms/fCodeLst.h"
@@ -102,7 +103,7 @@ TfrmEmpDay::TfrmEmpDay(const QString &templateName, const QString &dayName, QWid
 
 TfrmEmpDay::TfrmEmpDay(const QString &staffNo, const QDate &date, const QDate &weekDate, QWidget *parent)
     : QDialog(parent)
-    , m_own(std::make_unique<Query>(&KESTRUM_UNITY_ID::employeeDb()))
+    , m_own(std::make_unique<Query>(&KESTRUM_UNITY_ID::employeeDb(), this))
     , m_events(m_own.get())
     , m_employee(true)
     , m_day(LongDayName(date))
@@ -113,6 +114,8 @@ TfrmEmpDay::TfrmEmpDay(const QString &staffNo, const QDate &date, const QDate &w
     m_events->setSql(QStringLiteral("select * from TempHrs where StaffNo = :empNo and DEvent = :devent order by TEventTimeStart, IKey"));
     m_events->setCachedUpdates(true);
     m_events->setUpdateTable(QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")});
+    // Its audit lines name the screen (the dataset's owner) and the table.
+    m_events->setObjectName(QStringLiteral("TempHrs"));
     m_events->paramByName(QStringLiteral("empNo")).setValue(staffNo);
     m_events->paramByName(QStringLiteral("devent")).setValue(QDateTime(date, QTime(0, 0)));
     build();
@@ -210,9 +213,9 @@ void TfrmEmpDay::RefreshDayList()
     const bool any = !m_keys.isEmpty();
     cmdEdtEvent->setVisible(any);
     cmdDelEvent->setVisible(any);
-    // A template day is added to at its end only, as is an empty day.
-    cmdAddAtStart->setVisible(any && m_employee);
-    cmdAddAtEnd->setText(any && m_employee ? QStringLiteral("Add at &End") : (m_employee ? QStringLiteral("Add &Event") : QStringLiteral("Add Event")));
+    // A day with events is added to at its start or its end; an empty day has one button.
+    cmdAddAtStart->setVisible(any);
+    cmdAddAtEnd->setText(any ? QStringLiteral("Add at &End") : QStringLiteral("Add &Event"));
     if (any) {
         lstDay->setCurrentItem(lstDay->topLevelItem(lstDay->topLevelItemCount() - 1));
         lstDay->setFocus();
@@ -601,6 +604,9 @@ void mnuEmpWeekClick(TfrmMainForm &form)
     dates.lblintro->setText(QStringLiteral("Please Choose the Day"));
     dates.lblEnd->hide();
     dates.dtpEnddate->hide();
+    // The chooser opens on the current work week (not on the default period's start).
+    dates.KeepDates = true;
+    dates.dtpStartdate->setDate(TdmEmpDts::CurrentWorkWeek());
     if (dates.exec() != QDialog::Accepted)
         return;
     const QDate day = dates.dtpStartdate->date();

@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ protected:
                                    "order by StaffNo, DEvent, AType, AStart, ADescription"));
     }
 
-    const QStringList staff{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
+    QStringList staff{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
     qsizetype auditStart = 0;
     int clocked = 0;
 };
@@ -296,7 +297,16 @@ void TaJobsResults::expectWeekResults()
     // The change log: every row written has its line, in the order the days were worked.
     const QStringList audit = newAuditLines();
     EXPECT_EQ(audit.size(), 104) << audit.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(digest(audit), QStringLiteral("b2beb0db9afabe116c314394c93954b82ed6a47e")) << audit.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(digest(audit), QStringLiteral("f8b0008740986aa137c790d77dcdcab2d5674515")) << audit.join(QLatin1Char('\n')).toStdString();
+    // Each line names the screen and the table, as every screen's save does.
+    for (const QString &line : audit) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        ASSERT_GE(fields.size(), 6) << line.toStdString();
+        EXPECT_EQ(fields.at(4), QStringLiteral("frmEmpDay")) << line.toStdString();
+        EXPECT_TRUE(QStringList({QStringLiteral("TempHrs"), QStringLiteral("ttplWeek"), QStringLiteral("tempWork"), QStringLiteral("TempExc")})
+                        .contains(fields.at(5)))
+            << line.toStdString();
+    }
 }
 
 TEST_P(TaJobsResults, TheWeeksDaysAreRecalculatedDayByDay)
@@ -372,6 +382,146 @@ TEST_P(TaJobsResults, ThePayrollExportOfTheRecalculatedWeek)
                    QStringLiteral("1412031002 ANN0800800920800000000000080160000000000000000000003 012  332000000  000000000  0000"),
                    QStringLiteral("1412031003 ANN0800820000000000000162000000000000000000000000003 012  162000000  000000000  0000")}, "export");
 }
+
+// The day at a time (as Day Details recalculates a day) and the run of many days give the
+// same rows and audit lines over the engine's cases, seeded over two weeks beside the week
+// above: a week scheme, a target scheme with a company rule, a company holiday worked under a
+// holiday scheme with its work-day rule, one whose holiday scheme is switched off, a week
+// not using its week scheme, a week scheme's rounding event, and a rebuilt week whose planned
+// events are still undated. Between the two the seeded rows and the system number are put
+// back; the day at a time goes in the run's order (a week of days, employee by employee).
+class DayPathsAgree : public TaJobsResults
+{
+protected:
+    void SetUp() override
+    {
+        TaJobsResults::SetUp();
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) "
+                                      "values ('Week', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT) values ('Target', 'TRUE', 'TRUE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT, ATEMPLATE) values ('Day Hol', 'TRUE', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR', 'Holiday')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT, ATEMPLATE) values ('Day Hol Off', 'TRUE', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR', 'Holiday Off')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT) values ('Holiday', 'TRUE', 'TRUE', 1, 1, 'H1', 'H2', 'H3', 'HM')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, APAYOT1, LOVERRIDE) "
+                                      "values ('Holiday Off', 'TRUE', 'TRUE', 1, 'H1', 'FALSE')"));
+        prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) values ('TARGET', 1, 0, 'all', 10, 'Late')"));
+        prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) "
+                                      "values ('DAY HOL', 2, 0, 'work days', 10, 'Late')"));
+        const struct
+        {
+            const char *staff, *scheme;
+        } people[] = {{"1004", "Week"}, {"1005", "Target"}, {"1006", "Day Hol"}, {"1007", "Day Hol Off"},
+                      {"1008", "Week"}, {"1009", "Week"}, {"1010", "Day Hours"}};
+        for (const auto &p : people) {
+            employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Surname, Department, JobTitle) "
+                                                "values (:s, 'ANN', 'Lee', 'Sales', 'Fitter')"),
+                                 {{QStringLiteral("s"), QLatin1String(p.staff)}});
+            addSettings(QLatin1String(p.staff), QStringLiteral("37.5 hour week"), QLatin1String(p.scheme));
+            staff << QLatin1String(p.staff);
+        }
+        // The day template's planned events: a rebuilt week gives them undated.
+        for (const char *day : {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY"})
+            prod().execute(QStringLiteral("insert into TTplDay (ADayTemplate, ADayOfWeek, TStart, TEnd, IEventMins, LPaid, APayCode) "
+                                          "values ('37.5 hour week', :d, :s, :e, 570, 'TRUE', 'BAS')"),
+                           {{QStringLiteral("d"), QString::fromLatin1(day)},
+                            {QStringLiteral("s"), QDateTime(QDate(1899, 12, 30), QTime(8, 0))},
+                            {QStringLiteral("e"), QDateTime(QDate(1899, 12, 30), QTime(17, 30))}});
+        for (const QString &s : std::as_const(staff)) {
+            for (const QDate &w : {monday, monday.addDays(7)}) {
+                if (s.toInt() >= 1004 || w != monday)
+                    RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {s, s == QLatin1String("1002") ? QStringLiteral("Night Cycle")
+                                                                             : s == QLatin1String("1001") ? QStringLiteral("Day Cycle")
+                                                                                                          : QStringLiteral("37.5 hour week"),
+                                                                           w, false});
+            }
+        }
+        employeeDb().execute(QStringLiteral("update tempWork set LUseScheme = 'TRUE'"));
+        employeeDb().execute(QStringLiteral("update tempWork set LUseScheme = 'FALSE' where StaffNo = '1008'"));
+        employeeDb().execute(QStringLiteral("update ttplWeek set ADesc = 'Sales'"));
+        // The planned events go but those of 1010's rebuilt weeks, undated.
+        employeeDb().execute(QStringLiteral("delete from TempHrs where StaffNo <> '1010' and IKey < 9000"));
+        for (int d = 0; d < 5; ++d)
+            punch("1004", monday.addDays(d), 8 * 60, 17 * 60 + 30);
+        punch("1005", monday.addDays(1), 7 * 60, 12 * 60);
+        punch("1005", monday.addDays(1), 12 * 60 + 30, 18 * 60);
+        punch("1005", monday.addDays(2), 9 * 60 + 30, 16 * 60);
+        punch("1006", companyHoliday, 9 * 60, 17 * 60);
+        punch("1006", companyHoliday.addDays(1), 9 * 60, 18 * 60);
+        punch("1007", companyHoliday, 8 * 60, 17 * 60);
+        punch("1008", monday, 9 * 60, 17 * 60);
+        punch("1008", monday.addDays(1), 9 * 60, 17 * 60);
+        punch("1008", monday.addDays(1), 17 * 60, 18 * 60);
+        employeeDb().execute(QStringLiteral("update TempHrs set APayCode = 'OT1' where StaffNo = '1008' and IKey = :k"), {{QStringLiteral("k"), 9000 + clocked}});
+        punch("1009", monday, 9 * 60, 17 * 60);
+        punch("1009", monday, 17 * 60, 17 * 60 + 15);
+        employeeDb().execute(QStringLiteral("update TempHrs set AEvent = 'Rounding' where IKey = :k"), {{QStringLiteral("k"), 9000 + clocked}});
+        employeeDb().execute(QStringLiteral("update TempHrs set IDayNo = 5 where IKey = :k"), {{QStringLiteral("k"), 9000 + clocked - 1}});
+        // The two weeks' clockings of the others, as in the first week.
+        punch("1001", monday.addDays(7), 7 * 60, 18 * 60);
+        punch("1003", companyHoliday, 9 * 60, 17 * 60);
+        for (const QString &t : {QStringLiteral("TempHrs"), QStringLiteral("ttplWeek"), QStringLiteral("tempWork"), QStringLiteral("TempExc")})
+            seeded.insert(t, employeeDb().select(QStringLiteral("select * from ") + t));
+        systemNumber = hr().scalar(QStringLiteral("select IUNIQUE from SYSNO"));
+        auditStart = auditLines().size();
+    }
+    // The seeded rows and the system number as they were.
+    void putBack()
+    {
+        for (auto t = seeded.cbegin(); t != seeded.cend(); ++t) {
+            employeeDb().execute(QStringLiteral("delete from ") + t.key());
+            QStringList columns, values;
+            for (int i = 0; i < t->record.count(); ++i) {
+                columns << t->record.fieldName(i);
+                values << QStringLiteral(":c%1").arg(i);
+            }
+            const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                                       .arg(t.key(), columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+            for (const QVariantList &row : t->rows) {
+                QVariantMap params;
+                for (int i = 0; i < row.size(); ++i)
+                    params.insert(QStringLiteral("c%1").arg(i), row.at(i));
+                employeeDb().execute(insert, params);
+            }
+        }
+        hr().execute(QStringLiteral("update SYSNO set IUNIQUE = :n"), {{QStringLiteral("n"), systemNumber}});
+        auditStart = auditLines().size();
+    }
+    QStringList everything() { return events() + days() + weeks() + exceptions(); }
+
+    QVariant systemNumber;
+    QMap<QString, ResultSet> seeded; // the rows the recalculation writes, as seeded
+};
+
+TEST_P(DayPathsAgree, TheDayAtATimeAndTheRunGiveTheSameRowsAndLines)
+{
+    const QDate last = monday.addDays(13);
+    for (QDate from = monday; from <= last; from = from.addDays(7)) {
+        for (const QString &s : std::as_const(staff)) {
+            for (QDate day = from; day < from.addDays(7); day = day.addDays(1)) {
+                const DayRecalcOutcome outcome = RunDayRecalculation(*common->zqLogFile, employeeDb(), s, day);
+                EXPECT_TRUE(outcome.failures.isEmpty()) << s.toStdString() << " " << day.toString().toStdString();
+            }
+        }
+    }
+    const QStringList dayAtATime = everything();
+    const QStringList dayLines = newAuditLines();
+    // The company holiday worked without a holiday scheme in force keeps its 540 minutes.
+    EXPECT_TRUE(dayAtATime.contains(QStringLiteral("1007.00|2026-12-16 00:00|08:00|17:00|540.00|540.00|0.00|0.00|0.00|0.00|0.00")))
+        << dayAtATime.join(QLatin1Char('\n')).toStdString();
+    putBack();
+    const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), staff, monday, last);
+    EXPECT_EQ(outcome.days, int(staff.size()) * 14);
+    EXPECT_TRUE(outcome.failures.isEmpty());
+    expectLines(everything(), dayAtATime, "rows");
+    expectLines(newAuditLines(), dayLines, "audit lines");
+    EXPECT_GT(dayLines.size(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DayPathsAgree, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TaJobsResults, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 

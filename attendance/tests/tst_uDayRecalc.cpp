@@ -855,6 +855,84 @@ TEST_P(DayRecalcOnANewSite, TheOvertimeExamplesSplitTheDayAndItsEvents)
     }
 }
 
+// A company holiday worked 08:00-17:00 by an employee whose scheme names a holiday scheme
+// that is switched off, or that does not exist: the day has no overtime, its 540 paid minutes
+// are its basic hours and reach the week, and its events keep their codes.
+TEST_P(DayRecalcOnANewSite, ACompanyHolidayWithoutAHolidaySchemeInForceKeepsItsPaidMinutes)
+{
+    Database &employee = *modules->employee().dbsEmp;
+    Database &prod = modules->global().dbsGlobalProd;
+    Database &hr = modules->global().dbsGlobalHR;
+    TLogFile &log = *modules->employee().zqLogFile;
+    const QDate monday(2026, 11, 30), holiday = monday.addDays(2);
+    WizardAnswers a;
+    a.name = QStringLiteral("Days");
+    a.startDate = monday;
+    a.startMinutes = 9 * 60;
+    const QList<WizardDayRow> rows = BuildWizardDays(a);
+    const QList<WizardBreak> breaks = BuildWizardBreaks(rows, true);
+    ASSERT_EQ(WriteWizard(prod, log, a, BuildWizardStaging(a, rows, breaks), breaks, false, AutoBreakFileName(), QStringLiteral("frmWizTemp")),
+              QStringLiteral("Days"));
+    testsupport::TestSite::insertRow(hr, QStringLiteral("tpaycode"),
+                                     {{QStringLiteral("APAYCODE"), QStringLiteral("BAS")}, {QStringLiteral("ADESC"), QStringLiteral("Basic")},
+                                      {QStringLiteral("LDEFAULT"), QStringLiteral("TRUE")}});
+    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHexp"),
+                                     {{QStringLiteral("IExceptionId"), 1}, {QStringLiteral("ADescription"), QStringLiteral("Company day")},
+                                      {QStringLiteral("DDateFrom"), QDateTime(holiday, QTime(0, 0))}});
+    for (const char *scheme : {"Shop Floor", "Bank Holiday"})
+        testsupport::TestSite::insertRow(prod, QStringLiteral("toverTme"),
+                                         {{QStringLiteral("ASCHEME"), QString::fromLatin1(scheme)}, {QStringLiteral("LDAY"), QStringLiteral("TRUE")},
+                                          {QStringLiteral("LTARGET"), QStringLiteral("FALSE")}, {QStringLiteral("BOT1HOURS"), 2},
+                                          {QStringLiteral("BOT2HOURS"), 4}, {QStringLiteral("APAYOT1"), QStringLiteral("OT1")},
+                                          {QStringLiteral("APAYOT2"), QStringLiteral("OT2")}, {QStringLiteral("APAYOT3"), QStringLiteral("OT3")},
+                                          {QStringLiteral("APAYPREOT"), QStringLiteral("MOR")}});
+    prod.execute(QStringLiteral("update toverTme set LOVERRIDE = 'FALSE' where ASCHEME = 'Bank Holiday'"));
+    testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")},
+                                      {QStringLiteral("JobTitle"), QStringLiteral("Basic")}});
+    testsupport::TestSite::insertRow(employee, QStringLiteral("tweektpl"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("ATemplate"), QStringLiteral("Days")},
+                                      {QStringLiteral("AOvertime"), QStringLiteral("Shop Floor")},
+                                      {QStringLiteral("LLastWeek"), QStringLiteral("FALSE")}, {QStringLiteral("LClock"), QStringLiteral("TRUE")}});
+    const struct
+    {
+        const char *name;
+        const char *holidayScheme; // the scheme's ATEMPLATE
+    } cases[] = {{"switched off", "Bank Holiday"}, {"no such scheme", "No Such Scheme"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prod.execute(QStringLiteral("update toverTme set ATEMPLATE = :h where ASCHEME = 'Shop Floor'"),
+                     {{QStringLiteral("h"), QString::fromLatin1(c.holidayScheme)}});
+        RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), QStringLiteral("Days"), monday});
+        employee.execute(QStringLiteral("delete from TempHrs"));
+        testsupport::TestSite::insertRow(employee, QStringLiteral("TempHrs"),
+                                         {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("IKey"), 9001},
+                                          {QStringLiteral("DEvent"), QDateTime(holiday, QTime(0, 0))},
+                                          {QStringLiteral("TEventTimeStart"), TimeValueOfMinutes(8 * 60)},
+                                          {QStringLiteral("TEventTimeEnd"), TimeValueOfMinutes(17 * 60)},
+                                          {QStringLiteral("IEventMins"), 540}, {QStringLiteral("IDayNo"), 0},
+                                          {QStringLiteral("LPaid"), QStringLiteral("TRUE")}, {QStringLiteral("APayCode"), QStringLiteral("BAS")},
+                                          {QStringLiteral("DWeekDate"), QDateTime(monday, QTime(0, 0))},
+                                          {QStringLiteral("ADayOfWeek"), LongDayName(holiday)}});
+        RecalcEmployeeDay(log, employee, QStringLiteral("1001"), holiday);
+        const ResultSet row = employee.select(QStringLiteral("select * from ttplWeek where StaffNo = '1001' and DDayOfWeek = :d"),
+                                              {{QStringLiteral("d"), QDateTime(holiday, QTime(0, 0))}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.value(0, QStringLiteral("IActualHours")).toInt(), 540);
+        EXPECT_EQ(row.value(0, QStringLiteral("IHours")).toInt(), 540);
+        for (const char *band : {"NMorningOT", "NOT1", "NOT2", "NOT3"})
+            EXPECT_DOUBLE_EQ(row.value(0, QString::fromLatin1(band)).toDouble(), 0) << band;
+        EXPECT_EQ(employee.scalar(QStringLiteral("select count(*) from TempHrs where APayCode = 'BAS' and IEventMins = 540")).toInt(), 1);
+        const ResultSet week = employee.select(QStringLiteral("select * from tempWork where StaffNo = '1001'"));
+        ASSERT_EQ(week.rows.size(), 1);
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NOT1")).toDouble(), 0);
+        // The week's basic hours: the other days as rebuilt, and the holiday's 540.
+        EXPECT_DOUBLE_EQ(week.value(0, QStringLiteral("NWeekHours")).toDouble(),
+                         employee.scalar(QStringLiteral("select sum(IHours) from ttplWeek where StaffNo = '1001' and DDayOfWeek <> :d"),
+                                         {{QStringLiteral("d"), QDateTime(holiday, QTime(0, 0))}}).toDouble() + 540);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -254,27 +254,56 @@ TEST_P(TemplateScreens, CostCodesAndCostCentresAreAddedWithCheckedCodes)
     EXPECT_EQ(dialogs->boxes().size(), 2);
 }
 
-TEST_P(TemplateScreens, WithClocksOkSavesTheSettingsAndLoginAndLeavesTheWeek)
+// With "Employee uses Clocks" ticked OK saves the settings and the log-in, closes no screen,
+// and says what became of the current week: one the employee has not got is made from the
+// template without planned events (a clocking already there stays); one already there is
+// left as it is. With the work hours from last week the week is left.
+TEST_P(TemplateScreens, WithClocksOkSavesTheSettingsAndLoginAndMakesOnlyAMissingWeek)
 {
     addScreen(QStringLiteral("frmCostCode"));
+    const QDate week = TdmEmpDts::CurrentWorkWeek();
+    const QString when = week.toString(QStringLiteral("dd/MM/yyyy"));
+    employeeDb().execute(QStringLiteral("insert into TempHrs (StaffNo, IKey, DEvent, IEventMins, APayCode, LPaid, DWeekDate) "
+                                        "values ('W001', 9001, :w, 60, 'BAS', 'TRUE', :w)"),
+                         {{QStringLiteral("w"), QDateTime(week, QTime(0, 0))}});
     assign([](TfrmEdtPerson &d) {
         EXPECT_EQ(d.edtStaffno->text(), QStringLiteral("W001"));
         EXPECT_EQ(d.cboTemplate->currentText(), QStringLiteral("37.5 hour week"));
-        EXPECT_GE(d.cboTemplate->count(), 6);
+        EXPECT_GE(d.cboTemplate->findText(QStringLiteral("37.5 hour week")), 0) << "the week template is offered";
+        EXPECT_GE(d.cboTemplate->findText(QStringLiteral("Day Cycle")), 0) << "and the cycles";
         EXPECT_TRUE(d.edtLogon->enterText(QStringLiteral("alee")));
         EXPECT_TRUE(d.cbkClock->enterChecked(true));
     });
-    EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("The week of %1 was made from the template \"37.5 hour week\": its days and hours, "
+                                                     "without planned events, as employee W001 uses clocks and the clock gives the events.")
+                                          .arg(when)});
     EXPECT_EQ(prod().scalar(QStringLiteral("select ALOGIN from tlogins where STAFFNO = 'W001'")).toString(), QStringLiteral("alee"));
     const ResultSet settings = employeeDb().select(QStringLiteral("select LClock, ALogin from tweektpl where StaffNo = 'W001'"));
     ASSERT_EQ(settings.rows.size(), 1);
     EXPECT_EQ(settings.value(0, QStringLiteral("LClock")).toString(), QStringLiteral("True"));
-    EXPECT_EQ(weekRows(QStringLiteral("ttplWeek")), 0);
+    EXPECT_EQ(weekRows(QStringLiteral("ttplWeek")), 7);
+    EXPECT_EQ(weekRows(QStringLiteral("tempWork")), 1);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = 'W001'")).toInt(), 5 * 480);
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = 'W001'")).toInt(), 1) << "the clocking stays";
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCostCode")});
-    // A second OK edits the same log-in row.
+    // A second OK edits the same log-in row and leaves the week it has.
+    dialogs->clear();
+    employeeDb().execute(QStringLiteral("update ttplWeek set IActualHours = 1 where StaffNo = 'W001'"));
     assign([](TfrmEdtPerson &d) { EXPECT_TRUE(d.edtLogon->enterText(QStringLiteral("ann.lee"))); });
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("The week of %1 was left as it is: employee W001 uses clocks, so the clock gives its "
+                                                     "events.")
+                                          .arg(when)});
     EXPECT_EQ(prod().scalar(QStringLiteral("select count(*) from tlogins")).toInt(), 1);
     EXPECT_EQ(prod().scalar(QStringLiteral("select ALOGIN from tlogins")).toString(), QStringLiteral("ann.lee"));
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select sum(IActualHours) from ttplWeek where StaffNo = 'W001'")).toInt(), 7);
+    // The work hours from last week: the week is left as it is.
+    dialogs->clear();
+    assign([](TfrmEdtPerson &d) {
+        EXPECT_TRUE(d.cbkClock->enterChecked(false));
+        EXPECT_TRUE(d.cbxWorkHours->enterChecked(true));
+    });
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(employeeDb().scalar(QStringLiteral("select sum(IActualHours) from ttplWeek where StaffNo = 'W001'")).toInt(), 7);
 }
 
 TEST_P(TemplateScreens, OverwritingTheWeekClosesTheScreensAndRebuildsTheWeek)

@@ -269,7 +269,7 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
         ASSERT_NE(day, nullptr);
         EXPECT_EQ(day->windowTitle(), QStringLiteral("Day Details for : MONDAY"));
         EXPECT_TRUE(day->cmdAddAtStart->isHidden());
-        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add Event"));
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add &Event"));
         EXPECT_TRUE(day->cmdEdtEvent->isHidden());
         testsupport::whenModal([&seen, this, day](QWidget *e) {
             auto *edit = qobject_cast<TfrmEdtDay *>(e);
@@ -321,6 +321,41 @@ TEST_P(WorkTemplateScreen, DayDetailsAddAndEditEventsOfANewTemplate)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Is this a night time template?")});
     EXPECT_EQ(attendance::WholeMinutes(prod().scalar(QStringLiteral("select TEND from TTplDay where ADAYTEMPLATE = 'Late'")).toDateTime()),
               1440);
+    // A day with an event is added to at its start: 20:00 to the event's 22:00. The user
+    // then deletes it again.
+    dialogs->clear();
+    dialogs->enqueue(int(DialogService::Yes));
+    int stored = 0;
+    testsupport::whenModal([this, &stored](QWidget *w) {
+        auto *day = qobject_cast<TfrmEmpDay *>(w);
+        ASSERT_NE(day, nullptr);
+        EXPECT_FALSE(day->cmdAddAtStart->isHidden());
+        EXPECT_EQ(day->cmdAddAtStart->text(), QStringLiteral("&Add at Start"));
+        EXPECT_EQ(day->cmdAddAtEnd->text(), QStringLiteral("Add at &End"));
+        testsupport::whenModal([this, day, &stored](QWidget *e) {
+            auto *edit = qobject_cast<TfrmEdtDay *>(e);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->windowTitle(), QStringLiteral("Add Details for MONDAY"));
+            EXPECT_EQ(edit->dtpStart->time(), QTime(22, 0)) << "the first event's start";
+            EXPECT_EQ(edit->focusWidget(), edit->dtpStart) << "the start is typed first";
+            edit->dtpStart->setTime(QTime(20, 0));
+            QTest::mouseClick(edit->cmdOK, Qt::LeftButton);
+            QTimer::singleShot(0, day, [this, day, &stored] {
+                ASSERT_EQ(day->lstDay->topLevelItemCount(), 2);
+                EXPECT_EQ(day->lstDay->topLevelItem(0)->text(0), QStringLiteral("20:00"));
+                EXPECT_EQ(day->lblTotal->text(), QStringLiteral("4H "));
+                stored = count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'MONDAY'"));
+                day->lstDay->setCurrentItem(day->lstDay->topLevelItem(0));
+                QTest::mouseClick(day->cmdDelEvent, Qt::LeftButton);
+                EXPECT_EQ(day->lstDay->topLevelItemCount(), 1);
+                day->cmdExit->click();
+            });
+        });
+        QTest::mouseClick(day->cmdAddAtStart, Qt::LeftButton);
+    });
+    page->cmdDays.at(0)->click();
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TTplDay where ADAYTEMPLATE = 'Late' and ADAYOFWEEK = 'MONDAY'")), 1);
     // Copy Monday to Tuesday from the list's pop-up menu, then clear Monday.
     ASSERT_TRUE(page->mnuCopyDay->isEnabled());
     page->lstWeek->setCurrentItem(page->lstWeek->topLevelItem(0));
@@ -365,6 +400,7 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
             ASSERT_NE(dates, nullptr);
             const auto *intro = dates->findChild<QLabel *>(QStringLiteral("lblintro"));
             EXPECT_EQ(intro ? intro->text() : QString(), QStringLiteral("Please Choose the Day"));
+            EXPECT_EQ(dates->dtpStartdate->date(), TdmEmpDts::CurrentWorkWeek()) << "it opens on the current week";
             dates->dtpStartdate->setDate(date);
             if (next)
                 testsupport::whenModal(next);

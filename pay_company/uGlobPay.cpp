@@ -445,7 +445,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         if (now == current.constEnd() || now->isEmpty())
             return true;
         const Row &read = pays.value(key).first();
-        for (const QString column : {QStringLiteral("IKEY"), QStringLiteral("NPAY"), QStringLiteral("FROMDATE")})
+        for (const QString &column : {QStringLiteral("IKEY"), QStringLiteral("NPAY"), QStringLiteral("FROMDATE")})
             if (now->first().value(column) != read.value(column))
                 return true;
         return false;

@@ -196,7 +196,8 @@ QList<CriteriaRow> CriteriaRowsFor(const QString &fieldName, const QList<Criteri
     QList<CriteriaRow> rows;
     for (const QString &prefix : std::as_const(prefixes))
         AddCriteriaEntries(rows, PickListEntries(prefix), stored);
-    // Categories booked without an absence type are kept in a list of their own.
+    // Categories booked without an absence type go to "Absence Category"; a list named after
+    // the empty type may still hold some added before.
     if (fieldName.compare(QLatin1String("ACategory"), Qt::CaseInsensitive) == 0)
         AddCriteriaEntries(rows, PickListEntriesOf(UntypedCategoryList()), stored);
     return rows;

@@ -205,7 +205,7 @@ double TEmpAbsRules::WeeklyHours() const
 
 double TEmpAbsRules::HoursPerDay() const
 {
-    return WeeklyHours() / (HoursMode() && !IncludeWeekends ? 5.0 : 7.0);
+    return WeeklyHours() / (IncludeWeekends ? 7.0 : 5.0);
 }
 
 bool TEmpAbsRules::CheckEmployeeScheme()
@@ -230,6 +230,7 @@ void TEmpAbsRules::NewAbsenceDefaults()
 {
     PartDay = false;
     LastCategory.clear();
+    EndDateTyped = false;
     m_daysRebuilt = false;
     const QDateTime today = KESTRUM_UNITY_ID::startOf(wallclock::today());
     m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(today);
@@ -321,6 +322,18 @@ void TEmpAbsRules::StartDateStep()
     }
 }
 
+void TEmpAbsRules::EndDateBoxEntered()
+{
+    m_endOnEntry = m_abs.active() ? m_abs.fieldByName(QStringLiteral("EndDate")).asDateTime() : QDateTime();
+}
+
+void TEmpAbsRules::EndDateBoxLeft()
+{
+    if (inserting() && m_abs.fieldByName(QStringLiteral("EndDate")).asDateTime() != m_endOnEntry)
+        EndDateTyped = true;
+    EndDateStep();
+}
+
 void TEmpAbsRules::EndDateStep()
 {
     if (!editing())
@@ -394,7 +407,12 @@ void TEmpAbsRules::CategoryStep(bool byProgram)
             take("AdditionalCost", "NAddCost");
             const double duration = defaults.value(0, QStringLiteral("NDuration")).toDouble();
             const QDate start = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("StartDate")));
-            if (duration > 0) {
+            if (EndDateTyped) {
+                // The default duration is for a row whose end has not been chosen: the end the
+                // user typed stays, with the duration it gave (or gives now, when there is none).
+                if (m_abs.fieldByName(MainDurationField()).isNull())
+                    EndDateStep();
+            } else if (duration > 0) {
                 // The default is in the scheme's unit; the end date counts days.
                 const double hpd = HoursMode() ? HoursPerDay() : 0.0;
                 const double days = HoursMode() && hpd > 0 ? duration / hpd : duration;
@@ -406,7 +424,8 @@ void TEmpAbsRules::CategoryStep(bool byProgram)
                 m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(start));
                 setNumber("DaysLost", 1);
                 m_abs.fieldByName(MainDurationField()).setAsFloat(1);
-                m_abs.fieldByName(OtherDurationField()).setAsFloat(1);
+                // A day in a days scheme has the hours of a day.
+                m_abs.fieldByName(OtherDurationField()).setAsFloat(HoursMode() ? 1.0 : KESTRUM_UNITY_ID::round2(HoursPerDay()));
             }
         } else {
             for (const char *flag : {"LService", "IsAnnualLeave"}) {

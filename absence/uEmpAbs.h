@@ -66,6 +66,9 @@ public:
     bool PartDay = false;
     bool FirstDayIsPart = false;
     QString LastCategory;
+    // The user changed this new row's end date in its box: the category's default duration
+    // then leaves the end and the duration as they are.
+    bool EndDateTyped = false;
     bool RecurMode = false;
     bool GlobalUpMode = false;
     QDate LeaveYearStart;
@@ -104,7 +107,7 @@ public:
     QString MainDurationField() const;
     QString OtherDurationField() const;
     // The employee's weekly hours (ContractualHours when above 0, else compinfo HoursPerWeek)
-    // and hours per day (by 5 in hours mode without weekends, else by 7).
+    // and hours per day (by 5 without weekends, by 7 with them, as the duration counts days).
     double WeeklyHours() const;
     double HoursPerDay() const;
     // The employee's holiday scheme exists; messages 185/186 and false otherwise.
@@ -120,6 +123,10 @@ public:
     // (a bounded search: a duration that no date reaches leaves the end at start + duration - 1).
     void EndDateForDuration(double duration, const QDate &start);
     void StartDateStep();
+    // The end date box taken and left by the user: leaving it with another date than it showed
+    // on entry marks a new row's end as typed (EndDateTyped), then runs the end date step.
+    void EndDateBoxEntered();
+    void EndDateBoxLeft();
     // Proposes the duration from the dates (a new row, or an edited one without duration).
     void EndDateStep();
     // Leaving a duration box: part-day flags, days payable, then the category step; false
@@ -210,6 +217,7 @@ private:
     Database &m_employee;
     TLogFile &m_log;
     bool m_daysRebuilt = false;
+    QDateTime m_endOnEntry;
     bool m_rebuildPending = false;
     // What the service object said before the save's transaction opened.
     bool m_serviceRead = false;

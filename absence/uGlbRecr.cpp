@@ -160,6 +160,21 @@ double PartDayOccurrenceDays(double workingDays, double duration, const Occurren
     return workingDays - (1.0 - part);
 }
 
+QString WholeDaysOnlyRefusal(double duration, double hoursPerDay)
+{
+    const double days = RecurrenceDays(duration, hoursPerDay);
+    if (std::abs(days - std::round(days)) <= 1e-9)
+        return QString();
+    QString text = QStringLiteral("%1 is part of a day. Part days are switched off (Preferences, \"Enable Absence Part Day "
+                                  "Checking\"), so a recurring absence is booked in whole days only.")
+                       .arg(hoursPerDay > 0 ? QString::number(duration) + QStringLiteral(" hours") : QString::number(duration));
+    if (hoursPerDay > 0)
+        text += QStringLiteral(" Enter a multiple of %1 hours, or switch part days on.").arg(QString::number(hoursPerDay, 'f', 2));
+    else
+        text += QStringLiteral(" Enter a whole number of days, or switch part days on.");
+    return text;
+}
+
 QString RecurrenceRunError(const QList<Occurrence> &occurrences, int failed, const QString &error)
 {
     const QString format = QStringLiteral("dd/MM/yyyy");

@@ -82,6 +82,11 @@ OccurrenceFigures OccurrenceFiguresOf(double workingDays, double weeklyHours, bo
 // occurrence split at the leave-year end without that day keeps its days whole.
 double PartDayOccurrenceDays(double workingDays, double duration, const Occurrence &occurrence, bool firstDayIsPart);
 
+// With part days switched off every occurrence is booked in whole days: the text refusing a
+// duration that makes part of a day (days: duration, hours: duration / hoursPerDay); empty
+// when it makes whole days.
+QString WholeDaysOnlyRefusal(double duration, double hoursPerDay);
+
 // What the recurrence dialog hands to the absence screen when it closes with OK.
 struct RecurringAbsence
 {

@@ -124,7 +124,9 @@ bool TNewAbsDay::CategoriesDependOnType()
 
 QStringList TNewAbsDay::CategoriesFor(const QString &type)
 {
-    return CategoriesDependOnType() ? PickList(QStringLiteral("popCategory_") + type) : PickList(QStringLiteral("Absence Category"));
+    // Without a type the categories are the plain list, as the absence screen keeps them.
+    return !type.isEmpty() && CategoriesDependOnType() ? PickList(QStringLiteral("popCategory_") + type)
+                                                       : PickList(QStringLiteral("Absence Category"));
 }
 
 bool TNewAbsDay::CanDelete() const

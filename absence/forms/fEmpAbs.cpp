@@ -478,6 +478,7 @@ void TfrmEmpAbs::cmdAddClick()
 {
     m_rules->PartDay = false;
     m_rules->LastCategory.clear();
+    m_rules->EndDateTyped = false;
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     if (!m_rules->CheckEmployeeScheme())
@@ -520,10 +521,14 @@ void TfrmEmpAbs::cmdCancelClick()
 
 bool TfrmEmpAbs::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn && watched == dtpEndDate)
+        m_rules->EndDateBoxEntered();
     if (event->type() == QEvent::FocusOut) {
         if (watched == dtpStartDate)
             runCommand([this] { dtpStartDateExit(); });
-        else if (watched == dtpEndDate || watched == dtpSubmitted)
+        else if (watched == dtpEndDate)
+            runCommand([this] { m_rules->EndDateBoxLeft(); });
+        else if (watched == dtpSubmitted)
             runCommand([this] { dtpEndDateExit(); });
     }
     return TfrmBaseHR::eventFilter(watched, event);

@@ -533,6 +533,14 @@ void TfrmGlbRecr::cmdOKClick()
         edtDuration->setFocus();
         return;
     }
+    // Without part days each occurrence takes whole days: a part day is refused, not rounded up.
+    if (!PartDaysAllowed) {
+        if (const QString refusal = WholeDaysOnlyRefusal(*duration, HoursPerDay); !refusal.isEmpty()) {
+            dialogs::showMessage(refusal);
+            edtDuration->setFocus();
+            return;
+        }
+    }
     // What was typed in the row's edits reaches the row.
     for (QWidget *w : {static_cast<QWidget *>(edtCategory), static_cast<QWidget *>(edtReason), static_cast<QWidget *>(edtOnCost),
                        static_cast<QWidget *>(edtAddCost)})

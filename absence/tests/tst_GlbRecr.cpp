@@ -162,4 +162,18 @@ TEST(Recurrence, APartDayOccurrenceCountsItsPart)
     EXPECT_DOUBLE_EQ(OccurrenceFiguresOf(PartDayOccurrenceDays(1, 0.5, whole, true), 39, false, false).hours, 3.9);
 }
 
+// With part days switched off a duration that makes part of a day is refused, in days or in
+// hours (a day of 7.8 hours here); whole days pass.
+TEST(Recurrence, WithoutPartDaysOnlyWholeDaysPass)
+{
+    const struct
+    {
+        double duration, hoursPerDay;
+        bool refused;
+    } cases[] = {{1, 0, false}, {3, 0, false}, {0.5, 0, true}, {2.25, 0, true}, {7.8, 7.8, false}, {15.6, 7.8, false}, {3.9, 7.8, true}, {8, 7.8, true}};
+    for (const auto &c : cases)
+        EXPECT_EQ(!WholeDaysOnlyRefusal(c.duration, c.hoursPerDay).isEmpty(), c.refused) << c.duration << " " << c.hoursPerDay;
+    EXPECT_TRUE(WholeDaysOnlyRefusal(3.9, 7.8).contains(QStringLiteral("a multiple of 7.80 hours")));
+}
+
 } } // namespace KESTRUM_UNITY_ID

@@ -30,6 +30,8 @@
 #include "d_GblHR.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/fMainForm.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -486,8 +488,9 @@ TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
         auto *d = qobject_cast<TfrmGlbRecr *>(window);
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->rbWeekly->isChecked());
-        // Blank, zero, unreadable, then no category: each refused with its message, the dialog kept.
-        for (const char *bad : {"", "0", "x"}) {
+        // Blank, zero, unreadable, half a day with part days off (a new site's setting), then no
+        // category: each refused with its message, the dialog kept.
+        for (const char *bad : {"", "0", "x", "0.5"}) {
             d->edtDuration->setText(QLatin1String(bad));
             d->cmdOK->click();
             refused << (dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text);
@@ -510,11 +513,13 @@ TEST_P(EmpAbsTest, RecurBooksEveryOccurrenceThroughTheSaveAfterRefusingBadInput)
         d->cmdOK->click();
     });
     f.cmdGlbCalc->click();
-    ASSERT_EQ(refused.size(), 4);
+    ASSERT_EQ(refused.size(), 5);
     EXPECT_EQ(refused[0], QStringLiteral("Duration may not be blank - please enter it"));
     EXPECT_EQ(refused[1], refused[0]);
     EXPECT_TRUE(refused[2].contains(MessageText(902))) << refused[2].toStdString();
-    EXPECT_EQ(refused[3], MessageText(181));
+    EXPECT_EQ(refused[3], WholeDaysOnlyRefusal(0.5, 0));
+    EXPECT_TRUE(refused[3].startsWith(QStringLiteral("0.5 is part of a day."))) << refused[3].toStdString();
+    EXPECT_EQ(refused[4], MessageText(181));
     const ResultSet rows = emp().select(QStringLiteral("select StartDate, EndDate, ACategory, DaysLost, NHours from Absence order by StartDate"));
     ASSERT_EQ(rows.rows.size(), 3) << boxTexts().join(QLatin1Char('|')).toStdString();
     for (int i = 0; i < 3; ++i) {
@@ -667,6 +672,8 @@ TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
     // Default duration 3: Monday to Wednesday.
     EXPECT_EQ(f.dtpEndDate->value(), day(2));
     EXPECT_EQ(f.edtDuration->text(), QStringLiteral("3.00"));
+    // A days scheme without weekends: a day is 37.5 / 5 hours.
+    EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NHours")).asFloat(), 22.5);
     testsupport::focusIn(f.edtDuration);
     f.edtDuration->enterText(QStringLiteral("1"));
     testsupport::leave(f.edtDuration);
@@ -679,7 +686,111 @@ TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
     // Default duration 0: one day ending on its start.
     EXPECT_EQ(f.dtpEndDate->value(), day(0));
     EXPECT_EQ(f.edtDuration->text(), QStringLiteral("1.00"));
+    EXPECT_DOUBLE_EQ(dmEmpHst->qryEmpAbs.fieldByName(QStringLiteral("NHours")).asFloat(), 7.5);
     f.cmdCancel->click();
+}
+
+// The category's default duration is for a new row whose end has not been chosen: an end date
+// the user typed stays, with the duration the typed dates give, whatever the default.
+TEST_P(EmpAbsTest, ATypedEndDateOutlivesTheCategorysDefaultDuration)
+{
+    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("tabsSet"),
+                                     {{QStringLiteral("ACategory"), QStringLiteral("Course")}, {QStringLiteral("NDuration"), 2.0}});
+    const struct
+    {
+        const char *category; // its default duration: 0 days, 2 days
+        int week;
+    } cases[] = {{"Holiday", 0}, {"Course", 1}};
+    TfrmEmpAbs &f = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.category);
+        // Thursday to the Tuesday after it: four working days.
+        const QDate start = day(3 + 7 * c.week), end = day(8 + 7 * c.week);
+        f.cmdAdd->click();
+        testsupport::focusIn(f.dtpStartDate);
+        f.dtpStartDate->enterDate(start);
+        testsupport::leave(f.dtpStartDate);
+        testsupport::focusIn(f.dtpEndDate);
+        f.dtpEndDate->enterDate(end);
+        testsupport::leave(f.dtpEndDate);
+        EXPECT_EQ(f.edtDuration->text(), QStringLiteral("4.00"));
+        // Save asks for the category first.
+        dialogs->clear();
+        f.cmdSave->click();
+        ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+        EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(181))) << boxTexts().join(QLatin1Char('|')).toStdString();
+        testsupport::focusIn(f.edtCategory);
+        f.edtCategory->enterText(QLatin1String(c.category));
+        testsupport::leave(f.edtCategory);
+        EXPECT_EQ(f.dtpEndDate->value(), end);
+        EXPECT_EQ(f.edtDuration->text(), QStringLiteral("4.00"));
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        const ResultSet row = emp().select(QStringLiteral("select EndDate, NDays, DaysLost, NHours from Absence where StartDate = :s"),
+                                           {{QStringLiteral("s"), at(start)}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.rows[0].value(0).toDateTime().date(), end);
+        EXPECT_DOUBLE_EQ(row.rows[0].value(1).toDouble(), 4.0);
+        EXPECT_DOUBLE_EQ(row.rows[0].value(2).toDouble(), 4.0);
+        EXPECT_DOUBLE_EQ(row.rows[0].value(3).toDouble(), 30.0); // 4 days of 37.5 / 5 hours
+    }
+    // A new row starts without a typed end: the default applies again.
+    f.cmdAdd->click();
+    testsupport::focusIn(f.dtpStartDate);
+    f.dtpStartDate->enterDate(day(28));
+    testsupport::leave(f.dtpStartDate);
+    testsupport::focusIn(f.edtCategory);
+    f.edtCategory->enterText(QStringLiteral("Course"));
+    testsupport::leave(f.edtCategory);
+    EXPECT_EQ(f.dtpEndDate->value(), day(29));
+    EXPECT_EQ(f.edtDuration->text(), QStringLiteral("2.00"));
+    f.cmdCancel->click();
+}
+
+// On a site whose categories depend on the absence type, a category typed with no type chosen
+// is added to the plain category list (the one every other screen reads); with a type, to the
+// list of that type. The list button without a type opens the plain list.
+TEST_P(EmpAbsTest, ACategoryTypedWithoutATypeJoinsThePlainCategoryList)
+{
+    Database &lists = RequireSystemDatabase(aliases::VezozaVU());
+    ASSERT_GT(lists.scalar(QStringLiteral("select count(*) from TCmpPick where upper(ASlave) = 'POPCATEGORY'")).toInt(), 0);
+    const auto listed = [&lists](const QString &list, const QString &entry) {
+        return lists.scalar(QStringLiteral("select count(*) from Lookup where AType = :t and AEntry = :e"),
+                            {{QStringLiteral("t"), list}, {QStringLiteral("e"), entry}})
+            .toInt();
+    };
+    TfrmEmpAbs &f = open();
+    const struct
+    {
+        const char *type, *category, *list;
+    } cases[] = {{"", "Training", "Absence Category"}, {"Holiday", "Christmas", "popCategory_Holiday"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.category);
+        f.cmdAdd->click();
+        if (*c.type) {
+            testsupport::focusIn(f.edtType);
+            f.edtType->enterText(QLatin1String(c.type));
+            testsupport::leave(f.edtType);
+        }
+        QString opened;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *list = qobject_cast<TfrmGenList *>(w);
+            ASSERT_NE(list, nullptr) << w->metaObject()->className();
+            opened = list->ListName;
+            list->reject();
+        });
+        QTest::mouseClick(f.popCategory, Qt::LeftButton);
+        EXPECT_EQ(opened, QLatin1String(c.list));
+        dialogs->clear();
+        dialogs->enqueue(DialogService::Yes); // add the new category to the list
+        testsupport::focusIn(f.edtCategory);
+        f.edtCategory->enterText(QLatin1String(c.category));
+        testsupport::leave(f.edtCategory);
+        EXPECT_EQ(boxTexts().value(0), MessageText(658));
+        EXPECT_EQ(listed(QLatin1String(c.list), QLatin1String(c.category)), 1);
+        f.cmdCancel->click();
+    }
+    EXPECT_EQ(lists.scalar(QStringLiteral("select count(*) from Lookup where AType = 'popCategory_'")).toInt(), 0);
 }
 
 // --- Balance and totals ------------------------------------------------------------------------

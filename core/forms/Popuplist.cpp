@@ -93,8 +93,24 @@ TKOPopUpList *NewPickListButton(QWidget *parent, const char *name, const QString
     return button;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+const char *const kOwnTable = "ownPickListTable";
+
+} } // namespace KESTRUM_UNITY_ID
+
+QString OwnPickListTable(const TKOPopUpList *button)
+{
+    const QVariant own = button->property(KESTRUM_UNITY_ID::kOwnTable);
+    return own.isValid() ? own.toString() : button->Table;
+}
+
 QString DependentPickListTable(QWidget *screen, const QString &buttonName, const Query *data, const QString &fallback)
 {
+    // The button's own list is kept before the first dependent name replaces its Table.
+    auto *slave = screen->findChild<TKOPopUpList *>(buttonName);
+    if (slave && !slave->property(KESTRUM_UNITY_ID::kOwnTable).isValid())
+        slave->setProperty(KESTRUM_UNITY_ID::kOwnTable, slave->Table);
     Database &vezoza = RequireSystemDatabase(aliases::VezozaVU());
     QString master;
     if (!DependentPickListMaster(vezoza, screen->windowTitle(), buttonName, master))
@@ -104,7 +120,11 @@ QString DependentPickListTable(QWidget *screen, const QString &buttonName, const
             continue;
         const QString fieldName = DictionaryFieldName(vezoza, LabelFieldKey(button->FieldNo));
         const Field *field = data && data->active() && !fieldName.isEmpty() ? data->findField(fieldName) : nullptr;
-        return buttonName + QLatin1Char('_') + (field ? field->asString() : QString());
+        const QString masterValue = field ? field->asString() : QString();
+        // Nothing chosen in the master field: the button's own list, not one named "<button>_".
+        if (masterValue.isEmpty())
+            return slave ? OwnPickListTable(slave) : fallback;
+        return buttonName + QLatin1Char('_') + masterValue;
     }
     return QString();
 }

@@ -52,7 +52,9 @@ TKOPopUpList *NewPickListButton(QWidget *parent, const char *name, const QString
                                 const QString &fieldNo = QString(), bool preventChange = false);
 
 // The pick list a dependent pick-list button of `screen` opens: "<button>_<value>", the value
-// being the master button's field in `data` (empty when `data` is closed or lacks the field);
-// `fallback` when the button depends on none; empty when its master button is not on the
-// screen. Throws DbError.
+// being the master button's field in `data`; the button's own list (OwnPickListTable) when that
+// value is empty (`data` closed, the field missing or blank); `fallback` when the button depends
+// on none; empty when its master button is not on the screen. Throws DbError.
 QString DependentPickListTable(QWidget *screen, const QString &buttonName, const Query *data, const QString &fallback);
+// The list a button was made for, before a dependent list's name replaced its Table.
+QString OwnPickListTable(const TKOPopUpList *button);

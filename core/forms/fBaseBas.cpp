@@ -997,16 +997,19 @@ void TfrmBaseBasic::CheckPickListEntry(QObject *sender)
         const QString buttonName = QStringLiteral("pop") + KESTRUM_UNITY_ID::suffix(edit->objectName());
         QString listName;
         QString master;
-        if (FindSlaveMaster(buttonName, master)) {
-            const QWidget *masterEdit = partnerEdit(master);
-            if (!masterEdit)
-                return; // no edit for the master: no check
-            listName = buttonName + QLatin1Char('_') + KESTRUM_UNITY_ID::baseBasicText(masterEdit);
+        const bool slave = FindSlaveMaster(buttonName, master);
+        const QWidget *masterEdit = slave ? partnerEdit(master) : nullptr;
+        if (slave && !masterEdit)
+            return; // no edit for the master: no check
+        const QString masterValue = masterEdit ? KESTRUM_UNITY_ID::baseBasicText(masterEdit) : QString();
+        if (!masterValue.isEmpty()) {
+            listName = buttonName + QLatin1Char('_') + masterValue;
         } else {
+            // No master, or nothing chosen in it: the button's own list.
             const auto *button = qobject_cast<TKOPopUpList *>(KESTRUM_UNITY_ID::find(this, buttonName));
             if (!button)
                 return;
-            listName = button->Table;
+            listName = OwnPickListTable(button);
         }
         OfferNewPickEntry(edit, listName, edit->text());
     } catch (const std::exception &) {

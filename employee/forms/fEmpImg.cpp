@@ -54,6 +54,9 @@ TfrmEmpImg::TfrmEmpImg(QWidget *parent)
     edtDescription = makeDataControl<DBEdit>(tbsEdit, "edtDescription", dsEmpImg, "ADescription", 12);
     cbxDefault = makeDataControl<DBCheckBox>(tbsEdit, "cbxDefault", dsEmpImg, "Stretch", 12);
     cbxDefault->setText(QStringLiteral("Default Employee Image"));
+    // The column holds "True"/"False", as the page's own writes; readers take either case.
+    cbxDefault->setValueChecked(QStringLiteral("True"));
+    cbxDefault->setValueUnchecked(QStringLiteral("False"));
     widgets::addGridRow(grid, row, widgets::label(tbsEdit, "lblDescription", QStringLiteral("Description")), edtDescription);
     grid->addWidget(cbxDefault, row++, 1);
     grid->setColumnStretch(1, 1);

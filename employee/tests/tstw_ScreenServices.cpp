@@ -142,9 +142,10 @@ TEST_P(ScreenServicesTest, ADependentPickListFollowsItsMasterFieldsValue)
     f.PickListRestoreTable(town);
     EXPECT_EQ(town->Table, QStringLiteral("popTown_North")); // the saved name is the dependent one
 
-    town->Table = QStringLiteral("Town");
     f.qryPage->locate(QStringLiteral("IKey"), 2);
-    EXPECT_EQ(f.DependentPickListTable(QStringLiteral("popTown")), QStringLiteral("popTown_"));
+    // No value in the master field: the button's own list, though a dependent name replaced its Table.
+    town->Table = QStringLiteral("popTown_North");
+    EXPECT_EQ(f.DependentPickListTable(QStringLiteral("popTown")), QStringLiteral("Town"));
     EXPECT_TRUE(f.DependentPickListTable(QStringLiteral("popStreet")).isEmpty()); // its master is not on the screen
     f.SavedPickListTable = QStringLiteral("Area");
     EXPECT_EQ(f.DependentPickListTable(QStringLiteral("popArea")), QStringLiteral("Area")); // not dependent

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -115,19 +116,33 @@ TEST_P(EmpImgTest, ADatabaseFileTheProgramHasOpenIsRefusedAsAPicture)
 
 TEST_P(EmpImgTest, SavingADefaultClearsTheOthersAndANonDefaultChangesNoOtherRow)
 {
-    insertImage(5, QStringLiteral("Old"), QStringLiteral("True"));
+    // A default written by another program in capitals counts as the default.
+    insertImage(5, QStringLiteral("Old"), QStringLiteral("TRUE"));
     insertImage(6, QStringLiteral("New"), QStringLiteral("False"));
     TfrmEmpImg &f = openPage();
     ASSERT_TRUE(dmDts->qryEmpImg.locate(QStringLiteral("IKey"), 6));
     f.cmdEdit->click();
     f.edtDescription->enterText(QStringLiteral("Renamed"));
     f.cmdSave->click();
-    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Old=True"), QStringLiteral("Renamed=False")}));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Old=TRUE"), QStringLiteral("Renamed=False")}));
+    EXPECT_FALSE(f.cbxDefault->isChecked());
+    // The box ticked and unticked by the mouse stores the column's own spelling.
+    const auto clickDefault = [&] {
+        f.cmdEdit->click();
+        QTest::mouseClick(f.cbxDefault, Qt::LeftButton, {}, QPoint(6, f.cbxDefault->height() / 2));
+        f.cmdSave->click();
+    };
     ASSERT_TRUE(dmDts->qryEmpImg.locate(QStringLiteral("IKey"), 6));
-    f.cmdEdit->click();
-    f.cbxDefault->enterChecked(true);
-    f.cmdSave->click();
-    EXPECT_EQ(stored().join(QLatin1Char(',')).toUpper(), QStringLiteral("OLD=FALSE,RENAMED=TRUE"));
+    clickDefault();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Old=False"), QStringLiteral("Renamed=True")}));
+    EXPECT_TRUE(f.cbxDefault->isChecked());
+    clickDefault();
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("Old=False"), QStringLiteral("Renamed=False")}));
+    // The old row shown again reads its capitals as ticked.
+    emp().execute(QStringLiteral("update Images set Stretch = 'TRUE' where IKey = 5"));
+    dmDts->qryEmpImg.refresh();
+    ASSERT_TRUE(dmDts->qryEmpImg.locate(QStringLiteral("IKey"), 5));
+    EXPECT_TRUE(f.cbxDefault->isChecked());
 }
 
 TEST_P(EmpImgTest, AFailedSaveOfADefaultLeavesTheOtherDefaultMarked)

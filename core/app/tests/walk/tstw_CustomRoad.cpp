@@ -334,17 +334,10 @@ void absences(TfrmMainForm &form, ScriptedDialogService &dialogs)
         if (&b != &bookings[std::size(bookings) - 1])
             f->parentWidget()->close();
     }
-    // The bookings put their categories on the list of their (blank) absence type; the
-    // absence reporter offers the entries of the category list itself, which no screen of a
-    // new site fills (Pick List Maintenance does not offer the absence screen's category list:
-    // its registration has no field number). The office's two categories go on that list
-    // through the call the category pick list makes when it adds an entry.
+    // Booked without an absence type, the categories went on the category list, whose entries
+    // the absence reporter offers.
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr);
-    for (const char *category : {"Holiday", "Sick Leave"}) {
-        dialogs.enqueue(DialogService::Yes);
-        EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QLatin1String(category)));
-    }
     dialogs.clear();
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category'")).toInt(), 2);
     f->parentWidget()->close();

@@ -192,6 +192,8 @@ void tenEmployees(TfrmMainForm &form, ScriptedDialogService &dialogs)
     }
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 10);
     EXPECT_DOUBLE_EQ(master("LeaveAllowance", "E1"), 20.0);
+    // The half-timer's first save stores half the allowance.
+    EXPECT_DOUBLE_EQ(master("LeaveAllowance", "E3"), 10.0);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
 

@@ -91,12 +91,26 @@ void employees(TfrmMainForm &form)
         double wte;
     } people[] = {{"E1", "Murphy", QDate(2020, 1, 6), 1.0}, {"E2", "Kelly", QDate(2024, 9, 2), 1.0}, {"E3", "Walsh", QDate(2019, 5, 1), 0.5}};
     for (const auto &p : people) {
-        addEmployee(*f, {{"StaffNo", p.staffNo}, {"Surname", p.surname}, {"Forenames", "Pat"}, {"DateofJoin", p.joined}, {"NWTE", p.wte}});
+        // The part-timer's whole time equivalent is typed last, and Save clicked straight after it.
+        const auto typeWte = [&] {
+            if (p.wte == 1.0)
+                return;
+            walk::revealControl(f->edtWTE);
+            testsupport::focusIn(f->edtWTE);
+            f->edtWTE->selectAll();
+            QTest::keyClicks(f->edtWTE, QString::number(p.wte));
+        };
+        EmployeeFields fields{{"StaffNo", p.staffNo}, {"Surname", p.surname}, {"Forenames", "Pat"}, {"DateofJoin", p.joined}};
+        if (p.wte == 1.0)
+            fields.emplace_back("NWTE", p.wte);
+        addEmployee(*f, fields, typeWte);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
     EXPECT_DOUBLE_EQ(master("LeaveAllowance", "E1"), 20.0);
     for (const char *staffNo : {"E2", "E3"})
         EXPECT_GT(master("LeaveAllowance", staffNo), 0.0) << staffNo;
+    // The half-timer's first save stores half the allowance, from the whole time equivalent typed.
+    EXPECT_DOUBLE_EQ(master("LeaveAllowance", "E3"), 10.0);
 }
 
 // The global-update button shows on Employee Details and opens the recalculation wizard; the
@@ -286,6 +300,37 @@ void detailEntryCaptionsAndPartDayHours(TfrmMainForm &form)
     EXPECT_DOUBLE_EQ(stored.rows[0].value(2).toDouble(), 3.9);
 }
 
+// A category typed with no absence type chosen joins the plain category list, the one the
+// recurrence dialog, the defaults and the planners read, not a list of the empty type.
+void untypedCategory(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E1");
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    ASSERT_TRUE(f->edtCategory->hasFocus());
+    EXPECT_TRUE(f->edtType->text().isEmpty());
+    dialogs.clear();
+    dialogs.enqueue(DialogService::Yes); // add it to the list
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Training"));
+    QTest::keyClick(f->edtCategory, Qt::Key_Tab);
+    EXPECT_EQ(dialogs.boxes().value(0).text, MessageText(658));
+    dialogs.clear();
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category' and AEntry = 'Training'")).toInt(), 1);
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'popCategory_'")).toInt(), 0);
+    f->cmdCancel->click();
+    bool recurrence = false;
+    whenModalIs<TfrmGlbRecr>([&](TfrmGlbRecr *d) {
+        recurrence = true;
+        QApplication::setActiveWindow(d);
+        EXPECT_EQ(pick(d->popCategory, QStringLiteral("Training")), QStringLiteral("Absence Category List"));
+        d->cmdCancel->click();
+    });
+    f->cmdGlbCalc->click();
+    EXPECT_TRUE(recurrence);
+    dialogs.clear();
+    f->parentWidget()->close();
+}
+
 TEST_P(HolidayRoad, CategoryListsAreNamedAsTheirScreensNameThemAndAPickedValueIsTaken)
 {
     run([this](TfrmMainForm &form) {
@@ -296,6 +341,7 @@ TEST_P(HolidayRoad, CategoryListsAreNamedAsTheirScreensNameThemAndAPickedValueIs
                            {"employees", employees},
                            {"the category list", [&d](TfrmMainForm &) { categoryList(d); }},
                            {"picked categories", [&d](TfrmMainForm &f) { pickedCategories(f, d); }},
+                           {"a category without a type", [&d](TfrmMainForm &f) { untypedCategory(f, d); }},
                            {"detail entry", detailEntryCaptionsAndPartDayHours},
                        });
     });
@@ -386,6 +432,77 @@ void holidayOfTheFourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
     EXPECT_DOUBLE_EQ(row.value(QStringLiteral("NDays")).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(row.value(QStringLiteral("DaysLost")).toDouble(), 4.0);
     EXPECT_DOUBLE_EQ(master("LeaveTaken", "E1"), 4.0);
+    f->parentWidget()->close();
+}
+
+// The type chosen and the dates typed, then Save, which asks for the category: the category
+// typed and left keeps the end date typed and its four working days (Christmas Eve to the
+// Tuesday after), each day of a 40-hour week's hours by five, as stored.
+void typedEndDateStays(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E2");
+    ASSERT_NE(f, nullptr);
+    f->cmdAdd->click();
+    ASSERT_TRUE(f->edtCategory->hasFocus());
+    QTest::mouseClick(f->edtType, Qt::LeftButton);
+    QTest::keyClicks(f->edtType, QStringLiteral("Holiday"));
+    clickAndTypeDate(f->dtpStartDate, day(12, 24));
+    clickAndTypeDate(f->dtpEndDate, day(12, 29));
+    QTest::mouseClick(f->edtReason, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 4.0);
+    dialogs.clear();
+    f->cmdSave->click();
+    ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(dialogs.boxes().value(0).text, MessageText(181));
+    dialogs.clear();
+    QTest::mouseClick(f->edtCategory, Qt::LeftButton);
+    QTest::keyClicks(f->edtCategory, QStringLiteral("Holiday"));
+    tabOn(f->edtCategory);
+    dropAddToListQuestion(dialogs); // new to the list of the type
+    EXPECT_EQ(f->dtpEndDate->value(), day(12, 29));
+    EXPECT_DOUBLE_EQ(f->edtDuration->text().toDouble(), 4.0);
+    shot(f, "absence-typed-end-date");
+    f->cmdSave->click();
+    EXPECT_TRUE(f->LastSaveDone()) << dialogs.boxes().value(0).text.toStdString();
+    dropAddToListQuestion(dialogs);
+    const QVariantMap row = absence("E2", day(12, 24));
+    EXPECT_EQ(row.value(QStringLiteral("EndDate")).toDate(), day(12, 29));
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("NDays")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(row.value(QStringLiteral("DaysLost")).toDouble(), 4.0);
+    EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NHours from Absence where StaffNo = 'E2' and StartDate = :d"),
+                                  {{QStringLiteral("d"), QDateTime(day(12, 24), QTime(0, 0))}})
+                         .toDouble(),
+                     32.0);
+    f->parentWidget()->close();
+}
+
+// With part days off, as on a new site, the recurrence dialog refuses half a day with a message
+// and stays open; nothing is booked.
+void recurringHalfDayRefused(TfrmMainForm &form, ScriptedDialogService &dialogs)
+{
+    TfrmEmpAbs *f = absenceScreen(form, "E3");
+    ASSERT_NE(f, nullptr);
+    const int before = emp().scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E3'")).toInt();
+    bool stayed = false;
+    whenModalIs<TfrmGlbRecr>([&](TfrmGlbRecr *d) {
+        QApplication::setActiveWindow(d);
+        d->edtCategory->setFocus();
+        QTest::keyClicks(d->edtCategory, QStringLiteral("Holiday"));
+        QTest::keyClick(d->edtCategory, Qt::Key_Tab);
+        d->edtDuration->selectAll();
+        QTest::keyClicks(d->edtDuration, QStringLiteral("0.5"));
+        typeDate(d->dtpStart, day(10, 13));
+        typeNumber(d->speOccurrences, 3);
+        dialogs.clear();
+        d->cmdOK->click();
+        stayed = d->isVisible();
+        EXPECT_TRUE(dialogs.boxes().value(0).text.startsWith(QStringLiteral("0.5 is part of a day."))) << dialogs.boxes().value(0).text.toStdString();
+        d->cmdCancel->click();
+    });
+    f->cmdGlbCalc->click();
+    EXPECT_TRUE(stayed);
+    dialogs.clear();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Absence where StaffNo = 'E3'")).toInt(), before);
     f->parentWidget()->close();
 }
 
@@ -548,10 +665,12 @@ TEST_P(HolidayRoad, AnAbsenceIsMeasuredByTheWeekTemplatePaidByTheRuleAndItsPartD
                            {"holiday scheme", holidayScheme},
                            {"employees", employees},
                            {"pay", [&d](TfrmMainForm &f) { pay(f, d); }},
+                           {"a typed end date stays", [&d](TfrmMainForm &f) { typedEndDateStays(f, d); }},
                            {"four-day week", [&d](TfrmMainForm &f) { fourDayWeek(f, d); }},
                            {"holiday of the four-day week", [&d](TfrmMainForm &f) { holidayOfTheFourDayWeek(f, d); }},
                            {"sick pay rule", [&d](TfrmMainForm &f) { sickPayRule(f, d); }},
                            {"eleven days sick", [&d](TfrmMainForm &f) { elevenDaysSick(f, d); }},
+                           {"recurring half day refused", [&d](TfrmMainForm &f) { recurringHalfDayRefused(f, d); }},
                            {"recurring half days", [&d](TfrmMainForm &f) { recurringHalfDays(f, d); }},
                        });
     });

@@ -599,10 +599,9 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // manager puts E2 in it: E2's 3 days of June are taken, 2 remain.
 void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    // The bookings put their categories on the list of their (blank) absence type, which the
-    // scheme's criteria do not read: the office adds Sick Leave to the category list itself.
-    dialogs.enqueue(DialogService::Yes);
-    ASSERT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
+    // The bookings, made without an absence type, put their categories on the category list,
+    // which the scheme's criteria read.
+    ASSERT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category' and AEntry = 'Sick Leave'")).toInt(), 1);
     dialogs.clear();
     form.RunScreenCommand(6510, nullptr, -1, QString(), true);
     auto *f = openedChild<TfrmCmpASch>(form);

@@ -138,9 +138,8 @@ void sickLeave(TfrmMainForm &form, ScriptedDialogService &dialogs)
     walk::addAbsence(*f, QStringLiteral("Sick Leave"), QDate(2025, 6, 2), QDate(2025, 6, 4));
     dialogs.clear(); // the first booking of a category offers to add it to the list
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E1'")).toDouble(), 3);
-    dialogs.enqueue(DialogService::Yes);
-    EXPECT_TRUE(AddLookupEntry(QStringLiteral("Absence Category"), QStringLiteral("Sick Leave")));
-    dialogs.clear();
+    // Booked without an absence type, the category went on the category list.
+    EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category' and AEntry = 'Sick Leave'")).toInt(), 1);
     f->parentWidget()->close();
 }
 

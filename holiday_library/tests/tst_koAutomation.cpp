@@ -3,6 +3,9 @@
 #include "Automation.h"
 #include "Clock.h"
 #include "DbTestEnv.h"
+#include "FirstStartSite.h"
+#include "d_EmpCom.h"
+#include "d_GblHR.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "ScriptedDialogService.h"
@@ -29,17 +32,6 @@ QString vasselinLibrary()
     return QFileInfo(QStringLiteral(KESTRUM_VASSELIN_LIBRARY)).canonicalFilePath();
 }
 
-QString locationOf(const dbtest::Target &t)
-{
-    for (const QString &p : t.params) {
-        if (p.startsWith(QLatin1String("PATH="), Qt::CaseInsensitive))
-            return p.mid(5);
-        if (p.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
-            return p.mid(12);
-    }
-    return {};
-}
-
 QDateTime at(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 // The global entry's windows answered as a user would: the pay confirmation with OK.
@@ -63,7 +55,9 @@ public:
     std::function<void()> whileAsked;
 };
 
-class KoAutomationTest : public ::testing::TestWithParam<QString>
+// On the site the program's first start makes, with the program's data modules open: the
+// library reads the site's own settings and databases, as it does beside the running program.
+class KoAutomationTest : public testsupport::FirstStartSiteTest
 {
 protected:
     // The figures are those of the 2026 leave year (the server library goes by this clock too).
@@ -71,22 +65,13 @@ protected:
 
     void SetUp() override
     {
-        RegisterSiteSchemas();
-        const dbtest::Target globalTarget = dbtest::newTarget(GetParam());
-        const dbtest::Target employeeTarget = dbtest::newTarget(GetParam());
-        global = dbtest::connect(globalTarget, QStringLiteral("Vezoza-VU"));
-        employee = dbtest::connect(employeeTarget, QStringLiteral("Employee"));
-        createMissingTables(*global, QStringLiteral("Vezoza-VU"));
-        createMissingTables(*global, QStringLiteral("Global-Prod"));
-        createMissingTables(*employee, QStringLiteral("Employee"));
-
-        globalFolder = testenv::newDir(QStringLiteral("global"));
-        IniFile reraru(QStringLiteral("Reraru.Ini"));
-        reraru.writeString(QStringLiteral("Database"), QStringLiteral("Type"),
-                           globalTarget.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), globalFolder);
-        reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), locationOf(globalTarget));
-        reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), locationOf(employeeTarget));
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        global = &modules->global().dbsGlobalHR;
+        employee = modules->employee().dbsEmp;
+        globalFolder = IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
+        ASSERT_FALSE(globalFolder.isEmpty());
 
         // Scheme 1: service bands, 20 days to year 1, 22 to year 4, 25 from year 5.
         global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
@@ -111,13 +96,17 @@ protected:
 
         ASSERT_FALSE(vasselinLibrary().isEmpty());
         automation::registerServer(vasselinLibrary());
-        dialogs = &ScriptedDialogService::installNew();
+        registered = true;
     }
 
     void TearDown() override
     {
-        automation::freeUnusedLibraries();
-        automation::unregisterServer(vasselinLibrary());
+        if (registered) {
+            automation::freeUnusedLibraries();
+            automation::unregisterServer(vasselinLibrary());
+        }
+        inProcess.reset();
+        FirstStartSiteTest::TearDown();
     }
 
     void addAbsence(int key, const QString &staffNo, const QString &active, const QString &service, double days)
@@ -171,10 +160,10 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<Database> global;
-    std::unique_ptr<Database> employee;
+    Database *global = nullptr;
+    Database *employee = nullptr;
     QString globalFolder;
-    ScriptedDialogService *dialogs = nullptr;
+    bool registered = false;
     std::unique_ptr<vasselin::TkoGlobalUp> inProcess;
 };
 
@@ -266,8 +255,11 @@ TEST_P(KoAutomationTest, GlobalUpdateWritesTheCopiesDayRowsOnlyWithPartDaysOn)
         SCOPED_TRACE(c.partDayOn ? c.partDayOn : "no key");
         employee->execute(QStringLiteral("delete from Absence"));
         employee->execute(QStringLiteral("delete from tAbsDate"));
+        // The first start may write the key itself: the case without it takes it out.
         if (c.partDayOn)
             IniFile(globalIni).writeString(QStringLiteral("General"), QStringLiteral("PartDayOn"), QLatin1String(c.partDayOn));
+        else
+            IniFile(globalIni).deleteKey(QStringLiteral("General"), QStringLiteral("PartDayOn"));
         addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
         runGlobalUpdate({QStringLiteral("E1"), QStringLiteral("E2")}, 500, true, false);
         QStringList rows;

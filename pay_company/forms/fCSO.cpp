@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -620,8 +621,8 @@ void TfrmCSO::xpButton1Click()
     PayrollCondition = cso::BuildPayrollCondition(payrolls, payrolls.isEmpty() ? 0 : cso::TaxYearOf(setup));
     // 6-7. The figures, each part shown as it is done.
     Database &db = RequireSystemDatabase(aliases::Employee());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    WaitCursor wait;
+    {
         cso::Figures figures;
         cso::ComputeHeadCounts(db, setup, PayrollCondition, figures);
         KESTRUM_UNITY_ID::fillListing(grdJobs, figures.heads.jobs);
@@ -640,11 +641,8 @@ void TfrmCSO::xpButton1Click()
         cso::ComputePayTotals(db, setup, payrolls, figures);
         showFigures(figures);
         QCoreApplication::processEvents();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
 }
 
 void TfrmCSO::xpButton2Click()

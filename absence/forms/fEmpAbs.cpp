@@ -49,6 +49,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <utility>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -553,14 +554,8 @@ void TfrmEmpAbs::edtDurationExit()
 
 void TfrmEmpAbs::edtCategoryExit()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_rules->CategoryStep(false);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    WaitCursor wait;
+    m_rules->CategoryStep(false);
 }
 
 void TfrmEmpAbs::edtCostExit()

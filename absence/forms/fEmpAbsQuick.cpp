@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include "WaitCursor.h"
 
 TfrmEmpAbsQuick::TfrmEmpAbsQuick(QWidget *parent)
     : TfrmEmpAbs(parent)
@@ -46,7 +47,7 @@ void TfrmEmpAbsQuick::FormShow()
     const Query &list = dmEmpDts->qryEmpDts;
     edtCurSel->setText(list.active() && !list.isEmpty() ? list.fieldByName(QStringLiteral("StaffNo")).asString() : QString());
     showQuickButtons();
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmEmpAbsQuick::cmdSaveClick()

@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -670,10 +671,9 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
         {
             screen.rules().RecurMode = false;
             screen.edtCategory->OnExitHandler = handler;
-            QApplication::restoreOverrideCursor();
         }
     } restore{screen, categoryExit};
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    WaitCursor arrow(Qt::ArrowCursor);
 
     screen.cmdAddClick();
     if (abs.state() != dsInsert)
@@ -692,7 +692,7 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
     const RecurringAbsence values = dialog.Result;
     const QList<Occurrence> &occurrences = values.occurrences;
     TfrmGlbCalcProgress progress(int(occurrences.size()), &screen);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     int written = 0;
     QString error;
     try {
@@ -737,7 +737,7 @@ void RunRecurringAbsence(TfrmEmpAbs &screen)
     } catch (const std::exception &e) {
         error = ErrorText(e);
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     progress.hide();
     // A row left open (no occurrence, or the one that failed) is discarded.
     if (abs.state() == dsInsert || abs.state() == dsEdit)

@@ -103,14 +103,14 @@ void TfrmHolAll::btnEditClick()
     QTreeWidgetItem *item = lstStaffNo->currentItem();
     if (!item || !m_master)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     TfrmEdtAll dialog(this);
     Query &q = *m_master;
     q.locate(QStringLiteral("StaffNo"), item->text(0));
     QCoreApplication::processEvents();
     q.edit();
     q.fieldByName(QStringLiteral("LManHol")).setAsString(QStringLiteral("True"));
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (dialog.exec() == QDialog::Accepted) {
         item->setText(3, q.fieldByName(QStringLiteral("LeaveAllowance")).asString());
         item->setText(4, q.fieldByName(QStringLiteral("LManHol")).asString());

@@ -53,6 +53,7 @@
 #include <QTextStream>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -508,7 +509,7 @@ void TfrmHolEntry::FillCategories()
 
 void TfrmHolEntry::BuildGrid()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     QList<THolEntryModel::Employee> employees;
     bool accepted = true;
     bool filtered = false;
@@ -535,7 +536,7 @@ void TfrmHolEntry::BuildGrid()
     lblTitle->setText(holentry::FilterTitle(Filter.caption, Filter.value, filtered));
     setWindowTitle(lblTitle->text());
     PaintAbsences();
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (!accepted)
         dialogs::showMessage(QStringLiteral("The filter field \"") + Filter.field + QStringLiteral("\" is not a field of the employee "
                                                                                                   "records; the filter is not used."));

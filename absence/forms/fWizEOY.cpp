@@ -31,6 +31,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -270,7 +271,7 @@ bool TfrmWizEOY::VerifyYearEndDatabases()
 
 bool TfrmWizEOY::RollHolidayYear()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     YearEndProgress progress;
     progress.database = [this](const QString &name, int index, int count) {
         lblDB->setText(MessageText(258) + QStringLiteral(" - ") + name);
@@ -301,18 +302,18 @@ bool TfrmWizEOY::RollHolidayYear()
     } catch (const YearEndCancelled &error) {
         // The wizard stays open on its page and says why nothing was done.
         m_rolling = false;
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         lblDB->setText(QString::fromUtf8(error.what()));
         lblEmp->clear();
         return false;
     } catch (const std::exception &error) {
         m_rolling = false;
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         dialogs::showMessage(ErrorText(error));
         return false;
     }
     m_rolling = false;
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (!m_errors.isEmpty()) {
         WriteYearEndErrorLog(m_errors);
         m_errorLogWritten = true;

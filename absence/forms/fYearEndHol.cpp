@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfraYearEndHolidays::TfraYearEndHolidays(QWidget *pageParent)
     : QObject(pageParent)
@@ -102,13 +103,13 @@ PublicHolidayResult TfraYearEndHolidays::AddPublicHolidayAbsences(const QList<Da
 {
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw DbError(QStringLiteral("The change log is not available"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     pbRolldb->show();
     pbRollEmp->show();
-    const auto done = [this] {
+    const auto done = [this, &wait] {
         pbRolldb->hide();
         pbRollEmp->hide();
-        QApplication::restoreOverrideCursor();
+        wait.restore();
     };
     pbRolldb->setRange(0, int(databases.size()));
     pbRolldb->setValue(0);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include "WaitCursor.h"
 
 void RegisterAbsenceEntryScreens()
 {
@@ -31,9 +32,9 @@ void RegisterAbsenceEntryScreens()
         QObject::disconnect(dialog.dtpStartdate, &QDateEdit::dateChanged, &dialog, &TfrmSelectdates::dtpStartdateChange);
         dialog.dtpStartdate->setDate(start);
         dialog.dtpEnddate->setDate(end);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         const int result = dialog.exec();
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         if (result != QDialog::Accepted)
             return false;
         start = dialog.dtpStartdate->date();

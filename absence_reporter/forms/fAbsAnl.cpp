@@ -1640,19 +1640,19 @@ void TfrmAbsAnl::btnGenerateClick()
     }
     pgcMain->setCurrentWidget(tabAnalysis);
     pgcAnalysis->setCurrentWidget(grdSLT->parentWidget());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     SltReport report;
     try {
         TfrmRepProgress progress(this);
         progress.show();
         report = SickLeaveTracking(source, allowances, wallclock::today(), KESTRUM_UNITY_ID::progressOn(progress));
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         const auto *db = dynamic_cast<const DbError *>(&e);
         KESTRUM_UNITY_ID::showBox(db ? db->message() : QString::fromUtf8(e.what()));
         return;
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     const QString dateFormat = QStringLiteral("dd/MM/yyyy");
     edtDateOfReport->setText(report.reportDate.toString(dateFormat));
     const QStringList headers = KESTRUM_UNITY_ID::sickLeaveHeaders(report.reportYear);

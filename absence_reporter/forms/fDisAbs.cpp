@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmDisAbs::TfrmDisAbs(QWidget *parent)
     : QDialog(parent)
@@ -66,9 +67,9 @@ void TfrmDisAbs::showEvent(QShowEvent *event)
 
 void ShowAbsenceRows(const QStringList &headers, const QList<QVariantList> &rows, QWidget *parent)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     TfrmDisAbs window(parent);
     window.setRows(headers, rows);
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     window.exec();
 }

@@ -42,6 +42,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include "WaitCursor.h"
 
 void RegisterAdminScreens()
 {
@@ -67,11 +68,11 @@ void RegisterAdminScreens()
             ShowSystemNumbers(dmGlobal->tblSysNo);
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("SystemPreferences1"), [](TfrmMainForm &form) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         int result = TfrmPreferences::mrNone;
         {
             TfrmPreferences dialog;
-            QApplication::restoreOverrideCursor();
+            wait.restore();
             result = dialog.showModal();
         }
         // The menu items of the site switches follow the saved values at once.
@@ -127,10 +128,12 @@ void RegisterAdminScreens()
     }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuPostname"), modal([] { return std::make_unique<TfrmPostName>(); }));
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuStartUpOptions"), modal([] { return std::make_unique<TfrmStartUpOptions>(); }));
-    const auto hrAdvisors = modal([] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        return std::make_unique<TfrmHRAdv>();
-    });
+    const auto hrAdvisors = [](TfrmMainForm &) {
+        // The hourglass stays on until the window's first showing has filled its tree.
+        WaitCursor busy;
+        const auto window = std::make_unique<TfrmHRAdv>();
+        window->showModal();
+    };
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuHRAdivsors"), hrAdvisors);
     // The start-up check's automatic update from the shared folder: the "Global File"
     // source, no Settings page, running by itself.

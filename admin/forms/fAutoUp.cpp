@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmAutoUp::TfrmAutoUp(QWidget *parent)
     : TfrmBaseBlank(parent)
@@ -170,7 +171,7 @@ void TfrmAutoUp::fileDownloaded(const QString &file)
 
 void TfrmAutoUp::cmdUpdateClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     cmdAdd->hide();
     cmdHelp->hide();
     pgcUpdate->setCurrentWidget(tbsProgress);
@@ -206,7 +207,7 @@ void TfrmAutoUp::cmdUpdateClick()
             pbfiles->setMaximum(qMax(1, int(files.size())));
     };
     update.events.fileDownloaded = [this](const QString &file) { fileDownloaded(file); };
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     try {
         update.run();
     } catch (const std::exception &e) {

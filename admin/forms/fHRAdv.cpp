@@ -21,6 +21,7 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -87,7 +88,7 @@ void TfrmHRAdv::FormShow()
     TranslateFormOrReport(this, LanguageCode);
     StripButtonAccelerators(this);
     FillAdvisorTree();
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmHRAdv::FillAdvisorTree()

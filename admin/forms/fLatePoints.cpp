@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmLatePoints::TfrmLatePoints(QWidget *parent)
     : TfrmBaseBlank(parent)
@@ -163,15 +164,10 @@ void TfrmLatePoints::cmdGlobalClick()
 {
     if (!dmEmpCom || !dmEmpCom->zqLogFile)
         throw std::runtime_error("The employee data module is not open.");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     LatenessPointSettings settings;
-    try {
-        settings = LatenessPointSettings::Load();
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    settings = LatenessPointSettings::Load();
+    wait.restore();
     Database &employee = RequireSystemDatabase(aliases::Employee());
     TfrmProgress progress(this);
     progress.setWindowTitle(QStringLiteral("Updating lateness Details"));

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 Database &setupDatabase()
@@ -100,7 +101,7 @@ void TfrmMandatory::cmbTablesChange()
 
 void TfrmMandatory::cmdSaveClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         const QString table = mandatory::TableName(KESTRUM_UNITY_ID::setupDatabase(), cmbTables->currentText());
         if (!table.isEmpty()) {
@@ -115,12 +116,12 @@ void TfrmMandatory::cmdSaveClick()
             lvwFields->clear();
         }
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         DialogService::instance().messageBox(QString(),
                                              QStringLiteral("An error has occured while saving the Mandatory Fields. ") +
                                                  QString::fromUtf8(e.what()),
                                              DialogService::Information, DialogService::Ok);
         return;
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
 }

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmPostName::TfrmPostName(QWidget *parent)
     : TfrmBasDialog(parent)
@@ -101,24 +102,19 @@ void TfrmPostName::cmdDeleteClick()
 
 void TfrmPostName::cmdokClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        // Commits a cell being edited.
-        grdPostname->setCurrentItem(nullptr);
-        setFocus();
-        postname::Builder builder;
-        builder.use = cbxUse->isChecked();
-        for (int r = 0; r < grdPostname->rowCount(); ++r) {
-            const QStringList cells = GridRowTexts(grdPostname, r);
-            const QString caption = FieldCaptionAt(r);
-            builder.pieces << postname::Piece{cells.value(0), caption.isEmpty() ? QString() : FieldNameByCaption(caption, QStringLiteral("Master")),
-                                              cells.value(2), CheckCellText(grdPostname, r, 3)};
-        }
-        postname::Write(builder);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    WaitCursor wait;
+    // Commits a cell being edited.
+    grdPostname->setCurrentItem(nullptr);
+    setFocus();
+    postname::Builder builder;
+    builder.use = cbxUse->isChecked();
+    for (int r = 0; r < grdPostname->rowCount(); ++r) {
+        const QStringList cells = GridRowTexts(grdPostname, r);
+        const QString caption = FieldCaptionAt(r);
+        builder.pieces << postname::Piece{cells.value(0), caption.isEmpty() ? QString() : FieldNameByCaption(caption, QStringLiteral("Master")),
+                                          cells.value(2), CheckCellText(grdPostname, r, 3)};
     }
-    QApplication::restoreOverrideCursor();
+    postname::Write(builder);
+    wait.restore();
     TfrmBasDialog::cmdokClick();
 }

@@ -30,6 +30,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmPreferences::TfrmPreferences(QWidget *parent)
     : TfrmBaseBlank(parent)
@@ -302,7 +303,7 @@ void TfrmPreferences::FormShow()
     if (!showExtra || lstExtra->count() == 0)
         pgcPreferences->removeTab(pgcPreferences->indexOf(tbsExtra));
     pgcPreferences->setCurrentWidget(tbsSystemNumbers);
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmPreferences::showDiaryEmails()

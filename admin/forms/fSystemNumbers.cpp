@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -75,7 +76,7 @@ void TfrmSystemNumbers::FormCreate()
 void TfrmSystemNumbers::FormShow()
 {
     TranslateFormOrReport(this, LanguageCode);
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
     if (!m_sysNo.active())
         m_sysNo.open();
 }
@@ -113,7 +114,7 @@ void TfrmSystemNumbers::FormClose()
 
 void ShowSystemNumbers(Table &sysNo)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         sysNo.open();
         sysNo.edit();
@@ -132,5 +133,5 @@ void ShowSystemNumbers(Table &sysNo)
                                              DialogService::Critical, DialogService::Ok);
     }
     sysNo.close();
-    QApplication::restoreOverrideCursor();
+    wait.restore();
 }

@@ -40,6 +40,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -604,10 +605,10 @@ CustomMenuRow TfrmMenuWizard::Result() const
 
 void RunMenuWizard(TfrmMainForm &form)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     TfrmMenuWizard wizard;
     wizard.Prepare(form.LargeImageList(), form.NavigationBar(), form.menuBar());
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (wizard.showModal() != TfrmBasDialog::mrOk)
         return;
     try {

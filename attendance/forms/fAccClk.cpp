@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -92,7 +93,7 @@ void TfrmAccClk::cmdOKClick()
 {
     QString error;
     bool saved = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     {
         // The rebuild of the download tables shows its stages: access units, multi-access
         // units, then the clock employees.
@@ -114,7 +115,7 @@ void TfrmAccClk::cmdOKClick()
             error = QString::fromUtf8(e.what());
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (!error.isEmpty()) {
         KESTRUM_UNITY_ID::say(error);
         FormShow();
@@ -135,14 +136,9 @@ void EditClockAccess(const QString &staffNo)
         KESTRUM_UNITY_ID::say(QStringLiteral("Choose an employee first."));
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     std::unique_ptr<TfrmAccClk> dialog;
-    try {
-        dialog = std::make_unique<TfrmAccClk>(dmGlobal->dbsGlobalProd, *dmEmpCom->zqLogFile, staffNo);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    dialog = std::make_unique<TfrmAccClk>(dmGlobal->dbsGlobalProd, *dmEmpCom->zqLogFile, staffNo);
+    wait.restore();
     dialog->exec();
 }

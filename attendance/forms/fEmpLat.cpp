@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QToolButton>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -136,9 +137,9 @@ void TfrmEmpLat::cmdEditClick()
 
 void TfrmEmpLat::cmdPointsClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     TfrmPoints points; // a window of its own (a parent would make it a child widget)
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     points.showModal();
 }
 

@@ -308,21 +308,15 @@ void RegisterAttendanceScreens()
     TfrmMainForm::RegisterScreen(770, QStringLiteral("frmEmpTme"), [] { return new TfrmEmpTme; });
     TfrmMainForm::RegisterScreen(740, QStringLiteral("frmEmpLat"), [] { return new TfrmEmpLat; });
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuLateSet"), [](TfrmMainForm &) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         TfrmPoints points;
-        QGuiApplication::restoreOverrideCursor();
+        wait.restore();
         points.showModal();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuSupSheet"), [](TfrmMainForm &) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        std::unique_ptr<TfrmSupSht> sheet;
-        try {
-            sheet = std::make_unique<TfrmSupSht>();
-        } catch (...) {
-            QGuiApplication::restoreOverrideCursor();
-            throw;
-        }
-        QGuiApplication::restoreOverrideCursor();
+        WaitCursor wait;
+        const auto sheet = std::make_unique<TfrmSupSht>();
+        wait.restore();
         sheet->exec();
     });
     TfrmMainForm::RegisterCommand(QStringLiteral("mnuClockAccess"), [](TfrmMainForm &) { EditClockAccess(TfrmMainForm::CurrentStaffNo()); });

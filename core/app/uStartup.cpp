@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <optional>
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
@@ -527,10 +528,12 @@ int run(const QStringList &arguments)
     create<TdmLocalDat>();
     create<TdmEmpRec>();
 
-    // 16: the outcome.
+    // 16: the outcome. The hourglass stays on into the main window's first load, which takes
+    // it off when the employee list is ready.
+    std::optional<WaitCursor> busy;
     if (!EmbeddedStart) {
         if (LoggedIn)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            busy.emplace();
         delete frmSplash;
         frmSplash = nullptr;
     }
@@ -539,6 +542,7 @@ int run(const QStringList &arguments)
         outcome = DecideOutcome(EmbeddedStart, LoggedIn, [] { return dmGlobal->CheckDatabaseVersion(ProgramVersionNumber); });
     } catch (const DbError &e) {
         // The stored version cannot be read: say why and end as after an outdated stop.
+        busy.reset();
         WaitCursor::restoreAll();
         dialogs::showError(e.message());
         RunExitReleases(ReleasesAfter(StartupOutcome::Outdated));
@@ -580,6 +584,7 @@ int run(const QStringList &arguments)
         break;
     }
     case StartupOutcome::Outdated:
+        busy.reset();
         WaitCursor::restoreAll();
         dialogs::showInformation(QStringLiteral("Your Version is outdated, please contact your technical support for help"));
         RunWebVersionCheck(); // ends the program itself when it starts an installer

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include "WaitCursor.h"
+#include <memory>
+#include <vector>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -89,10 +92,12 @@ void InstallDownloadProgressDialog()
 {
     WebUpdateHooks &hooks = webUpdateHooks();
     hooks.progressView = [] { return std::make_unique<TfrmDown>(QApplication::activeWindow()); };
+    // Each busy(true) puts on an hourglass that the matching busy(false) takes off.
     hooks.busyCursor = [](bool busy) {
+        static std::vector<std::unique_ptr<WaitCursor>> on;
         if (busy)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QGuiApplication::restoreOverrideCursor();
+            on.push_back(std::make_unique<WaitCursor>());
+        else if (!on.empty())
+            on.pop_back();
     };
 }

@@ -1,5 +1,7 @@
 #include "fMainForm.h"
 
+#include <optional>
+
 #include "Aliases.h"
 #include "Clock.h"
 #include "Common.h"
@@ -1596,8 +1598,9 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
             openMdiChild(screen.factory());
         return;
     }
+    std::optional<WaitCursor> wait;
     if (kind == ScreenKind::RecordBusy)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.emplace();
     bool open = false;
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
         QWidget *child = (*it)->widget();
@@ -1608,16 +1611,8 @@ void TfrmMainForm::RunScreenCommand(int tag, TNavItemList *list, int index, cons
             (*it)->close();
     }
     if (!open) {
-        try {
-            openMdiChild(screen.factory());
-        } catch (...) {
-            if (kind == ScreenKind::RecordBusy)
-                QGuiApplication::restoreOverrideCursor();
-            throw;
-        }
+        openMdiChild(screen.factory());
     }
-    if (kind == ScreenKind::RecordBusy)
-        QGuiApplication::restoreOverrideCursor();
 }
 
 bool TfrmMainForm::IsOwnApplicationLock()
@@ -1649,10 +1644,11 @@ void TfrmMainForm::olbbtnPersonnelClick()
         WaitCursor::restoreAll();
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     CloseAllChildren();
     m_zqSetStates->SetCurrentState(StateEditing);
     m_zqSetStates->ApplyStates();
+    wait.restore();
     WaitCursor::restoreAll();
     DialogService::instance().messageBox(KESTRUM_UNITY_ID::product(), MessageHeading(623) + MessageText(623), DialogService::Information,
                                          DialogService::Ok);

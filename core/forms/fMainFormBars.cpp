@@ -53,7 +53,7 @@ void TfrmMainForm::mnuToolBarManagementClick()
 
 void TfrmMainForm::ManageToolbars(const QString &userName)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     AutomationHandle bars;
     try {
         bars = automation::createOleObject(QStringLiteral("Crandor.OutlookBar"));
@@ -83,9 +83,9 @@ void TfrmMainForm::ManageToolbars(const QString &userName)
             bars->setProperty(QStringLiteral("SetImage"), images->image(i).toImage());
             bars->call(QStringLiteral("WriteImageList"));
         }
-        QGuiApplication::restoreOverrideCursor();
+        wait.restore();
         bars->call(QStringLiteral("Execute"));
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        wait.set();
         // The editor runs on this thread's event loop: keep it turning until the editor closes.
         QCoreApplication::processEvents();
         if (KESTRUM_UNITY_ID::toolbarManagerOpen()) {

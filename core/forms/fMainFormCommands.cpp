@@ -158,11 +158,12 @@ void TfrmMainForm::timLoadTimer()
         frmUpdating->show();
     }
     QCoreApplication::processEvents();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor busy;
     // 4
     const bool showOverdue = ReadShowOverdueTraining();
     // 5
     if (!dmEmpCom->dbsEmp || !dmEmpCom->dbsEmp->connected()) {
+        busy.restore();
         switchToNoDatabase();
         emit startCompletion();
         return;
@@ -191,6 +192,7 @@ void TfrmMainForm::timLoadTimer()
             check(*this);
     } catch (const std::exception &e) {
         // 7
+        busy.restore();
         WaitCursor::restoreAll();
         KESTRUM_UNITY_ID::box(MessageHeading(585) + MessageText(585) + MessageLineBreak() + ErrorText(e));
         switchToNoDatabase();
@@ -221,6 +223,7 @@ void TfrmMainForm::timLoadTimer()
         KESTRUM_UNITY_ID::box(ErrorText(e), DialogService::Critical);
     }
     // 14
+    busy.restore();
     WaitCursor::restoreAll();
     KESTRUM_UNITY_ID::freeUpdatingForm();
     KESTRUM_UNITY_ID::settleScreens();

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 std::function<int(TfrmExcel &)> TfrmPrint::RunExport = [](TfrmExcel &dialog) { return dialog.exec(); };
 
@@ -110,7 +111,7 @@ void TfrmPrint::cmdExcelClick()
 void TfrmPrint::ExportGrid(QTableView *grid, QWidget *parent, const QString &section)
 {
     IniFile settings(ExportSettingsFile());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     TfrmExcel dialog(parent);
     dialog.Grid = grid;
     dialog.FirstRow = 1;
@@ -118,7 +119,7 @@ void TfrmPrint::ExportGrid(QTableView *grid, QWidget *parent, const QString &sec
     dialog.cbxHeader->setChecked(settings.readBool(section, QStringLiteral("header"), false));
     dialog.sprow->setValue(settings.readInteger(section, QStringLiteral("row"), 0));
     dialog.cboCol->setCurrentIndex(settings.readInteger(section, QStringLiteral("col"), 0));
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (RunExport(dialog) != QDialog::Accepted)
         return;
     settings.writeString(section, QStringLiteral("filename"), dialog.edtFile->text());

@@ -17,6 +17,9 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QUrl>
+#include "WaitCursor.h"
+#include <memory>
+#include <vector>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -138,11 +141,13 @@ bool ExportGridToExcel(QTableView *grid)
 
 void InstallSharedUi()
 {
+    // Each busy(true) puts on an hourglass that the matching busy(false) takes off.
     SetBusyCursorHook([](bool busy) {
+        static std::vector<std::unique_ptr<WaitCursor>> on;
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
+            on.push_back(std::make_unique<WaitCursor>());
+        else if (!on.empty())
+            on.pop_back();
     });
     SetShellOpener([](const QString &pathOrUrl) {
         const bool isUrl = pathOrUrl.contains(QLatin1String("://"));

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -364,15 +365,11 @@ void TfrmActRem::FormShow()
 
 void TfrmActRem::ScanRemindersForDate(const QDate &day)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        WaitCursor wait;
         KESTRUM_UNITY_ID::ScanWindow window(this);
         ScanAnniversaryReminders(m_employee, ReadAnnDefinitions(m_vezoza), day, day, m_log, window.progress());
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     RefreshNewCounts();
 }
 
@@ -430,18 +427,14 @@ void RegisterAnniversaryReminders()
     TfrmMainForm::RegisterCommand(QStringLiteral("CheckAnniversaryReminders"), [](TfrmMainForm &form) {
         if (!dmEmpCom || !dmEmpCom->dbsEmp || !dmEmpCom->zqLogFile)
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         int count = 0;
-        try {
+        {
+            WaitCursor wait;
             KESTRUM_UNITY_ID::ScanWindow window(&form);
             count = RunAnniversaryStartCheck(*dmEmpCom->dbsEmp, RequireSystemDatabase(aliases::VezozaVU()),
                                              *dmEmpCom->zqLogFile, ReadCurrentDatabaseLocation(), CurrentUser,
                                              StaffVisibleToCurrentUser, wallclock::today(), window.progress());
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
         }
-        QApplication::restoreOverrideCursor();
         if (count > 0)
             dialogs::showMessage(QStringLiteral("You have ") + QString::number(count) + QStringLiteral(" New Anniversary reminder(s)"));
     });

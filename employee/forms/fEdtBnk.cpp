@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include "WaitCursor.h"
 
 TfrmEdtBnk::TfrmEdtBnk(Query &bank, QWidget *parent)
     : TfrmBasDialog(parent)
@@ -45,9 +46,9 @@ TfrmEdtBnk::TfrmEdtBnk(Query &bank, QWidget *parent)
 
 void TfrmEdtBnk::cmdIBANClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     const QString message = sepa::createIban(m_bank, edtSortCode->text(), edtAccountNumber->text(), SortCodeDirectory::site());
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (!message.isEmpty())
         dialogs::showMessage(message);
 }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -82,7 +83,7 @@ void TfrmEmpDts::cmdDeleteClick()
             KESTRUM_UNITY_ID::showNumbered(537);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     bool deleted = false;
     QString securityError;
     {
@@ -98,7 +99,7 @@ void TfrmEmpDts::cmdDeleteClick()
                                      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
                                  });
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     if (!securityError.isEmpty())
         dialogs::showMessage(securityError);
     if (deleted) {

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmEmpLst::TfrmEmpLst(QWidget *parent, Query *list, Query *mainList)
     : QDialog(parent)
@@ -216,8 +217,8 @@ void TfrmEmpLst::cmdCancelClick()
 
 void TfrmEmpLst::done(int result)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     qryEmpLst.close();
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     QDialog::done(result);
 }

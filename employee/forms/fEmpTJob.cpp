@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmEmpTJob::TfrmEmpTJob(const QString &staffNo, const QString &jobTitle, const QList<RequiredTraining> &needed, Query &planner,
                          TLogFile &log, Database &employeeDb, QWidget *parent)
@@ -85,17 +86,17 @@ void TfrmEmpTJob::cmdOKClick()
         if (item->checkState(0) == Qt::Checked)
             chosen << m_needed.at(item->data(0, Qt::UserRole).toInt());
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
         PlanRequiredTraining(m_planner, m_log, m_employeeDb, m_staffNo, chosen, wallclock::today());
     } catch (const std::exception &error) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         const auto *db = dynamic_cast<const DbError *>(&error);
         dialogs::showMessage(MessageHeading(508) + MessageText(508) + QStringLiteral("\n\r")
                              + (db ? db->message() : QString::fromUtf8(error.what())));
         return; // the rows stay in the planner's cache: OK may be pressed again
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     accept();
 }
 

@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -240,15 +241,10 @@ void TfrmGlobUp::cmdokClick()
 
 bool RunGlobalUpdateSelection(QWidget *parent, QStringList &staff, QString &group)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     std::unique_ptr<TfrmGlobUp> form;
-    try {
-        form = std::make_unique<TfrmGlobUp>(parent);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    form = std::make_unique<TfrmGlobUp>(parent);
+    wait.restore();
     if (form->showModal() != TfrmBasDialog::mrOk)
         return false;
     staff = form->SelectedStaff;

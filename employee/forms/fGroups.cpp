@@ -37,6 +37,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -446,12 +447,12 @@ void TfrmGrpNew::cmdBackClick()
 
 bool TfrmGrpNew::Finish()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     const QList<QPushButton *> buttons{cmdNext, cmdBack, cmdHelpWiz, cmdCancel};
     for (QPushButton *b : buttons)
         b->setEnabled(false);
     const auto enable = [&] {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         for (QPushButton *b : buttons)
             b->setEnabled(true);
     };
@@ -485,7 +486,7 @@ bool TfrmGrpNew::Finish()
         dialogs::showMessage(e.message());
         return false;
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -621,8 +622,8 @@ void TfrmCSO::xpButton1Click()
     // 6-7. The figures, each part shown as it is done.
     Database &db = RequireSystemDatabase(aliases::Employee());
     QString leftOut;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    WaitCursor wait;
+    {
         cso::Figures figures;
         cso::ComputeHeadCounts(db, setup, PayrollCondition, figures);
         KESTRUM_UNITY_ID::fillListing(grdJobs, figures.heads.jobs);
@@ -642,11 +643,8 @@ void TfrmCSO::xpButton1Click()
         showFigures(figures);
         QCoreApplication::processEvents();
         leftOut = cso::LeftOutOfCounts(figures.heads.jobs);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     // Staff whose job title or contract type has no setting count nowhere: say who and why.
     if (!leftOut.isEmpty())
         dialogs::showMessage(leftOut);

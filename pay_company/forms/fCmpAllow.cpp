@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QScopeGuard>
+#include "WaitCursor.h"
 
 TfrmCmpAllow::TfrmCmpAllow(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -102,8 +103,7 @@ void TfrmCmpAllow::cmdSaveClick()
 
 void TfrmCmpAllow::PropagateCode()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    WaitCursor wait;
     AllowanceCodeValues values;
     QList<DatabaseListLocation> databases;
     try {

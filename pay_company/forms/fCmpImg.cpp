@@ -94,7 +94,7 @@ void TfrmCmpImg::FormCreate()
 void TfrmCmpImg::FormShow()
 {
     TfrmBaseBasic::FormShow();
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
     if (GetLanguageOn())
         TranslateFormOrReport(this, LanguageCode);
     showChanging(cmdSave->isVisible());

@@ -51,6 +51,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -322,9 +323,9 @@ void TfrmEmpPay::FormCreate()
             field->setDisplayLabel(titles.at(at));
     }
     KESTRUM_UNITY_ID::pay().afterScroll = [this](Query &) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         Relabel();
-        QApplication::restoreOverrideCursor();
+        wait.restore();
     };
 }
 

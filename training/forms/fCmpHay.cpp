@@ -52,11 +52,11 @@ void FillPrintGrid(TfrmPrint &dialog, const HayReport &report)
         dialog.SetCell(c.row, c.column, c.text, c.bold, c.span);
 }
 
-void ShowHayReport(QWidget *parent, const HayReport &report)
+void ShowHayReport(QWidget *parent, const HayReport &report, WaitCursor &wait)
 {
     TfrmPrint dialog(parent);
     FillPrintGrid(dialog, report);
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     dialog.exec();
 }
 
@@ -212,11 +212,11 @@ void TfrmCmpHay::cmdSaveClick()
 
 void TfrmCmpHay::cmdPrintClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
-        ShowHayReport(this, GradeRangesReport(*dmGlobal->qryCmpHay.database(), dmGlobal->GetCompanyName()));
+        ShowHayReport(this, GradeRangesReport(*dmGlobal->qryCmpHay.database(), dmGlobal->GetCompanyName()), wait);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         dialogs::showInformation(QString::fromUtf8(e.what()));
     }
 }

@@ -4,6 +4,7 @@
 #include "forms/fBaseCmp.h"
 
 #include <functional>
+class WaitCursor;
 
 class DBEdit;
 class TKOPopUpList;
@@ -46,5 +47,5 @@ public:
 };
 
 // Shows a report in the grid print dialog (filled, then shown modally through ShowPrint).
-void ShowHayReport(QWidget *parent, const HayReport &report);
+void ShowHayReport(QWidget *parent, const HayReport &report, WaitCursor &wait);
 void FillPrintGrid(TfrmPrint &dialog, const HayReport &report);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include "WaitCursor.h"
 
 TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -131,11 +132,11 @@ void TfrmCmpJobEval::cboPointChange(const QString &text)
 
 void TfrmCmpJobEval::cmdPrintClick()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     try {
-        ShowHayReport(this, RelativityReport(*dmGlobal->qryHayJob.database(), dmGlobal->GetCompanyName()));
+        ShowHayReport(this, RelativityReport(*dmGlobal->qryHayJob.database(), dmGlobal->GetCompanyName()), wait);
     } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         dialogs::showInformation(QString::fromUtf8(e.what()));
     }
 }

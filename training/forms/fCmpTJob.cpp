@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 TfrmCmpTJob::TfrmCmpTJob(QWidget *parent)
     : TfrmBasDialog(parent)
@@ -45,7 +46,7 @@ void TfrmCmpTJob::FormShow()
     TranslateFormOrReport(this, LanguageCode);
     popJobTitle->PreventChange = PickListsLocked;
     edtJobTitle->setFocus();
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmCmpTJob::cmdokClick()

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include "WaitCursor.h"
 
 TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
     : TfrmBasDialog(parent)
@@ -136,7 +137,7 @@ void TfrmCmpTSub::FormShow()
     edtProvider->OnExitHandler = [this](QObject *) { CheckListEntry(edtProvider, popProvider->Table); };
     edtLocation->OnExitHandler = [this](QObject *) { CheckListEntry(edtLocation, popLocation->Table); };
     edtSubject->setFocus();
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmCmpTSub::CheckListEntry(TExitNotifyDBEdit *edit, const QString &listName)
@@ -150,9 +151,9 @@ void TfrmCmpTSub::CheckListEntry(TExitNotifyDBEdit *edit, const QString &listNam
     }
     int count = 0;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        WaitCursor wait;
         count = PickEntryCount(RequireSystemDatabase(aliases::VezozaVU()), listName, value);
-        QApplication::restoreOverrideCursor();
+        wait.restore();
     }
     if (count != 0)
         return;

@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "WaitCursor.h"
 
 TfrmEmpTCom::TfrmEmpTCom(QWidget *parent)
     : TfrmBasDialog(parent)
@@ -67,7 +68,7 @@ void TfrmEmpTCom::FormShow()
     dtpDate->setValue(wallclock::today());
     dtpDate->setFocus();
     popAssessment->PreventChange = PickListsLocked;
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 void TfrmEmpTCom::cmdokClick()

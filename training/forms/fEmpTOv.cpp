@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -199,7 +200,7 @@ void TfrmEmpTOv::completeCurrentRow()
         ~Closer()
         {
             q.close();
-            QApplication::restoreOverrideCursor();
+            WaitCursor::restoreAll();
         }
     } closer{history};
     TfrmEmpTCom dialog(this);
@@ -249,7 +250,7 @@ void TfrmEmpTOv::cmdRescheduleClick()
         overdue.cancel();
         dmEmpCom->zqLogFile->CancelAndClear({&overdue});
     }
-    QApplication::restoreOverrideCursor();
+    WaitCursor::restoreAll();
 }
 
 TfrmEmpTRes::TfrmEmpTRes(DataSource *source, QWidget *parent)

@@ -442,7 +442,7 @@ void TfrmEmpTPl::CompleteCurrentPlanRow()
         ~Closer()
         {
             q.close();
-            QApplication::restoreOverrideCursor();
+            WaitCursor::restoreAll();
         }
     } closer{history};
     if (dialog.showModal() != TfrmBasDialog::mrOk)

@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -227,13 +228,13 @@ void TfrmEmpTrn::FormClose()
 
 void TfrmEmpTrn::SyncHistoryRow()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     Query &history = dmEmpHst->qryEmpTrn;
     if (history.active() && !history.isEmpty()) {
         KESTRUM_UNITY_ID::showInBox(cboSubject, history.fieldByName(QStringLiteral("ASUBJECT")).asString());
         KESTRUM_UNITY_ID::showInBox(cboCourse, history.fieldByName(QStringLiteral("ACOURSE")).asString());
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
 }
 
 void TfrmEmpTrn::cmdEditClick()

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include "WaitCursor.h"
 
 // --- Shared by both dialogs -------------------------------------------------------------------
 
@@ -84,13 +85,13 @@ void RestoreHayEmployee(const QString &staffNo)
 
 void OpenHayDialog(HayVariant variant, QWidget *parent)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     std::unique_ptr<QDialog> dialog;
     if (HayVariantFor(variant).download)
         dialog = std::make_unique<TfrmHEDown>(variant, parent);
     else
         dialog = std::make_unique<TfrmHEUp>(variant, parent);
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     dialog->exec();
 }
 

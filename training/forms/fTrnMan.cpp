@@ -63,6 +63,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "WaitCursor.h"
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -908,16 +909,11 @@ QList<TrnManEmployee> TfrmTrnMan::employeeList() const
 
 void TfrmTrnMan::Build()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        model.LoadCatalogue(m_vezoza);
-        model.Build(employeeList());
-        model.ComputeStatuses(m_employeeDb, wallclock::now());
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    WaitCursor wait;
+    model.LoadCatalogue(m_vezoza);
+    model.Build(employeeList());
+    model.ComputeStatuses(m_employeeDb, wallclock::now());
+    wait.restore();
     fillGrids();
 }
 

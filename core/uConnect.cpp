@@ -168,8 +168,9 @@ const QString kLoginFile = QStringLiteral("DatabaseLogin.ini");
 const QString kLoginSection = QStringLiteral("Login");
 const QString kDatabaseUserKey = QStringLiteral("DatabaseUser");
 
-// The password as the login file keeps it: not as plain text (mixed with a fixed key and in
-// base 64); what keeps it from others is the file's mode.
+// The password as the login file keeps it: mixed with a key the program carries and in base
+// 64, which keeps it from being read at a glance and nothing more; what keeps it from others
+// is the file's mode.
 QByteArray passwordMask(qsizetype size)
 {
     static const QByteArray key = QByteArrayLiteral("Kestrum site database login");
@@ -220,6 +221,12 @@ void WriteSiteServerLogin(const QString &globalFolder, const ServerLogin &login)
                                          | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup))
         throw IniFileError(QStringLiteral("Cannot restrict %1 to the site's accounts").arg(file));
     IniFile(globalFolder + QStringLiteral("Global.ini")).writeString(kServerSiteSection, kDatabaseUserKey, login.user);
+}
+
+bool SiteHasOwnServerLogin(const QString &globalFolder)
+{
+    using namespace KESTRUM_UNITY_ID;
+    return !IniFile(globalFolder + QStringLiteral("Global.ini")).readString(kServerSiteSection, kDatabaseUserKey).trimmed().isEmpty();
 }
 
 ServerLogin SiteServerLogin(const QString &globalFolder)

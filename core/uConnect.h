@@ -52,10 +52,15 @@ struct ServerLogin
 ServerLogin FixedServerLogin();
 
 // A site's own database login is named in Global.ini [ServerSite] DatabaseUser; its password
-// is kept, encoded rather than as plain text, in DatabaseLogin.ini beside it, a file of the
-// site's (for its owner and group alone, as every site file). A site without DatabaseUser
-// shares the fixed user. Raises IniFileError.
+// is kept in DatabaseLogin.ini beside it, a file of the site's (for its owner and group alone,
+// as every site file). The password there is only scrambled, with a key the program carries:
+// whoever can read the file can recover it. What keeps it from others is the file's mode, so
+// every account of the site's group can reach the site's databases with a database tool. A
+// site without DatabaseUser shares the fixed user. Raises IniFileError.
 void WriteSiteServerLogin(const QString &globalFolder, const ServerLogin &login);
+// Whether the site in globalFolder names a database login of its own (see above): its
+// connections then take the password from DatabaseLogin.ini alone.
+bool SiteHasOwnServerLogin(const QString &globalFolder);
 // The login a site's connections use: its own, else the fixed one. Raises DbError, in words,
 // when the site names a user of its own but its password file is missing or unreadable.
 ServerLogin SiteServerLogin(const QString &globalFolder);

@@ -194,6 +194,26 @@ void createWhenMissing(Database &db, const QString &database, const QString &nam
         createTable(db, database, name, guarded);
 }
 
+// The tables the steps below create when a database lacks them (see UpgradeMadeTables).
+constexpr const char *kTrainingUnitTables[] = {"CmpTMod", "CmpTJobLnk", "CmpTLnk", "CmpTLevel", "CmpTUnits"};
+constexpr const char *kClockTables[] = {"Installed_Clocks", "AccRule", "ClkGroup", "AccGroup"};
+
+struct Creation
+{
+    const char *table;
+    int database; // 0 Vezoza-VU, 1 Global-Prod, 2 CentralGlobal
+    bool guarded;
+};
+constexpr Creation kCreatedFirst[] = {
+    {"accHol", 1, true},     {"VersionNo", 2, true},    {"BIOFINGERUPDATES", 1, false}, {"HolUpd", 1, false},
+    {"AnvizUnits", 1, false}, {"AnnReminders", 0, false}, {"InsProd", 1, false},        {"TCMPASCH", 0, false},
+    {"TCMPAALL", 0, false},  {"TCMPAValues", 0, false}, {"BioSec", 1, false},           {"fingerPrint", 1, false},
+};
+constexpr Creation kCreatedSecond[] = {
+    {"FPUpdate", 1, false}, {"BioSecTemp", 1, false}, {"ComHol", 1, true},
+    {"TCOSTCODE", 0, true}, {"AllowRules", 1, true},  {"AllowPeriod", 1, true},
+};
+
 // --- Data dictionary -----------------------------------------------------------------------
 
 SystemUpgradeLabel plain(int number, const char *caption, const char *table, const char *column, const char *type)
@@ -354,7 +374,7 @@ void oneShotSteps(Database &hr, Database &prod, Database &central)
          }},
         {QStringLiteral("Update1"),
          [&] {
-             for (const char *table : {"CmpTMod", "CmpTJobLnk", "CmpTLnk", "CmpTLevel", "CmpTUnits"}) {
+             for (const char *table : kTrainingUnitTables) {
                  try {
                      createWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), true);
                  } catch (const DbError &) {
@@ -450,21 +470,6 @@ void createdTables(Database &hr, Database &prod, Database &central)
     createWhenMissing(prod, aliases::GlobalProd(), QStringLiteral("BioUnits"), false);
     addWhenMissing(prod, QStringLiteral("CONTROLLER_INFO"), QStringLiteral("ATYPE"), QStringLiteral("varchar(100)"));
 
-    struct Creation
-    {
-        const char *table;
-        int database; // 0 Vezoza-VU, 1 Global-Prod, 2 CentralGlobal
-        bool guarded;
-    };
-    static const Creation first[] = {
-        {"accHol", 1, true},     {"VersionNo", 2, true},    {"BIOFINGERUPDATES", 1, false}, {"HolUpd", 1, false},
-        {"AnvizUnits", 1, false}, {"AnnReminders", 0, false}, {"InsProd", 1, false},        {"TCMPASCH", 0, false},
-        {"TCMPAALL", 0, false},  {"TCMPAValues", 0, false}, {"BioSec", 1, false},           {"fingerPrint", 1, false},
-    };
-    static const Creation second[] = {
-        {"FPUpdate", 1, false}, {"BioSecTemp", 1, false}, {"ComHol", 1, true},
-        {"TCOSTCODE", 0, true}, {"AllowRules", 1, true},  {"AllowPeriod", 1, true},
-    };
     auto create = [&](const Creation &c) {
         Database &db = c.database == 0 ? hr : c.database == 1 ? prod : central;
         const QString &alias = c.database == 0   ? aliases::VezozaVU()
@@ -472,10 +477,10 @@ void createdTables(Database &hr, Database &prod, Database &central)
                                                  : aliases::CentralGlobal();
         createWhenMissing(db, alias, QString::fromLatin1(c.table), c.guarded);
     };
-    for (const Creation &c : first)
+    for (const Creation &c : kCreatedFirst)
         create(c);
     addWhenMissing(prod, QStringLiteral("fingerPrint"), QStringLiteral("bioID"), QStringLiteral("Varchar(5)"));
-    for (const Creation &c : second)
+    for (const Creation &c : kCreatedSecond)
         create(c);
 }
 
@@ -497,7 +502,7 @@ void overtimeStartColumns(Database &prod)
 
 void clockTables(Database &prod)
 {
-    for (const char *table : {"Installed_Clocks", "AccRule", "ClkGroup", "AccGroup"})
+    for (const char *table : kClockTables)
         createWhenMissing(prod, aliases::GlobalProd(), QString::fromLatin1(table), false);
     addWhenMissing(prod, QStringLiteral("AccGroup"), QStringLiteral("iportnum"), QStringLiteral("integer"));
     addWhenMissing(prod, QStringLiteral("AccRULE"), QStringLiteral("ikey"), QStringLiteral("integer"));
@@ -717,6 +722,31 @@ namespace { namespace KESTRUM_UNITY_ID {
 constexpr quint32 kUpgradeRevision = 1;
 
 } } // namespace KESTRUM_UNITY_ID
+
+QStringList UpgradeMadeTables(const QString &database)
+{
+    using namespace KESTRUM_UNITY_ID;
+    QStringList tables;
+    const auto add = [&](const QString &alias, const QString &table) {
+        if (alias.compare(database, Qt::CaseInsensitive) == 0)
+            tables << table;
+    };
+    const QString aliasOf[] = {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()};
+    for (const Creation &c : kCreatedFirst)
+        add(aliasOf[c.database], QString::fromLatin1(c.table));
+    for (const Creation &c : kCreatedSecond)
+        add(aliasOf[c.database], QString::fromLatin1(c.table));
+    for (const char *table : kTrainingUnitTables)
+        add(aliases::GlobalProd(), QString::fromLatin1(table));
+    for (const char *table : kClockTables)
+        add(aliases::GlobalProd(), QString::fromLatin1(table));
+    for (const char *table : {"MANCLK", "ComHolList", "MemberSet", "BioUnits", "Clock_Door_Modes", "tversionNo"})
+        add(aliases::GlobalProd(), QString::fromLatin1(table));
+    // The Hay tables; the pay-code backup, made only while the old pay-code layout is converted.
+    for (const char *table : {"haypoint", "hayJobEval", "TPayCdBk"})
+        add(aliases::VezozaVU(), QString::fromLatin1(table));
+    return tables;
+}
 
 quint32 SystemUpgradeIdentity()
 {

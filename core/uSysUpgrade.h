@@ -3,6 +3,7 @@
 #include "uCreate.h"
 
 #include <QList>
+#include <QStringList>
 
 class Database;
 
@@ -20,6 +21,11 @@ class Database;
 // Schema::instance() for that database (so an old site ends with the same table as a new
 // one), else the upgrade's own column list. Statements marked "guarded" ignore their own
 // error; an unguarded catalogue test or statement that fails ends the rest of the upgrade.
+
+// The tables of a system database ("Vezoza-VU", "Global-Prod", "CentralGlobal") that a step of
+// the upgrade creates when the database lacks them: a site made before they existed has
+// them from its first start with this program on.
+QStringList UpgradeMadeTables(const QString &database);
 
 // The program's own version number (file version 8.5.0.6).
 inline constexpr int ProgramVersionNumber = 8506;

@@ -229,6 +229,9 @@ void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, c
                           const QString &employeeLocation)
 {
     IniFile aliasFile(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
+    // A site with a login of its own takes the password from its login file alone: none stays
+    // in this file, where a set-up before the site had that login may have left the fixed one.
+    const bool ownLogin = SiteHasOwnServerLogin(f.global);
     const QList<QPair<QString, QString>> serverAliases = {
         {aliases::VezozaVU(), site.global},
         {aliases::GlobalProd(), site.global},
@@ -239,7 +242,10 @@ void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, c
         aliasFile.writeString(alias, QStringLiteral("Type"), driverType());
         aliasFile.writeString(alias, QStringLiteral("Path"), location);
         aliasFile.writeString(alias, QStringLiteral("User Name"), QLatin1String(ServerDatabaseUser));
-        aliasFile.writeString(alias, QStringLiteral("Password"), QLatin1String(ServerDatabasePassword));
+        if (ownLogin)
+            aliasFile.deleteKey(alias, QStringLiteral("Password"));
+        else
+            aliasFile.writeString(alias, QStringLiteral("Password"), QLatin1String(ServerDatabasePassword));
     }
     for (const auto &[alias, folder] : {QPair<QString, QString>{aliases::TavrenLocaldat(), f.local},
                                         QPair<QString, QString>{aliases::TavrenDBlist(), f.dblist}}) {

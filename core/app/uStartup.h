@@ -106,8 +106,9 @@ int RunStartup(const QStringList &arguments);
 // another program before this one was set up) passes, and the first start sets the site up.
 void CheckProgramSettingsFile();
 
-// Each system database holds tables; one that holds none (a file emptied to 0 bytes, or
-// replaced by an empty database) throws DbError naming the database and its file, before
-// anything of the start reads a table of it. Takes the three connections open
-// (ConnectSystemDatabases).
+// Each system database holds the tables its schema declares, before anything of the start
+// reads a table of it: one that holds none (a file emptied to 0 bytes, or replaced by an empty
+// database), or lacks a declared table, throws DbError naming the database, its file and the
+// tables missing, and how to restore it. Tables that an upgrade step or their first use
+// creates are not asked for. Takes the three connections open (ConnectSystemDatabases).
 void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Database &centralGlobal);

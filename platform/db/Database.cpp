@@ -778,7 +778,13 @@ void Database::commit()
             d->inTransaction = false;
             d->transactionLost = false;
             d->transactionEnded();
-            throw d->transactionLostError();
+            // The commit may have reached the server before the connection broke: only the
+            // server's answer was lost, and with it the knowledge of what was stored.
+            throw DbError(QStringLiteral("The connection to the database server %1 was lost while this change was being "
+                                         "stored, so it cannot be told whether the server stored it. Open the record "
+                                         "again to see whether the change is there before you enter it again.")
+                              .arg(d->shownLocation),
+                          e.nativeCode(), false, true);
         }
         try {
             d->dialect->rollbackTransaction(d->db);
@@ -1046,6 +1052,23 @@ auto Database::runAgainOnNewConnection(Run run) -> decltype(run())
     return run();
 }
 
+void Database::runReconnecting(const std::function<void()> &statement)
+{
+    runAgainOnNewConnection([&] {
+        try {
+            statement();
+        } catch (const DbError &e) {
+            d->noteFailure(e);
+            throw;
+        }
+    });
+}
+
+bool Database::onConnection(const QString &connectionName) const
+{
+    return d->connected() && d->db.connectionName() == connectionName;
+}
+
 QSqlQuery Database::exec(const QString &sql, const QVariantMap &params)
 {
     return runAgainOnNewConnection([&] {
@@ -1093,14 +1116,24 @@ void Database::executeEach(const QString &sql, const QList<QVariantMap> &valueSe
 {
     if (valueSets.isEmpty())
         return;
-    open();
     const ParsedSql parsed = parseParameters(sql);
-    std::unique_ptr<QSqlQuery> query = takePrepared(parsed.sql, d->dialect->precisionPolicy());
-    for (const QVariantMap &values : valueSets) {
-        bindValues(*query, parsed.names, values);
-        if (!query->exec())
-            throw errorFrom(query->lastError());
-    }
+    std::unique_ptr<QSqlQuery> query;
+    // On a new connection after a lost one: outside a transaction the rows written before
+    // the loss are stored and the rest follow; a transaction starts again from the first.
+    qsizetype done = 0;
+    runAgainOnNewConnection([&] {
+        if (d->inTransaction)
+            done = 0;
+        query = takePrepared(parsed.sql, d->dialect->precisionPolicy());
+        for (; done < valueSets.size(); ++done) {
+            bindValues(*query, parsed.names, valueSets.at(done));
+            if (!query->exec()) {
+                const DbError error = errorFrom(query->lastError());
+                query.reset();
+                throw error;
+            }
+        }
+    });
     keepPrepared(parsed.sql, std::move(query));
 }
 

@@ -314,6 +314,18 @@ public:
     // The driver's error as a DbError (driver text, native code, lock conflict).
     DbError errorFrom(const QSqlError &error) const;
 
+    // Runs `statement` (which prepares and runs one statement on this connection, raising
+    // DbError) and, when that found the connection lost (the server restarted, the network
+    // dropped), once more on a new connection where nothing can be lost by it: outside a
+    // transaction, or as the first statement of one, which then starts again on the new
+    // connection. Inside a transaction that had already written, the loss is raised (the
+    // transaction is lost with it, and commit says so). For dataset classes, whose statements
+    // do not go through execute().
+    void runReconnecting(const std::function<void()> &statement);
+    // Whether the connection this one uses now is the one named: a statement prepared on an
+    // earlier connection (given up when it broke) is prepared again.
+    bool onConnection(const QString &connectionName) const;
+
 private:
     struct Private;
     std::unique_ptr<Private> d;

@@ -104,6 +104,7 @@ struct Query::Private
     bool keepStatement = false;
     std::unique_ptr<QSqlQuery> kept;
     QString keptSql;
+    QString keptConnection; // the connection it was prepared on
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
     // Rows this dataset added and saved while rows remained to be read. The dataset holds them
@@ -511,7 +512,7 @@ void bind(QSqlQuery &q, const QStringList &names, const Params &params, const QV
 DbError Query::queryError(Database &db, const QSqlQuery &q) const
 {
     const DbError e = db.errorFrom(q.lastError());
-    return DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict());
+    return DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
 }
 
 void Query::prepare()
@@ -528,14 +529,16 @@ int Query::execSql()
     Database &db = requireDatabase();
     paramsFromMaster();
     const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(parsed.sql))
-        throw queryError(db, q);
-    KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
-    if (!q.exec())
-        throw queryError(db, q);
-    d->rowsAffected = q.numRowsAffected();
+    db.runReconnecting([&] {
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(parsed.sql))
+            throw queryError(db, q);
+        KESTRUM_UNITY_ID::bind(q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+        if (!q.exec())
+            throw queryError(db, q);
+        d->rowsAffected = q.numRowsAffected();
+    });
     return d->rowsAffected;
 }
 
@@ -646,30 +649,48 @@ void Query::openCursor()
     const bool onDemand = d->packetRecords > 0 && !db.inTransaction();
     const bool keep = d->keepStatement && !onDemand;
     std::unique_ptr<QSqlQuery> q;
-    if (keep && d->kept && d->keptSql == parsed.sql) {
-        q = std::move(d->kept);
-    } else {
-        d->kept.reset();
-        // Money columns keep their decimals on Firebird only as text.
-        try {
-            q = db.takePrepared(parsed.sql, QSql::HighPrecision);
-        } catch (const DbError &e) {
-            throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+    // A connection the server dropped while the dataset was idle is found here: the
+    // statement runs once more on a new one (see Database::runReconnecting).
+    db.runReconnecting([&] {
+        if (keep && d->kept && d->keptSql == parsed.sql && db.onConnection(d->keptConnection)) {
+            q = std::move(d->kept);
+        } else {
+            d->kept.reset();
+            // Money columns keep their decimals on Firebird only as text.
+            try {
+                q = db.takePrepared(parsed.sql, QSql::HighPrecision);
+            } catch (const DbError &e) {
+                throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+            }
         }
-    }
-    KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
-    if (!q->exec())
-        throw queryError(db, *q);
-    if (!q->isSelect())
-        throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
-    d->clearRows();
-    setupFields(db.dialect().resultRecord(db.connection(), *q), text, *q);
-    if (!onDemand) {
+        KESTRUM_UNITY_ID::bind(*q, parsed.names, d->params, d->sqlFilterValues, db.dialect());
+        if (!q->exec()) {
+            const DbError e = queryError(db, *q);
+            q.reset(); // its connection may be given up next
+            throw e;
+        }
+        if (!q->isSelect())
+            throw DbError(prefix() + QStringLiteral("The statement returns no rows"));
+        d->clearRows();
+        setupFields(db.dialect().resultRecord(db.connection(), *q), text, *q);
+        if (onDemand)
+            return;
+        // A statement prepared before may run without a word to the server: a lost connection
+        // then shows at the first row read.
         readRows(*q);
+        if (q->lastError().isValid()) {
+            const DbError e = queryError(db, *q);
+            d->clearRows();
+            q.reset();
+            throw e;
+        }
+    });
+    if (!onDemand) {
         if (keep) {
             q->finish();
             d->kept = std::move(q);
             d->keptSql = parsed.sql;
+            d->keptConnection = db.connection().connectionName();
         } else {
             db.keepPrepared(parsed.sql, std::move(q));
         }
@@ -862,76 +883,85 @@ void Query::resumeCursor()
         error = q->lastError();
         return nullptr;
     };
-    // From the last row's order values where the statement is ordered by plain columns (nulls
-    // come first going up and last going down, on both drivers); the rows read that share them
-    // come first and are stepped over.
+    // The reader's connection may have been dropped by the server while the rows waited: the
+    // cursor opens once more on a new one.
     std::unique_ptr<QSqlQuery> q;
-    if (!d->resumeOrder.isEmpty() && !d->lastOrderValues.isEmpty()) {
-        QStringList names;
-        for (const auto &c : std::as_const(d->resumeOrder))
-            names.append(c.name);
-        QStringList terms;
-        QVariantList extra;
-        QStringList equalSoFar;
-        QVariantList equalValues;
-        for (int k = 0; k < d->resumeOrder.size(); ++k) {
-            const QString &c = names.at(k);
-            const QVariant &v = d->lastOrderValues.at(k);
-            QString after;
-            QVariantList afterValues;
-            if (v.isNull()) {
-                if (!d->resumeOrder.at(k).descending)
-                    after = c + QStringLiteral(" is not null");
-            } else if (d->resumeOrder.at(k).descending) {
-                after = QStringLiteral("(%1 < ? or %1 is null)").arg(c);
-                afterValues = {v};
-            } else {
-                after = c + QStringLiteral(" > ?");
-                afterValues = {v};
+    try {
+        source.runReconnecting([&] {
+            q.reset();
+            // From the last row's order values where the statement is ordered by plain columns (nulls
+            // come first going up and last going down, on both drivers); the rows read that share them
+            // come first and are stepped over.
+            if (!d->resumeOrder.isEmpty() && !d->lastOrderValues.isEmpty()) {
+                QStringList names;
+                for (const auto &c : std::as_const(d->resumeOrder))
+                    names.append(c.name);
+                QStringList terms;
+                QVariantList extra;
+                QStringList equalSoFar;
+                QVariantList equalValues;
+                for (int k = 0; k < d->resumeOrder.size(); ++k) {
+                    const QString &c = names.at(k);
+                    const QVariant &v = d->lastOrderValues.at(k);
+                    QString after;
+                    QVariantList afterValues;
+                    if (v.isNull()) {
+                        if (!d->resumeOrder.at(k).descending)
+                            after = c + QStringLiteral(" is not null");
+                    } else if (d->resumeOrder.at(k).descending) {
+                        after = QStringLiteral("(%1 < ? or %1 is null)").arg(c);
+                        afterValues = {v};
+                    } else {
+                        after = c + QStringLiteral(" > ?");
+                        afterValues = {v};
+                    }
+                    if (!after.isEmpty()) {
+                        terms.append(QStringLiteral("(") + QStringList(equalSoFar + QStringList{after}).join(QStringLiteral(" and "))
+                                     + QStringLiteral(")"));
+                        extra += equalValues + afterValues;
+                    }
+                    if (v.isNull()) {
+                        equalSoFar.append(c + QStringLiteral(" is null"));
+                    } else {
+                        equalSoFar.append(c + QStringLiteral(" = ?"));
+                        equalValues.append(v);
+                    }
+                }
+                terms.append(QStringLiteral("(") + equalSoFar.join(QStringLiteral(" and ")) + QStringLiteral(")"));
+                extra += equalValues;
+                const QString text = QStringLiteral("select * from (%1) resumed where %2 order by %3")
+                                         .arg(d->resumeHead, terms.join(QStringLiteral(" or ")), d->resumeOrderText);
+                const QVariantList opened = d->readValues;
+                for (const QVariant &v : std::as_const(extra))
+                    d->readValues.append(source.dialect().toDriver(v));
+                q = run(text);
+                d->readValues = opened;
+                for (int i = 0; q && i < d->lastOrderTies && q->next();) {
+                    if (!d->isAdded(*q))
+                        ++i;
+                }
             }
-            if (!after.isEmpty()) {
-                terms.append(QStringLiteral("(") + QStringList(equalSoFar + QStringList{after}).join(QStringLiteral(" and "))
-                             + QStringLiteral(")"));
-                extra += equalValues + afterValues;
+            // Otherwise the database skips the rows already read where it can, or they are stepped over
+            // (so where rows were added, which may sort among them).
+            const QString skipping =
+                q || !d->added.empty() ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
+            if (!q && !skipping.isEmpty())
+                q = run(skipping);
+            if (!q) {
+                q = run(d->readSql);
+                if (!q) {
+                    const DbError e = source.errorFrom(error);
+                    throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
+                }
+                for (int i = 0; i < d->rowsTaken && q->next();) {
+                    if (!d->isAdded(*q))
+                        ++i;
+                }
             }
-            if (v.isNull()) {
-                equalSoFar.append(c + QStringLiteral(" is null"));
-            } else {
-                equalSoFar.append(c + QStringLiteral(" = ?"));
-                equalValues.append(v);
-            }
-        }
-        terms.append(QStringLiteral("(") + equalSoFar.join(QStringLiteral(" and ")) + QStringLiteral(")"));
-        extra += equalValues;
-        const QString text = QStringLiteral("select * from (%1) resumed where %2 order by %3")
-                                 .arg(d->resumeHead, terms.join(QStringLiteral(" or ")), d->resumeOrderText);
-        const QVariantList opened = d->readValues;
-        for (const QVariant &v : std::as_const(extra))
-            d->readValues.append(source.dialect().toDriver(v));
-        q = run(text);
-        d->readValues = opened;
-        for (int i = 0; q && i < d->lastOrderTies && q->next();) {
-            if (!d->isAdded(*q))
-                ++i;
-        }
-    }
-    // Otherwise the database skips the rows already read where it can, or they are stepped over
-    // (so where rows were added, which may sort among them).
-    const QString skipping =
-        q || !d->added.empty() ? QString() : KESTRUM_UNITY_ID::skippingRows(source.dialect(), d->readSql, d->rowsTaken);
-    if (!q && !skipping.isEmpty())
-        q = run(skipping);
-    if (!q) {
-        q = run(d->readSql);
-        if (!q) {
-            const DbError e = source.errorFrom(error);
-            d->endCursor();
-            throw DbError(prefix() + e.message(), e.nativeCode(), e.isLockConflict(), e.isConnectionLost());
-        }
-        for (int i = 0; i < d->rowsTaken && q->next();) {
-            if (!d->isAdded(*q))
-                ++i;
-        }
+        });
+    } catch (const DbError &) {
+        d->endCursor();
+        throw;
     }
     d->pending = std::move(q);
     d->pendingOnOwnConnection = false;
@@ -1021,8 +1051,6 @@ int Query::countOverStatement(const QString &condition, const QVariantList &valu
     if (!d->reader && own.inTransaction())
         d->reader = own.openReader();
     Database &source = d->reader ? *d->reader : own;
-    QSqlQuery q(source.connection());
-    q.setForwardOnly(true);
     const QString counted = sqltext::withoutTrailingOrderBy(d->readSql);
     // All the rows of one table are counted as the table's rows, which the engine counts
     // without reading each row.
@@ -1034,17 +1062,23 @@ int Query::countOverStatement(const QString &condition, const QVariantList &valu
                        : QStringLiteral("select count(*) from (%1) counted").arg(counted);
     if (!condition.isEmpty())
         text += QStringLiteral(" where ") + condition;
-    source.dialect().beforePrepare(source.connection(), text);
-    if (!q.prepare(text))
-        throw queryError(source, q);
-    int i = 0;
-    for (const QVariant &v : std::as_const(d->readValues))
-        q.bindValue(i++, v);
-    for (const QVariant &v : values)
-        q.bindValue(i++, source.dialect().toDriver(v));
-    if (!q.exec() || !q.next())
-        throw queryError(source, q);
-    return q.value(0).toInt();
+    int count = 0;
+    source.runReconnecting([&] {
+        QSqlQuery q(source.connection());
+        q.setForwardOnly(true);
+        source.dialect().beforePrepare(source.connection(), text);
+        if (!q.prepare(text))
+            throw queryError(source, q);
+        int i = 0;
+        for (const QVariant &v : std::as_const(d->readValues))
+            q.bindValue(i++, v);
+        for (const QVariant &v : values)
+            q.bindValue(i++, source.dialect().toDriver(v));
+        if (!q.exec() || !q.next())
+            throw queryError(source, q);
+        count = q.value(0).toInt();
+    });
+    return count;
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

@@ -372,7 +372,6 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
     if (!q || !q->database())
         throw DbError(QStringLiteral("The update object has no dataset"));
     Database &db = *q->database();
-    QSqlDatabase &connection = db.connection();
     QString text = d->current[kind].isEmpty() ? KESTRUM_UNITY_ID::statement(*d, kind) : d->current[kind];
     if (text.trimmed().isEmpty())
         throw DbError(QStringLiteral("No statement to %1 the record")
@@ -396,33 +395,42 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
     }
     Private::Statement &s = d->statements[kind];
     const Params &ps = params(kind);
-    if (!s.query || s.text != text || s.connection != connection.connectionName()) {
-        const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
-        s.query = std::make_unique<QSqlQuery>(connection);
-        if (!s.query->prepare(parsed.sql)) {
+    // Once more on a new connection when the server dropped this one and nothing of a
+    // transaction is lost by it (see Database::runReconnecting).
+    db.runReconnecting([&] {
+        QSqlDatabase &connection = db.connection();
+        if (!s.query || s.text != text || s.connection != connection.connectionName()) {
+            const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
+            s.query = std::make_unique<QSqlQuery>(connection);
+            if (!s.query->prepare(parsed.sql)) {
+                const DbError error = db.errorFrom(s.query->lastError());
+                s.query.reset();
+                throw error;
+            }
+            s.text = text;
+            s.paramIndex.clear();
+            for (const QString &name : parsed.names) {
+                int index = -1;
+                for (int i = 0; i < ps.count() && index < 0; ++i) {
+                    if (ps[i].name().compare(name, Qt::CaseInsensitive) == 0)
+                        index = i;
+                }
+                s.paramIndex.append(index);
+            }
+            s.connection = connection.connectionName();
+        }
+        const SqlDialect &dialect = db.dialect();
+        for (int i = 0; i < s.paramIndex.size(); ++i) {
+            const int index = s.paramIndex.at(i);
+            s.query->bindValue(i, index < 0 ? QVariant() : dialect.toDriver(Param::driverValue(ps[index].value())));
+        }
+        if (!s.query->exec()) {
             const DbError error = db.errorFrom(s.query->lastError());
-            s.query.reset();
+            if (error.isConnectionLost())
+                s.query.reset(); // its connection is given up next
             throw error;
         }
-        s.text = text;
-        s.paramIndex.clear();
-        for (const QString &name : parsed.names) {
-            int index = -1;
-            for (int i = 0; i < ps.count() && index < 0; ++i) {
-                if (ps[i].name().compare(name, Qt::CaseInsensitive) == 0)
-                    index = i;
-            }
-            s.paramIndex.append(index);
-        }
-        s.connection = connection.connectionName();
-    }
-    const SqlDialect &dialect = db.dialect();
-    for (int i = 0; i < s.paramIndex.size(); ++i) {
-        const int index = s.paramIndex.at(i);
-        s.query->bindValue(i, index < 0 ? QVariant() : dialect.toDriver(Param::driverValue(ps[index].value())));
-    }
-    if (!s.query->exec())
-        throw db.errorFrom(s.query->lastError());
+    });
     d->current[kind].clear();
     switch (check) {
     case KESTRUM_UNITY_ID::Check::Returning:

@@ -90,6 +90,18 @@ std::unique_ptr<Database> machineEmployeeDatabase()
     return db;
 }
 
+// The aliases of this machine's aliases.ini that hold a password.
+QStringList aliasPasswords()
+{
+    const IniFile ini(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")));
+    QStringList holding;
+    for (const QString &alias : ini.readSections()) {
+        if (ini.valueExists(alias, QStringLiteral("Password")))
+            holding << alias;
+    }
+    return holding;
+}
+
 // A screen's view of one employee: read once, saved through the change log.
 struct EmployeeScreen
 {
@@ -448,6 +460,7 @@ TEST(ServerSite, ANewSiteHasADatabaseUserOfItsOwn)
     for (const QString &file : {loginFile, global + QStringLiteral("Global.ini"), paths::join(paths::windowsDir(), QStringLiteral("aliases.ini"))})
         EXPECT_FALSE(testenv::readFile(file).contains(own.password.toUtf8())) << file.toStdString();
     EXPECT_FALSE((out + err).join(u'\n').contains(own.password)) << "never printed";
+    EXPECT_EQ(aliasPasswords(), QStringList()) << "the site's password file alone holds a password";
 
     {
         // As the program connects: the site's own user, owner of every database.
@@ -487,6 +500,20 @@ TEST(ServerSite, ANewSiteHasADatabaseUserOfItsOwn)
     EXPECT_TRUE(message.contains(loginFile) && message.contains(QLatin1String("missing"))) << message.toStdString();
     WriteSiteServerLogin(global, own);
     EXPECT_NO_THROW(VerifySystemDatabases());
+
+    // A second machine joins, its aliases.ini still holding the fixed password of an earlier
+    // set-up: none stays, and its connections log in as the site's user.
+    becomeMachine(QStringLiteral("own-login-b"));
+    IniFile(paths::join(paths::windowsDir(), QStringLiteral("aliases.ini")))
+        .writeString(aliases::CentralGlobal(), QStringLiteral("Password"), QLatin1String(ServerDatabasePassword));
+    JoinServerSite(shared);
+    EXPECT_EQ(aliasPasswords(), QStringList());
+    {
+        Database globalDb, prod, central;
+        ConnectSystemDatabases(globalDb, prod, central);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(), own.user);
+        EXPECT_EQ(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 1);
+    }
 }
 
 TEST(ServerSite, BadInputIsRefusedAndChangesNothing)
@@ -722,6 +749,7 @@ TEST_P(MovedSiteLogin, TheMovedSiteUsesTheLoginItsCommandChose)
         for (const QString &file : {loginFile, global + QStringLiteral("Global.ini"), paths::join(paths::windowsDir(), QStringLiteral("aliases.ini"))})
             EXPECT_FALSE(testenv::readFile(file).contains(login.password.toUtf8())) << file.toStdString();
         EXPECT_FALSE((out + err).join(u'\n').contains(login.password)) << "never printed";
+        EXPECT_EQ(aliasPasswords(), QStringList()) << "the site's password file alone holds a password";
     } else {
         EXPECT_EQ(login.user, FixedServerLogin().user);
         EXPECT_FALSE(QFileInfo::exists(loginFile));

@@ -2,8 +2,11 @@
 #include "Automation.h"
 #include "Common.h"
 #include "Database.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "Schema.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "UnityId.h"
@@ -15,6 +18,7 @@
 #include "uOutsideComponents.h"
 #include "uSettings.h"
 #include "uStartup.h"
+#include "uConnect.h"
 
 #include <QApplication>
 #include <QDir>
@@ -482,3 +486,86 @@ TEST_F(StartupRun, ADamagedProgramSettingsFileStopsTheStartInsteadOfSettingUpANe
         EXPECT_EQ(file.readAll(), c.content) << c.what;
     }
 }
+
+// The start on each driver, over a copy of the site the first start makes.
+class StartupOnDriver : public ::testing::TestWithParam<QString>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == QLatin1String("firebird") && qEnvironmentVariableIsEmpty("KESTRUM_TEST_FIREBIRD"))
+            GTEST_SKIP();
+        paths::setProgramDir(testenv::newDir(QStringLiteral("program")));
+        RegisterOutsideComponents();
+    }
+    void TearDown() override
+    {
+        paths::setProgramDir({});
+        paths::setDataDir({});
+    }
+};
+
+// A system database that lost a table (dropped with a database tool, or an older file put
+// back) stops the start with a box naming the database and the table, before the log-in or
+// the main window; a table that the start's upgrade makes is made again instead.
+TEST_P(StartupOnDriver, ASystemDatabaseThatLostATableStopsTheStartNamingIt)
+{
+    struct Case
+    {
+        const char *alias;
+        const char *table;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"Vezoza-VU", "haypoint", true}, // the upgrade makes it
+        {"Vezoza-VU", "PayScale", false},
+        {"CentralGlobal", "USERS", false}, // last: made again, it would hold no user
+    };
+    // One site for the cases: each table dropped is made again before the next case.
+    testsupport::FirstStartSite site(GetParam());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.alias) + "." + c.table);
+        QString location;
+        {
+            Database global, prod, central;
+            ConnectSystemDatabases(global, prod, central);
+            Database &db = QLatin1String(c.alias) == aliases::CentralGlobal() ? central : global;
+            location = db.describedLocation();
+            global.close();
+            prod.close();
+            db.open();
+            db.execute(QStringLiteral("DROP TABLE ") + QLatin1String(c.table));
+            ASSERT_FALSE(db.tableExists(QLatin1String(c.table)));
+        }
+        auto *dialogs = &ScriptedDialogService::installNew();
+        KESTRUM_UNITY_ID::StartupWatcher watcher;
+        if (c.starts) {
+            EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0);
+            EXPECT_TRUE(watcher.mainWindowSeen);
+            for (const auto &box : dialogs->boxes()) // only the question of closing the window
+                EXPECT_EQ(box.text, QStringLiteral("Do you want to close Kestrum?"));
+            Database global, prod, central;
+            ConnectSystemDatabases(global, prod, central);
+            EXPECT_TRUE(global.tableExists(QLatin1String(c.table)));
+            continue;
+        }
+        EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), ExitStartFailed);
+        EXPECT_FALSE(watcher.mainWindowSeen);
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        const QString text = dialogs->boxes().at(0).text;
+        EXPECT_EQ(dialogs->boxes().at(0).icon, DialogService::Critical);
+        for (const QString &named : {QString::fromLatin1(c.alias), location, QStringLiteral("lacks the table ") + QLatin1String(c.table),
+                                     QStringLiteral("Restore the database from the last backup")})
+            EXPECT_TRUE(text.contains(named)) << named.toStdString() << " not in: " << text.toStdString();
+        EXPECT_EQ(dmGlobal, nullptr);
+        EXPECT_EQ(frmUpdating, nullptr);
+        // Nothing was made in its place.
+        Database global, prod, central;
+        ConnectSystemDatabases(global, prod, central);
+        Database &db = QLatin1String(c.alias) == aliases::CentralGlobal() ? central : global;
+        EXPECT_FALSE(db.tableExists(QLatin1String(c.table)));
+        createMissingTables(db, QLatin1String(c.alias));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StartupOnDriver, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

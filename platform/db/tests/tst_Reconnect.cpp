@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -138,6 +139,98 @@ TEST_F(Reconnect, ATransactionThatHadWrittenIsNeverRunAgainOnANewConnection)
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
+// A copy left idle while the server restarted: whatever statement it runs first, by whichever
+// path (a screen's read, a save, a statement of a dataset, rows written in bulk), runs on a new
+// connection and succeeds at the first try.
+TEST_F(Reconnect, EveryStatementPathOfAnIdleCopyRunsOnANewConnectionAfterARestart)
+{
+    for (int i = 0; i < 30; ++i)
+        insert(QString::number(1000 + i));
+    const auto count = [&] { return stored().size(); };
+    Query screen(db.get());
+    screen.setSql(QStringLiteral("SELECT StaffNo, AName FROM People WHERE StaffNo = '1000'"));
+    screen.setCachedUpdates(true);
+    screen.setUpdateTable(QStringLiteral("People"), {QStringLiteral("StaffNo")});
+    screen.setUnaudited(QStringLiteral("a test of the connection"));
+    Query kept(db.get());
+    kept.setSql(QStringLiteral("SELECT count(*) AS N FROM People"));
+    kept.setKeepStatement(true);
+    Query onDemand(db.get());
+    onDemand.setSql(QStringLiteral("SELECT StaffNo FROM People ORDER BY StaffNo"));
+    onDemand.setPacketRecords(5);
+    struct Case
+    {
+        const char *path;
+        std::function<void()> before; // while the server runs
+        std::function<void()> after;   // the first use after the restart
+    };
+    const Case cases[] = {
+        {"a screen's read", [] {},
+         [&] {
+             Query q(db.get());
+             q.setSql(QStringLiteral("SELECT StaffNo FROM People ORDER BY StaffNo"));
+             q.open();
+             EXPECT_EQ(q.recordCount(), count());
+         }},
+        {"a kept statement opened again", [&] { kept.open(); kept.close(); },
+         [&] {
+             kept.open();
+             EXPECT_EQ(kept.fieldByName(QStringLiteral("N")).asInteger(), count());
+             kept.close();
+         }},
+        {"rows read on demand", [&] { onDemand.open(); onDemand.fetchAllRows(); onDemand.close(); },
+         [&] {
+             onDemand.open();
+             onDemand.fetchAllRows();
+             EXPECT_EQ(onDemand.recordCount(), count());
+             onDemand.close();
+         }},
+        {"a screen's save",
+         [&] {
+             screen.open();
+             screen.edit();
+             screen.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Saved"));
+             screen.post();
+         },
+         [&] {
+             Query::applyUpdates(*db, {&screen});
+             EXPECT_FALSE(screen.updatesPending());
+             auto other = dbtest::connect(target);
+             EXPECT_EQ(other->scalar(QStringLiteral("SELECT AName FROM People WHERE StaffNo = '1000'")).toString(), QStringLiteral("Saved"));
+         }},
+        {"a dataset's statement", [] {},
+         [&] {
+             Query q(db.get());
+             q.setSql(QStringLiteral("UPDATE People SET AName = 'y' WHERE StaffNo = '1001'"));
+             EXPECT_EQ(q.execSql(), 1);
+         }},
+        {"rows written in bulk", [] {},
+         [&] {
+             const int before = count();
+             db->executeEach(QStringLiteral("INSERT INTO People (StaffNo, AName) VALUES (:s, 'b')"),
+                             {{{QStringLiteral("s"), QStringLiteral("b1")}}, {{QStringLiteral("s"), QStringLiteral("b2")}}});
+             EXPECT_EQ(count(), before + 2);
+         }},
+        {"a transaction's first statement", [] {},
+         [&] {
+             TransactionGuard guard(*db);
+             insert(QStringLiteral("t1"));
+             guard.commit();
+             EXPECT_TRUE(stored().contains(QStringLiteral("t1")));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        c.before();
+        restartServer();
+        try {
+            c.after();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "refused after the server came back: " << e.message().toStdString();
+        }
+    }
+}
+
 // A screen's edit saved while the server is down: the save fails in words, the edit stays in
 // the dataset, and the same save once the server is back stores it.
 TEST_F(Reconnect, AnEditSavedWhileTheServerIsDownIsKeptAndSavedLater)
@@ -211,6 +304,141 @@ TEST_F(Reconnect, SavesOfTwoCopiesAcrossAServerRestartLoseNothingAndStoreNothing
               << again << " save(s) saved again, none lost, none twice" << std::endl;
 }
 
+// A copy of the program saving without pause: each save its change and the change's audit
+// line in one transaction, saved again after a refusal as its user would. Prints each save it
+// stored, and each refusal with whether it was for the lost connection and what it said.
+TEST(BusyCopyChild, Saves)
+{
+    const QString server = qEnvironmentVariable("KESTRUM_BUSY_COPY_SERVER");
+    if (server.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    Database db;
+    db.setDriverName(QStringLiteral("INTRBASE"));
+    db.setParams({QStringLiteral("Server Name=") + server, QStringLiteral("User Name=") + qEnvironmentVariable("KESTRUM_BUSY_COPY_USER"),
+                  QStringLiteral("PASSWORD=") + qEnvironmentVariable("KESTRUM_BUSY_COPY_PASSWORD")});
+    const int count = qEnvironmentVariableIntValue("KESTRUM_BUSY_COPY_COUNT");
+    // Whether the save is there, looked at as its user would, until the server answers.
+    const auto isStored = [&](const QVariantMap &row) {
+        for (;;) {
+            try {
+                return db.scalar(QStringLiteral("SELECT count(*) FROM People WHERE StaffNo = :s"), row).toInt() > 0;
+            } catch (const DbError &) {
+                // still out of reach: looked at again
+            }
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const QVariantMap row{{QStringLiteral("s"), QStringLiteral("c%1").arg(i)}};
+        for (bool saved = false; !saved;) {
+            try {
+                TransactionGuard guard(db);
+                db.execute(QStringLiteral("INSERT INTO People (StaffNo, AName) VALUES (:s, 'busy')"), row);
+                db.execute(QStringLiteral("INSERT INTO Audit (StaffNo, Line) VALUES (:s, 'saved')"), row);
+                guard.commit();
+                saved = true;
+            } catch (const DbError &e) {
+                std::printf("refused %d %s\n", e.isConnectionLost() ? 1 : 0, qPrintable(e.message().simplified()));
+                std::fflush(stdout);
+                // A commit whose answer was lost: the user looks whether the save is there.
+                if (e.message().contains(QLatin1String("cannot be told whether")))
+                    saved = isStored(row);
+            }
+        }
+        std::printf("committed %d\n", i);
+        std::fflush(stdout);
+    }
+}
+
+// The server stopped and started again under two copies: one saving without pause in a process
+// of its own, one idle with an edit on its screen. The busy copy's saves that the stop cut off
+// are refused in words and stored at the next try, none lost and none twice; the idle copy's
+// first read and save after the restart go through at the first try.
+TEST_F(Reconnect, AServerRestartUnderABusyCopyAndAnIdleOneLosesNoSaveAndRefusesNoneAfterwards)
+{
+    db->execute(QStringLiteral("CREATE TABLE Audit (StaffNo VARCHAR(10), Line VARCHAR(40))"));
+    insert(QStringLiteral("1"));
+    Query screen(db.get());
+    screen.setSql(QStringLiteral("SELECT StaffNo, AName FROM People WHERE StaffNo = '1'"));
+    screen.setCachedUpdates(true);
+    screen.setUpdateTable(QStringLiteral("People"), {QStringLiteral("StaffNo")});
+    screen.setUnaudited(QStringLiteral("a test of the connection"));
+    screen.open();
+    screen.edit();
+    screen.fieldByName(QStringLiteral("AName")).setAsString(QStringLiteral("Idle"));
+    screen.post();
+
+    constexpr int kSaves = 120;
+    QProcess busy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString server = [&] {
+        for (const QString &param : target.params) {
+            if (param.startsWith(QLatin1String("Server Name="), Qt::CaseInsensitive))
+                return param.mid(12);
+        }
+        return QString();
+    }();
+    const auto param = [&](const QString &name) {
+        for (const QString &p : target.params) {
+            if (p.startsWith(name + QLatin1Char('='), Qt::CaseInsensitive))
+                return p.mid(name.size() + 1);
+        }
+        return QString();
+    };
+    env.insert(QStringLiteral("KESTRUM_BUSY_COPY_SERVER"), server);
+    env.insert(QStringLiteral("KESTRUM_BUSY_COPY_USER"), param(QStringLiteral("User Name")));
+    env.insert(QStringLiteral("KESTRUM_BUSY_COPY_PASSWORD"), param(QStringLiteral("PASSWORD")));
+    env.insert(QStringLiteral("KESTRUM_BUSY_COPY_COUNT"), QString::number(kSaves));
+    busy.setProcessEnvironment(env);
+    busy.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=BusyCopyChild.Saves")});
+    ASSERT_TRUE(busy.waitForStarted());
+    QByteArray said;
+    const auto waitFor = [&](const QByteArray &words) {
+        while (!said.contains(words) && busy.state() == QProcess::Running) {
+            busy.waitForReadyRead(30000);
+            said += busy.readAllStandardOutput();
+        }
+        return said.contains(words);
+    };
+    ASSERT_TRUE(waitFor("committed 20\n"));
+    proxy.stop(); // under the busy copy's saves
+    ASSERT_TRUE(waitFor("refused ")) << "the busy copy saved through a stopped server";
+    ASSERT_TRUE(proxy.start());
+    ASSERT_TRUE(busy.waitForFinished(120000));
+    said += busy.readAllStandardOutput();
+    EXPECT_EQ(busy.exitCode(), 0) << said.right(2000).toStdString();
+
+    // Each refusal was for the lost connection and said that nothing of the save was stored.
+    int refusals = 0;
+    for (const QByteArray &line : said.split('\n')) {
+        if (!line.startsWith("refused "))
+            continue;
+        ++refusals;
+        EXPECT_TRUE(line.startsWith("refused 1 ")) << line.toStdString();
+        EXPECT_TRUE(line.contains("othing of this step was stored") || line.contains("nothing of it was stored")
+                    || line.contains("cannot be told whether the server stored it"))
+            << line.toStdString();
+    }
+    EXPECT_GE(refusals, 1);
+    auto reader = dbtest::connect(target);
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT count(*) FROM People WHERE AName = 'busy'")).toInt(), kSaves);
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT count(DISTINCT StaffNo) FROM People WHERE AName = 'busy'")).toInt(), kSaves);
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT count(*) FROM Audit")).toInt(), kSaves);
+
+    // The idle copy: its save and its next read at the first try.
+    try {
+        Query::applyUpdates(*db, {&screen});
+        Query list(db.get());
+        list.setSql(QStringLiteral("SELECT StaffNo FROM People"));
+        list.open();
+        EXPECT_EQ(list.recordCount(), kSaves + 1);
+    } catch (const DbError &e) {
+        ADD_FAILURE() << "the idle copy was refused after the server came back: " << e.message().toStdString();
+    }
+    EXPECT_EQ(reader->scalar(QStringLiteral("SELECT AName FROM People WHERE StaffNo = '1'")).toString(), QStringLiteral("Idle"));
+    std::cout << "[ figures  ] busy copy: " << kSaves << " saves across a server restart, " << refusals
+              << " refusal(s) while it was down, none lost, none twice; idle copy saved at the first try" << std::endl;
+}
+
 // The driver's bare "database is locked" reaches the user as what happened and what to do.
 TEST(DriverTexts, ABusyDatabaseIsExplainedInWords)
 {
@@ -254,6 +482,7 @@ TEST(KilledWriterChild, Saves)
         db.execute(QStringLiteral("INSERT INTO Saves (Writer, N) VALUES (:w, :n)"), row);
         db.execute(QStringLiteral("INSERT INTO Audit (Writer, N) VALUES (:w, :n)"), row);
         guard.commit();
+    stored:
         std::printf("committed %d\n", i);
         std::fflush(stdout);
     }

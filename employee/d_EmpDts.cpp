@@ -496,23 +496,6 @@ bool TdmEmpDts::ApplyEmployeeFilter(Query &query, const QString &userCode)
     const EmployeeFilter filter = BuildEmployeeFilter(query.sql(), userCode);
     if (!filter.ok)
         return false;
-    // The list open on this very statement and values, not narrowed by the Filter dialog, is
-    // the list the filter gives: its rows and count stay, and it shows its first employee as a
-    // list opened afresh does. Freed and read again, a list read to its end took most of a
-    // second to come back at every opening of the screen.
-    if (query.active() && query.sql() == filter.sql && query.sqlFilter().isEmpty()
-        && query.params().count() == int(filter.values.size())) {
-        bool same = true;
-        for (auto it = filter.values.cbegin(); same && it != filter.values.cend(); ++it) {
-            const Param *param = query.params().findParam(it.key());
-            same = param && param->value() == it.value() && param->value().isNull() == it.value().isNull();
-        }
-        if (same) {
-            if (query.state() == dsBrowse)
-                query.first();
-            return true;
-        }
-    }
     const bool wasActive = query.active();
     query.close();
     query.setSql(filter.sql);

@@ -213,8 +213,8 @@ TEST_P(ManageForm, SelectedButtonsMoveTogetherToTheChosenBar)
     };
     f.btnChangeToolbar->click();
     const QStringList history = barTables().buttons(QStringLiteral("MARY"), 2);
-    ASSERT_EQ(history.size(), 17);
-    EXPECT_EQ(history.mid(15), (QStringList{QStringLiteral("Bank Details:15"), QStringLiteral("Emergency Contacts:16")}));
+    ASSERT_EQ(history.size(), 19);
+    EXPECT_EQ(history.mid(17), (QStringList{QStringLiteral("Bank Details:17"), QStringLiteral("Emergency Contacts:18")}));
     EXPECT_EQ(rows().size(), 9);
     EXPECT_EQ(f.CurrentButtonIndex, -1);
 

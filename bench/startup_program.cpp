@@ -10,6 +10,7 @@
 
 #include "BenchEnv.h"
 #include "ProgramStartChild.h"
+#include "uStartup.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -19,22 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-// The peak resident memory of this process so far (the kernel's VmHWM), in KiB.
-long long peakMemoryKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,12 +29,12 @@ int main(int argc, char **argv)
         // Complete means drawn: the screens the start opened are painted by the window's pending
         // update, which is done here, as the event loop would do it next.
         QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
-        std::printf("ready\npeak-kib %lld\n", peakMemoryKib());
+        std::printf("ready\npeak-kib %lld\n", PeakMemoryKib());
         std::fflush(stdout);
         const int idleMs = qEnvironmentVariableIntValue("KESTRUM_BENCH_IDLE_MS");
         QTimer::singleShot(std::max(idleMs, 0), qApp, [idleMs] {
             if (idleMs > 0) {
-                std::printf("idle-peak-kib %lld\n", peakMemoryKib());
+                std::printf("idle-peak-kib %lld\n", PeakMemoryKib());
                 std::fflush(stdout);
             }
             QCoreApplication::exit(0);

@@ -45,13 +45,13 @@ export KESTRUM_WINDOWS_DIR="$site/win" KESTRUM_SITE_DIR="$site/site" KESTRUM_SYS
 # user starts the program every day.
 (cd "$work" && "$bench/startup_program" --program-start >"$work/first.log" 2>&1) ||
   { cat "$work/first.log" >&2; exit 1; }
-# The profile is dumped when the start says it is ready (startup_program's peakMemoryKib), again
+# The profile is dumped when the start says it is ready (PeakMemoryKib, which it calls), again
 # after it has waited idle a moment (the window's first paint and what the start left queued),
 # and at the end (the close, not listed). Two starts, so that a function run only when a timer
 # or an event comes a little earlier or later is listed too.
 for run in 1 2; do
   (cd "$work" && KESTRUM_BENCH_IDLE_MS=2000 valgrind --tool=callgrind --demangle=no \
-    --dump-before='*peakMemoryKib*' --callgrind-out-file="$work/start$run.cg" "$bench/startup_program" \
+    --dump-before='*PeakMemoryKib*' --callgrind-out-file="$work/start$run.cg" "$bench/startup_program" \
     --program-start >"$work/run.log" 2>&1) || { cat "$work/run.log" >&2; exit 1; }
   grep -q '^ready$' "$work/run.log" || { cat "$work/run.log" >&2; echo "start-order.sh: the start did not complete" >&2; exit 1; }
   if [ ! -f "$work/start$run.cg.1" ]; then

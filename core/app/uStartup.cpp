@@ -56,19 +56,6 @@ QString AutoLoginUser;
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// The peak resident memory of this process so far (the kernel's VmHWM), in KiB.
-long long PeakMemoryKib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // The end of a checked start: once the main window has been drawn, says "ready" and the peak
 // memory so far on the output (what an installation check or a timing of the installed program
 // reads), then ends. KESTRUM_CHECK_START_IDLE_MS first leaves the window that long with nothing
@@ -645,4 +632,16 @@ int RunStartup(const QStringList &arguments)
         KESTRUM_UNITY_ID::freeModules();
         return ExitStartFailed;
     }
+}
+
+long long PeakMemoryKib()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }

@@ -41,6 +41,9 @@ bool IsEmbeddingArgument(const QStringList &arguments);
 // completed it, with the start's exit code. It checks an installation without a user.
 bool IsCheckStartArgument(const QStringList &arguments);
 
+// The peak resident memory of this process so far (the kernel's VmHWM), in KiB; 0 when unknown.
+long long PeakMemoryKib();
+
 // The outcome for the kind of start and the log-in; the version gate is asked only after a
 // successful log-in.
 StartupOutcome DecideOutcome(bool embedded, bool loggedIn, const std::function<bool()> &versionGate);

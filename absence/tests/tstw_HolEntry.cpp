@@ -1,8 +1,11 @@
 #include "UnityId.h"
+#include <QTest>
+#include <utility>
 #include "uFirstStart.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
 #include "forms/fHolEntry.h"
+#include "forms/fAbsDialogs.h"
 #include "forms/uGridPrint.h"
 #include "forms/fSchDialogs.h"
 #include "forms/uAbsencePlanners.h"
@@ -449,6 +452,7 @@ TEST_P(HolEntryTest, ThePopupCountsOverlappingAbsences)
 
     IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("StartDate"), QDate(2026, 12, 1));
     IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("EndDate"), QDate(2026, 12, 31));
+    RegisterAbsenceEntryScreens(); // the program's "Set Dates" dialog
     TfrmHolEntry f;
     int shown = 0;
     TfrmHolEntry::RunDialog() = [&](QDialog &d) {
@@ -460,13 +464,18 @@ TEST_P(HolEntryTest, ThePopupCountsOverlappingAbsences)
             EXPECT_EQ(popup->grdCategory->rowCount(), 1);
             EXPECT_EQ(popup->grdBreakdown->rowCount(), 2);
             EXPECT_EQ(popup->lblAllowance->text(), QStringLiteral("20.00 Days"));
-            TfrmHolAllow::SelectDates() = [](QDate &s, QDate &e, QWidget *) {
-                s = QDate(2026, 10, 1);
-                e = QDate(2026, 10, 31);
-                return true;
-            };
+            // The program's own period dialog, its dates typed as a user types them.
+            testsupport::whenModal([](QWidget *w) {
+                auto *dates = qobject_cast<TfrmSelectdates *>(w);
+                ASSERT_NE(dates, nullptr);
+                for (auto [edit, text] : {std::pair{dates->dtpStartdate, "01/10/2026"}, std::pair{dates->dtpEnddate, "31/10/2026"}}) {
+                    testsupport::focusIn(edit);
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(edit, QString::fromLatin1(text));
+                }
+                testsupport::click(dates->cmdOK);
+            });
             testsupport::click(popup->cmdSetDates);
-            TfrmHolAllow::SelectDates() = nullptr;
             EXPECT_EQ(popup->grdBreakdown->rowCount(), 1);
             EXPECT_EQ(popup->grdBreakdown->item(0, 0)->text(), QStringLiteral("Sick"));
         } else {

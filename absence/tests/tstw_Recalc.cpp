@@ -601,24 +601,6 @@ TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
 }
 
-TEST_P(Recalc, TheEmployeeDetailsGlobalUpdateOpensTheWizard)
-{
-    TfrmEmpDts::OpenRecalculation = {};
-    TfrmMainForm::ClearRegistrations();
-    RegisterAbsenceWizards();
-    ASSERT_TRUE(bool(TfrmEmpDts::OpenRecalculation));
-    bool opened = false;
-    testsupport::whenModal([&opened](QWidget *window) {
-        opened = qobject_cast<TfrmRecalc *>(window) != nullptr;
-        static_cast<QDialog *>(window)->reject();
-    });
-    TfrmEmpDts::OpenRecalculation();
-    EXPECT_TRUE(opened);
-    TfrmEmpDts::OpenRecalculation = {};
-    TfrmEmpDts::ConvertAbsenceUnits = {};
-    TfrmMainForm::ClearRegistrations();
-}
-
 INSTANTIATE_TEST_SUITE_P(Drivers, Recalc, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

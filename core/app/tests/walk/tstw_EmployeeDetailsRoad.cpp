@@ -15,6 +15,7 @@
 #include "forms/fGroups.h"
 #include "uGroups.h"
 #include "forms/fPreferences.h"
+#include "forms/fRecalc.h"
 #include "forms/fSelDropDown.h"
 #include "forms/fSelDup.h"
 #include "uConnections.h"
@@ -88,6 +89,14 @@ TEST_P(EmployeeDetailsRoad, EachExtraLineReadsItsOwnCaptionAndServiceDaysAreWhol
         TfrmEmpDts *f = addFirstEmployee(form);
         ASSERT_NE(f, nullptr);
         expectNoBox("first employee");
+        // "GlobalUp" opens the recalculation wizard.
+        bool wizard = false;
+        testsupport::whenModal([&wizard](QWidget *window) {
+            wizard = qobject_cast<TfrmRecalc *>(window) != nullptr;
+            static_cast<QDialog *>(window)->reject();
+        });
+        testsupport::click(f->cmdGlobalUp);
+        EXPECT_TRUE(wizard);
         // The absence screen and the recalculation store the library's figure with its fraction.
         emp().execute(QStringLiteral("update Master set NServiceDays = 2535.99 where StaffNo = 'E1'"));
         testsupport::click(f->sbnRefresh);

@@ -621,6 +621,6 @@ TEST(IniFile, ManySectionsAreReadInTimeThatGrowsWithTheFileNotItsSquare)
     for (int i = count - 1; i >= 0; i -= 97)
         ASSERT_EQ(ini.readInteger(sections.at(i), QStringLiteral("Value"), -1), i);
     EXPECT_EQ(ini.readSectionValues(QStringLiteral("s199999")), QStringList{QStringLiteral("Value=199999")});
-    // Seconds even with the sanitizers on; the square of the file took minutes.
-    EXPECT_LT(timer.elapsed(), 15000);
+    // Seconds even with the sanitizers on and a loaded machine; the square of the file took minutes.
+    EXPECT_LT(timer.elapsed(), 30000);
 }

@@ -14,6 +14,7 @@
 #include "uTemplates.h"
 #include "uTimeSheets.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -231,6 +232,20 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     ChangeLogUnit unit(log, employee);
     log.ApplyAndLog(employee, {dayRows.get(), events.get(), workRows.get(), payments.get()});
     unit.commit();
+}
+
+QStringList WeekTemplateNames(Database &prod)
+{
+    QStringList templates;
+    for (const QVariantList &row : prod.select(QStringLiteral("select ACycleTemplate from TtplCyc union all "
+                                                              "select ATemplate from TTplWork")).rows) {
+        const QString name = row.value(0).toString();
+        if (!name.isEmpty() && !templates.contains(name, Qt::CaseInsensitive))
+            templates << name;
+    }
+    std::sort(templates.begin(), templates.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return templates;
 }
 
 bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &weekDate)

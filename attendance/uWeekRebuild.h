@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class Database;
 class TLogFile;
@@ -21,6 +22,10 @@ struct WeekRebuild
     // events are left as they are (a clock user's come from the clock).
     bool plannedEvents = true;
 };
+
+// The names a week can be rebuilt from, on the time-and-attendance set-up database: the cycles
+// and the week templates, each name once (whatever its case), in alphabetical order.
+QStringList WeekTemplateNames(Database &prod);
 
 // Whether the employee has day rows in the week that starts on `weekDate`.
 bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &weekDate);

@@ -127,14 +127,7 @@ void TfrmEdtPerson::FormCreate()
     Database &prod = dmGlobal->dbsGlobalProd;
     try {
         // A week is built from a cycle or from a week template of that name: both are offered.
-        QStringList templates = names(prod, QStringLiteral("select ACycleTemplate from TtplCyc"));
-        for (const QString &week : names(prod, QStringLiteral("select ATemplate from TTplWork"))) {
-            if (!templates.contains(week, Qt::CaseInsensitive))
-                templates << week;
-        }
-        templates.removeAll(QString());
-        std::sort(templates.begin(), templates.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        cboTemplate->addItems(templates);
+        cboTemplate->addItems(attendance::WeekTemplateNames(prod));
         cboOvertime->addItems(names(prod, QStringLiteral("select AScheme from toverTme order by AScheme")));
     } catch (const std::exception &e) {
         dialogs::showInformation(QString::fromUtf8(e.what()));

@@ -370,8 +370,13 @@ QString cellText(const QVariant &v)
     case QMetaType::QDate:
         return v.toDate().toString(Qt::ISODate);
     default:
-        return v.toString().trimmed();
+        break;
     }
+    // The server hands a double column back as text: its last binary digit is not a difference.
+    const QString text = v.toString().trimmed();
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return number && text.size() > 15 ? QString::number(value, 'g', 12) : text;
 }
 
 TEST_P(PayRulesSite, GlobalUpdateWritesTheSameRowsAndLinesOverAMixedSite)
@@ -438,71 +443,8 @@ TEST_P(PayRulesSite, GlobalUpdateWritesTheSameRowsAndLinesOverAMixedSite)
         cells[1] = cells[2] = QStringLiteral("*"); // the moment of the run
         text << cells.join(QLatin1Char(','));
     }
-    // Both keep the new numbers at their declared scale; the server spells the names it was not told its own way.
-    const QString expected = GetParam() == QLatin1String("firebird") ? QStringLiteral(R"(
-run 1: 5 updated, error ''
-  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
-run 2: 5 updated, error ''
-  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
-run 3: 2 updated, error ''
-run 0: 5 updated, error ''
-  skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
-E1|1|32086|Salary|Monthly|39|-|G1|Point 3|5|-|2673.83|15.82|23.73|31.64|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
-E2|2|13|Hourly|Weekly|37.5|Yes|-|-|-|-|487.5|13|19.5|26|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
-E3|3|157|Daily|Monthly|39|-|G1|Point 3|-|-|3140|4.03|6.04|8.05|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
-E4|4|828|Shift|Monthly|8|-|-|-|-|-|828|103.5|155.25|207|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
-E6|5|1035|Salary|Monthly|39|-|-|-|-|-|86.25|0.51|0.77|1.02|True|2026-04-01T00:00:00|1|4|2026|Wed|Annual rise
-E1|6|32096.25|Salary|Monthly|39|-|G1|Point 3|5|-|2674.69|15.83|23.740000000000002|31.650000000000002|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
-E2|7|23.25|Hourly|Weekly|37.5|Yes|-|-|-|-|871.88|23.25|34.88|46.5|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
-E3|8|167.25|Daily|Monthly|39|-|G1|Point 3|-|-|3345|4.29|6.43|8.58|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
-E4|9|838.25|Shift|Monthly|8|-|-|-|-|-|838.25|104.78|157.17000000000002|209.56|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
-E6|10|1045.25|Salary|Monthly|39|-|-|-|-|-|87.10000000000001|0.52|0.77|1.03|True|2026-05-01T00:00:00|1|5|2026|Fri|Annual rise
-E1|11|2500|Salary|Monthly|39|-|G1|Point 3|5|-|208.33|1.23|1.85|2.47|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
-E3|12|2500|Daily|Monthly|39|-|G1|Point 3|-|-|50000|64.1|96.15|128.21|True|2026-06-01T00:00:00|1|6|2026|Mon|Annual rise
-E1|13|2537.5|Salary|Monthly|39|-|G1|Point 3|5|-|211.46|1.25|1.8800000000000001|2.5|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
-E2|14|23.6|Hourly|Weekly|37.5|Yes|-|-|-|-|885|23.6|35.4|47.2|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
-E3|15|2537.5|Daily|Monthly|39|-|G1|Point 3|-|-|50750|65.06|97.60000000000001|130.13|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
-E4|16|850.82|Shift|Monthly|8|-|-|-|-|-|850.82|106.35000000000001|159.53|212.71|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
-E6|17|1060.93|Salary|Monthly|39|-|-|-|-|-|88.41|0.52|0.78|1.05|True|2026-07-01T00:00:00|1|7|2026|Wed|Annual rise
-E1|2537.5|2030|Salary|Monthly|39|-|G1|5
-E2|23.6|46020|Hourly|Weekly|37.5|Yes|-|-
-E3|2537.5|16915.6|Daily|Monthly|39|-|G1|-
-E4|850.82|44241.6|Shift|Monthly|8|-|-|-
-E5|1|-|-|-|-|-|-|-
-E7|1|-|-|-|-|-|-|-
-E7|BOB
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,31.64,FromDate,01/04/2026,HourlyRate,15.82,IKey,1,LActive,True,MonthlyPay,2673.83,NPay,32086,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,4,StaffNo,E1,SYear,2026,TimeHalf,23.73,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E1,E1,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,25668.8,NPay,1,32086,PayBasis,,Salary,PayPeriod,,Monthly,Spare4,,5
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,26,FromDate,01/04/2026,HourlyRate,13,IKey,2,LActive,True,MonthlyPay,487.5,NPay,13,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,4,StaffNo,E2,SYear,2026,TimeHalf,19.5,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,,Yes,ContractualHours,,37.5,NAdjPay,,25350,NPay,1,13,PayBasis,,Hourly,PayPeriod,,Weekly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,8.05,FromDate,01/04/2026,HourlyRate,4.03,IKey,3,LActive,True,MonthlyPay,3140,NPay,157,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E3,SYear,2026,TimeHalf,6.04,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E3,E3,AGrade,,G1,AllowOvertime,,,ContractualHours,,39,NAdjPay,,1047.8,NPay,1,157,PayBasis,,Daily,PayPeriod,,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,207,FromDate,01/04/2026,HourlyRate,103.5,IKey,4,LActive,True,MonthlyPay,828,NPay,828,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E4,SYear,2026,TimeHalf,155.25,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,,8,NAdjPay,,43056,NPay,1,828,PayBasis,,Shift,PayPeriod,,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.02,FromDate,01/04/2026,HourlyRate,0.51,IKey,5,LActive,True,MonthlyPay,86.25,NPay,1035,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,4,StaffNo,E6,SYear,2026,TimeHalf,0.77,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,31.65,FromDate,01/05/2026,HourlyRate,15.83,IKey,6,LActive,True,MonthlyPay,2674.69,NPay,32096.25,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,5,StaffNo,E1,SYear,2026,TimeHalf,23.74,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,25668.8,25677,NPay,32086,32096.25,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Fri,DoubleTime,46.5,FromDate,01/05/2026,HourlyRate,23.25,IKey,7,LActive,True,MonthlyPay,871.88,NPay,23.25,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,5,StaffNo,E2,SYear,2026,TimeHalf,34.88,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,25350,45337.5,NPay,13,23.25,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 4,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,8.58,FromDate,01/05/2026,HourlyRate,4.29,IKey,8,LActive,True,MonthlyPay,3345,NPay,167.25,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E3,SYear,2026,TimeHalf,6.43,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,1047.8,1115.4,NPay,157,167.25,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Fri,DoubleTime,209.56,FromDate,01/05/2026,HourlyRate,104.78,IKey,9,LActive,True,MonthlyPay,838.25,NPay,838.25,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E4,SYear,2026,TimeHalf,157.17,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43056,43588.48,NPay,828,838.25,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Fri,DoubleTime,1.03,FromDate,01/05/2026,HourlyRate,0.52,IKey,10,LActive,True,MonthlyPay,87.1,NPay,1045.25,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,5,StaffNo,E6,SYear,2026,TimeHalf,0.77,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,2.47,FromDate,01/06/2026,HourlyRate,1.23,IKey,11,LActive,True,MonthlyPay,208.33,NPay,2500,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,6,StaffNo,E1,SYear,2026,TimeHalf,1.85,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E1,E1,NAdjPay,25677,2000,NPay,32096.25,2500
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Mon,DoubleTime,128.21,FromDate,01/06/2026,HourlyRate,64.1,IKey,12,LActive,True,MonthlyPay,50000,NPay,2500,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,6,StaffNo,E3,SYear,2026,TimeHalf,96.15,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E3,E3,NAdjPay,1115.4,16666,NPay,167.25,2500
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,2.5,FromDate,01/07/2026,HourlyRate,1.25,IKey,13,LActive,True,MonthlyPay,211.46,NPay,2537.5,PayBasis,Salary,PayPeriod,Monthly,Pension,5,SDay,1,SMonth,7,StaffNo,E1,SYear,2026,TimeHalf,1.88,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E1,E1,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,2000,2030,NPay,2500,2537.5,PayBasis,Salary,Salary,PayPeriod,Monthly,Monthly,Spare4,5,5
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,Yes,APoint,,AReason,Annual rise,ContractualHours,37.5,DayName,Wed,DoubleTime,47.2,FromDate,01/07/2026,HourlyRate,23.6,IKey,14,LActive,True,MonthlyPay,885,NPay,23.6,PayBasis,Hourly,PayPeriod,Weekly,Pension,,SDay,1,SMonth,7,StaffNo,E2,SYear,2026,TimeHalf,35.4,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E2,E2,AGrade,,,AllowOvertime,Yes,Yes,ContractualHours,37.5,37.5,NAdjPay,45337.5,46020,NPay,23.25,23.6,PayBasis,Hourly,Hourly,PayPeriod,Weekly,Weekly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,G1,AllowOvertime,,APoint,Point 3,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,130.13,FromDate,01/07/2026,HourlyRate,65.06,IKey,15,LActive,True,MonthlyPay,50750,NPay,2537.5,PayBasis,Daily,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E3,SYear,2026,TimeHalf,97.6,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E3,E3,AGrade,G1,G1,AllowOvertime,,,ContractualHours,39,39,NAdjPay,16666,16915.6,NPay,2500,2537.5,PayBasis,Daily,Daily,PayPeriod,Monthly,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,8,DayName,Wed,DoubleTime,212.71,FromDate,01/07/2026,HourlyRate,106.35,IKey,16,LActive,True,MonthlyPay,850.82,NPay,850.82,PayBasis,Shift,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E4,SYear,2026,TimeHalf,159.53,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-RM,*,*,ANNE,,frmEmpPay,Master,StaffNo,E4,E4,AGrade,,,AllowOvertime,,,ContractualHours,8,8,NAdjPay,43588.48,44241.6,NPay,838.25,850.82,PayBasis,Shift,Shift,PayPeriod,Monthly,Monthly,Spare4,,
-RI,*,*,ANNE,,frmEmpPay,qryEmpPay,ACurrency,,AGrade,,AllowOvertime,,APoint,,AReason,Annual rise,ContractualHours,39,DayName,Wed,DoubleTime,1.05,FromDate,01/07/2026,HourlyRate,0.52,IKey,17,LActive,True,MonthlyPay,88.41,NPay,1060.93,PayBasis,Salary,PayPeriod,Monthly,Pension,,SDay,1,SMonth,7,StaffNo,E6,SYear,2026,TimeHalf,0.78,UserCurr1,,UserCurr2,,UserCurr3,,UserCurr4,,UserCurr5,,UserCurr6,,UserCurr7,,UserText1,,UserText2,,UserText3,
-)") : QStringLiteral(R"(
+    // Both drivers keep the new numbers at their declared scale.
+    const QString expected = QStringLiteral(R"(
 run 1: 5 updated, error ''
   skipped Error 516//The pay of employee E7 was not updated: the record is in use by BOB
 run 2: 5 updated, error ''

@@ -169,7 +169,9 @@ TEST(QtDialogService, PickersKeepTheLocksOfAnOpenDatabaseInTheFolder)
         QtDialogService service;
         c.run(service, folder);
         ASSERT_TRUE(typed);
-        EXPECT_EQ(locksHeldOn(file), before);
-        EXPECT_EQ(locksHeldOn(index), indexBefore);
+        // A dropped lock shows as fewer lines; the kernel may list a held range as two lines
+        // once SQLite has touched a neighbouring byte, which loses nothing.
+        EXPECT_GE(locksHeldOn(file), before);
+        EXPECT_GE(locksHeldOn(index), indexBefore);
     }
 }

@@ -11,6 +11,7 @@
 #include "uUsers.h"
 
 #include "ChildCopy.h"
+#include "CopySite.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "ScriptedDialogService.h"
@@ -491,28 +492,19 @@ TEST(IncrementManagerChild, Rounds)
     const QString setting = qEnvironmentVariable(kIncrementChild);
     if (setting.isEmpty())
         GTEST_SKIP() << "child process of another test";
-    // user, employee database, set-up database (driver|params each), audit file, rounds
-    const QStringList s = setting.split(QLatin1Char('\n'));
+    // the site, then the rounds
     ScriptedDialogService::installNew();
-    const auto target = [](const QString &text) {
-        const QStringList parts = text.split(QLatin1Char('|'));
-        return dbtest::Target{parts.value(0), parts.mid(1)};
-    };
-    auto employee = dbtest::connect(target(s.value(1)), QStringLiteral("Employee"));
-    auto setup = dbtest::connect(target(s.value(2)), QStringLiteral("Vezoza-VU"));
-    SetSystemDatabase(QStringLiteral("Employee"), employee.get());
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), setup.get());
-    TLogFile log;
-    log.setLogFileName(s.value(3));
-    SaveCurrentUserName(s.value(0));
+    testsupport::CopySite site(setting.split(QLatin1Char('\n')));
+    Database &employee = *site.employee;
+    Database &setup = *site.setup;
     std::string line;
-    for (int round = 0; round < s.value(4).toInt(); ++round) {
-        const QList<increments::DueRow> due = increments::ListIncrementsDue(*employee, *setup, d(2000, 1, 1), d(2099, 12, 31));
+    for (int round = 0; round < site.extra(0).toInt(); ++round) {
+        const QList<increments::DueRow> due = increments::ListIncrementsDue(employee, setup, d(2000, 1, 1), d(2099, 12, 31));
         std::cout << "LISTED " << due.size() << std::endl;
         std::getline(std::cin, line);
         int applied = 0, changed = 0, locked = 0, other = 0;
         for (const increments::DueRow &row : due) {
-            switch (increments::ApplyIncrement(*employee, *setup, log, row, s.value(0), d(2100, 1, 1)).outcome) {
+            switch (increments::ApplyIncrement(employee, setup, site.log, row, site.user(), d(2100, 1, 1)).outcome) {
             case increments::Outcome::Applied:
                 ++applied;
                 break;
@@ -529,8 +521,6 @@ TEST(IncrementManagerChild, Rounds)
         std::cout << "RESULT " << applied << ' ' << changed << ' ' << locked << ' ' << other << std::endl;
         std::getline(std::cin, line);
     }
-    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
 }
 
 // Two users run the Increment Manager over the same employees at once, both listing before
@@ -559,19 +549,11 @@ TEST_P(AdminReports, TwoCopiesOfTheIncrementManagerGiveEachEmployeeOneIncrementA
                                           {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
                                           {QStringLiteral("FromDate"), QDateTime(d(2009, 3, 15), QTime(0, 0))}});
     }
-    const auto targetText = [](Database &db) {
-        const dbtest::Target t = testsupport::TestSite::target(db);
-        return (QStringList{t.driver} + t.params).join(QLatin1Char('|'));
-    };
     const QString audit = testenv::newDir(QStringLiteral("audit-copies")) + QStringLiteral("/20100101.kol");
     testsupport::ChildCopy copies[2];
-    const char *users[] = {"ann", "bob"};
-    for (int c = 0; c < 2; ++c) {
-        copies[c].start(QStringLiteral("IncrementManagerChild.Rounds"), kIncrementChild,
-                        QStringList{QString::fromLatin1(users[c]), targetText(employee()), targetText(setup()), audit, QString::number(rounds)}
-                            .join(QLatin1Char('\n')));
-        ASSERT_TRUE(copies[c].started());
-    }
+    const char *const users[] = {"ann", "bob"};
+    testsupport::StartCopies(copies, QStringLiteral("IncrementManagerChild.Rounds"), kIncrementChild, users, employee(), setup(), audit,
+                             [&](const QString &) { return QStringList{QString::number(rounds)}; });
     for (int round = 1; round <= rounds; ++round) {
         // Both have listed every employee before either writes.
         for (testsupport::ChildCopy &c : copies)

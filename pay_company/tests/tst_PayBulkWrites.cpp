@@ -1,4 +1,5 @@
 #include "ChildCopy.h"
+#include "CopySite.h"
 #include "Clock.h"
 #include "UnityId.h"
 
@@ -298,26 +299,17 @@ TEST(GlobalPayChild, Rounds)
     const QString setting = qEnvironmentVariable(kGlobalChild);
     if (setting.isEmpty())
         GTEST_SKIP() << "child process of another test";
-    // user, employee database, set-up database (driver|params each), audit file, Windows folder, rounds
+    // the site, then the Windows folder and the rounds
     const QStringList s = setting.split(QLatin1Char('\n'));
     qputenv("KESTRUM_WINDOWS_DIR", s.value(4).toUtf8());
     ScriptedDialogService::installNew();
-    const auto target = [](const QString &text) {
-        const QStringList parts = text.split(QLatin1Char('|'));
-        return dbtest::Target{parts.value(0), parts.mid(1)};
-    };
-    auto employee = dbtest::connect(target(s.value(1)), QStringLiteral("Employee"));
-    auto setup = dbtest::connect(target(s.value(2)), QStringLiteral("Vezoza-VU"));
-    SetSystemDatabase(QStringLiteral("Employee"), employee.get());
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), setup.get());
-    TLogFile log;
-    log.setLogFileName(s.value(3));
-    SaveCurrentUserName(s.value(0));
+    testsupport::CopySite site(s);
+    Database &employee = *site.employee;
     QStringList staffNos;
-    for (const QVariantList &row : employee->select(QStringLiteral("select StaffNo from Master order by StaffNo")).rows)
+    for (const QVariantList &row : employee.select(QStringLiteral("select StaffNo from Master order by StaffNo")).rows)
         staffNos << row.value(0).toString();
     std::string line;
-    for (int round = 0; round < s.value(5).toInt(); ++round) {
+    for (int round = 0; round < site.extra(1).toInt(); ++round) {
         globpay::Options options;
         options.kind = globpay::PercentIncrease;
         options.amount = 10;
@@ -327,7 +319,7 @@ TEST(GlobalPayChild, Rounds)
             std::cout << "LISTED" << std::endl;
             std::getline(std::cin, line);
         };
-        const globpay::Outcome out = globpay::Run(*employee, *setup, log, staffNos, options);
+        const globpay::Outcome out = globpay::Run(employee, *site.setup, site.log, staffNos, options);
         int changed = 0;
         for (const QString &skipped : out.skipped) {
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^The pay of (\\d+) employee")).match(skipped);
@@ -337,8 +329,6 @@ TEST(GlobalPayChild, Rounds)
                   << out.error.toStdString() << "]" << std::endl;
         std::getline(std::cin, line);
     }
-    SetSystemDatabase(QStringLiteral("Employee"), nullptr);
-    SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
 }
 
 // Two users start a 10 % global update over the same employees at once, both reading the pay
@@ -352,20 +342,13 @@ TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
     const int rounds = 3;
     for (int i = 0; i < staff; ++i)
         employeeWithPay(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), 1000, 900000 + i);
-    const auto targetText = [](Database &db) {
-        const dbtest::Target t = testsupport::TestSite::target(db);
-        return (QStringList{t.driver} + t.params).join(QLatin1Char('|'));
-    };
     const QString audit = testenv::newDir(QStringLiteral("audit-copies")) + QStringLiteral("/20260101.kol");
     testsupport::ChildCopy copies[2];
-    const char *users[] = {"ann", "bob"};
-    for (int c = 0; c < 2; ++c) {
-        copies[c].start(QStringLiteral("GlobalPayChild.Rounds"), kGlobalChild,
-                        QStringList{QString::fromLatin1(users[c]), targetText(employee()), targetText(setup()), audit,
-                                    testenv::newDir(QStringLiteral("machine-") + QString::fromLatin1(users[c])), QString::number(rounds)}
-                            .join(QLatin1Char('\n')));
-        ASSERT_TRUE(copies[c].started());
-    }
+    const char *const users[] = {"ann", "bob"};
+    testsupport::StartCopies(copies, QStringLiteral("GlobalPayChild.Rounds"), kGlobalChild, users, employee(), setup(), audit,
+                             [&](const QString &user) {
+                                 return QStringList{testenv::newDir(QStringLiteral("machine-") + user), QString::number(rounds)};
+                             });
     double expected = 1000;
     for (int round = 1; round <= rounds; ++round) {
         for (testsupport::ChildCopy &c : copies)

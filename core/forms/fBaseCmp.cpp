@@ -32,13 +32,11 @@
 #include "zqSetStatesUi.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 

@@ -79,7 +79,6 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPalette>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QLayout>
 #include <QPushButton>

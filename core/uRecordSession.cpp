@@ -2,6 +2,7 @@
 
 #include "DataSetTypes.h"
 #include "Database.h"
+#include "DialogService.h"
 #include "Query.h"
 #include "logfile.h"
 #include "uBaseBas.h"
@@ -215,4 +216,11 @@ void RecordSession::runAfterCommit()
     }
     for (const Step &action : std::as_const(m_committed))
         action();
+}
+
+void RecordSession::reportLaterFailures() const
+{
+    if (!m_laterFailures.isEmpty())
+        dialogs::showWarning(QStringLiteral("The record is saved, but these databases could not be written:\n")
+                             + m_laterFailures.join(QLatin1Char('\n')));
 }

@@ -102,6 +102,8 @@ public:
     // After a committed save: one line per other database that could not be written,
     // "<database>: <error>" (the save's own database is complete either way).
     QStringList laterFailures() const { return m_laterFailures; }
+    // Warns of the later failures, when there are any: the record is saved, these are not.
+    void reportLaterFailures() const;
 
 private:
     struct Elsewhere

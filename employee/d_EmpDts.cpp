@@ -24,7 +24,6 @@
 #include "uMainCommands.h"
 
 #include <QMap>
-#include <QGuiApplication>
 
 TdmEmpDts *dmEmpDts = nullptr;
 
@@ -462,7 +461,6 @@ EmployeeFilter TdmEmpDts::BuildEmployeeFilter(const QString &base, const QString
     input.base = base;
     input.group = CurrentGroup;
     if (base.trimmed().isEmpty() || ComposeEmployeeFilter(input).ok == false) {
-        QGuiApplication::restoreOverrideCursor();
         dialogs::showInformation(MessageHeading(591) + MessageText(591));
         return {};
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DropDownWidening.h"
+#include "PickListButtons.h"
+#include "RecordCountStatus.h"
 #include "fBasePgc.h"
 #include "uRecordSession.h"
 
@@ -37,8 +40,6 @@ public:
 
     // The screen's lock identifier (its component name), set when it is shown.
     QString LockID;
-    // The list name remembered between the mouse-down and mouse-up of a pick-list button.
-    QString SavedPickListType;
 
     QLabel *Label2;
     QLabel *Image1;
@@ -70,10 +71,9 @@ public:
     bool LockRecord(const QString &record, const QString &lockId, const QString &user, QString *holder = nullptr);
     bool UnlockRecord(const QString &record, const QString &lockId);
     QString RecordLockText();
-    void SelectDependentPickList(TKOPopUpList *button);
-    void RestorePickListType(TKOPopUpList *button);
-    QString DependentPickListType(const QString &buttonName);
-    void WidenDropDown(QComboBox *combo);
+    // The dependent pick lists, over the navigator's dataset, and the wider drop-down lists.
+    PickListButtons &PickLists() { return m_pickLists; }
+    DropDownWidening &DropDowns() { return m_dropDowns; }
 
     // The edit, lock and save of the current record.
     RecordSession &session() { return m_session; }
@@ -95,15 +95,12 @@ protected:
 
 private:
     void showLockedBox(const QString &separator, const QString &holder);
-    void followRecordCount();
     void hookControls();
 
-    // Writes that reached the save's database while a write to another one failed.
-    void reportLaterFailures();
-
     RecordSession m_session{RecordSession::LockTable::Global};
+    PickListButtons m_pickLists{this, [this] { return NavigatorDataSet(); }};
+    DropDownWidening m_dropDowns{this};
+    RecordCountStatus m_recordCount{this};
     QWidget *m_translationTarget = nullptr;
-    QList<QMetaObject::Connection> m_countConnections;
     bool m_controlsHooked = false;
-    bool m_inRelease = false;
 };

@@ -1,4 +1,6 @@
 #include "forms/ExitNotifyDBEdit.h"
+#include "forms/DropDownWidening.h"
+#include "forms/PickListButtons.h"
 #include "forms/Popuplist.h"
 #include "forms/fBaseCmp.h"
 #include "forms/zqSetStatesUi.h"
@@ -470,9 +472,9 @@ TEST_P(BaseCompanyTest, DependentPickListFollowsTheMasterFieldAndClosingFreesThe
                                "VALUES ('TEST CODES', 'popMake', 'Make', 'POPMODEL', '9101', 'frmCmpTest')"));
     TfrmCmpTest &f = open();
     f.qryMain->locate(QStringLiteral("IKEY"), 20);
-    EXPECT_EQ(f.DependentPickListType(QStringLiteral("popModel")), QStringLiteral("popModel_C2"));
-    f.SavedPickListType = QStringLiteral("Kept");
-    EXPECT_EQ(f.DependentPickListType(QStringLiteral("popMake")), QStringLiteral("Kept")) << "not dependent";
+    EXPECT_EQ(f.PickLists().dependentTable(QStringLiteral("popModel")), QStringLiteral("popModel_C2"));
+    f.PickLists().SavedTable = QStringLiteral("Kept");
+    EXPECT_EQ(f.PickLists().dependentTable(QStringLiteral("popMake")), QStringLiteral("Kept")) << "not dependent";
 
     // A mouse press picks the dependent list; the list opened by the click shows it.
     QStringList shown;
@@ -487,10 +489,10 @@ TEST_P(BaseCompanyTest, DependentPickListFollowsTheMasterFieldAndClosingFreesThe
 
     // A master the screen does not have: an empty list.
     db->execute(QStringLiteral("UPDATE TCmpPick SET AMASTER = 'popGone'"));
-    EXPECT_EQ(f.DependentPickListType(QStringLiteral("popModel")), QString());
+    EXPECT_EQ(f.PickLists().dependentTable(QStringLiteral("popModel")), QString());
 
     // The drop-down list is widened to its longest entry.
-    f.WidenDropDown(f.cboKind);
+    f.DropDowns().widen(f.cboKind);
     EXPECT_GT(f.cboKind->view()->minimumWidth(), 60 + 20);
 
     f.close();

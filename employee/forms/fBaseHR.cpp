@@ -14,6 +14,12 @@
 #include "DataSource.h"
 #include "Database.h"
 #include "DialogService.h"
+#include "forms/BackgroundPicture.h"
+#include "forms/DropDownWidening.h"
+#include "forms/MainWindowLookup.h"
+#include "forms/PickListButtons.h"
+#include "forms/RecordCountStatus.h"
+#include "forms/ScreenTitleRow.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "Field.h"
 #include "FilterDialog.h"
@@ -70,14 +76,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QComboBox>
-#include <QAbstractItemView>
 #include <QHeaderView>
-#include <QPointer>
-#include <QScopedValueRollback>
 #include <QMouseEvent>
-#include <QKeyEvent>
 #include <QPalette>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QLayout>
 #include <QPushButton>
@@ -91,32 +92,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 // The mark the field rights leave on a control they painted silver.
 constexpr const char *kSilverByRights = "silverByFieldRights";
-
-QWidget *mainWindow()
-{
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->objectName() == QLatin1String("frmMainForm"))
-            return window;
-    }
-    return nullptr;
-}
-
-// Writes a panel of the main window's status bar; the real main window keeps the panel's
-// picture itself.
-void setPanel(const QString &panelName, const QString &text)
-{
-    QWidget *main = mainWindow();
-    if (!main)
-        return;
-    if (auto *form = qobject_cast<TfrmMainForm *>(main)) {
-        form->SetPanelText(panelName, text);
-        return;
-    }
-    QWidget *bar = main->findChild<QWidget *>(QStringLiteral("stbKestrum"));
-    if (QLabel *panel = bar ? bar->findChild<QLabel *>(panelName) : nullptr)
-        panel->setText(text);
-}
 
 void showNumbered(int number, const QString &suffix = QString())
 {
@@ -175,6 +150,26 @@ QString backgroundPicturePath()
     return found;
 }
 
+// The data dictionary's fields of a dataset that `read` picks (the mandatory or the masked
+// ones); none without the dataset or the dictionary.
+QList<DictionaryField> dictionaryFields(const Query *dataSet,
+                                        QList<DictionaryField> (*read)(Database &, const QString &, const QString &))
+{
+    Database *vezoza = SystemDatabase(aliases::VezozaVU());
+    return dataSet && vezoza ? read(*vezoza, dataSet->objectName(), LanguageCode) : QList<DictionaryField>();
+}
+
+// Where the overlay's controls go on a screen: its details page, its pages, its main source.
+UserScreenTarget userScreenTarget(TfrmBaseHR &form)
+{
+    UserScreenTarget target;
+    target.form = &form;
+    target.detailsPage = form.tbsEdit;
+    target.pages = form.pgcDetails;
+    target.mainSource = form.DBNavigator->dataSource();
+    return target;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmBaseHR::TfrmBaseHR(QWidget *parent)
@@ -188,27 +183,19 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent, bool listGridLater)
     setObjectName(QStringLiteral("frmBaseHR"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    imgBack1 = widgets::label(this, "imgBack1", {});
-    imgBack1->setScaledContents(true);
-    imgBack1->lower();
-    imgBack1->hide();
+    imgBack1 = NewBackgroundLabel(this, "imgBack1");
     imgBack1->installEventFilter(this);
-    xpWindow1 = new QWidget(this);
-    xpWindow1->setObjectName(QStringLiteral("xpWindow1"));
+    xpWindow1 = widgets::make<QWidget>(this, "xpWindow1");
     xpWindow1->hide();
 
     // The employee row above the pages.
-    auto *header = new QWidget(ClientArea);
-    header->setObjectName(QStringLiteral("pnlEmployee"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(4, 2, 4, 2);
-    Image1 = widgets::label(header, "Image1", {});
-    Image1->setPixmap(widgets::infoViewPicture(this, 24));
-    Label2 = widgets::label(header, "Label2", QStringLiteral("Employee"));
-    QFont big = Label2->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    Label2->setFont(big);
+    const ScreenTitleRow title = ScreenTitleRow::insert(this, ClientArea, "pnlEmployee", "Bevel1");
+    QWidget *header = title.row;
+    QHBoxLayout *row = title.layout;
+    Image1 = title.icon;
+    Label2 = title.title;
+    Label2->setText(QStringLiteral("Employee"));
+    Bevel1 = title.rule;
     // A long title takes a second line rather than pushing the row wider than a small window.
     Label2->setWordWrap(true);
     Label3 = widgets::label(header, "Label3", QStringLiteral("Name"));
@@ -261,21 +248,12 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent, bool listGridLater)
     row->addWidget(edtCurSel);
     row->addWidget(edtCurPostName);
     row->addWidget(spdSelect);
-    auto *clientLayout = static_cast<QBoxLayout *>(ClientArea->layout());
-    clientLayout->insertWidget(0, header);
-    Bevel1 = new QFrame(ClientArea);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    clientLayout->insertWidget(1, Bevel1);
     Bevel2 = new QFrame(ClientArea);
     Bevel2->setObjectName(QStringLiteral("Bevel2"));
     Bevel2->setFrameShape(QFrame::Box);
     Bevel2->hide();
 
-    imgBack2 = widgets::label(tbsEdit, "imgBack2", {});
-    imgBack2->setScaledContents(true);
-    imgBack2->lower();
-    imgBack2->hide();
+    imgBack2 = NewBackgroundLabel(tbsEdit, "imgBack2");
 
     // The attachments page.
     tbsAttach = new QWidget;
@@ -293,10 +271,7 @@ TfrmBaseHR::TfrmBaseHR(QWidget *parent, bool listGridLater)
         attachButtons->addWidget(b);
     attachButtons->addStretch();
     attachLayout->addLayout(attachButtons);
-    imgBack3 = widgets::label(tbsAttach, "imgBack3", {});
-    imgBack3->setScaledContents(true);
-    imgBack3->lower();
-    imgBack3->hide();
+    imgBack3 = NewBackgroundLabel(tbsAttach, "imgBack3");
     // The grid is made and bound to the shared attachment list when its tab first shows it
     // (attachGrid, bindAttachmentGrid): until then it costs the screen nothing.
     m_attachLayout = attachLayout;
@@ -373,14 +348,6 @@ bool TfrmBaseHR::employeesListed() const
     return list && list->active() && !list->isEmpty();
 }
 
-void TfrmBaseHR::notAvailable(const QString &caption)
-{
-    if (auto *main = qobject_cast<TfrmMainForm *>(KESTRUM_UNITY_ID::mainWindow()))
-        main->ScreenNotAvailable(caption);
-    else
-        dialogs::showMessage(QStringLiteral("\"") + caption + QStringLiteral("\" is not available in this version of Kestrum."));
-}
-
 // ---------------------------------------------------------------------------------------
 // Creation, showing, closing
 
@@ -417,14 +384,7 @@ void TfrmBaseHR::FormCreate()
         m_creationSecurityCode.reset();
     }
     const auto forget = qScopeGuard([this] { m_creationSecurityCode.reset(); });
-    const QString background = KESTRUM_UNITY_ID::backgroundPicturePath();
-    const QPixmap picture = background.isEmpty() ? QPixmap() : QPixmap(background);
-    for (QLabel *image : {imgBack1, imgBack2, imgBack3}) {
-        image->setPixmap(picture);
-        image->setVisible(!picture.isNull());
-    }
-    for (QLabel *label : findChildren<QLabel *>())
-        label->setAutoFillBackground(false);
+    ShowBackgroundPicture(this, {imgBack1, imgBack2, imgBack3}, KESTRUM_UNITY_ID::backgroundPicturePath());
 
     // A screen built before the rule showed the button itself to offer it.
     if (!cmdGlobalUp->isHidden())
@@ -572,10 +532,7 @@ void TfrmBaseHR::FormShow()
         }
         pgcDetails->setCurrentWidget(tbsEdit);
         LoadGridLayout();
-        for (TKOPopUpList *button : findChildren<TKOPopUpList *>())
-            button->installEventFilter(this);
-        for (QComboBox *combo : findChildren<QComboBox *>())
-            combo->installEventFilter(this);
+        watchPickListsAndDropDowns(nullptr);
         // Components a site removed from this screen.
         try {
             if (Database *vezoza = SystemDatabase(aliases::VezozaVU())) {
@@ -617,7 +574,7 @@ void TfrmBaseHR::FormClose()
         SavedSql.clear();
         ArchiveViewOn = false;
     }
-    KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlSubCount"), QString());
+    m_recordCount.clear();
     TfrmBasePgc::FormClose();
 }
 
@@ -662,9 +619,9 @@ void TfrmBaseHR::ShowRecordCounts()
     const Query *main = MainDataSet();
     const int count = main && main->active() ? main->totalRecordCount() : 0;
     if (IsEmployeeDetailsForm(objectName()))
-        KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
+        RecordCountStatus::showPanel(QStringLiteral("pnlMainCount"), MainCountText(count));
     else
-        KESTRUM_UNITY_ID::setPanel(QStringLiteral("pnlSubCount"), SubCountText(Label2->text(), count));
+        RecordCountStatus::showPanel(QStringLiteral("pnlSubCount"), SubCountText(Label2->text(), count));
 }
 
 void TfrmBaseHR::SetMainFormState(int state)
@@ -959,7 +916,7 @@ void TfrmBaseHR::cmdSaveClick()
             throw;
         }
         m_session.releaseLock();
-        reportLaterFailures();
+        m_session.reportLaterFailures();
     }
     m_pendingMails.clear();
     setEmployeeNavigationEnabled(true);
@@ -1015,14 +972,6 @@ void TfrmBaseHR::applyUpdates()
     }
 }
 
-void TfrmBaseHR::reportLaterFailures()
-{
-    const QStringList failures = m_session.laterFailures();
-    if (!failures.isEmpty())
-        dialogs::showWarning(QStringLiteral("The record is saved, but these databases could not be written:\n")
-                             + failures.join(QLatin1Char('\n')));
-}
-
 void TfrmBaseHR::cmdDeleteClick()
 {
     if (!runBeforeHook(QStringLiteral("cmdDelete")))
@@ -1063,7 +1012,7 @@ void TfrmBaseHR::cmdDeleteClick()
         m_pendingMails.clear();
         m_session.releaseLock();
         if (done)
-            reportLaterFailures();
+            m_session.reportLaterFailures();
     }
     refreshCurrentRow();
     SetMainFormState(BrowseRightsState(employeesListed()));
@@ -1142,12 +1091,10 @@ void TfrmBaseHR::cmdExitClick()
 
 QString TfrmBaseHR::CheckMandatoryFields()
 {
-    Query *main = MainDataSet();
-    Database *vezoza = SystemDatabase(aliases::VezozaVU());
-    if (!main || !vezoza)
+    const QList<DictionaryField> fields = KESTRUM_UNITY_ID::dictionaryFields(MainDataSet(), MandatoryFields);
+    if (fields.isEmpty())
         return QString();
-    const QList<DictionaryField> fields = MandatoryFields(*vezoza, main->objectName(), LanguageCode);
-    const int empty = FirstEmptyField(*main, fields);
+    const int empty = FirstEmptyField(*MainDataSet(), fields);
     if (empty < 0)
         return QString();
     dialogs::showMessage(fields.at(empty).caption + QLatin1Char(' ') + MessageText(91));
@@ -1162,11 +1109,8 @@ bool TfrmBaseHR::InputMasksEnabled()
 
 QString TfrmBaseHR::CheckInputMasks()
 {
-    Query *main = MainDataSet();
-    Database *vezoza = SystemDatabase(aliases::VezozaVU());
-    if (!main || !vezoza)
-        return QString();
-    const QList<DictionaryField> fields = MaskedFields(*vezoza, main->objectName(), LanguageCode);
+    const Query *main = MainDataSet();
+    const QList<DictionaryField> fields = KESTRUM_UNITY_ID::dictionaryFields(main, MaskedFields);
     for (const DictionaryField &f : fields) {
         try {
             AutomationHandle checker = automation::createOrGetActiveObject(QStringLiteral("Ivrosset.IvrossetApp"));
@@ -1460,21 +1404,12 @@ void TfrmBaseHR::ApplyUserScreen()
 
 void TfrmBaseHR::CreateUserScreenComponents(const QList<UserScreenComponent> &rows)
 {
-    UserScreenTarget target;
-    target.form = this;
-    target.detailsPage = tbsEdit;
-    target.pages = pgcDetails;
-    target.mainSource = DBNavigator->dataSource();
-    ::CreateUserScreenComponents(target, rows);
+    ::CreateUserScreenComponents(KESTRUM_UNITY_ID::userScreenTarget(*this), rows);
 }
 
 void TfrmBaseHR::ApplyUserScreenProperties(const QList<UserScreenProperty> &rows)
 {
-    UserScreenTarget target;
-    target.form = this;
-    target.detailsPage = tbsEdit;
-    target.pages = pgcDetails;
-    target.mainSource = DBNavigator->dataSource();
+    UserScreenTarget target = KESTRUM_UNITY_ID::userScreenTarget(*this);
     target.attachFormula = [this](TExitNotifyDBEdit *edit) {
         edit->setBaseExitHandler(QStringLiteral("formula"), [this](QObject *sender) { CalculateFormulaFields(sender); });
     };
@@ -1520,7 +1455,7 @@ void TfrmBaseHR::FormDblClick()
     if (DesignerOpener())
         DesignerOpener()(this, components, objectName(), windowTitle());
     else
-        notAvailable(QStringLiteral("Screen Designer"));
+        ShowNotAvailable(QStringLiteral("Screen Designer"));
 }
 
 void TfrmBaseHR::mouseDoubleClickEvent(QMouseEvent *event)
@@ -1535,39 +1470,9 @@ bool TfrmBaseHR::eventFilter(QObject *watched, QEvent *event)
         runCommand([this] { FormDblClick(); });
         return true;
     }
-    if (auto *button = qobject_cast<TKOPopUpList *>(watched)) {
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
-            return false;
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton)
-            return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            runCommand([&] { PickListSelectTable(button); });
-        } else if (!m_inPickRelease) {
-            // The release runs the click (the list) first; the mouse-up handler follows it.
-            QPointer<TKOPopUpList> alive(button);
-            {
-                QScopedValueRollback<bool> inRelease(m_inPickRelease, true);
-                QCoreApplication::sendEvent(button, event);
-            }
-            if (alive)
-                runCommand([&] { PickListRestoreTable(alive); });
-            return true;
-        }
-        return false;
-    }
-    if (auto *combo = qobject_cast<QComboBox *>(watched)) {
-        const bool opening = event->type() == QEvent::MouseButtonPress
-            || (event->type() == QEvent::KeyPress
-                && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_F4
-                    || ((static_cast<QKeyEvent *>(event)->modifiers() & Qt::AltModifier)
-                        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Down)));
-        if (opening)
-            WidenComboDropDown(combo);
-        return false;
-    }
     return TfrmBasePgc::eventFilter(watched, event);
 }
+
 void TfrmBaseHR::QueueChangeEmail(Query *dataSet, bool oldValues, const QString &key)
 {
     try {
@@ -1591,35 +1496,10 @@ void TfrmBaseHR::cmdPrintClick()
 // ---------------------------------------------------------------------------------------
 // Dependent pick lists, combo boxes, grid layout
 
-void TfrmBaseHR::PickListSelectTable(TKOPopUpList *button)
+void TfrmBaseHR::watchPickListsAndDropDowns(QWidget *area)
 {
-    if (!button)
-        return;
-    SavedPickListTable = button->Table;
-    button->Table = DependentPickListTable(button->objectName());
-    SavedPickListTable = button->Table;
-}
-
-void TfrmBaseHR::PickListRestoreTable(TKOPopUpList *button)
-{
-    if (button)
-        button->Table = SavedPickListTable;
-}
-
-QString TfrmBaseHR::DependentPickListTable(const QString &buttonName)
-{
-    return ::DependentPickListTable(this, buttonName, MainDataSet(), SavedPickListTable);
-}
-
-void TfrmBaseHR::WidenComboDropDown(QComboBox *combo)
-{
-    if (!combo)
-        return;
-    const QFontMetrics metrics(font());
-    int widest = combo->width();
-    for (int i = 0; i < combo->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
-    combo->view()->setMinimumWidth(widest + 20);
+    m_pickLists.watch(area);
+    m_dropDowns.watch(area);
 }
 
 void TfrmBaseHR::LoadGridLayout()
@@ -1728,7 +1608,7 @@ void TfrmBaseHR::spnArchiveClick()
         request.options = ArchiveOptionsFor(employeeDb->tableExists(ArchiveTableName(info.tableName)), ArchiveViewOn);
     }
     if (!ArchiveDialog()) {
-        notAvailable(QStringLiteral("Archive"));
+        ShowNotAvailable(QStringLiteral("Archive"));
         return;
     }
     ArchiveChoice choice;
@@ -1800,21 +1680,21 @@ void TfrmBaseHR::mnuTranslateClick()
     if (OpenTranslationWindow)
         OpenTranslationWindow(m_translationTarget ? m_translationTarget.data() : this, false);
     else
-        notAvailable(QStringLiteral("&Translate"));
+        ShowNotAvailable(QStringLiteral("&Translate"));
 }
 void TfrmBaseHR::mnuTranslateFormClick()
 {
     if (OpenTranslationWindow)
         OpenTranslationWindow(this, false);
     else
-        notAvailable(QStringLiteral("Translate &Form"));
+        ShowNotAvailable(QStringLiteral("Translate &Form"));
 }
 void TfrmBaseHR::mnuAllBlankClick()
 {
     if (OpenTranslationWindow)
         OpenTranslationWindow(this, true);
     else
-        notAvailable(QStringLiteral("Display Blank Entries"));
+        ShowNotAvailable(QStringLiteral("Display Blank Entries"));
 }
 void TfrmBaseHR::cmdAddattClick()
 {
@@ -1906,7 +1786,7 @@ void TfrmBaseHR::cmdGlobalUpClick()
     if (!cmdAdd->isEnabled())
         return;
     if (!GlobalUpChooserInstalled()) {
-        notAvailable(QStringLiteral("Global Update"));
+        ShowNotAvailable(QStringLiteral("Global Update"));
         return;
     }
     GlobalUpChoice choice;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "forms/DropDownWidening.h"
+#include "forms/PickListButtons.h"
+#include "forms/RecordCountStatus.h"
 #include "forms/fBasePgc.h"
 #include "uCareerEvents.h"
 #include "uChangeEmail.h"
@@ -62,7 +65,6 @@ public:
     bool BatchEntryMode = false;
     QString LockId;
     QString LockTestId;
-    QString SavedPickListTable;
     bool ArchiveViewOn = false;
     QString SavedSql;
     // What the last global insert stored, skipped and failed.
@@ -257,13 +259,9 @@ public:
     static bool RunArchiveDialog(QWidget *parent, const ArchiveDialogRequest &request, ArchiveChoice &choice);
     void SetArchiveViewButtons(bool archiveShown);
     void ReopenWithSql(const QString &sql, Query *query);
-    // Dependent pick lists: a pick-list button pressed takes the list of its master field's
-    // value for the time it is shown (mouse-down), and gets its own back (mouse-up).
-    void PickListSelectTable(TKOPopUpList *button);
-    void PickListRestoreTable(TKOPopUpList *button);
-    QString DependentPickListTable(const QString &buttonName);
-    // A combo box's drop-down list as wide as its widest entry, plus 20 pixels.
-    void WidenComboDropDown(QComboBox *combo);
+    // The dependent pick lists, over the main dataset, and the wider drop-down lists.
+    PickListButtons &PickLists() { return m_pickLists; }
+    DropDownWidening &DropDowns() { return m_dropDowns; }
     // The browse grid's column layout: loaded from the screen's layout file when shown,
     // stored into it on Exit when columns/create.ini asks for it.
     void LoadGridLayout();
@@ -286,6 +284,9 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The pick-list buttons and combo boxes of the screen (null), or of a part built after it
+    // was shown, take the dependent lists and the wider drop-down lists.
+    void watchPickListsAndDropDowns(QWidget *area);
 
 private:
     // Opens maximised: while the screen has no parent and no native window, asks the MDI area
@@ -313,14 +314,10 @@ private:
     void setEmployeeParameter();
     void refreshCurrentRow();
     bool employeesListed() const;
-    void notAvailable(const QString &caption);
     // The user's security code: read once while the screen is being created (the filter, the
     // table, field and attachment rights all ask for it), read afresh at any other time.
     QString securityCode() const;
     std::optional<QString> m_creationSecurityCode;
-
-    // Writes that reached the employee database while a write to another one failed.
-    void reportLaterFailures();
 
     DataSource *m_dsEmpList = nullptr;
     RecordSession m_session{RecordSession::LockTable::Employee};
@@ -328,7 +325,9 @@ private:
     QList<CareerEvent> m_pendingCareerEvents;
     void storeCareerEvents(const QList<CareerEvent> &events);
     int m_hookKey = 0;
-    bool m_inPickRelease = false;
+    PickListButtons m_pickLists{this, [this] { return MainDataSet(); }};
+    DropDownWidening m_dropDowns{this};
+    RecordCountStatus m_recordCount{this};
     // The change e-mails composed for the save or delete under way; queued by the session
     // after its commit.
     QList<ChangeEmail> m_pendingMails;

@@ -1091,10 +1091,8 @@ void TfrmEmpDts::preparePage(int page)
         const QString suffix = button->objectName().mid(3);
         if (const auto *label = findChild<QLabel *>(QStringLiteral("lbl") + suffix))
             button->Title = label->text() + QStringLiteral(" List");
-        button->installEventFilter(this);
     }
-    for (QComboBox *combo : pageWidget->findChildren<QComboBox *>())
-        combo->installEventFilter(this);
+    watchPickListsAndDropDowns(pageWidget);
     // The captions the page's labels give their columns, where nothing named one before.
     setFallbackCaptions();
     // What this screen's show does.

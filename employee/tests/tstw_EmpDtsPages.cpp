@@ -37,6 +37,7 @@
 #include "uShared.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +48,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <map>
@@ -229,6 +231,23 @@ TEST_P(EmpDtsPagesTest, APageIsBuiltWhenItsTabIsShownAndShowsTheEmployee)
     ASSERT_EQ(list().fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E2"));
     for (const auto &c : cases)
         EXPECT_EQ(c.shown(), c.e2) << c.tab->objectName().toStdString();
+}
+
+// A combo box of a page built later opens its list as one built with the screen does: as wide
+// as the box or its widest entry, and 20 pixels more, by the mouse or by Alt+Down.
+TEST_P(EmpDtsPagesTest, AComboOfAPageBuiltLaterOpensItsListWide)
+{
+    TfrmEmpDts &f = open();
+    testsupport::showTab(f.pgcAddInfo, f.tbsLeave);
+    ASSERT_TRUE(f.pageBuilt(TfrmEmpDts::pgLeave));
+    QComboBox *scheme = f.cboScheme;
+    ASSERT_EQ(scheme->view()->minimumWidth(), 0) << "not opened yet";
+    QTest::keyClick(scheme, Qt::Key_Down, Qt::AltModifier);
+    scheme->hidePopup();
+    int widest = scheme->width();
+    for (int i = 0; i < scheme->count(); ++i)
+        widest = std::max(widest, QFontMetrics(f.font()).horizontalAdvance(scheme->itemText(i)));
+    EXPECT_EQ(scheme->view()->minimumWidth(), widest + 20);
 }
 
 TEST_P(EmpDtsPagesTest, PagesBuiltLaterMakeTheScreenBuiltAtOnce)

@@ -6,6 +6,8 @@
 #include "AutomationObject.h"
 #include "IniFile.h"
 #include "QueryTableModel.h"
+#include "forms/DropDownWidening.h"
+#include "forms/PickListButtons.h"
 #include "forms/Popuplist.h"
 #include "uScreenServices.h"
 
@@ -137,18 +139,18 @@ TEST_P(ScreenServicesTest, ADependentPickListFollowsItsMasterFieldsValue)
     town->Table = QStringLiteral("Town");
 
     f.qryPage->locate(QStringLiteral("IKey"), 1);
-    f.PickListSelectTable(town);
+    f.PickLists().select(town);
     EXPECT_EQ(town->Table, QStringLiteral("popTown_North"));
-    f.PickListRestoreTable(town);
+    f.PickLists().restore(town);
     EXPECT_EQ(town->Table, QStringLiteral("popTown_North")); // the saved name is the dependent one
 
     f.qryPage->locate(QStringLiteral("IKey"), 2);
     // No value in the master field: the button's own list, though a dependent name replaced its Table.
     town->Table = QStringLiteral("popTown_North");
-    EXPECT_EQ(f.DependentPickListTable(QStringLiteral("popTown")), QStringLiteral("Town"));
-    EXPECT_TRUE(f.DependentPickListTable(QStringLiteral("popStreet")).isEmpty()); // its master is not on the screen
-    f.SavedPickListTable = QStringLiteral("Area");
-    EXPECT_EQ(f.DependentPickListTable(QStringLiteral("popArea")), QStringLiteral("Area")); // not dependent
+    EXPECT_EQ(f.PickLists().dependentTable(QStringLiteral("popTown")), QStringLiteral("Town"));
+    EXPECT_TRUE(f.PickLists().dependentTable(QStringLiteral("popStreet")).isEmpty()); // its master is not on the screen
+    f.PickLists().SavedTable = QStringLiteral("Area");
+    EXPECT_EQ(f.PickLists().dependentTable(QStringLiteral("popArea")), QStringLiteral("Area")); // not dependent
 }
 
 TEST_P(ScreenServicesTest, AComboDropDownIsTwentyPixelsWiderThanTheBoxOrItsWidestEntry)
@@ -157,11 +159,11 @@ TEST_P(ScreenServicesTest, AComboDropDownIsTwentyPixelsWiderThanTheBoxOrItsWides
     auto *combo = new QComboBox(f.tbsEdit);
     combo->resize(200, 24);
     combo->addItem(QStringLiteral("A"));
-    f.WidenComboDropDown(combo);
+    f.DropDowns().widen(combo);
     EXPECT_EQ(combo->view()->minimumWidth(), 220);
     const QString wide(60, QLatin1Char('W'));
     combo->addItem(wide);
-    f.WidenComboDropDown(combo);
+    f.DropDowns().widen(combo);
     EXPECT_EQ(combo->view()->minimumWidth(), QFontMetrics(f.font()).horizontalAdvance(wide) + 20);
 }
 

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "UnityId.h"
 #include "forms/fEmpDtsA.h"
+#include "forms/PickListButtons.h"
 #include "forms/fEmpRecPages.h"
 #include "forms/fMainForm.h"
 #include "forms/zqSetStatesUi.h"
@@ -492,7 +493,7 @@ TEST_P(RecordPages, ASkillsListFollowsTheCategoryOfTheRow)
     TfrmEmpRecPage &page = open(QStringLiteral("frmEmpSkl"));
     page.cmdAdd->click();
     testsupport::typeAndLeave(qobject_cast<QLineEdit *>(page.FieldControl(QStringLiteral("Category"))), QStringLiteral("IT"));
-    EXPECT_EQ(page.DependentPickListTable(QStringLiteral("popSkill")), QStringLiteral("popSkill_IT"));
+    EXPECT_EQ(page.PickLists().dependentTable(QStringLiteral("popSkill")), QStringLiteral("popSkill_IT"));
     page.cmdCancel->click();
     const QString fieldNo = global->dbsGlobalHR
                                 .scalar(QStringLiteral("select max(ADEFAULT) from TCmpPick where AFORMNAME = 'Employee Skills' and AMASTER = 'popCategory'"))

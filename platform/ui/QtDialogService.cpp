@@ -4,7 +4,10 @@
 #include "UnityId.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QList>
 #include <QStyle>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,6 +44,31 @@ QMessageBox::Icon qtIcon(DialogService::Icon icon)
 
 QWidget *parentWidget() { return QApplication::activeWindow(); }
 
+// While a window the user must answer is up, the normal cursor shows over it: every override
+// cursor (a wait cursor of the step that asks) is taken off, and put back in the same order
+// when the window closes, so that the step's own cursor objects still end balanced.
+class LiftedCursors
+{
+public:
+    LiftedCursors()
+    {
+        while (const QCursor *cursor = QGuiApplication::overrideCursor()) {
+            m_lifted.prepend(*cursor);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    ~LiftedCursors()
+    {
+        for (const QCursor &cursor : std::as_const(m_lifted))
+            QGuiApplication::setOverrideCursor(cursor);
+    }
+    LiftedCursors(const LiftedCursors &) = delete;
+    LiftedCursors &operator=(const LiftedCursors &) = delete;
+
+private:
+    QList<QCursor> m_lifted;
+};
+
 } } // namespace KESTRUM_UNITY_ID
 
 int QtDialogService::titleWidth(const QWidget &window)
@@ -69,6 +97,7 @@ int QtDialogService::messageBox(const QString &caption, const QString &text, Ico
     for (const auto &b : KESTRUM_UNITY_ID::kButtons)
         if (defaultButton == b.ours)
             box.setDefaultButton(b.qt);
+    const KESTRUM_UNITY_ID::LiftedCursors normal;
     const int result = box.exec();
     for (const auto &b : KESTRUM_UNITY_ID::kButtons)
         if (result == b.qt)
@@ -85,6 +114,7 @@ bool QtDialogService::inputQuery(const QString &caption, const QString &prompt, 
     // Wide enough that the title is not cut short.
     dialog.adjustSize();
     dialog.resize(qMax(dialog.width(), titleWidth(dialog)), dialog.height());
+    const KESTRUM_UNITY_ID::LiftedCursors normal;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = dialog.textValue();
@@ -117,6 +147,7 @@ QStringList pickFiles(const QString &caption, const QString &dir, const QString 
             dialog.selectFile(place.fileName());
         }
     }
+    const LiftedCursors normal;
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();

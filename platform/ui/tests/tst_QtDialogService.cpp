@@ -2,8 +2,10 @@
 
 #include "Database.h"
 #include "TestEnv.h"
+#include "UnityId.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,22 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Runs `act` on the modal dialog once it is up, looking again on a timer while it is not (no
+// sleeping), for five seconds at the most.
+void whenModalShows(std::function<void(QDialog *)> act, int looksLeft = 500)
+{
+    QTimer::singleShot(looksLeft == 500 ? 0 : 10, [act = std::move(act), looksLeft]() mutable {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else if (looksLeft > 0)
+            whenModalShows(std::move(act), looksLeft - 1);
+    });
+}
+
+} } // namespace KESTRUM_UNITY_ID
 
 TEST(QtDialogService, MessageBoxReturnsTheButtonClicked)
 {
@@ -54,6 +72,42 @@ TEST(QtDialogService, MessageBoxReturnsTheButtonClicked)
     EXPECT_EQ(result, DialogService::No);
     EXPECT_EQ(seenCaption, QStringLiteral("Kestrum"));
     EXPECT_EQ(seenText, QStringLiteral("Delete the record?"));
+}
+
+// A window the user must answer shows the normal cursor over a step's wait cursor, and the
+// step's cursors are back, in their order, once it is answered.
+TEST(QtDialogService, WindowsTheUserAnswersLiftTheWaitCursorForTheirTime)
+{
+    const struct {
+        const char *name;
+        std::function<void(QtDialogService &)> ask;
+    } cases[] = {
+        {"message box", [](QtDialogService &s) { s.messageBox(QStringLiteral("Kestrum"), QStringLiteral("Saved."), DialogService::Information, DialogService::Ok); }},
+        {"text question", [](QtDialogService &s) { QString value; s.inputQuery(QStringLiteral("Kestrum"), QStringLiteral("Code"), value); }},
+        {"file picker", [](QtDialogService &s) { s.getOpenFileName(QStringLiteral("Open"), QDir::tempPath(), QString()); }},
+    };
+    for (const auto &c : cases) {
+        QtDialogService service;
+        QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        bool answered = false;
+        bool cursorWhileShown = true;
+        KESTRUM_UNITY_ID::whenModalShows([&](QDialog *window) {
+            cursorWhileShown = QGuiApplication::overrideCursor() != nullptr;
+            answered = true;
+            window->reject();
+        });
+        c.ask(service);
+        EXPECT_TRUE(answered) << c.name;
+        EXPECT_FALSE(cursorWhileShown) << c.name;
+        const QCursor *top = QGuiApplication::overrideCursor();
+        EXPECT_EQ(top ? top->shape() : -1, Qt::WaitCursor) << c.name;
+        QGuiApplication::restoreOverrideCursor();
+        top = QGuiApplication::overrideCursor();
+        EXPECT_EQ(top ? top->shape() : -1, Qt::ArrowCursor) << c.name;
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 // The text dialog is as wide as its title needs, so the window manager does not cut it short.

@@ -162,6 +162,23 @@ QPointer<TfrmTrnMan> &currentManager()
 using namespace KESTRUM_UNITY_ID;
 
 namespace { namespace KESTRUM_UNITY_ID {
+// A report's restriction: its "restrict by" box above the list of names it restricts to, as
+// a column of the page's choices.
+std::pair<QCheckBox *, QListWidget *> restrictionColumn(QWidget *page, QHBoxLayout *choices, const char *box, const QString &caption,
+                                                       const char *list, int listHeight = 130)
+{
+    auto *column = new QVBoxLayout;
+    auto *check = new QCheckBox(caption, page);
+    check->setObjectName(QString::fromLatin1(box));
+    auto *names = new QListWidget(page);
+    names->setObjectName(QString::fromLatin1(list));
+    names->setMaximumHeight(listHeight);
+    column->addWidget(check);
+    column->addWidget(names);
+    choices->addLayout(column, 1);
+    return {check, names};
+}
+
 // A label over a column of choices: it wraps rather than widening the window past a
 // 1024 x 768 screen.
 QLabel *wrapped(const QString &text, QWidget *parent)
@@ -300,16 +317,7 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
     kindBox->addStretch(1);
     choices->addLayout(kindBox);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(130);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list);
     };
     std::tie(cbxCourseNo, grdCourseNo) = restriction("cbxCourseNo", QStringLiteral("I wish to Restrict by Course"), "grdCourseNo");
     std::tie(cbxSubjectNo, grdSubjectNo) = restriction("cbxSubjectNo", QStringLiteral("I wish to Restrict by Subject"), "grdSubjectNo");
@@ -366,16 +374,7 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     dates->addStretch(1);
     choices->addLayout(dates);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(130);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list);
     };
     std::tie(cbxSubject, grdSelected) = restriction("cbxSubject", QStringLiteral("I wish to restrict by subject"), "grdSelected");
     std::tie(cbxCourse, grdSelCourse) = restriction("cbxCourse", QStringLiteral("I wish to restrict by Course"), "grdSelCourse");
@@ -437,16 +436,7 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     form->setRowStretch(row, 1);
     choices->addLayout(form);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(160);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list, 160);
     };
     std::tie(cbxRepSub, grdRepSubject) = restriction("cbxRepSub", QStringLiteral("I wish to restrict by subject"), "grdRepSubject");
     std::tie(cbxRepCourse, grdRepCourse) = restriction("cbxRepCourse", QStringLiteral("I wish to restrict by Course"), "grdRepCourse");
@@ -1135,36 +1125,30 @@ void TfrmTrnMan::cmdViewClick()
         editHistory(staffNo, key);
 }
 
-void TfrmTrnMan::cmdPlanClick()
+template <class Page>
+void TfrmTrnMan::addForCurrentCell(int tag, Query &rows)
 {
     const TrnManRow *row = nullptr;
     const TrnManCell *cell = currentCell(&row);
     if (!cell)
         return;
     const QString course = row->course, subject = cell->subject;
-    auto *page = qobject_cast<TfrmEmpTPl *>(handOver(781, row->staffNo));
+    auto *page = qobject_cast<Page *>(handOver(tag, row->staffNo));
     if (!page)
         return;
     page->cmdAddClick();
-    Query &plan = dmEmpHst->qryEmpTpl;
-    plan.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
-    plan.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+    rows.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
+    rows.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+}
+
+void TfrmTrnMan::cmdPlanClick()
+{
+    addForCurrentCell<TfrmEmpTPl>(781, dmEmpHst->qryEmpTpl);
 }
 
 void TfrmTrnMan::cmdHistClick()
 {
-    const TrnManRow *row = nullptr;
-    const TrnManCell *cell = currentCell(&row);
-    if (!cell)
-        return;
-    const QString course = row->course, subject = cell->subject;
-    auto *page = qobject_cast<TfrmEmpTrn *>(handOver(780, row->staffNo));
-    if (!page)
-        return;
-    page->cmdAddClick();
-    Query &history = dmEmpHst->qryEmpTrn;
-    history.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
-    history.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+    addForCurrentCell<TfrmEmpTrn>(780, dmEmpHst->qryEmpTrn);
 }
 
 void TfrmTrnMan::cmdEditHistClick()

@@ -119,14 +119,39 @@ QComboBox *TfrmBaseScheme::monthlyTypeList(QWidget *parent, const char *name)
     return list;
 }
 
-QComboBox *TfrmBaseScheme::roundingList(QWidget *parent)
+DBEdit *TfrmBaseScheme::addMonthConsideredRow(QGridLayout *grid, int &row, QWidget *parent, const char *label, const char *edit,
+                                              const char *field)
 {
-    auto *list = widgets::make<QComboBox>(parent, "cboRounding");
+    DBEdit *served = schemeEdit(parent, edit, field);
+    grid->addWidget(widgets::label(parent, label, QStringLiteral("1st Month Considered Served if Employee has Served :")), row, 0);
+    grid->addWidget(served, row++, 1);
+    return served;
+}
+
+void TfrmBaseScheme::addPerMonthRows(QGridLayout *grid, int &row, QWidget *parent, const PerMonthNames &names, QLabel *&label,
+                                     DBEdit *&edit, QLabel *&unit, DBCheckBox *&annual)
+{
+    label = widgets::label(parent, names.label, QStringLiteral("Allowance per Month Served  ="));
+    edit = schemeEdit(parent, names.edit, names.field);
+    unit = widgets::label(parent, names.unit, names.unitCaption);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(edit, row, 1);
+    grid->addWidget(unit, row++, 2);
+    annual = schemeCheck(parent, names.annual, names.annualField, QStringLiteral("Allowance per Month Served = Annual Allowance / 12"));
+    grid->addWidget(annual, row++, 0, 1, 3);
+}
+
+void TfrmBaseScheme::addRoundingRows(QGridLayout *grid, int &row, QWidget *parent, const char *field, const QString &caption,
+                                     DBCheckBox *&check, QComboBox *&list)
+{
+    check = schemeCheck(parent, "chkRounding", field, caption);
+    grid->addWidget(check, row++, 0, 1, 3);
+    list = widgets::make<QComboBox>(parent, "cboRounding");
     list->addItems({QStringLiteral("Round Up and Down to the nearest Day/Hour"),
                     QStringLiteral("Round Up and Down to the nearest Half Day/Half Hour"),
                     QStringLiteral("Round Up Only to the nearest Day/Hour"),
                     QStringLiteral("Round Up Only to the nearest Half Day/Half Hour"),
                     QStringLiteral("Round Down Only to the nearest Day/Hour"),
                     QStringLiteral("Round Down Only to the nearest Half Day/Half Hour")});
-    return list;
+    grid->addWidget(list, row++, 0, 1, 3);
 }

@@ -43,6 +43,15 @@ struct SchemeOptionsControls
     QLabel *&carryUnit;
 };
 
+// The names of the allowance per month served rows: its label, edit and field, its unit's
+// label and caption, and the box (and its field) that makes it the annual allowance / 12.
+struct PerMonthNames
+{
+    const char *label, *edit, *field, *unit;
+    QString unitCaption;
+    const char *annual, *annualField;
+};
+
 // The Options page's grid (the name in its first row) and the Options group, whose grid's
 // rows go on at `row`.
 struct SchemeOptionsLayout
@@ -82,9 +91,18 @@ protected:
     // the Options page: the name row, then the Options group with the unit, Carry Over and the
     // most carried forward.
     SchemeOptionsLayout layOutSchemeOptions(DataSource *ds, const SchemeOptionsSpec &spec, const SchemeOptionsControls &controls);
-    // The first-year lists: how the first month is counted, and how an allowance is rounded.
+    // The list of how the first month of service is counted.
     static QComboBox *monthlyTypeList(QWidget *parent, const char *name);
-    static QComboBox *roundingList(QWidget *parent);
+    // The first-year rows, each from `row` on in `grid` of `parent`:
+    // the days or hours that make the first month count as served;
+    DBEdit *addMonthConsideredRow(QGridLayout *grid, int &row, QWidget *parent, const char *label, const char *edit, const char *field);
+    // the allowance per month served, with its unit, and the box that makes it the annual
+    // allowance / 12;
+    void addPerMonthRows(QGridLayout *grid, int &row, QWidget *parent, const PerMonthNames &names, QLabel *&label, DBEdit *&edit,
+                         QLabel *&unit, DBCheckBox *&annual);
+    // Round Allowance (`field`) above the list of how an allowance is rounded.
+    void addRoundingRows(QGridLayout *grid, int &row, QWidget *parent, const char *field, const QString &caption, DBCheckBox *&check,
+                         QComboBox *&list);
 
 private:
     DataSource *m_ds = nullptr;

@@ -126,25 +126,15 @@ TfrmCmpASch::TfrmCmpASch(QWidget *parent)
     {
         auto *layout = new QGridLayout(tbs1stYear);
         int row = 0;
-        lblAllowPerMth = widgets::label(tbs1stYear, "lblAllowPerMth", QStringLiteral("Allowance per Month Served  ="));
-        spnAllowPerMth = schemeEdit(tbs1stYear, "spnAllowPerMth", "IALLPERMTHSERVED");
-        lblUnits = widgets::label(tbs1stYear, "lblUnits", QStringLiteral("Units"));
-        layout->addWidget(lblAllowPerMth, row, 0);
-        layout->addWidget(spnAllowPerMth, row, 1);
-        layout->addWidget(lblUnits, row++, 2);
-        cbxAnnual =
-            schemeCheck(tbs1stYear, "cbxAnnual", "LALLPERMTHSERVED", QStringLiteral("Allowance per Month Served = Annual Allowance / 12"));
-        layout->addWidget(cbxAnnual, row++, 0, 1, 3);
+        addPerMonthRows(layout, row, tbs1stYear,
+                        {"lblAllowPerMth", "spnAllowPerMth", "IALLPERMTHSERVED", "lblUnits", QStringLiteral("Units"), "cbxAnnual",
+                         "LALLPERMTHSERVED"},
+                        lblAllowPerMth, spnAllowPerMth, lblUnits, cbxAnnual);
         cboType = monthlyTypeList(tbs1stYear, "cboType");
         cboType->setEnabled(false);
         layout->addWidget(cboType, row++, 0, 1, 2);
-        spnDaysHours = schemeEdit(tbs1stYear, "spnDaysHours", "IMONTHCONSIDERED");
-        layout->addWidget(widgets::label(tbs1stYear, "lblDaysHours", QStringLiteral("1st Month Considered Served if Employee has Served :")), row, 0);
-        layout->addWidget(spnDaysHours, row++, 1);
-        chkRounding = schemeCheck(tbs1stYear, "chkRounding", "LROUNDING", QStringLiteral("Round Allowance"));
-        layout->addWidget(chkRounding, row++, 0, 1, 3);
-        cboRounding = roundingList(tbs1stYear);
-        layout->addWidget(cboRounding, row++, 0, 1, 3);
+        spnDaysHours = addMonthConsideredRow(layout, row, tbs1stYear, "lblDaysHours", "spnDaysHours", "IMONTHCONSIDERED");
+        addRoundingRows(layout, row, tbs1stYear, "LROUNDING", QStringLiteral("Round Allowance"), chkRounding, cboRounding);
         cbxFull = schemeCheck(tbs1stYear, "cbxFull", "LINCLUDEEXCEPTIONS", QStringLiteral("Employees get full allowance in first year"));
         layout->addWidget(cbxFull, row++, 0, 1, 3);
         cmdAllowance = schemeCheck(tbs1stYear, "cmdAllowance", "LVARIABLESCHEME", QStringLiteral("Do not apply WTE to allowances"));

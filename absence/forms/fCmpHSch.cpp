@@ -81,23 +81,12 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
         row = 0;
         cboMonthlyType = monthlyTypeList(first, "cboMonthlyType");
         fl->addWidget(cboMonthlyType, row++, 0, 1, 3);
-        edtMonthConsidered = schemeEdit(first, "edtMonthConsidered", "IMonthConsidered");
-        fl->addWidget(widgets::label(first, "lblMonthConsidered", QStringLiteral("1st Month Considered Served if Employee has Served :")),
-                      row, 0);
-        fl->addWidget(edtMonthConsidered, row++, 1);
-        lblPerMonth = widgets::label(first, "lblPerMonth", QStringLiteral("Allowance per Month Served  ="));
-        edtAllPerMth = schemeEdit(first, "edtAllPerMth", "IAllPerMthServed");
-        lblPerMonthUnit = widgets::label(first, "lblPerMonthUnit", QStringLiteral("Days"));
-        fl->addWidget(lblPerMonth, row, 0);
-        fl->addWidget(edtAllPerMth, row, 1);
-        fl->addWidget(lblPerMonthUnit, row++, 2);
-        chkAllPerMth =
-            schemeCheck(first, "chkAllPerMth", "LAllPerMthServed", QStringLiteral("Allowance per Month Served = Annual Allowance / 12"));
-        fl->addWidget(chkAllPerMth, row++, 0, 1, 3);
-        chkRounding = schemeCheck(first, "chkRounding", "LRounding", QStringLiteral("Round Allowance Days/Hours"));
-        fl->addWidget(chkRounding, row++, 0, 1, 3);
-        cboRounding = roundingList(first);
-        fl->addWidget(cboRounding, row++, 0, 1, 3);
+        edtMonthConsidered = addMonthConsideredRow(fl, row, first, "lblMonthConsidered", "edtMonthConsidered", "IMonthConsidered");
+        addPerMonthRows(fl, row, first,
+                        {"lblPerMonth", "edtAllPerMth", "IAllPerMthServed", "lblPerMonthUnit", QStringLiteral("Days"), "chkAllPerMth",
+                         "LAllPerMthServed"},
+                        lblPerMonth, edtAllPerMth, lblPerMonthUnit, chkAllPerMth);
+        addRoundingRows(fl, row, first, "LRounding", QStringLiteral("Round Allowance Days/Hours"), chkRounding, cboRounding);
         fl->setRowStretch(row, 1);
         fl->setColumnStretch(1, 1);
         layout->addWidget(options, 1, 0, 1, 2);

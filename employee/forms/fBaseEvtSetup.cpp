@@ -2,10 +2,15 @@
 
 #include "DBCheckBox.h"
 #include "DBGrid.h"
+#include "DataSetTypes.h"
 #include "DataSource.h"
+#include "DialogService.h"
+#include "Field.h"
 #include "Query.h"
 #include "WidgetFactory.h"
 #include "uGridColumns.h"
+#include "uMessages.h"
+#include "uSettings.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,4 +55,39 @@ void TfrmBaseEventSetup::FormShow()
     TfrmBaseCompany::FormShow();
     // Each column as wide as its texts, "<<On New Record>>" included.
     grdBrowse->keepColumnsFittedToContents();
+}
+
+void TfrmBaseEventSetup::insertForWizard(const std::function<void(Query &rows)> &wizard)
+{
+    if (!m_rows.active())
+        m_rows.open();
+    m_rows.insert();
+    m_rows.fieldByName(QStringLiteral("LTrigger")).setAsString(QStringLiteral("TRUE"));
+    wizard(m_rows);
+}
+
+void TfrmBaseEventSetup::editForWizard(const std::function<void(Query &rows)> &wizard)
+{
+    if (!m_rows.active() || m_rows.isEmpty())
+        return;
+    const QString key = m_rows.field(0).asString().left(10);
+    QString holder;
+    if (session().lock(key, LockID, LockID, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
+        dialogs::showMessage(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
+        return;
+    }
+    struct Unlock
+    {
+        RecordSession &session;
+        ~Unlock() { session.releaseLock(); }
+    } unlock{session()};
+    m_rows.edit();
+    wizard(m_rows);
+}
+
+void TfrmBaseEventSetup::discardRow(Query &rows)
+{
+    if (rows.state() == dsInsert || rows.state() == dsEdit)
+        rows.cancel();
+    rows.cancelUpdates();
 }

@@ -3,6 +3,7 @@
 #include "forms/fBaseCmp.h"
 
 #include <QList>
+#include <functional>
 #include <utility>
 
 class DBCheckBox;
@@ -40,6 +41,14 @@ protected:
     void addRow(QWidget *caption, QWidget *control);
     // Ends the edit page with the Trigger box and builds the screen.
     void finishRows();
+    // A new set-up row, its Trigger on, handed to `wizard`.
+    void insertForWizard(const std::function<void(Query &rows)> &wizard);
+    // The current set-up row in edit, handed to `wizard` under this screen's lock on it (its
+    // first field's first ten characters); another user's lock is shown in message 503. The
+    // lock goes on every path, a failed write included.
+    void editForWizard(const std::function<void(Query &rows)> &wizard);
+    // A row the wizard's work is not to write: its edit cancelled, the cached changes dropped.
+    static void discardRow(Query &rows);
 
 private:
     DataSource &m_source;

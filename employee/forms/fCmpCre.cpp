@@ -12,7 +12,6 @@
 #include "WidgetFactory.h"
 #include "d_GblHR.h"
 #include "forms/Superlab.h"
-#include "forms/SetupRowLock.h"
 #include "forms/fMainForm.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -109,7 +108,7 @@ void TfrmCmpCre::runWizard(bool adding)
         if (ApplyCareerSetup(q, wizard.ReplaceDefinedOf, &error) == SetupApply::Refused)
             dialogs::showMessage(MessageHeading(153) + MessageText(153) + QLatin1Char('\n') + error);
     } else {
-        DiscardSetupRow(q);
+        discardRow(q);
     }
     Q_UNUSED(adding);
     q.close();
@@ -120,25 +119,15 @@ void TfrmCmpCre::runWizard(bool adding)
 
 void TfrmCmpCre::cmdAddClick()
 {
-    Query &q = dmGlobal->qryEvtCre;
-    if (!q.active())
-        q.open();
-    q.insert();
-    q.fieldByName(QStringLiteral("LTrigger")).setAsString(QStringLiteral("TRUE"));
-    q.fieldByName(QStringLiteral("LType")).setAsString(QStringLiteral("TRUE"));
-    runWizard(true);
+    insertForWizard([this](Query &q) {
+        q.fieldByName(QStringLiteral("LType")).setAsString(QStringLiteral("TRUE"));
+        runWizard(true);
+    });
 }
 
 void TfrmCmpCre::cmdEditClick()
 {
-    Query &q = dmGlobal->qryEvtCre;
-    if (!q.active() || q.isEmpty())
-        return;
-    const SetupRowLock lock(*this, q);
-    if (!lock.taken())
-        return;
-    q.edit();
-    runWizard(false);
+    editForWizard([this](Query &) { runWizard(false); });
 }
 
 void TfrmCmpCre::cmdDeleteClick()

@@ -11,7 +11,6 @@
 #include "Query.h"
 #include "WidgetFactory.h"
 #include "d_GblHR.h"
-#include "forms/SetupRowLock.h"
 #include "forms/fMainForm.h"
 #include "uMessages.h"
 #include "uSettings.h"
@@ -44,38 +43,31 @@ TfrmCmpDry::TfrmCmpDry(QWidget *parent)
 
 void TfrmCmpDry::cmdAddClick()
 {
-    Query &q = dmGlobal->qryEvtDiary;
-    if (!q.active())
-        q.open();
-    q.insert();
-    q.fieldByName(QStringLiteral("LTrigger")).setAsString(QStringLiteral("TRUE"));
-    TfrmDryWiz wizard(q, this);
-    if (wizard.showModal() == 1) {
-        if (ApplySetupRow(q) == SetupApply::Refused)
-            DialogService::instance().messageBox(dialogs::productCaption(), MessageText(154), DialogService::Information, DialogService::Ok);
-    } else {
-        DiscardSetupRow(q);
-    }
+    insertForWizard([this](Query &q) {
+        TfrmDryWiz wizard(q, this);
+        if (wizard.showModal() == 1) {
+            if (ApplySetupRow(q) == SetupApply::Refused)
+                DialogService::instance().messageBox(dialogs::productCaption(), MessageText(154), DialogService::Information,
+                                                     DialogService::Ok);
+        } else {
+            discardRow(q);
+        }
+    });
     ShowSubCount();
 }
 
 void TfrmCmpDry::cmdEditClick()
 {
-    Query &q = dmGlobal->qryEvtDiary;
-    if (!q.active() || q.isEmpty())
-        return;
-    const SetupRowLock lock(*this, q);
-    if (!lock.taken())
-        return;
-    q.edit();
-    TfrmDryWiz wizard(q, this);
-    const bool finished = wizard.showModal() == 1;
-    if (finished && ApplySetupRow(q) == SetupApply::Written)
-        return;
-    // Cancelled, or refused (the data module has shown why): the stored row as it is.
-    DiscardSetupRow(q);
-    q.close();
-    q.open();
+    editForWizard([this](Query &q) {
+        TfrmDryWiz wizard(q, this);
+        const bool finished = wizard.showModal() == 1;
+        if (finished && ApplySetupRow(q) == SetupApply::Written)
+            return;
+        // Cancelled, or refused (the data module has shown why): the stored row as it is.
+        discardRow(q);
+        q.close();
+        q.open();
+    });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,13 +21,9 @@ class TfrmBasePayCode : public TfrmBaseCompany
 public:
     explicit TfrmBasePayCode(QWidget *parent = nullptr);
 
-    DBEdit *edtCode = nullptr;
-    DBEdit *edtDescription = nullptr;
-    DBEdit *edtRate = nullptr;
+    DBEdit *edtCode = nullptr, *edtDescription = nullptr, *edtRate = nullptr;
     DBLookupCombo *cboCurrency = nullptr;
-    DBCheckBox *chkTaxable = nullptr;
-    DBCheckBox *chkPensionable = nullptr;
-    DBCheckBox *chkPRSI = nullptr;
+    DBCheckBox *chkTaxable = nullptr, *chkPensionable = nullptr, *chkPRSI = nullptr;
 
 protected:
     // The code, description and rate rows of `ds`, captioned by the label fields

@@ -21,12 +21,9 @@ class TfrmBaseHay : public TfrmBaseCompany
 public:
     explicit TfrmBaseHay(QWidget *parent = nullptr);
 
-    DBEdit *edtCategory = nullptr;
-    DBEdit *edtGrade = nullptr;
-    DBEdit *edtBandMin = nullptr;
-    DBEdit *edtBandMax = nullptr;
-    DBEdit *edtIncomeMin = nullptr;
-    DBEdit *edtIncomeMax = nullptr;
+    // The point's values.
+    DBEdit *edtCategory = nullptr, *edtGrade = nullptr;
+    DBEdit *edtBandMin = nullptr, *edtBandMax = nullptr, *edtIncomeMin = nullptr, *edtIncomeMax = nullptr;
 
 protected:
     // Starts the rows of the edit page over `data`, the dataset the pick lists write into.

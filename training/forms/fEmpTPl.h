@@ -78,5 +78,5 @@ public:
 private:
     void refreshAfterChange();
     bool m_boxHandlers = false;
-    CourseSubjectBoxes *m_boxes;
+    CourseSubjectBoxes *m_boxes = nullptr;
 };

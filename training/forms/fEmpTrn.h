@@ -69,5 +69,5 @@ public:
     void SyncHistoryRow();
 
 private:
-    CourseSubjectBoxes *m_boxes;
+    CourseSubjectBoxes *m_boxes = nullptr;
 };

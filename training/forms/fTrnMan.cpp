@@ -137,6 +137,19 @@ void resetGrid(QTableWidget *grid, int keepColumns)
     grid->setColumnCount(keepColumns);
 }
 
+// A row of a summary grid: the name, how many items it has, then the items, a column each.
+void addListRow(QTableWidget *grid, const QString &name, const QStringList &items)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    setText(grid, row, 0, name);
+    setText(grid, row, 1, QString::number(items.size()));
+    for (int k = 0; k < items.size(); ++k) {
+        ensureColumn(grid, k + 2, QString(), 120);
+        setText(grid, row, k + 2, items.at(k));
+    }
+}
+
 QString printSettingsFile()
 {
     return paths::join(GetLocalDataDirectory(), QStringLiteral("printset.ini"));
@@ -860,16 +873,8 @@ void TfrmTrnMan::buildCourseSummary()
 {
     model.LoadCatalogue(m_vezoza);
     resetGrid(grdCourses, 2);
-    for (const TrnManCourse &course : std::as_const(model.courses)) {
-        const int row = grdCourses->rowCount();
-        grdCourses->insertRow(row);
-        setText(grdCourses, row, 0, course.name);
-        setText(grdCourses, row, 1, QString::number(course.subjects.size()));
-        for (int k = 0; k < course.subjects.size(); ++k) {
-            ensureColumn(grdCourses, k + 2, QString(), 120);
-            setText(grdCourses, row, k + 2, course.subjects.at(k));
-        }
-    }
+    for (const TrnManCourse &course : std::as_const(model.courses))
+        addListRow(grdCourses, course.name, course.subjects);
     grdCourses->resizeColumnToContents(0);
 }
 
@@ -910,16 +915,8 @@ void TfrmTrnMan::Build()
 void TfrmTrnMan::fillGrids()
 {
     resetGrid(grdJobs, 2);
-    for (const TrnManJob &job : std::as_const(model.jobs)) {
-        const int row = grdJobs->rowCount();
-        grdJobs->insertRow(row);
-        setText(grdJobs, row, 0, job.jobTitle);
-        setText(grdJobs, row, 1, QString::number(job.courses.size()));
-        for (int k = 0; k < job.courses.size(); ++k) {
-            ensureColumn(grdJobs, k + 2, QString(), 120);
-            setText(grdJobs, row, k + 2, job.courses.at(k));
-        }
-    }
+    for (const TrnManJob &job : std::as_const(model.jobs))
+        addListRow(grdJobs, job.jobTitle, job.courses);
     grdJobs->resizeColumnToContents(0);
 
     resetGrid(grdEmp, 4);

@@ -3,11 +3,12 @@
 #include "DBComboBox.h"
 #include "Field.h"
 #include "Query.h"
+#include "UnityId.h"
 #include "d_GblHR.h"
 #include "forms/Popuplist.h"
 #include "uTraining.h"
 
-namespace {
+namespace { namespace KESTRUM_UNITY_ID {
 
 // Adds the text to the box's items when missing and shows it.
 void showInBox(QComboBox *box, const QString &text)
@@ -25,7 +26,7 @@ bool offered(const QComboBox *box, const QString &text)
     return box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0;
 }
 
-} // namespace
+} } // namespace KESTRUM_UNITY_ID
 
 CourseSubjectBoxes::CourseSubjectBoxes(Query &rows, DBComboBox *course, TKOPopUpList *coursePick, DBComboBox *subject,
                                        TKOPopUpList *subjectPick, QObject *parent)
@@ -40,7 +41,7 @@ CourseSubjectBoxes::CourseSubjectBoxes(Query &rows, DBComboBox *course, TKOPopUp
         button->OnClick = [this, box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
             if (sender->ValueOut.isEmpty())
                 return;
-            showInBox(box, sender->ValueOut);
+            KESTRUM_UNITY_ID::showInBox(box, sender->ValueOut);
             m_rows.fieldByName(name).setAsString(sender->ValueOut);
             box->setFocus();
         };
@@ -63,8 +64,8 @@ void CourseSubjectBoxes::showRow()
 {
     if (!m_rows.active() || m_rows.isEmpty())
         return;
-    showInBox(m_subject, m_rows.fieldByName(QStringLiteral("ASUBJECT")).asString());
-    showInBox(m_course, m_rows.fieldByName(QStringLiteral("ACOURSE")).asString());
+    KESTRUM_UNITY_ID::showInBox(m_subject, m_rows.fieldByName(QStringLiteral("ASUBJECT")).asString());
+    KESTRUM_UNITY_ID::showInBox(m_course, m_rows.fieldByName(QStringLiteral("ACOURSE")).asString());
 }
 
 void CourseSubjectBoxes::courseChosen()
@@ -77,7 +78,7 @@ void CourseSubjectBoxes::courseChosen()
         m_subject->setEditText(subject);
     }
     const QString course = m_course->currentText();
-    if (!offered(m_course, course))
+    if (!KESTRUM_UNITY_ID::offered(m_course, course))
         return;
     m_courseId = TrainingCourseId(dmGlobal->dbsGlobalHR, course);
     if (m_courseId == 0)
@@ -107,7 +108,7 @@ void CourseSubjectBoxes::markGrantAided()
 bool CourseSubjectBoxes::subjectChosen()
 {
     const QString subject = m_subject->currentText();
-    if (!editing() || !offered(m_subject, subject))
+    if (!editing() || !KESTRUM_UNITY_ID::offered(m_subject, subject))
         return false;
     markGrantAided();
     return m_courseId != 0 && m_subjects->active() && m_subjects->locate(QStringLiteral("ASUBJECT"), subject);

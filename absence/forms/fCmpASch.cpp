@@ -34,62 +34,22 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-QString fieldText(const Query &q, const char *field)
-{
-    const Field *f = q.active() && !q.isEmpty() ? q.findField(QLatin1String(field)) : nullptr;
-    return f ? f->asString().trimmed() : QString();
-}
-
-void info(const QString &text)
-{
-    DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
-}
-
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmCmpASch::TfrmCmpASch(QWidget *parent)
     : TfrmBaseScheme(parent)
 {
     setObjectName(QStringLiteral("frmCmpASch"));
     setWindowTitle(QStringLiteral("Absence Schemes"));
-    TdmGlobal &g = *dmGlobal;
-    DataSource *ds = &g.dsCmpASch;
-    const auto check = [&](QWidget *p, const char *name, const char *field, const QString &caption) {
-        return schemeCheck(p, name, ds, field, caption);
-    };
-    const auto edit = [&](QWidget *p, const char *name, const char *field) { return schemeEdit(p, name, ds, field); };
-
-    auto *page = new QVBoxLayout(tbsEdit);
-    pgcScheme = widgets::make<QTabWidget>(tbsEdit, "pgcScheme");
-    page->addWidget(pgcScheme);
-    tbsOptions = widgets::tabPage(pgcScheme, "tbsOptions", QStringLiteral("Options"));
-    tbsAllowances = widgets::tabPage(pgcScheme, "tbsAllowances", QStringLiteral("Allowances"));
+    DataSource *ds = &dmGlobal->dsCmpASch;
+    const SchemeOptionsLayout laid = layOutSchemeOptions(
+        ds,
+        {"edtSchemeName", "ASCHEME", "lblSchemeName", "cboAbsenceType", "ATYPE", "lblAbsenceType", QStringLiteral("Absence recorded in "),
+         "LCARRYOVER", QStringLiteral("Carry Over Un-Used Entitlement"), "spnCarryForward", "ICARRYFORWARD", QStringLiteral("Days/Hours")},
+        {pgcScheme, tbsOptions, tbsAllowances, edtSchemeName, cboAbsenceType, chkCarryOver, spnCarryForward, lblCarryUnit});
     tbs1stYear = widgets::tabPage(pgcScheme, "tbs1stYear", QStringLiteral("1st Year of Service"));
 
     // --- Options
     {
-        auto *layout = new QGridLayout(tbsOptions);
-        edtSchemeName = edit(tbsOptions, "edtSchemeName", "ASCHEME");
-        auto *nameLabel = NewFieldCaption(tbsOptions, "lblSchemeName", QStringLiteral("&Scheme Name :"));
-        nameLabel->setBuddy(edtSchemeName);
-        layout->addWidget(nameLabel, 0, 0);
-        layout->addWidget(edtSchemeName, 0, 1);
-
-        auto [options, ol] = widgets::groupBox<QGridLayout>(tbsOptions, "grpOptions", QStringLiteral("Options"));
-        int row = 0;
-        cboAbsenceType = makeDataControl<DBComboBox>(options, "cboAbsenceType", ds, "ATYPE", 12);
-        cboAbsenceType->addItems({QStringLiteral("Days"), QStringLiteral("Hours")});
-        ol->addWidget(widgets::label(options, "lblAbsenceType", QStringLiteral("Absence recorded in ")), row, 0);
-        ol->addWidget(cboAbsenceType, row++, 1);
-        chkCarryOver = check(options, "chkCarryOver", "LCARRYOVER", QStringLiteral("Carry Over Un-Used Entitlement"));
-        ol->addWidget(chkCarryOver, row++, 0, 1, 3);
-        spnCarryForward = edit(options, "spnCarryForward", "ICARRYFORWARD");
-        lblCarryUnit = widgets::label(options, "lblCarryUnit", QStringLiteral("Days/Hours"));
-        ol->addWidget(widgets::label(options, "lblCarryForward", QStringLiteral("Maximum to be Carried Forward")), row, 0);
-        ol->addWidget(spnCarryForward, row, 1);
-        ol->addWidget(lblCarryUnit, row++, 2);
+        auto [layout, options, ol, row] = laid;
         rb1 = widgets::make<QRadioButton>(options, "rb1");
         rb1->setText(QStringLiteral("Rolling Period"));
         rb2 = widgets::make<QRadioButton>(options, "rb2");
@@ -98,7 +58,7 @@ TfrmCmpASch::TfrmCmpASch(QWidget *parent)
         SetTag(rb2, 12);
         ol->addWidget(rb1, row, 0);
         ol->addWidget(rb2, row++, 1);
-        edtLength = edit(options, "edtLength", "ilength");
+        edtLength = schemeEdit(options, "edtLength", "ilength");
         cboPeriodType = makeDataControl<DBComboBox>(options, "cboPeriodType", ds, "aperiod", 12);
         cboPeriodType->addItems({QStringLiteral("Days"), QStringLiteral("Weeks"), QStringLiteral("Months"), QStringLiteral("Years")});
         ol->addWidget(widgets::label(options, "lblLength", QStringLiteral("Length of period")), row, 0);
@@ -166,34 +126,18 @@ TfrmCmpASch::TfrmCmpASch(QWidget *parent)
     {
         auto *layout = new QGridLayout(tbs1stYear);
         int row = 0;
-        lblAllowPerMth = widgets::label(tbs1stYear, "lblAllowPerMth", QStringLiteral("Allowance per Month Served  ="));
-        spnAllowPerMth = edit(tbs1stYear, "spnAllowPerMth", "IALLPERMTHSERVED");
-        lblUnits = widgets::label(tbs1stYear, "lblUnits", QStringLiteral("Units"));
-        layout->addWidget(lblAllowPerMth, row, 0);
-        layout->addWidget(spnAllowPerMth, row, 1);
-        layout->addWidget(lblUnits, row++, 2);
-        cbxAnnual = check(tbs1stYear, "cbxAnnual", "LALLPERMTHSERVED", QStringLiteral("Allowance per Month Served = Annual Allowance / 12"));
-        layout->addWidget(cbxAnnual, row++, 0, 1, 3);
-        cboType = widgets::make<QComboBox>(tbs1stYear, "cboType");
-        cboType->addItems({QStringLiteral("All Days"), QStringLiteral("Calendar Days"), QStringLiteral("Working Days")});
+        addPerMonthRows(layout, row, tbs1stYear,
+                        {"lblAllowPerMth", "spnAllowPerMth", "IALLPERMTHSERVED", "lblUnits", QStringLiteral("Units"), "cbxAnnual",
+                         "LALLPERMTHSERVED"},
+                        lblAllowPerMth, spnAllowPerMth, lblUnits, cbxAnnual);
+        cboType = monthlyTypeList(tbs1stYear, "cboType");
         cboType->setEnabled(false);
         layout->addWidget(cboType, row++, 0, 1, 2);
-        spnDaysHours = edit(tbs1stYear, "spnDaysHours", "IMONTHCONSIDERED");
-        layout->addWidget(widgets::label(tbs1stYear, "lblDaysHours", QStringLiteral("1st Month Considered Served if Employee has Served :")), row, 0);
-        layout->addWidget(spnDaysHours, row++, 1);
-        chkRounding = check(tbs1stYear, "chkRounding", "LROUNDING", QStringLiteral("Round Allowance"));
-        layout->addWidget(chkRounding, row++, 0, 1, 3);
-        cboRounding = widgets::make<QComboBox>(tbs1stYear, "cboRounding");
-        cboRounding->addItems({QStringLiteral("Round Up and Down to the nearest Day/Hour"),
-                               QStringLiteral("Round Up and Down to the nearest Half Day/Half Hour"),
-                               QStringLiteral("Round Up Only to the nearest Day/Hour"),
-                               QStringLiteral("Round Up Only to the nearest Half Day/Half Hour"),
-                               QStringLiteral("Round Down Only to the nearest Day/Hour"),
-                               QStringLiteral("Round Down Only to the nearest Half Day/Half Hour")});
-        layout->addWidget(cboRounding, row++, 0, 1, 3);
-        cbxFull = check(tbs1stYear, "cbxFull", "LINCLUDEEXCEPTIONS", QStringLiteral("Employees get full allowance in first year"));
+        spnDaysHours = addMonthConsideredRow(layout, row, tbs1stYear, "lblDaysHours", "spnDaysHours", "IMONTHCONSIDERED");
+        addRoundingRows(layout, row, tbs1stYear, "LROUNDING", QStringLiteral("Round Allowance"), chkRounding, cboRounding);
+        cbxFull = schemeCheck(tbs1stYear, "cbxFull", "LINCLUDEEXCEPTIONS", QStringLiteral("Employees get full allowance in first year"));
         layout->addWidget(cbxFull, row++, 0, 1, 3);
-        cmdAllowance = check(tbs1stYear, "cmdAllowance", "LVARIABLESCHEME", QStringLiteral("Do not apply WTE to allowances"));
+        cmdAllowance = schemeCheck(tbs1stYear, "cmdAllowance", "LVARIABLESCHEME", QStringLiteral("Do not apply WTE to allowances"));
         layout->addWidget(cmdAllowance, row++, 0, 1, 3);
         layout->setRowStretch(row, 1);
         layout->setColumnStretch(3, 1);
@@ -238,12 +182,13 @@ TfrmCmpASch::TfrmCmpASch(QWidget *parent)
     });
     connect(cboAbsenceType, qOverload<int>(&QComboBox::activated), this, [this] {
         cboAbsenceType->updateRecord();
-        const QString unit = KESTRUM_UNITY_ID::fieldText(dmGlobal->qryCmpASch, "ATYPE");
+        const QString unit = schemeText(dmGlobal->qryCmpASch, "ATYPE").trimmed();
         lblCarryUnit->setText(unit);
         lblUnits->setText(unit);
     });
 
     DBNavigator->setDataSource(ds);
+    TdmGlobal &g = *dmGlobal;
     DataSets << &g.qryCmpASch;
     hookRefresh(true);
     createForm();
@@ -289,20 +234,20 @@ void TfrmCmpASch::FormShow()
 void TfrmCmpASch::ShowScheme()
 {
     const Query &q = dmGlobal->qryCmpASch;
-    const bool annual = KESTRUM_UNITY_ID::fieldText(q, "LALLPERMTHSERVED").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    const bool annual = schemeText(q, "LALLPERMTHSERVED").trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
     for (QWidget *w : {static_cast<QWidget *>(lblAllowPerMth), static_cast<QWidget *>(lblUnits)})
         w->setEnabled(!annual);
     spnAllowPerMth->setEnabled(!annual && editing());
-    const bool rolling = KESTRUM_UNITY_ID::fieldText(q, "lrolling").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    const bool rolling = schemeText(q, "lrolling").trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
     rb1->setChecked(rolling);
     rb2->setChecked(!rolling);
     PeriodKindRule();
-    const QString unit = KESTRUM_UNITY_ID::fieldText(q, "ATYPE");
+    const QString unit = schemeText(q, "ATYPE").trimmed();
     lblCarryUnit->setText(unit);
     lblUnits->setText(unit);
     chkRounding->setText(MessageText(661) + QLatin1Char(' ') + unit);
     FillBandGrid();
-    const QString field = KESTRUM_UNITY_ID::fieldText(q, "aField");
+    const QString field = schemeText(q, "aField").trimmed();
     int index = -1;
     for (int i = 0; i < cboField->count(); ++i)
         if (cboField->itemText(i).compare(field, Qt::CaseInsensitive) == 0)
@@ -416,7 +361,7 @@ void TfrmCmpASch::cmdSaveClick()
     if (cboCaption->currentIndex() < 0) {
         pgcScheme->setCurrentWidget(tbsOptions);
         cboCaption->setFocus();
-        KESTRUM_UNITY_ID::info(QStringLiteral("You must select a criteria Field"));
+        schemeInfo(QStringLiteral("You must select a criteria Field"));
         return;
     }
     q.fieldByName(QStringLiteral("aField")).setAsString(cboField->itemText(cboCaption->currentIndex()));
@@ -424,7 +369,7 @@ void TfrmCmpASch::cmdSaveClick()
         const QDate start = q.fieldByName(QStringLiteral("dstart")).asDateTime().date();
         const QDate end = q.fieldByName(QStringLiteral("dend")).asDateTime().date();
         if (end < start) {
-            KESTRUM_UNITY_ID::info(QStringLiteral("The start date must be before the end date"));
+            schemeInfo(QStringLiteral("The start date must be before the end date"));
             return;
         }
     }

@@ -45,17 +45,6 @@ bool isTrue(const Query &q, const char *field)
     return f && f->asString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-QString text(const Query &q, const char *field)
-{
-    const Field *f = q.active() && !q.isEmpty() ? q.findField(QLatin1String(field)) : nullptr;
-    return f ? f->asString() : QString();
-}
-
-void infoBox(const QString &text)
-{
-    DialogService::instance().messageBox(QStringLiteral("Kestrum"), text, DialogService::Information, DialogService::Ok);
-}
-
 } } // namespace KESTRUM_UNITY_ID
 
 TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
@@ -65,80 +54,39 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
     setWindowTitle(QStringLiteral("Company Holiday Allowance Scheme"));
     TdmGlobal &g = *dmGlobal;
     DataSource *ds = &g.dsCmpHSch;
-    const auto check = [&](QWidget *parent, const char *name, const char *field, const QString &caption) {
-        return schemeCheck(parent, name, ds, field, caption);
-    };
-    const auto edit = [&](QWidget *parent, const char *name, const char *field) { return schemeEdit(parent, name, ds, field); };
-
-    auto *page = new QVBoxLayout(tbsEdit);
-    pgcScheme = widgets::make<QTabWidget>(tbsEdit, "pgcScheme");
-    page->addWidget(pgcScheme);
-    tbsOptions = widgets::tabPage(pgcScheme, "tbsOptions", QStringLiteral("Options"));
-    tbsAllowances = widgets::tabPage(pgcScheme, "tbsAllowances", QStringLiteral("Allowances"));
+    const SchemeOptionsLayout laid = layOutSchemeOptions(
+        ds,
+        {"edtScheme", "AScheme", "lblScheme", "cboType", "AType", "lblType", QStringLiteral("Unit"), "LCarryOver",
+         QStringLiteral("Carry Over Unused Holiday Entitlement"), "edtCarryForward", "ICarryForward", QStringLiteral("Days")},
+        {pgcScheme, tbsOptions, tbsAllowances, edtScheme, cboType, chkCarryOver, edtCarryForward, lblCarryUnit});
     tbsRules = widgets::tabPage(pgcScheme, "tbsRules", QStringLiteral("Rules"));
     tbsVariable = widgets::tabPage(pgcScheme, "tbsVariable", QStringLiteral("Variable Settings"));
 
     // --- Options
     {
-        auto *layout = new QGridLayout(tbsOptions);
-        edtScheme = edit(tbsOptions, "edtScheme", "AScheme");
-        auto *nameLabel = NewFieldCaption(tbsOptions, "lblScheme", QStringLiteral("&Scheme Name :"));
-        nameLabel->setBuddy(edtScheme);
-        layout->addWidget(nameLabel, 0, 0);
-        layout->addWidget(edtScheme, 0, 1);
-
-        auto [options, ol] = widgets::groupBox<QGridLayout>(tbsOptions, "grpOptions", QStringLiteral("Options"));
-        int row = 0;
-        cboType = makeDataControl<DBComboBox>(options, "cboType", ds, "AType", 12);
-        cboType->addItems({QStringLiteral("Days"), QStringLiteral("Hours")});
-        ol->addWidget(widgets::label(options, "lblType", QStringLiteral("Unit")), row, 0);
-        ol->addWidget(cboType, row++, 1);
-        chkCarryOver = check(options, "chkCarryOver", "LCarryOver", QStringLiteral("Carry Over Unused Holiday Entitlement"));
-        ol->addWidget(chkCarryOver, row++, 0, 1, 3);
-        edtCarryForward = edit(options, "edtCarryForward", "ICarryForward");
-        lblCarryUnit = widgets::label(options, "lblCarryUnit", QStringLiteral("Days"));
-        ol->addWidget(widgets::label(options, "lblCarryForward", QStringLiteral("Maximum to be Carried Forward")), row, 0);
-        ol->addWidget(edtCarryForward, row, 1);
-        ol->addWidget(lblCarryUnit, row++, 2);
-        chkWeekends = check(options, "chkWeekends", "LIncludeWeekends", QStringLiteral("Include Weekends in Holiday Calculations"));
+        auto [layout, options, ol, row] = laid;
+        chkWeekends = schemeCheck(options, "chkWeekends", "LIncludeWeekends", QStringLiteral("Include Weekends in Holiday Calculations"));
         ol->addWidget(chkWeekends, row++, 0, 1, 3);
-        chkExceptions =
-            check(options, "chkExceptions", "LIncludeExceptions", QStringLiteral("Include Holiday Exceptions in Holiday Calculations"));
+        chkExceptions = schemeCheck(options, "chkExceptions", "LIncludeExceptions",
+                                    QStringLiteral("Include Holiday Exceptions in Holiday Calculations"));
         ol->addWidget(chkExceptions, row++, 0, 1, 3);
-        chkDefault = check(options, "chkDefault", "LDefaultScheme", QStringLiteral("Default Scheme"));
+        chkDefault = schemeCheck(options, "chkDefault", "LDefaultScheme", QStringLiteral("Default Scheme"));
         ol->addWidget(chkDefault, row++, 0, 1, 3);
-        chkVariable = check(options, "chkVariable", "LVariableScheme", QStringLiteral("Variable Scheme "));
+        chkVariable = schemeCheck(options, "chkVariable", "LVariableScheme", QStringLiteral("Variable Scheme "));
         ol->addWidget(chkVariable, row++, 0, 1, 3);
         ol->setRowStretch(row, 1);
         ol->setColumnStretch(1, 1);
 
         auto [first, fl] = widgets::groupBox<QGridLayout>(tbsOptions, "grp1stYear", QStringLiteral("1st Year of Service"));
         row = 0;
-        cboMonthlyType = widgets::make<QComboBox>(first, "cboMonthlyType");
-        cboMonthlyType->addItems({QStringLiteral("All Days"), QStringLiteral("Calendar Days"), QStringLiteral("Working Days")});
+        cboMonthlyType = monthlyTypeList(first, "cboMonthlyType");
         fl->addWidget(cboMonthlyType, row++, 0, 1, 3);
-        edtMonthConsidered = edit(first, "edtMonthConsidered", "IMonthConsidered");
-        fl->addWidget(widgets::label(first, "lblMonthConsidered", QStringLiteral("1st Month Considered Served if Employee has Served :")),
-                      row, 0);
-        fl->addWidget(edtMonthConsidered, row++, 1);
-        lblPerMonth = widgets::label(first, "lblPerMonth", QStringLiteral("Allowance per Month Served  ="));
-        edtAllPerMth = edit(first, "edtAllPerMth", "IAllPerMthServed");
-        lblPerMonthUnit = widgets::label(first, "lblPerMonthUnit", QStringLiteral("Days"));
-        fl->addWidget(lblPerMonth, row, 0);
-        fl->addWidget(edtAllPerMth, row, 1);
-        fl->addWidget(lblPerMonthUnit, row++, 2);
-        chkAllPerMth = check(first, "chkAllPerMth", "LAllPerMthServed", QStringLiteral("Allowance per Month Served = Annual Allowance / 12"));
-        fl->addWidget(chkAllPerMth, row++, 0, 1, 3);
-        chkRounding = check(first, "chkRounding", "LRounding", QStringLiteral("Round Allowance Days/Hours"));
-        fl->addWidget(chkRounding, row++, 0, 1, 3);
-        cboRounding = widgets::make<QComboBox>(first, "cboRounding");
-        cboRounding->addItems({QStringLiteral("Round Up and Down to the nearest Day/Hour"),
-                               QStringLiteral("Round Up and Down to the nearest Half Day/Half Hour"),
-                               QStringLiteral("Round Up Only to the nearest Day/Hour"),
-                               QStringLiteral("Round Up Only to the nearest Half Day/Half Hour"),
-                               QStringLiteral("Round Down Only to the nearest Day/Hour"),
-                               QStringLiteral("Round Down Only to the nearest Half Day/Half Hour")});
-        fl->addWidget(cboRounding, row++, 0, 1, 3);
+        edtMonthConsidered = addMonthConsideredRow(fl, row, first, "lblMonthConsidered", "edtMonthConsidered", "IMonthConsidered");
+        addPerMonthRows(fl, row, first,
+                        {"lblPerMonth", "edtAllPerMth", "IAllPerMthServed", "lblPerMonthUnit", QStringLiteral("Days"), "chkAllPerMth",
+                         "LAllPerMthServed"},
+                        lblPerMonth, edtAllPerMth, lblPerMonthUnit, chkAllPerMth);
+        addRoundingRows(fl, row, first, "LRounding", QStringLiteral("Round Allowance Days/Hours"), chkRounding, cboRounding);
         fl->setRowStretch(row, 1);
         fl->setColumnStretch(1, 1);
         layout->addWidget(options, 1, 0, 1, 2);
@@ -149,7 +97,7 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
     // --- Allowances
     {
         auto *layout = new QVBoxLayout(tbsAllowances);
-        chkUseGrades = check(tbsAllowances, "chkUseGrades", "LUseGrades", QStringLiteral("Use Grades"));
+        chkUseGrades = schemeCheck(tbsAllowances, "chkUseGrades", "LUseGrades", QStringLiteral("Use Grades"));
         layout->addWidget(chkUseGrades);
         grdAllowance = widgets::make<DBGrid>(tbsAllowances, "grdAllowance");
         grdAllowance->setDataSource(&g.dsCmpHall);
@@ -238,12 +186,13 @@ TfrmCmpHSch::TfrmCmpHSch(QWidget *parent)
                       {"edtMaxDaysPerYear", "MaxDaysPerYear", "Maximum Days per Year"}};
         int row = 0;
         for (const auto &l : limits) {
-            DBEdit *e = edit(tbsVariable, l.name, l.field);
+            DBEdit *e = schemeEdit(tbsVariable, l.name, l.field);
             VariableEdits << e;
             layout->addWidget(NewFieldCaption(tbsVariable, "", QString::fromLatin1(l.caption)), row, 0);
             layout->addWidget(e, row++, 1);
         }
-        chkUseVarSettings = check(tbsVariable, "chkUseVarSettings", "LUseVarSettings", QStringLiteral("Use Variable Settings in Calculation"));
+        chkUseVarSettings =
+            schemeCheck(tbsVariable, "chkUseVarSettings", "LUseVarSettings", QStringLiteral("Use Variable Settings in Calculation"));
         layout->addWidget(chkUseVarSettings, row++, 0, 1, 2);
         layout->setRowStretch(row, 1);
         layout->setColumnStretch(2, 1);
@@ -410,12 +359,12 @@ void TfrmCmpHSch::applyVariableTabRule()
 {
     const bool show = IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("ShowVarSettingsTab"), false);
     pgcScheme->setTabVisible(pgcScheme->indexOf(tbsVariable),
-                             VariableSettingsTabVisible(KESTRUM_UNITY_ID::text(dmGlobal->qryCmpHSch, "LVariableScheme"), show));
+                             VariableSettingsTabVisible(schemeText(dmGlobal->qryCmpHSch, "LVariableScheme"), show));
 }
 
 void TfrmCmpHSch::UnitCaptions()
 {
-    const QString unit = KESTRUM_UNITY_ID::text(dmGlobal->qryCmpHSch, "AType");
+    const QString unit = schemeText(dmGlobal->qryCmpHSch, "AType");
     lblCarryUnit->setText(unit);
     lblPerMonthUnit->setText(unit);
     const SchemeUnitCaptions captions = UnitCaptionsFor(unit);
@@ -432,9 +381,9 @@ void TfrmCmpHSch::cboTypeCloseUp()
 {
     Query &q = dmGlobal->qryCmpHSch;
     cboType->updateRecord();
-    const QString unit = KESTRUM_UNITY_ID::text(q, "AType");
+    const QString unit = schemeText(q, "AType");
     if (unit.compare(QLatin1String("Hours"), Qt::CaseInsensitive) == 0 && KESTRUM_UNITY_ID::isTrue(q, "LUseGrades")) {
-        KESTRUM_UNITY_ID::infoBox(MessageHeading(163) + MessageText(163));
+        schemeInfo(MessageHeading(163) + MessageText(163));
         if (editing())
             q.fieldByName(QStringLiteral("AType")).setAsString(QStringLiteral("Days"));
     }
@@ -462,8 +411,8 @@ void TfrmCmpHSch::cmdAddClick()
 void TfrmCmpHSch::cmdEditClick()
 {
     Query &q = dmGlobal->qryCmpHSch;
-    if (IsReservedScheme(KESTRUM_UNITY_ID::text(q, "AScheme"))) {
-        KESTRUM_UNITY_ID::infoBox(MessageText(168) + MessageLineBreak() + MessageText(169));
+    if (IsReservedScheme(schemeText(q, "AScheme"))) {
+        schemeInfo(MessageText(168) + MessageLineBreak() + MessageText(169));
         return;
     }
     TfrmBaseCompany::cmdEditClick();
@@ -532,13 +481,13 @@ void TfrmCmpHSch::cmdSaveClick()
         e->updateRecord();
     cboType->updateRecord();
     const bool adding = q.state() == dsInsert;
-    if (adding && HolidaySchemeNameTaken(g.dbsGlobalHR, KESTRUM_UNITY_ID::text(q, "AScheme"))) {
-        KESTRUM_UNITY_ID::infoBox(MessageHeading(853) + MessageText(853));
+    if (adding && HolidaySchemeNameTaken(g.dbsGlobalHR, schemeText(q, "AScheme"))) {
+        schemeInfo(MessageHeading(853) + MessageText(853));
         edtScheme->setFocus();
         return;
     }
     if (KESTRUM_UNITY_ID::isTrue(q, "LCarryOver") && q.fieldByName(QStringLiteral("ICarryForward")).asInteger() == 0) {
-        KESTRUM_UNITY_ID::infoBox(
+        schemeInfo(
             QStringLiteral("Carry over unused is ticked but max is set to zero. Please enter a valid amount (999 if no limit)"));
         pgcScheme->setCurrentWidget(tbsOptions);
         edtCarryForward->setFocus();
@@ -580,17 +529,17 @@ void TfrmCmpHSch::cmdSaveClick()
             LastRecalc = RecalculateSchemeMembers(*employeeDb, *list, *dmEmpCom->zqLogFile, schemeId, LeaveYearStartDate(),
                                                   LeaveYearEndDate(), hooks);
             if (!LastRecalc.error.isEmpty())
-                KESTRUM_UNITY_ID::infoBox(LastRecalc.error);
+                schemeInfo(LastRecalc.error);
         }
         if (!adding)
-            KESTRUM_UNITY_ID::infoBox(SchemeSaveSummaryText(LastRecalc));
+            schemeInfo(SchemeSaveSummaryText(LastRecalc));
         hookRefresh(true);
         SchemeRefresh();
         RemoveOrphanRules(g.dbsGlobalHR);
     } catch (const std::exception &error) {
         hookRefresh(true);
         const auto *db = dynamic_cast<const DbError *>(&error);
-        KESTRUM_UNITY_ID::infoBox(db ? db->message() : QString::fromUtf8(error.what()));
+        schemeInfo(db ? db->message() : QString::fromUtf8(error.what()));
     }
     if (g.qryLUScheme.active()) {
         g.qryLUScheme.close();
@@ -614,7 +563,7 @@ void TfrmCmpHSch::openRule(bool adding)
         rules.append();
     else
         rules.edit();
-    TfrmCmpHRu dialog(KESTRUM_UNITY_ID::text(dmGlobal->qryCmpHSch, "AType"), this);
+    TfrmCmpHRu dialog(schemeText(dmGlobal->qryCmpHSch, "AType"), this);
     if (dialog.exec() == QDialog::Accepted)
         rules.post();
     else

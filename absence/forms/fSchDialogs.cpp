@@ -11,10 +11,15 @@
 #include "uMessages.h"
 #include "uSettings.h"
 
+#include "DBDateEdit.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolBar>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -367,4 +372,50 @@ bool EditEmployeeFilters(QWidget *parent, scheduler::EmployeeFilters &filters, c
     filters.jobTitle = dialog.JobTitle;
     filters.extra = dialog.Extra;
     return true;
+}
+
+QAction *AddChartCommand(QToolBar &bar, const QString &caption, QStyle::StandardPixmap icon, const std::function<void()> &command)
+{
+    QAction *action = bar.addAction(bar.style()->standardIcon(icon), caption);
+    QObject::connect(action, &QAction::triggered, &bar, [command] { TfrmBaseBlank::runCommand(command); });
+    return action;
+}
+
+void AddChartPeriodRow(QBoxLayout &layout, QWidget *dialog, const ChartPeriodCaptions &captions, QDateEdit *&start, QDateEdit *&end,
+                       QPushButton *&applyButton, const std::function<void()> &apply)
+{
+    auto *row = new QHBoxLayout;
+    start = widgets::make<DBDateEdit>(dialog, "dtpStart");
+    end = widgets::make<DBDateEdit>(dialog, "dtpEnd");
+    for (QDateEdit *d : {start, end}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    applyButton = widgets::pushButton(dialog, "cmdApply", QStringLiteral("Apply"));
+    QObject::connect(applyButton, &QPushButton::clicked, dialog, [apply] { TfrmBaseBlank::runCommand(apply); });
+    row->addWidget(widgets::label(dialog, captions.startLabel, captions.start));
+    row->addWidget(start);
+    row->addWidget(widgets::label(dialog, captions.endLabel, captions.end));
+    row->addWidget(end);
+    row->addWidget(applyButton);
+    row->addStretch(1);
+    layout.addLayout(row);
+}
+
+void EditChartCategories(QWidget *parent, const QStringList &all, QStringList &selected, const std::function<int(QDialog &)> &run)
+{
+    TfrmSchCflt dialog(parent);
+    dialog.setCategories(all, selected);
+    if (run(dialog) == QDialog::Accepted)
+        selected = dialog.tickedCategories();
+}
+
+void PrintChart(GanttChart &chart, QWidget *parent, const std::function<int(QDialog &)> &run)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, parent);
+    if (run(dialog) != QDialog::Accepted)
+        return;
+    chart.print(printer);
 }

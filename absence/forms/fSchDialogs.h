@@ -5,15 +5,19 @@
 #include <QColor>
 #include <QDialog>
 #include <QString>
+#include <QStyle>
 #include <functional>
 
 class GanttChart;
 class QAction;
+class QBoxLayout;
 class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QToolBar;
 class QToolButton;
 
 // The dialogs of the planner charts (absences and training): the employee filter, the
@@ -117,3 +121,22 @@ void ToggleChartView(GanttChart &chart, QAction &view);
 void ShowGroupButton(QAction &group, QAction &view, QAction &filterEmployees, bool allEmployees);
 // Runs the employee filter dialog over `filters` through `run`; false when not confirmed.
 bool EditEmployeeFilters(QWidget *parent, scheduler::EmployeeFilters &filters, const std::function<int(QDialog &)> &run);
+// A tool bar button of the chart that runs `command` as a command of the screen (a failure
+// shown in a box).
+QAction *AddChartCommand(QToolBar &bar, const QString &caption, QStyle::StandardPixmap icon, const std::function<void()> &command);
+// Adds the chart's period row to `layout`: the first and the last date (dd/MM/yyyy, with a
+// calendar), each after its caption (label name and text), and Apply, which runs `apply` as a
+// command; `start`, `end` and `applyButton` receive the controls.
+struct ChartPeriodCaptions
+{
+    const char *startLabel;
+    QString start;
+    const char *endLabel;
+    QString end;
+};
+void AddChartPeriodRow(QBoxLayout &layout, QWidget *dialog, const ChartPeriodCaptions &captions, QDateEdit *&start, QDateEdit *&end,
+                       QPushButton *&applyButton, const std::function<void()> &apply);
+// Runs the category choice over `all` through `run`; a confirmed choice replaces `selected`.
+void EditChartCategories(QWidget *parent, const QStringList &all, QStringList &selected, const std::function<int(QDialog &)> &run);
+// Prints the chart in landscape on the printer the print dialog (run through `run`) chose.
+void PrintChart(GanttChart &chart, QWidget *parent, const std::function<int(QDialog &)> &run);

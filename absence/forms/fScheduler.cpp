@@ -8,7 +8,6 @@
 #include "GanttChart.h"
 #include "Query.h"
 #include "UnityId.h"
-#include "DBDateEdit.h"
 #include "WidgetFactory.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -28,8 +27,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -51,9 +48,7 @@ TfrmScheduler::TfrmScheduler(QWidget *parent)
     tlbMain = widgets::make<QToolBar>(this, "tlbMain");
     tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [this](const QString &caption, QStyle::StandardPixmap icon, void (TfrmScheduler::*slot)()) {
-        QAction *a = tlbMain->addAction(style()->standardIcon(icon), caption);
-        connect(a, &QAction::triggered, this, [this, slot] { TfrmBaseBlank::runCommand([this, slot] { (this->*slot)(); }); });
-        return a;
+        return AddChartCommand(*tlbMain, caption, icon, [this, slot] { (this->*slot)(); });
     };
     actGroup = action(QStringLiteral("Group"), QStyle::SP_FileDialogDetailedView, &TfrmScheduler::actGroupClick);
     actView = action(QStringLiteral("View"), QStyle::SP_FileDialogListView, &TfrmScheduler::actViewClick);
@@ -71,22 +66,8 @@ TfrmScheduler::TfrmScheduler(QWidget *parent)
     btnUnlock->hide();
     layout->addWidget(tlbMain);
 
-    auto *top = new QHBoxLayout;
-    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
-    for (QDateEdit *d : {dtpStart, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    cmdApply = widgets::pushButton(this, "cmdApply", QStringLiteral("Apply"));
-    connect(cmdApply, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { ApplyPeriod(); }); });
-    top->addWidget(widgets::label(this, "lblFrom", QStringLiteral("From")));
-    top->addWidget(dtpStart);
-    top->addWidget(widgets::label(this, "lblTo", QStringLiteral("To")));
-    top->addWidget(dtpEnd);
-    top->addWidget(cmdApply);
-    top->addStretch(1);
-    layout->addLayout(top);
+    AddChartPeriodRow(*layout, this, {"lblFrom", QStringLiteral("From"), "lblTo", QStringLiteral("To")}, dtpStart, dtpEnd, cmdApply,
+                      [this] { ApplyPeriod(); });
 
     schHoliday = widgets::make<GanttChart>(this, "schHoliday");
     layout->addWidget(schHoliday, 1);
@@ -323,22 +304,14 @@ void TfrmScheduler::actColoursClick()
 
 void TfrmScheduler::actFilterCategoriesClick()
 {
-    TfrmSchCflt dialog(this);
-    dialog.setCategories(AllCategories, SelectedCategories);
-    if (RunDialog()(dialog) == 1)
-        SelectedCategories = dialog.tickedCategories();
+    EditChartCategories(this, AllCategories, SelectedCategories, RunDialog());
     Restricted = true;
     LoadBars(EmployeeMode == 1);
 }
 
 void TfrmScheduler::actPrintClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (RunDialog()(dialog) != QDialog::Accepted)
-        return;
-    schHoliday->print(printer);
+    PrintChart(*schHoliday, this, RunDialog());
 }
 
 void TfrmScheduler::BarChanged(int bar)

@@ -31,30 +31,6 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-void creError(int number)
-{
-    DialogService::instance().messageBox(dialogs::productCaption(), MessageText(number), DialogService::Critical, DialogService::Ok);
-}
-
-QVBoxLayout *crePage(QStackedWidget *stack, const char *name, const QString &heading, const QString &text)
-{
-    auto *page = widgets::make<QWidget>(stack, name);
-    auto *l = new QVBoxLayout(page);
-    auto *title = new QLabel(heading, page);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.3);
-    title->setFont(bold);
-    l->addWidget(title);
-    if (!text.isEmpty()) {
-        auto *label = new QLabel(text, page);
-        label->setWordWrap(true);
-        l->addWidget(label);
-    }
-    stack->addWidget(page);
-    return l;
-}
-
 int indexOfName(const QList<SetupField> &fields, const QString &fieldName)
 {
     for (int i = 0; i < fields.size(); ++i)
@@ -68,16 +44,14 @@ int indexOfName(const QList<SetupField> &fields, const QString &fieldName)
 // ---------------------------------------------------------------------------------------
 
 TfrmCmpCre::TfrmCmpCre(QWidget *parent)
-    : TfrmBaseCompany(parent)
+    : TfrmBaseEventSetup({"frmCmpCre", "Create/Maintain Career Events", "Company Career Events",
+                          {{"ASection", "Section"}, {"AEventFieldDesc", "Field Description"}, {"ADescription", "Event Description"},
+                           {"LTrigger", "Trigger"}}},
+                         dmGlobal->dsEvtCre, parent)
 {
-    setObjectName(QStringLiteral("frmCmpCre"));
-    setWindowTitle(QStringLiteral("Create/Maintain Career Events"));
-    Label2->setText(QStringLiteral("Company Career Events"));
-    DataSource *ds = &dmGlobal->dsEvtCre;
-    auto *grid = new QGridLayout(tbsEdit);
-    int row = 0;
+    DataSource *ds = rowsSource();
     const auto line = [&](const char *name, const QString &text, const QString &fieldNo, QWidget *control) {
-        widgets::addGridRow(grid, row, NewFieldCaption(tbsEdit, name, text, fieldNo), control);
+        addRow(NewFieldCaption(tbsEdit, name, text, fieldNo), control);
     };
     edtSection = makeDataControl<DBEdit>(tbsEdit, "edtSection", ds, "ASection", 0);
     line("lblSection", QStringLiteral("Section"), QStringLiteral("7000"), edtSection);
@@ -89,16 +63,9 @@ TfrmCmpCre::TfrmCmpCre(QWidget *parent)
     edtDateField->hide();
     edtDateCaption = widgets::readOnlyEdit(tbsEdit, "edtDateCaption");
     line("lblDateField", QStringLiteral("Date Field"), QStringLiteral("7025"), edtDateCaption);
-    cbxTrigger = makeDataControl<DBCheckBox>(tbsEdit, "cbxTrigger", ds, "LTrigger", 0);
-    cbxTrigger->setText(QStringLiteral("Trigger"));
-    grid->addWidget(cbxTrigger, row++, 1);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-    DBNavigator->setDataSource(ds);
-    DataSets << &dmGlobal->qryEvtCre;
     connect(ds, &DataSource::recordChanged, this, [this] { showDateCaption(); });
     connect(ds, &DataSource::dataChanged, this, [this] { showDateCaption(); });
-    createForm();
+    finishRows();
 }
 
 void TfrmCmpCre::showDateCaption()
@@ -128,24 +95,8 @@ void TfrmCmpCre::showDateCaption()
 
 void TfrmCmpCre::FormShow()
 {
-    Query &q = dmGlobal->qryEvtCre;
-    if (!q.active())
-        q.open();
-    const QList<QPair<const char *, const char *>> columns{
-        {"ASection", "Section"}, {"AEventFieldDesc", "Field Description"}, {"ADescription", "Event Description"}, {"LTrigger", "Trigger"}};
-    for (Field *f : q.fields())
-        f->setVisible(false);
-    for (const auto &[name, title] : columns) {
-        if (Field *f = q.findField(QLatin1String(name))) {
-            f->setVisible(true);
-            f->setDisplayLabel(TranslateMessage(QLatin1String(title)));
-        }
-    }
-    TfrmBaseCompany::FormShow();
+    TfrmBaseEventSetup::FormShow();
     showDateCaption();
-    // The list's columns as wide as their texts ("<<On New Record>>" included), also for the
-    // rows the wizard adds or changes after the list was first shown.
-    grdBrowse->keepColumnsFittedToContents();
 }
 
 void TfrmCmpCre::runWizard(bool adding)
@@ -157,9 +108,7 @@ void TfrmCmpCre::runWizard(bool adding)
         if (ApplyCareerSetup(q, wizard.ReplaceDefinedOf, &error) == SetupApply::Refused)
             dialogs::showMessage(MessageHeading(153) + MessageText(153) + QLatin1Char('\n') + error);
     } else {
-        if (q.state() == dsInsert || q.state() == dsEdit)
-            q.cancel();
-        q.cancelUpdates();
+        discardRow(q);
     }
     Q_UNUSED(adding);
     q.close();
@@ -170,46 +119,27 @@ void TfrmCmpCre::runWizard(bool adding)
 
 void TfrmCmpCre::cmdAddClick()
 {
-    Query &q = dmGlobal->qryEvtCre;
-    if (!q.active())
-        q.open();
-    q.insert();
-    q.fieldByName(QStringLiteral("LTrigger")).setAsString(QStringLiteral("TRUE"));
-    q.fieldByName(QStringLiteral("LType")).setAsString(QStringLiteral("TRUE"));
-    runWizard(true);
+    insertForWizard([this](Query &q) {
+        q.fieldByName(QStringLiteral("LType")).setAsString(QStringLiteral("TRUE"));
+        runWizard(true);
+    });
 }
 
 void TfrmCmpCre::cmdEditClick()
 {
-    Query &q = dmGlobal->qryEvtCre;
-    if (!q.active() || q.isEmpty())
-        return;
-    const QString key = q.field(0).asString().left(10);
-    QString holder;
-    if (session().lock(key, LockID, LockID, CurrentUserName(), holder) != RecordSession::LockOutcome::Taken) {
-        dialogs::showMessage(MessageHeading(503) + MessageText(503) + QLatin1Char(' ') + holder);
-        return;
-    }
-    // The lock this screen's session took goes on every path, a failed write included.
-    struct Unlock
-    {
-        RecordSession &session;
-        ~Unlock() { session.releaseLock(); }
-    } unlock{session()};
-    q.edit();
-    runWizard(false);
+    editForWizard([this](Query &) { runWizard(false); });
 }
 
 void TfrmCmpCre::cmdDeleteClick()
 {
     Query &q = dmGlobal->qryEvtCre;
     if (!q.active() || q.isEmpty()) {
-        TfrmBaseCompany::cmdDeleteClick();
+        TfrmBaseEventSetup::cmdDeleteClick();
         return;
     }
     const QString dataSet = q.fieldByName(QStringLiteral("ADataset")).asString();
     const QString fieldName = q.fieldByName(QStringLiteral("AEventFieldName")).asString();
-    TfrmBaseCompany::cmdDeleteClick();
+    TfrmBaseEventSetup::cmdDeleteClick();
     Database &db = *q.database();
     const bool deleted = db.select(QStringLiteral("SELECT ADataset FROM t_EvtCar WHERE ADataset = :dataSet AND AEventFieldName = :field"),
                                    {{QStringLiteral("dataSet"), dataSet}, {QStringLiteral("field"), fieldName}})
@@ -305,8 +235,7 @@ QList<DefinedField> TfrmDefFields::chosenFields() const
 // ---------------------------------------------------------------------------------------
 
 TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
-    : TfrmBaseBlank(parent)
-    , m_events(events)
+    : TfrmSetupWizard(events, parent)
     , m_editing(events.state() == dsEdit)
 {
     using namespace KESTRUM_UNITY_ID;
@@ -314,18 +243,16 @@ TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
     setWindowTitle(QStringLiteral("Career Event Wizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(560, 380);
-    auto *layout = new QVBoxLayout(this);
-    pgcWizard = widgets::make<QStackedWidget>(this, "pgcWizard");
-    layout->addWidget(pgcWizard, 1);
+    QVBoxLayout *layout = startPages();
     DataSource *ds = &dmGlobal->dsEvtCre;
 
-    crePage(pgcWizard, "tbsWelcome", QStringLiteral("Career Event Wizard"),
-            QStringLiteral("This wizard will allow you to Add or Edit a career event: a change of a field, a new record or a "
-                           "deleted record of an employee table that proposes an entry in the employee's career history."))
+    addPage("tbsWelcome", QStringLiteral("Career Event Wizard"),
+            {QStringLiteral("This wizard will allow you to Add or Edit a career event: a change of a field, a new record or a "
+                            "deleted record of an employee table that proposes an entry in the employee's career history.")})
         ->addStretch();
 
-    QVBoxLayout *page = crePage(pgcWizard, "tbsDataset", QStringLiteral("Select Dataset"),
-                                QStringLiteral("Please select the table whose records raise the career event."));
+    QVBoxLayout *page = addPage("tbsDataset", QStringLiteral("Select Dataset"),
+                                {QStringLiteral("Please select the table whose records raise the career event.")});
     auto *tableRow = new QGridLayout;
     int row = 0;
     cboTable = widgets::make<QComboBox>(pgcWizard, "cboTable");
@@ -334,7 +261,7 @@ TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
     page->addLayout(tableRow);
     page->addStretch();
 
-    page = crePage(pgcWizard, "tbsType", QStringLiteral("Type of Event"), QStringLiteral("Please select the type of event."));
+    page = addPage("tbsType", QStringLiteral("Type of Event"), {QStringLiteral("Please select the type of event.")});
     rbField = widgets::make<QRadioButton>(pgcWizard, "rbField", QStringLiteral("Data Field Change"));
     rbEvent = widgets::make<QRadioButton>(pgcWizard, "rbEvent", QStringLiteral("Event"));
     rbField->setChecked(true);
@@ -342,7 +269,7 @@ TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
     page->addWidget(rbEvent);
     page->addStretch();
 
-    page = crePage(pgcWizard, "tbsField", QStringLiteral("Select Field"), QString());
+    page = addPage("tbsField", QStringLiteral("Select Field"), {});
     lblChoice = widgets::label(pgcWizard, "lblChoice", MessageText(631));
     page->addWidget(lblChoice);
     auto *fieldRows = new QGridLayout;
@@ -374,36 +301,17 @@ TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
     page->addLayout(fieldRows);
     page->addStretch();
 
-    crePage(pgcWizard, "tbsFinish", QStringLiteral("Finished!"),
-            QStringLiteral("Please click the Finish Button to save the career event or the Cancel button to cancel any changes "
-                           "you made."))
+    addPage("tbsFinish", QStringLiteral("Finished!"),
+            {QStringLiteral("Please click the Finish Button to save the career event or the Cancel button to cancel any changes "
+                            "you made.")})
         ->addStretch();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cmdBack = widgets::commandButton(this, "cmdBack", QStringLiteral("< Back"));
-    cmdNext = widgets::commandButton(this, "cmdNext", QStringLiteral("Next >"));
-    cmdCancel = widgets::commandButton(this, "cmdCancel", QStringLiteral("Cancel"));
-    for (QPushButton *b : {cmdBack, cmdNext, cmdCancel})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    cmdNext->setDefault(true);
-    connect(cmdBack, &QPushButton::clicked, this, [this] { cmdBackClick(); });
-    connect(cmdNext, &QPushButton::clicked, this, [this] { runCommand([this] { cmdNextClick(); }); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancelClick(); });
+    addButtons(layout);
     connect(cmdDefine, &QPushButton::clicked, this, [this] { runCommand([this] { cmdDefineClick(); }); });
 
-    m_tables = EmployeeSetupTables(*m_events.database());
-    for (const SetupTable &t : std::as_const(m_tables))
-        cboTable->addItem(t.displayName);
-    cboTable->setCurrentIndex(-1);
-    if (m_editing) {
-        const QString dataSet = m_events.fieldByName(QStringLiteral("ADataset")).asString().trimmed();
-        for (int i = 0; i < m_tables.size(); ++i)
-            if (m_tables[i].dataSet.compare(dataSet, Qt::CaseInsensitive) == 0)
-                cboTable->setCurrentIndex(i);
+    fillTables(cboTable);
+    if (m_editing)
         (m_events.fieldByName(QStringLiteral("AEventFieldName")).asString() == kNoField ? rbEvent : rbField)->setChecked(true);
-    }
     showPage(0);
     createForm();
 }
@@ -411,9 +319,7 @@ TfrmCreWiz::TfrmCreWiz(Query &events, QWidget *parent)
 void TfrmCreWiz::showPage(int page)
 {
     static const int captions[] = {626, 627, 628, 629, 632};
-    pgcWizard->setCurrentIndex(page);
-    cmdBack->setEnabled(page > 0);
-    cmdNext->setText(page == 4 ? QStringLiteral("Finish") : QStringLiteral("Next >"));
+    turnTo(page, 5);
     setWindowTitle(MessageText(captions[page]));
 }
 
@@ -427,7 +333,7 @@ void TfrmCreWiz::cmdNextClick()
     case 1: {
         const int table = cboTable->currentIndex();
         if (table < 0) {
-            creError(630);
+            showError(630);
             cboTable->setFocus();
             return;
         }
@@ -460,12 +366,12 @@ void TfrmCreWiz::cmdNextClick()
     }
     case 3:
         if (cboField->isVisibleTo(this) && cboField->currentIndex() < 0) {
-            creError(217);
+            showError(217);
             cboField->setFocus();
             return;
         }
         if (cboEvent->isVisibleTo(this) && cboEvent->currentIndex() < 0) {
-            creError(218);
+            showError(218);
             cboEvent->setFocus();
             return;
         }
@@ -533,20 +439,6 @@ void TfrmCreWiz::cmdDefineClick()
         return;
     DefinedFields = dialog.chosenFields();
     ReplaceDefinedOf = table.dataSet;
-}
-
-void TfrmCreWiz::cmdBackClick()
-{
-    if (pgcWizard->currentIndex() > 0)
-        showPage(pgcWizard->currentIndex() - 1);
-}
-
-void TfrmCreWiz::cmdCancelClick()
-{
-    if (DialogService::instance().messageBox(dialogs::productCaption(), MessageText(219), DialogService::Question,
-                                             DialogService::Yes | DialogService::No)
-        == DialogService::Yes)
-        setModalResult(2);
 }
 
 void RegisterCareerEventSetup()

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "forms/fBaseBlk.h"
-#include "forms/fBaseCmp.h"
+#include "forms/fBaseEvtSetup.h"
+#include "forms/fSetupWiz.h"
 #include "uEvtSetup.h"
 
 class DBCheckBox;
@@ -11,7 +12,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
 class QTableWidget;
 
 // "Create/Maintain Career Events": the career-event prompts of t_EvtCar (a field change, a
@@ -19,7 +19,7 @@ class QTableWidget;
 // Edit run the wizard; the rows are written only when it finishes.
 class QLineEdit;
 
-class TfrmCmpCre : public TfrmBaseCompany
+class TfrmCmpCre : public TfrmBaseEventSetup
 {
     Q_OBJECT
 public:
@@ -28,7 +28,6 @@ public:
     DBEdit *edtSection, *edtFieldDesc, *edtDescription, *edtDateField;
     // The date field under its caption (the row keeps the column's name, edtDateField).
     QLineEdit *edtDateCaption;
-    DBCheckBox *cbxTrigger;
 
     void FormShow() override;
     void cmdAddClick() override;
@@ -65,13 +64,12 @@ private:
 // five pages: welcome, the table, the type of event, the field or event with its date field,
 // trigger and description, finish. Finish posts the row and adds a cached row per field chosen
 // in Define Fields; closes with 1 (OK), or 2 after a confirmed Cancel.
-class TfrmCreWiz : public TfrmBaseBlank
+class TfrmCreWiz : public TfrmSetupWizard
 {
     Q_OBJECT
 public:
     explicit TfrmCreWiz(Query &events, QWidget *parent = nullptr);
 
-    QStackedWidget *pgcWizard;
     QComboBox *cboTable;
     QRadioButton *rbField, *rbEvent;
     QLabel *lblChoice;
@@ -79,25 +77,22 @@ public:
     QPushButton *cmdDefine;
     DBCheckBox *cbxTrigger;
     DBEdit *edtDescription;
-    QPushButton *cmdBack, *cmdNext, *cmdCancel;
 
     // Set once Define Fields was confirmed: the dataset whose stored per-field rows the
     // chosen ones replace when the rows are written.
     QString ReplaceDefinedOf;
     QList<DefinedField> DefinedFields;
 
-    void cmdNextClick();
-    void cmdBackClick();
-    void cmdCancelClick();
+    void cmdNextClick() override;
     void cmdDefineClick();
 
+protected:
+    void showPage(int page) override;
+
 private:
-    void showPage(int page);
     void finish();
 
-    Query &m_events;
     bool m_editing;
-    QList<SetupTable> m_tables;
     QList<SetupField> m_fields, m_dates;
 };
 

@@ -291,12 +291,15 @@ void TfrmEmpApr::navEmpDetailsClick()
     UpdateDetailButtons();
 }
 
-void TfrmEmpApr::AddDetail(int list)
+void TfrmEmpApr::runDetail(int list, bool adding)
 {
     Query *queries[] = {&dmEmpHst->qryEmpAst, &dmEmpHst->qryEmpObj, &dmEmpHst->qryEmpTrg};
     DataSource *sources[] = {dsEmpAst, dsEmpObj, dsEmpTrg};
     Query &q = *queries[list];
-    q.append();
+    if (adding)
+        q.append();
+    else
+        q.edit();
     std::unique_ptr<TfrmAprDetail> dialog;
     if (list == 0)
         dialog = std::make_unique<TfrmAprAssess>(sources[list], this);
@@ -311,24 +314,14 @@ void TfrmEmpApr::AddDetail(int list)
     UpdateDetailButtons();
 }
 
+void TfrmEmpApr::AddDetail(int list)
+{
+    runDetail(list, true);
+}
+
 void TfrmEmpApr::EditDetail(int list)
 {
-    Query *queries[] = {&dmEmpHst->qryEmpAst, &dmEmpHst->qryEmpObj, &dmEmpHst->qryEmpTrg};
-    DataSource *sources[] = {dsEmpAst, dsEmpObj, dsEmpTrg};
-    Query &q = *queries[list];
-    q.edit();
-    std::unique_ptr<TfrmAprDetail> dialog;
-    if (list == 0)
-        dialog = std::make_unique<TfrmAprAssess>(sources[list], this);
-    else if (list == 1)
-        dialog = std::make_unique<TfrmAprObj>(sources[list], this);
-    else
-        dialog = std::make_unique<TfrmAprTrn>(sources[list], this);
-    if (dialog->showModal() != TfrmBasDialog::mrOk)
-        q.cancel();
-    else
-        q.post();
-    UpdateDetailButtons();
+    runDetail(list, false);
 }
 
 void TfrmEmpApr::DeleteDetail(int list)

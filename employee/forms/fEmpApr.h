@@ -92,6 +92,11 @@ public:
     void AddDetail(int list);
     void EditDetail(int list);
     void DeleteDetail(int list);
+
+private:
+    // Opens the list's detail dialog on a new row (adding) or the current one; OK posts the
+    // row, anything else cancels it.
+    void runDetail(int list, bool adding);
 };
 
 void RegisterEmployeeAppraisals();

@@ -1,29 +1,19 @@
 #pragma once
 
-#include "forms/fBaseCmp.h"
+#include "fBasePayCode.h"
 
-class DBCheckBox;
 class DBComboBox;
-class DBEdit;
-class DBLookupCombo;
 
 // "Company Allowances": the company's allowance codes (tcmpSP of Vezoza-VU) with their rate,
 // frequency, currency and tax, pension and social-insurance flags. Saving an edited code
 // offers to give its new values to the employee allowances of that code in every folder
 // database of the database list.
-class TfrmCmpAllow : public TfrmBaseCompany
+class TfrmCmpAllow : public TfrmBasePayCode
 {
     Q_OBJECT
 public:
     explicit TfrmCmpAllow(QWidget *parent = nullptr);
 
-    DBEdit *edtCode;
-    DBEdit *edtDescription;
-    DBEdit *edtRate;
-    DBCheckBox *chkTaxable;
-    DBCheckBox *chkPensionable;
-    DBCheckBox *chkPRSI;
-    DBLookupCombo *cboCurrency;
     DBComboBox *cboFrequency;
 
     void cmdAddClick() override;

@@ -65,51 +65,26 @@ std::function<Database *()> TfrmCmpHay::DatabaseList = []() -> Database * {
 };
 
 TfrmCmpHay::TfrmCmpHay(QWidget *parent)
-    : TfrmBaseCompany(parent)
+    : TfrmBaseHay(parent)
 {
     setObjectName(QStringLiteral("frmCmpHay"));
     setWindowTitle(QStringLiteral("Hay Points & Categories"));
     DataSource *ds = &dmGlobal->dsCmpHay;
-    auto *grid = new QGridLayout(tbsEdit);
-    int row = 0;
-    const auto pick = [this](const char *name, const QString &list, const QString &title, DBEdit *box, const char *field) {
-        auto *button = NewPickListButton(tbsEdit, name, list, title);
-        SetTag(button, 12);
-        button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
-            if (sender->ValueOut.isEmpty())
-                return;
-            dmGlobal->qryCmpHay.fieldByName(name).setAsString(sender->ValueOut);
-            box->setFocus();
-        };
-        return button;
-    };
-    const auto add = [&](const char *label, const QString &text, const QString &fieldNo, QWidget *box, QWidget *button = nullptr) {
-        grid->addWidget(NewFieldCaption(tbsEdit, label, text, fieldNo), row, 0);
-        grid->addWidget(box, row, 1);
-        if (button)
-            grid->addWidget(button, row, 2);
-        ++row;
-    };
+    startRows(dmGlobal->qryCmpHay);
     edtPoint = makeDataControl<DBEdit>(tbsEdit, "edtPoint", ds, "BHAYPOINT", 0);
-    add("lblPoint", QStringLiteral("Hay Point/Score"), QStringLiteral("62000"), edtPoint);
-    edtCategory = makeDataControl<DBEdit>(tbsEdit, "edtCategory", ds, "AHAYCAT", 12);
-    popCategory = pick("popCategory", QStringLiteral("hayCat"), QStringLiteral("Hay Category"), edtCategory, "AHAYCAT");
-    add("lblCategory", QStringLiteral("Hay Category"), QStringLiteral("62001"), edtCategory, popCategory);
-    edtGrade = makeDataControl<DBEdit>(tbsEdit, "edtGrade", ds, "AHAYGRADE", 12);
-    popGrade = pick("popGrade", QStringLiteral("hayGrade"), QStringLiteral("Hay Grade"), edtGrade, "AHAYGRADE");
-    add("lblGrade", QStringLiteral("Hay Grade"), QStringLiteral("62002"), edtGrade, popGrade);
-    edtBandMin = makeDataControl<DBEdit>(tbsEdit, "edtBandMin", ds, "BHAYMIN", 12);
-    add("lblBandMin", QStringLiteral("Hay Band Min"), QStringLiteral("62003"), edtBandMin);
-    edtBandMax = makeDataControl<DBEdit>(tbsEdit, "edtBandMax", ds, "BHAYMAX", 12);
-    add("lblBandMax", QStringLiteral("Hay Band Max"), QStringLiteral("62004"), edtBandMax);
-    edtIncomeMin = makeDataControl<DBEdit>(tbsEdit, "edtIncomeMin", ds, "BINCOMEMIN", 12);
-    add("lblIncomeMin", QStringLiteral("Income Range Min"), QStringLiteral("62005"), edtIncomeMin);
-    edtIncomeMax = makeDataControl<DBEdit>(tbsEdit, "edtIncomeMax", ds, "BINCOMEMAX", 12);
-    add("lblIncomeMax", QStringLiteral("Income Range Max"), QStringLiteral("62006"), edtIncomeMax);
-    for (DBEdit *e : {edtPoint, edtBandMin, edtBandMax, edtIncomeMin, edtIncomeMax})
-        e->setMaximumWidth(160);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
+    edtPoint->setMaximumWidth(160);
+    addRow("lblPoint", QStringLiteral("Hay Point/Score"), QStringLiteral("62000"), edtPoint);
+    // Category and grade are picked from their lists; every value is typed.
+    addValueRows([this, ds](const char *name, const char *field) { return makeDataControl<DBEdit>(tbsEdit, name, ds, field, 12); },
+                 [this](DBEdit *box, const char *field) -> QWidget * {
+                     if (qstrcmp(field, "AHAYCAT") == 0)
+                         return popCategory = pickInto("popCategory", QStringLiteral("hayCat"), QStringLiteral("Hay Category"), box, field);
+                     if (qstrcmp(field, "AHAYGRADE") == 0)
+                         return popGrade = pickInto("popGrade", QStringLiteral("hayGrade"), QStringLiteral("Hay Grade"), box, field);
+                     return nullptr;
+                 },
+                 6);
+    finishRows();
 
     // The push's connection: by parameters, without a login prompt.
     updEmp.setObjectName(QStringLiteral("updEmp"));
@@ -131,7 +106,7 @@ void TfrmCmpHay::SetPointBoxWritable(bool writable)
 
 void TfrmCmpHay::FormShow()
 {
-    TfrmBaseCompany::FormShow();
+    TfrmBaseHay::FormShow();
     cmdDelete->hide();
     SetTag(cmdDelete, 0);
     cmdDelete->setEnabled(false);
@@ -150,21 +125,21 @@ void TfrmCmpHay::FormShow()
 
 void TfrmCmpHay::cmdAddClick()
 {
-    TfrmBaseCompany::cmdAddClick();
+    TfrmBaseHay::cmdAddClick();
     SetPointBoxWritable(true);
     edtPoint->setFocus();
 }
 
 void TfrmCmpHay::cmdEditClick()
 {
-    TfrmBaseCompany::cmdEditClick();
+    TfrmBaseHay::cmdEditClick();
     SetPointBoxWritable(false);
     edtCategory->setFocus();
 }
 
 void TfrmCmpHay::cmdCancelClick()
 {
-    TfrmBaseCompany::cmdCancelClick();
+    TfrmBaseHay::cmdCancelClick();
     SetPointBoxWritable(false);
 }
 
@@ -183,7 +158,7 @@ void TfrmCmpHay::cmdSaveClick()
             return;
         }
     }
-    TfrmBaseCompany::cmdSaveClick();
+    TfrmBaseHay::cmdSaveClick();
     if (points.state() == dsInsert || points.state() == dsEdit)
         return; // not saved: the base form has said why
     const HayPointValues values = pointValues(points);
@@ -212,11 +187,5 @@ void TfrmCmpHay::cmdSaveClick()
 
 void TfrmCmpHay::cmdPrintClick()
 {
-    WaitCursor wait;
-    try {
-        ShowHayReport(this, GradeRangesReport(*dmGlobal->qryCmpHay.database(), dmGlobal->GetCompanyName()), wait);
-    } catch (const std::exception &e) {
-        wait.restore();
-        dialogs::showInformation(QString::fromUtf8(e.what()));
-    }
+    printReport(GradeRangesReport);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Database.h"
-#include "forms/fBaseCmp.h"
+#include "fBaseHay.h"
 
 #include <functional>
 class WaitCursor;
@@ -14,19 +14,13 @@ struct HayReport;
 // "Hay Points & Categories": the Hay point scores (haypoint of Vezoza-VU). A saved point is
 // pushed into every job evaluation and every employee evaluation of its score, in every
 // employee database of the list; the databases that could not be updated are named.
-class TfrmCmpHay : public TfrmBaseCompany
+class TfrmCmpHay : public TfrmBaseHay
 {
     Q_OBJECT
 public:
     explicit TfrmCmpHay(QWidget *parent = nullptr);
 
     DBEdit *edtPoint;
-    DBEdit *edtCategory;
-    DBEdit *edtGrade;
-    DBEdit *edtBandMin;
-    DBEdit *edtBandMax;
-    DBEdit *edtIncomeMin;
-    DBEdit *edtIncomeMax;
     TKOPopUpList *popCategory;
     TKOPopUpList *popGrade;
     // The page's own connection for the push into every employee database.

@@ -24,64 +24,33 @@
 #include "WaitCursor.h"
 
 TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
-    : TfrmBaseCompany(parent)
+    : TfrmBaseHay(parent)
 {
     setObjectName(QStringLiteral("frmCmpJobEval"));
     setWindowTitle(QStringLiteral("Hay Job Evaluations"));
     DataSource *ds = &dmGlobal->dsHayJob;
-    auto *grid = new QGridLayout(tbsEdit);
-    int row = 0;
-    const auto pick = [this](const char *name, const QString &list, const QString &title, DBEdit *box, const char *field) {
-        auto *button = NewPickListButton(tbsEdit, name, list, title);
-        SetTag(button, 12);
-        button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
-            if (sender->ValueOut.isEmpty())
-                return;
-            dmGlobal->qryHayJob.fieldByName(name).setAsString(sender->ValueOut);
-            box->setFocus();
-        };
-        return button;
-    };
-    const auto add = [&](const char *label, const QString &text, const QString &fieldNo, QWidget *box, QWidget *button = nullptr) {
-        grid->addWidget(NewFieldCaption(tbsEdit, label, text, fieldNo), row, 0);
-        grid->addWidget(box, row, 1);
-        if (button)
-            grid->addWidget(button, row, 2);
-        ++row;
-    };
+    startRows(dmGlobal->qryHayJob);
     edtRole = makeDataControl<DBEdit>(tbsEdit, "edtRole", ds, "AHAYROLE", 12);
-    popRole = pick("popRole", QStringLiteral("hayRole"), QStringLiteral("Hay Role"), edtRole, "AHAYROLE");
-    add("lblRole", QStringLiteral("Hay Role"), QStringLiteral("63001"), edtRole, popRole);
+    popRole = pickInto("popRole", QStringLiteral("hayRole"), QStringLiteral("Hay Role"), edtRole, "AHAYROLE");
+    addRow("lblRole", QStringLiteral("Hay Role"), QStringLiteral("63001"), edtRole, popRole);
     edtDivision = makeDataControl<DBEdit>(tbsEdit, "edtDivision", ds, "AHAYDIVISION", 12);
-    popDivision = pick("popDivision", QStringLiteral("hayDivision"), QStringLiteral("Hay Division"), edtDivision, "AHAYDIVISION");
-    add("lblDivision", QStringLiteral("Division"), QStringLiteral("63002"), edtDivision, popDivision);
+    popDivision = pickInto("popDivision", QStringLiteral("hayDivision"), QStringLiteral("Hay Division"), edtDivision, "AHAYDIVISION");
+    addRow("lblDivision", QStringLiteral("Division"), QStringLiteral("63002"), edtDivision, popDivision);
     cboPoint = makeDataControl<DBComboBox>(tbsEdit, "cboPoint", ds, "BHAYPOINT", 12);
     cboPoint->setEditable(true);
     cboPoint->setMaximumWidth(160);
-    add("lblPoint", QStringLiteral("Hay Point/Score"), QStringLiteral("62000"), cboPoint);
-    const auto derived = [&](const char *name, const char *field) {
-        DBEdit *e = makeDataControl<DBEdit>(tbsEdit, name, ds, field, 0);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-        e->setStyleSheet(QStringLiteral("background-color: yellow;"));
-        return e;
-    };
-    edtCategory = derived("edtCategory", "AHAYCAT");
-    add("lblCategory", QStringLiteral("Hay Category"), QStringLiteral("62001"), edtCategory);
-    edtGrade = derived("edtGrade", "AHAYGRADE");
-    add("lblGrade", QStringLiteral("Hay Grade"), QStringLiteral("62002"), edtGrade);
-    edtBandMin = derived("edtBandMin", "BHAYMIN");
-    add("lblBandMin", QStringLiteral("Hay Band Min"), QString(), edtBandMin);
-    edtBandMax = derived("edtBandMax", "BHAYMAX");
-    add("lblBandMax", QStringLiteral("Hay Band Max"), QString(), edtBandMax);
-    edtIncomeMin = derived("edtIncomeMin", "BINCOMEMIN");
-    add("lblIncomeMin", QStringLiteral("Income Range Min"), QString(), edtIncomeMin);
-    edtIncomeMax = derived("edtIncomeMax", "BINCOMEMAX");
-    add("lblIncomeMax", QStringLiteral("Income Range Max"), QString(), edtIncomeMax);
-    for (DBEdit *e : {edtCategory, edtGrade, edtBandMin, edtBandMax, edtIncomeMin, edtIncomeMax})
-        e->setMaximumWidth(160);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
+    addRow("lblPoint", QStringLiteral("Hay Point/Score"), QStringLiteral("62000"), cboPoint);
+    // The point's values come with the chosen score: shown, never typed.
+    addValueRows(
+        [this, ds](const char *name, const char *field) {
+            DBEdit *e = makeDataControl<DBEdit>(tbsEdit, name, ds, field, 0);
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+            e->setStyleSheet(QStringLiteral("background-color: yellow;"));
+            return e;
+        },
+        nullptr, 2);
+    finishRows();
 
     // The drop-down offers every point score, in the table's order.
     try {
@@ -97,7 +66,7 @@ TfrmCmpJobEval::TfrmCmpJobEval(QWidget *parent)
 
 void TfrmCmpJobEval::FormShow()
 {
-    TfrmBaseCompany::FormShow();
+    TfrmBaseHay::FormShow();
     cmdFilter->hide();
     cmdPrint->show();
     cmdPrint->setEnabled(true);
@@ -132,11 +101,5 @@ void TfrmCmpJobEval::cboPointChange(const QString &text)
 
 void TfrmCmpJobEval::cmdPrintClick()
 {
-    WaitCursor wait;
-    try {
-        ShowHayReport(this, RelativityReport(*dmGlobal->qryHayJob.database(), dmGlobal->GetCompanyName()), wait);
-    } catch (const std::exception &e) {
-        wait.restore();
-        dialogs::showInformation(QString::fromUtf8(e.what()));
-    }
+    printReport(RelativityReport);
 }

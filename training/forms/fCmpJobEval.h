@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/fBaseCmp.h"
+#include "fBaseHay.h"
 
 class DBComboBox;
 class DBEdit;
@@ -8,7 +8,7 @@ class TKOPopUpList;
 
 // "Hay Job Evaluations": each role of a division with its Hay point score, the score's
 // category, grade, band and income range copied from haypoint when the score is chosen.
-class TfrmCmpJobEval : public TfrmBaseCompany
+class TfrmCmpJobEval : public TfrmBaseHay
 {
     Q_OBJECT
 public:
@@ -17,12 +17,6 @@ public:
     DBEdit *edtRole;
     DBEdit *edtDivision;
     DBComboBox *cboPoint;
-    DBEdit *edtCategory;
-    DBEdit *edtGrade;
-    DBEdit *edtBandMin;
-    DBEdit *edtBandMax;
-    DBEdit *edtIncomeMin;
-    DBEdit *edtIncomeMax;
     TKOPopUpList *popRole;
     TKOPopUpList *popDivision;
 

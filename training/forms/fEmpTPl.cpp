@@ -2,6 +2,8 @@
 #include "Clock.h"
 #include "WaitCursor.h"
 #include "fSchTrn.h"
+#include "CourseSubjectBoxes.h"
+#include "TrainingPageColumns.h"
 
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -47,26 +49,6 @@
 #include <QToolButton>
 #include <memory>
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-bool editing(const Query &q)
-{
-    return q.state() == dsInsert || q.state() == dsEdit;
-}
-
-// Adds the text to the box's items when missing and shows it.
-void showInBox(QComboBox *box, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const QSignalBlocker quiet(box);
-    if (box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        box->addItem(text);
-    box->setCurrentIndex(box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
-
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
     : TfrmBaseHR(parent)
 {
@@ -75,94 +57,52 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
     Label2->setText(QStringLiteral("Training Planner"));
     HelpContext = 293;
     SetTag(this, 781);
-    m_subjects = new Query(this);
     Query &plan = dmEmpHst->qryEmpTpl;
     dsEmpTpl = new DataSource(&plan, this);
     dsEmpTpl->setObjectName(QStringLiteral("dsEmpTpl"));
     DataSource *ds = dsEmpTpl;
 
-    // Two columns of captions and controls, each with rows of its own height.
-    auto *columns = new QHBoxLayout(tbsEdit);
-    auto *grid = new QGridLayout;
-    auto *rightGrid = new QGridLayout;
-    columns->addLayout(grid, 3);
-    columns->addSpacing(16);
-    columns->addLayout(rightGrid, 2);
-    const auto pick = [this](const char *name, const QString &list, const QString &fieldNo) {
-        auto *button = NewPickListButton(tbsEdit, name, list, QString(), fieldNo, PickListsLocked);
-        SetTag(button, 12);
-        return button;
-    };
-    const auto withUnit = [this](QWidget *control, QLabel *unit) {
-        auto *holder = new QWidget(tbsEdit);
-        auto *box = new QHBoxLayout(holder);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(control);
-        box->addWidget(unit);
-        box->addStretch();
-        return holder;
-    };
-    int left = 0;
-    int right = 0;
-    const auto addLeft = [&](QWidget *label, QWidget *control, QWidget *button = nullptr) {
-        grid->addWidget(label, left, 0);
-        grid->addWidget(control, left, 1);
-        if (button)
-            grid->addWidget(button, left, 2);
-        ++left;
-    };
-    const auto addRight = [&](QWidget *label, QWidget *control) {
-        rightGrid->addWidget(label, right, 0);
-        rightGrid->addWidget(control, right, 1);
-        ++right;
-    };
+    TrainingPageColumns page(*this, tbsEdit);
     dtpCompleteBy = makeDataControl<DBDateEdit>(tbsEdit, "dtpCompleteBy", ds, "DCOMPLETEBY", 12);
     dtpCompleteBy->setAutoFillBackground(true);
-    addLeft(NewFieldCaption(tbsEdit, "lblCompleteBy", QStringLiteral("Date Complete By"), QStringLiteral("6505")), dtpCompleteBy);
+    page.addLeft(page.caption("lblCompleteBy", QStringLiteral("Date Complete By"), QStringLiteral("6505")), dtpCompleteBy);
     cboCourse = makeDataControl<DBComboBox>(tbsEdit, "cboCourse", ds, "ACOURSE", 12);
-    popCourse = pick("popCourse", QStringLiteral("Course"), QString());
+    popCourse = page.pick("popCourse", QStringLiteral("Course"));
     popCourse->Title = QStringLiteral("Course List");
-    addLeft(NewFieldCaption(tbsEdit, "lblCourse", QStringLiteral("Course"), QStringLiteral("6510")), cboCourse, popCourse);
+    page.addLeft(page.caption("lblCourse", QStringLiteral("Course"), QStringLiteral("6510")), cboCourse, popCourse);
     cboSubject = makeDataControl<DBComboBox>(tbsEdit, "cboSubject", ds, "ASUBJECT", 12);
-    popSubject = pick("popSubject", QStringLiteral("Subject"), QString());
-    addLeft(NewFieldCaption(tbsEdit, "lblSubject", QStringLiteral("Subject"), QStringLiteral("6520")), cboSubject, popSubject);
+    popSubject = page.pick("popSubject", QStringLiteral("Subject"));
+    page.addLeft(page.caption("lblSubject", QStringLiteral("Subject"), QStringLiteral("6520")), cboSubject, popSubject);
     edtProvider = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtProvider", ds, "APROVIDER", 12);
-    popProvider = pick("popProvider", QStringLiteral("Provider"), QString());
-    addLeft(NewFieldCaption(tbsEdit, "lblProvider", QStringLiteral("Provider"), QStringLiteral("6540")), edtProvider, popProvider);
+    popProvider = page.pick("popProvider", QStringLiteral("Provider"));
+    page.addLeft(page.caption("lblProvider", QStringLiteral("Provider"), QStringLiteral("6540")), edtProvider, popProvider);
     edtLocation = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtLocation", ds, "ALOCATION", 12);
-    popLocation = pick("popLocation", QStringLiteral("Training Location"), QString());
-    addLeft(NewFieldCaption(tbsEdit, "lblLocation", QStringLiteral("Location"), QStringLiteral("6530")), edtLocation, popLocation);
+    popLocation = page.pick("popLocation", QStringLiteral("Training Location"));
+    page.addLeft(page.caption("lblLocation", QStringLiteral("Location"), QStringLiteral("6530")), edtLocation, popLocation);
     edtCourseType = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCourseType", ds, "ACOURSETYPE", 12);
-    popCourseType = pick("popCourseType", QStringLiteral("CourseType"), QString());
-    addLeft(NewFieldCaption(tbsEdit, "lblCourseType", QStringLiteral("Course Type"), QStringLiteral("1117")), edtCourseType, popCourseType);
+    popCourseType = page.pick("popCourseType", QStringLiteral("CourseType"));
+    page.addLeft(page.caption("lblCourseType", QStringLiteral("Course Type"), QStringLiteral("1117")), edtCourseType, popCourseType);
     memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", ds, "MNOTES", 12);
     memNotes->setMaximumHeight(90);
-    addLeft(NewFieldCaption(tbsEdit, "lblNotes", QStringLiteral("Notes"), QStringLiteral("1108")), memNotes);
+    page.addLeft(page.caption("lblNotes", QStringLiteral("Notes"), QStringLiteral("1108")), memNotes);
 
     dtpScheduled = makeDataControl<DBDateEdit>(tbsEdit, "dtpScheduled", ds, "DSCHEDULED", 12);
-    addRight(NewFieldCaption(tbsEdit, "lblScheduled", QStringLiteral("Date Scheduled"), QStringLiteral("6596")), dtpScheduled);
+    page.addRight(page.caption("lblScheduled", QStringLiteral("Date Scheduled"), QStringLiteral("6596")), dtpScheduled);
     edtDuration = makeDataControl<DBEdit>(tbsEdit, "edtDuration", ds, "NDURATION", 12);
     lblDays = widgets::label(tbsEdit, "lblDays", QStringLiteral("days"));
-    addRight(NewFieldCaption(tbsEdit, "lblDuration", QStringLiteral("Duration"), QStringLiteral("6560")), withUnit(edtDuration, lblDays));
+    page.addRight(page.caption("lblDuration", QStringLiteral("Duration"), QStringLiteral("6560")), page.withUnit(edtDuration, lblDays));
     edtExpiry = makeDataControl<DBEdit>(tbsEdit, "edtExpiry", ds, "IEXPIRYPERIOD", 12);
-    addRight(NewFieldCaption(tbsEdit, "lblExpiry", QStringLiteral("Expiry Period"), QStringLiteral("6590")),
-             withUnit(edtExpiry, widgets::label(tbsEdit, "lblExpiryDays", QStringLiteral("days"))));
+    page.addRight(page.caption("lblExpiry", QStringLiteral("Expiry Period"), QStringLiteral("6590")),
+                  page.withUnit(edtExpiry, widgets::label(tbsEdit, "lblExpiryDays", QStringLiteral("days"))));
     edtCost = makeDataControl<DBEdit>(tbsEdit, "edtCost", ds, "BCOST", 12);
-    addRight(NewFieldCaption(tbsEdit, "lblCost", QStringLiteral("Cost"), QStringLiteral("6550")), edtCost);
+    page.addRight(page.caption("lblCost", QStringLiteral("Cost"), QStringLiteral("6550")), edtCost);
     edtEmpContrib = makeDataControl<DBEdit>(tbsEdit, "edtEmpContrib", ds, "BEMPCONTRIB", 12);
-    addRight(NewFieldCaption(tbsEdit, "lblEmpContrib", QStringLiteral("Employee Contribution"), QStringLiteral("6580")), edtEmpContrib);
-    cboCurrency = makeDataControl<DBLookupCombo>(tbsEdit, "cboCurrency", ds, "ACURRENCY", 12);
-    cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
-    addRight(NewFieldCaption(tbsEdit, "lblCurrency", QStringLiteral("Currency"), QStringLiteral("6570")), cboCurrency);
-    chkGrantAided = makeDataControl<DBCheckBox>(tbsEdit, "chkGrantAided", ds, "LGRANTAIDED", 12);
-    chkGrantAided->setText(QString());
-    chkGrantAided->setValueChecked(QStringLiteral("True"));
-    chkGrantAided->setValueUnchecked(QStringLiteral("False"));
-    addRight(NewFieldCaption(tbsEdit, "lblGrantAided", QStringLiteral("Grant Aided"), QStringLiteral("6595")), chkGrantAided);
-    grid->setColumnStretch(1, 1);
-    rightGrid->setColumnStretch(1, 1);
-    grid->setRowStretch(left, 1);
-    rightGrid->setRowStretch(right, 1);
+    page.addRight(page.caption("lblEmpContrib", QStringLiteral("Employee Contribution"), QStringLiteral("6580")), edtEmpContrib);
+    cboCurrency = page.currencyBox(ds);
+    page.addRight(page.caption("lblCurrency", QStringLiteral("Currency"), QStringLiteral("6570")), cboCurrency);
+    chkGrantAided = page.grantAidedBox(ds);
+    page.addRight(page.caption("lblGrantAided", QStringLiteral("Grant Aided"), QStringLiteral("6595")), chkGrantAided);
+    page.finish();
 
     // The page's own commands, on a row of their own below the record buttons.
     auto *commands = new QWidget(ClientArea);
@@ -192,16 +132,7 @@ TfrmEmpTPl::TfrmEmpTPl(QWidget *parent)
                        &TfrmEmpTPl::cmdSchedClick);
     bar->addStretch();
 
-    // The pick lists of the two boxes put the entry into the box and the row.
-    for (auto [button, box, field] : {std::tuple{popCourse, cboCourse, "ACOURSE"}, std::tuple{popSubject, cboSubject, "ASUBJECT"}}) {
-        button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
-            if (sender->ValueOut.isEmpty())
-                return;
-            KESTRUM_UNITY_ID::showInBox(box, sender->ValueOut);
-            dmEmpHst->qryEmpTpl.fieldByName(name).setAsString(sender->ValueOut);
-            box->setFocus();
-        };
-    }
+    m_boxes = new CourseSubjectBoxes(plan, cboCourse, popCourse, cboSubject, popSubject, this);
     // A course or subject chosen (picked, or typed and left).
     connect(cboCourse, &QComboBox::activated, this, [this] { runCommand([this] { if (m_boxHandlers) cboCourseChange(); }); });
     connect(cboSubject, &QComboBox::activated, this, [this] { runCommand([this] { if (m_boxHandlers) cboSubjectChange(); }); });
@@ -224,17 +155,10 @@ void TfrmEmpTPl::ApplyTableRights()
     ApplyTrainingTableRights(*this, QStringLiteral("TEmpTpl"));
 }
 
-void TfrmEmpTPl::fillCourses()
-{
-    const QSignalBlocker quiet(cboCourse);
-    cboCourse->clear();
-    cboCourse->addItems(TrainingCourseNames(dmGlobal->dbsGlobalHR));
-}
-
 void TfrmEmpTPl::FormShow()
 {
     TfrmBaseHR::FormShow();
-    fillCourses();
+    m_boxes->fillCourses();
     if (cmdAdd->isHidden()) {
         cmdCourses->hide();
         cmdComplete->hide();
@@ -278,7 +202,7 @@ void TfrmEmpTPl::SyncPlanRow()
     WaitCursor wait;
     Query &plan = dmEmpHst->qryEmpTpl;
     bool overdue = false;
-    if (plan.active() && !plan.isEmpty() && !KESTRUM_UNITY_ID::editing(plan)) {
+    if (plan.active() && !plan.isEmpty() && !m_boxes->editing()) {
         const QDate due = plan.fieldByName(QStringLiteral("DCOMPLETEBY")).asDate();
         overdue = due.isValid() && wallclock::today() > due;
     }
@@ -286,10 +210,7 @@ void TfrmEmpTPl::SyncPlanRow()
     colours.setColor(QPalette::Base, overdue ? QColor(Qt::red) : palette().color(QPalette::Base));
     dtpCompleteBy->setPalette(colours);
     dtpCompleteBy->setProperty("overdue", overdue);
-    if (plan.active() && !plan.isEmpty()) {
-        KESTRUM_UNITY_ID::showInBox(cboSubject, plan.fieldByName(QStringLiteral("ASUBJECT")).asString());
-        KESTRUM_UNITY_ID::showInBox(cboCourse, plan.fieldByName(QStringLiteral("ACOURSE")).asString());
-    }
+    m_boxes->showRow();
 }
 
 void TfrmEmpTPl::cmdAddClick()
@@ -297,7 +218,7 @@ void TfrmEmpTPl::cmdAddClick()
     m_boxHandlers = true;
     TfrmBaseHR::cmdAddClick();
     Query &plan = dmEmpHst->qryEmpTpl;
-    if (KESTRUM_UNITY_ID::editing(plan))
+    if (m_boxes->editing())
         plan.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
     else
         m_boxHandlers = false;
@@ -309,7 +230,7 @@ void TfrmEmpTPl::cmdEditClick()
 {
     m_boxHandlers = true;
     TfrmBaseHR::cmdEditClick();
-    if (!KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl)) {
+    if (!m_boxes->editing()) {
         m_boxHandlers = false; // refused: the record is locked
         return;
     }
@@ -330,10 +251,10 @@ void TfrmEmpTPl::cmdSaveClick()
         TfrmBaseHR::cmdSaveClick();
     } catch (...) {
         // The row stays in its edit: the boxes go on serving it.
-        m_boxHandlers = KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl);
+        m_boxHandlers = m_boxes->editing();
         throw;
     }
-    m_boxHandlers = KESTRUM_UNITY_ID::editing(dmEmpHst->qryEmpTpl);
+    m_boxHandlers = m_boxes->editing();
     SyncPlanRow();
     if (!m_boxHandlers)
         ReturnToTrainingManager(this);
@@ -349,45 +270,14 @@ void TfrmEmpTPl::cmdCancelClick()
 
 void TfrmEmpTPl::cboCourseChange()
 {
-    CourseId = 0;
-    const QString subject = cboSubject->currentText();
-    {
-        const QSignalBlocker quiet(cboSubject);
-        cboSubject->clear();
-        cboSubject->setEditText(subject);
-    }
-    const QString course = cboCourse->currentText();
-    if (cboCourse->findText(course, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        return;
-    CourseId = TrainingCourseId(dmGlobal->dbsGlobalHR, course);
-    if (CourseId == 0)
-        return;
-    OpenCourseSubjects(*m_subjects, dmGlobal->dbsGlobalHR, CourseId);
-    const QSignalBlocker quiet(cboSubject);
-    const Field &name = m_subjects->fieldByName(QStringLiteral("ASUBJECT"));
-    for (int r = 0; r < m_subjects->recordCount(); ++r)
-        cboSubject->addItem(m_subjects->valueAt(r, name.index()).toString());
-    cboSubject->setCurrentIndex(cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    cboSubject->setEditText(subject);
+    m_boxes->courseChosen();
+    CourseId = m_boxes->courseId();
 }
 
 void TfrmEmpTPl::cboSubjectChange()
 {
-    Query &plan = dmEmpHst->qryEmpTpl;
-    const QString subject = cboSubject->currentText();
-    if (!KESTRUM_UNITY_ID::editing(plan) || cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        return;
-    try {
-        plan.fieldByName(QStringLiteral("LGRANTAIDED"))
-            .setAsString(dmGlobal->IsSubjectGrantAided(subject, cboCourse->currentText()) ? QStringLiteral("True") : QStringLiteral("False"));
-    } catch (const std::exception &) {
-        // The flag is a convenience: the defaults below still come.
-    }
-    if (CourseId == 0 || !m_subjects->active())
-        return;
-    if (!m_subjects->locate(QStringLiteral("ASUBJECT"), subject))
-        return;
-    ApplySubjectDefaults(plan, TrainingRowKind::Plan, *m_subjects, AmountCopy::Whole);
+    if (m_boxes->subjectChosen())
+        ApplySubjectDefaults(dmEmpHst->qryEmpTpl, TrainingRowKind::Plan, m_boxes->subjects(), AmountCopy::Whole);
 }
 
 void TfrmEmpTPl::refreshAfterChange()

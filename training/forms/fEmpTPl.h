@@ -8,6 +8,7 @@ class DBDateEdit;
 class DBEdit;
 class DBLookupCombo;
 class DBMemo;
+class CourseSubjectBoxes;
 class DataSource;
 class QLabel;
 class TExitNotifyDBEdit;
@@ -75,8 +76,7 @@ public:
     bool BoxHandlersAttached() const { return m_boxHandlers; }
 
 private:
-    void fillCourses();
     void refreshAfterChange();
     bool m_boxHandlers = false;
-    Query *m_subjects;
+    CourseSubjectBoxes *m_boxes = nullptr;
 };

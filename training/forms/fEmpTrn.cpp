@@ -1,4 +1,6 @@
 #include "fEmpTrn.h"
+#include "CourseSubjectBoxes.h"
+#include "TrainingPageColumns.h"
 
 #include "Clock.h"
 #include "Common.h"
@@ -33,25 +35,6 @@
 #include <QLineEdit>
 #include "WaitCursor.h"
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-bool editing(const Query &q)
-{
-    return q.state() == dsInsert || q.state() == dsEdit;
-}
-
-void showInBox(QComboBox *box, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const QSignalBlocker quiet(box);
-    if (box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        box->addItem(text);
-    box->setCurrentIndex(box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-}
-
-} } // namespace KESTRUM_UNITY_ID
-
 TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     : TfrmBaseHR(parent)
 {
@@ -60,116 +43,67 @@ TfrmEmpTrn::TfrmEmpTrn(QWidget *parent)
     Label2->setText(QStringLiteral("Training History"));
     HelpContext = 421;
     SetTag(this, 780);
-    m_subjects = new Query(this);
     Query &history = dmEmpHst->qryEmpTrn;
     dsEmpTrn = new DataSource(&history, this);
     dsEmpTrn->setObjectName(QStringLiteral("dsEmpTrn"));
     DataSource *ds = dsEmpTrn;
 
-    // Two columns of captions and controls, each with rows of its own height.
-    auto *columns = new QHBoxLayout(tbsEdit);
-    auto *grid = new QGridLayout;
-    auto *rightGrid = new QGridLayout;
-    columns->addLayout(grid, 3);
-    columns->addSpacing(16);
-    columns->addLayout(rightGrid, 2);
-    const auto pick = [this](const char *name, const QString &list) {
-        auto *button = NewPickListButton(tbsEdit, name, list, QString(), QString(), PickListsLocked);
-        SetTag(button, 12);
-        return button;
-    };
-    int left = 0;
-    int right = 0;
-    const auto addLeft = [&](QWidget *label, QWidget *control, QWidget *button = nullptr) {
-        grid->addWidget(label, left, 0);
-        grid->addWidget(control, left, 1);
-        if (button)
-            grid->addWidget(button, left, 2);
-        ++left;
-    };
-    const auto addRight = [&](QWidget *label, QWidget *control) {
-        rightGrid->addWidget(label, right, 0);
-        rightGrid->addWidget(control, right, 1);
-        ++right;
-    };
-    const auto caption = [this](const char *name, const char *text, const char *fieldNo) {
-        return NewFieldCaption(tbsEdit, name, QString::fromLatin1(text), QString::fromLatin1(fieldNo));
+    TrainingPageColumns page(*this, tbsEdit);
+    const auto caption = [&page](const char *name, const char *text, const char *fieldNo) {
+        return page.caption(name, QString::fromLatin1(text), QString::fromLatin1(fieldNo));
     };
     dtpDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpDate", ds, "DDATE", 12);
     dtpDate->setDisplayFormat(QStringLiteral("d/M/yyyy"));
-    addLeft(caption("lblDate", "Date", "1100"), dtpDate);
+    page.addLeft(caption("lblDate", "Date", "1100"), dtpDate);
     cboCourse = makeDataControl<DBComboBox>(tbsEdit, "cboCourse", ds, "ACOURSE", 12);
-    popCourse = pick("popCourse", QStringLiteral("Course"));
-    addLeft(caption("lblCourse", "Course", "1103"), cboCourse, popCourse);
+    popCourse = page.pick("popCourse", QStringLiteral("Course"));
+    page.addLeft(caption("lblCourse", "Course", "1103"), cboCourse, popCourse);
     cboSubject = makeDataControl<DBComboBox>(tbsEdit, "cboSubject", ds, "ASUBJECT", 12);
-    popSubject = pick("popSubject", QStringLiteral("Subject"));
-    addLeft(caption("lblSubject", "Subject", "1105"), cboSubject, popSubject);
+    popSubject = page.pick("popSubject", QStringLiteral("Subject"));
+    page.addLeft(caption("lblSubject", "Subject", "1105"), cboSubject, popSubject);
     edtCourseType = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCourseType", ds, "ACOURSETYPE", 12);
-    popCourseType = pick("popCourseType", QStringLiteral("CourseType"));
-    addLeft(caption("lblCourseType", "Course Type", "1117"), edtCourseType, popCourseType);
+    popCourseType = page.pick("popCourseType", QStringLiteral("CourseType"));
+    page.addLeft(caption("lblCourseType", "Course Type", "1117"), edtCourseType, popCourseType);
     edtProvider = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtProvider", ds, "PROVIDER", 12);
-    popProvider = pick("popProvider", QStringLiteral("Provider"));
-    addLeft(caption("lblProvider", "Provider", "1107"), edtProvider, popProvider);
+    popProvider = page.pick("popProvider", QStringLiteral("Provider"));
+    page.addLeft(caption("lblProvider", "Provider", "1107"), edtProvider, popProvider);
     edtLocation = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtLocation", ds, "ALOCATION", 12);
-    popLocation = pick("popLocation", QStringLiteral("Training Location"));
-    addLeft(caption("lblLocation", "Location", "1110"), edtLocation, popLocation);
+    popLocation = page.pick("popLocation", QStringLiteral("Training Location"));
+    page.addLeft(caption("lblLocation", "Location", "1110"), edtLocation, popLocation);
     edtAssessment = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtAssessment", ds, "ASSESSMENT", 12);
-    popAssessment = pick("popAssessment", QStringLiteral("Assessment"));
-    addLeft(caption("lblAssessment", "Assessment", "1106"), edtAssessment, popAssessment);
+    popAssessment = page.pick("popAssessment", QStringLiteral("Assessment"));
+    page.addLeft(caption("lblAssessment", "Assessment", "1106"), edtAssessment, popAssessment);
     memNotes = makeDataControl<DBMemo>(tbsEdit, "memNotes", ds, "MNOTES", 12);
     memNotes->setMaximumHeight(90);
-    addLeft(caption("lblNotes", "Notes", "1108"), memNotes);
+    page.addLeft(caption("lblNotes", "Notes", "1108"), memNotes);
 
     dtpExpiry = makeDataControl<DBDateEdit>(tbsEdit, "dtpExpiry", ds, "EXPIRYDATE", 12);
     dtpExpiry->setDisplayFormat(QStringLiteral("d/M/yyyy"));
-    addRight(caption("lblExpiry", "Expiry Date", "1116"), dtpExpiry);
+    page.addRight(caption("lblExpiry", "Expiry Date", "1116"), dtpExpiry);
     cboCompleted = makeDataControl<DBComboBox>(tbsEdit, "cboCompleted", ds, "COMPLETED", 12);
     cboCompleted->setEditable(false);
     FillCompletedList(cboCompleted);
-    addRight(caption("lblCompleted", "Completed", "1104"), cboCompleted);
+    page.addRight(caption("lblCompleted", "Completed", "1104"), cboCompleted);
     edtDuration = makeDataControl<DBEdit>(tbsEdit, "edtDuration", ds, "NDURATION", 12);
     lblDays = widgets::label(tbsEdit, "lblDays", QStringLiteral("Day(s)"));
-    {
-        auto *holder = new QWidget(tbsEdit);
-        auto *box = new QHBoxLayout(holder);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(edtDuration);
-        box->addWidget(lblDays);
-        box->addStretch();
-        addRight(caption("lblDuration", "Duration", "1109"), holder);
-    }
+    page.addRight(caption("lblDuration", "Duration", "1109"), page.withUnit(edtDuration, lblDays));
     edtCost = makeDataControl<DBEdit>(tbsEdit, "edtCost", ds, "NCOST", 12);
-    addRight(caption("lblCost", "Cost", "1101"), edtCost);
+    page.addRight(caption("lblCost", "Cost", "1101"), edtCost);
     edtAddCost = makeDataControl<DBEdit>(tbsEdit, "edtAddCost", ds, "NADDCOST", 12);
-    addRight(caption("lblAddCost", "Additional Cost", "1118"), edtAddCost);
+    page.addRight(caption("lblAddCost", "Additional Cost", "1118"), edtAddCost);
     edtEmpContrib = makeDataControl<DBEdit>(tbsEdit, "edtEmpContrib", ds, "NEMPCONTRIB", 12);
-    addRight(caption("lblEmpContrib", "Employee Contribution", "1119"), edtEmpContrib);
-    cboCurrency = makeDataControl<DBLookupCombo>(tbsEdit, "cboCurrency", ds, "ACURRENCY", 12);
-    cboCurrency->setLookup(&dmGlobal->qryCmpCur, QStringLiteral("ACurrency"), QStringLiteral("ADescription"));
-    addRight(caption("lblCurrency", "Currency", "1120"), cboCurrency);
-    chkGrantAided = makeDataControl<DBCheckBox>(tbsEdit, "chkGrantAided", ds, "LGRANTAIDED", 12);
-    chkGrantAided->setText(QString());
-    chkGrantAided->setValueChecked(QStringLiteral("True"));
-    chkGrantAided->setValueUnchecked(QStringLiteral("False"));
-    addRight(caption("lblGrantAided", "Grant Aided", "1125"), chkGrantAided);
+    page.addRight(caption("lblEmpContrib", "Employee Contribution", "1119"), edtEmpContrib);
+    cboCurrency = page.currencyBox(ds);
+    page.addRight(caption("lblCurrency", "Currency", "1120"), cboCurrency);
+    chkGrantAided = page.grantAidedBox(ds);
+    page.addRight(caption("lblGrantAided", "Grant Aided", "1125"), chkGrantAided);
     edtCalcCost = makeDataControl<DBEdit>(tbsEdit, "edtCalcCost", ds, "NCALCCOST", 0);
     edtCalcCost->setReadOnly(true);
     edtCalcCost->setStyleSheet(QStringLiteral("background-color: yellow;"));
-    addRight(caption("lblCalcCost", "Payroll Cost", "1130"), edtCalcCost);
-    grid->setColumnStretch(1, 1);
-    rightGrid->setColumnStretch(1, 1);
-    grid->setRowStretch(left, 1);
-    rightGrid->setRowStretch(right, 1);
+    page.addRight(caption("lblCalcCost", "Payroll Cost", "1130"), edtCalcCost);
+    page.finish();
 
-    for (auto [button, box, field] : {std::tuple{popCourse, cboCourse, "ACOURSE"}, std::tuple{popSubject, cboSubject, "ASUBJECT"}}) {
-        button->OnClick = [box, name = QString::fromLatin1(field)](TKOPopUpList *sender) {
-            if (sender->ValueOut.isEmpty())
-                return;
-            KESTRUM_UNITY_ID::showInBox(box, sender->ValueOut);
-            dmEmpHst->qryEmpTrn.fieldByName(name).setAsString(sender->ValueOut);
-            box->setFocus();
-        };
-    }
+    m_boxes = new CourseSubjectBoxes(history, cboCourse, popCourse, cboSubject, popSubject, this);
     connect(cboCourse, &QComboBox::activated, this, [this] { runCommand([this] { cboCourseChange(); }); });
     connect(cboSubject, &QComboBox::activated, this, [this] { runCommand([this] { cboSubjectChange(); }); });
     connect(cboSubject->lineEdit(), &QLineEdit::textEdited, this, [this] { edtSubjectChange(); });
@@ -195,11 +129,7 @@ void TfrmEmpTrn::ApplyTableRights()
 void TfrmEmpTrn::FormShow()
 {
     TfrmBaseHR::FormShow();
-    {
-        const QSignalBlocker quiet(cboCourse);
-        cboCourse->clear();
-        cboCourse->addItems(TrainingCourseNames(dmGlobal->dbsGlobalHR));
-    }
+    m_boxes->fillCourses();
     // Browse grid titles.
     Query &history = dmEmpHst->qryEmpTrn;
     if (history.active()) {
@@ -229,11 +159,7 @@ void TfrmEmpTrn::FormClose()
 void TfrmEmpTrn::SyncHistoryRow()
 {
     WaitCursor wait;
-    Query &history = dmEmpHst->qryEmpTrn;
-    if (history.active() && !history.isEmpty()) {
-        KESTRUM_UNITY_ID::showInBox(cboSubject, history.fieldByName(QStringLiteral("ASUBJECT")).asString());
-        KESTRUM_UNITY_ID::showInBox(cboCourse, history.fieldByName(QStringLiteral("ACOURSE")).asString());
-    }
+    m_boxes->showRow();
     wait.restore();
 }
 
@@ -248,7 +174,7 @@ void TfrmEmpTrn::cmdAddClick()
     FilledExpiry = QDate();
     TfrmBaseHR::cmdAddClick();
     Query &history = dmEmpHst->qryEmpTrn;
-    if (!KESTRUM_UNITY_ID::editing(history))
+    if (!m_boxes->editing())
         return;
     history.fieldByName(QStringLiteral("DDATE")).setAsDate(wallclock::today());
     history.fieldByName(QStringLiteral("ACURRENCY")).setAsString(DefaultCurrency);
@@ -272,16 +198,16 @@ void TfrmEmpTrn::cmdSaveClick()
         if (Field *calc = history.findField(QStringLiteral("NCALCCOST"))) {
             const float cost = float(PayrollCost(*dmEmpCom->dbsEmp)(history.fieldByName(QStringLiteral("STAFFNO")).asString(),
                                                                     date, edtDuration->text(), lblDays->text()));
-            if (KESTRUM_UNITY_ID::editing(history))
+            if (m_boxes->editing())
                 calc->setAsString(QString::number(double(cost), 'f', 2));
         } else {
             dialogs::showInformation(QStringLiteral("The Calculated Cost Field is not available. Contact Pelmora Support"));
         }
     }
-    if (KESTRUM_UNITY_ID::editing(history))
+    if (m_boxes->editing())
         SetTrainingDateParts(history);
     TfrmBaseHR::cmdSaveClick();
-    if (!KESTRUM_UNITY_ID::editing(history))
+    if (!m_boxes->editing())
         ReturnToTrainingManager(this);
 }
 
@@ -293,53 +219,17 @@ void TfrmEmpTrn::cmdCancelClick()
 
 void TfrmEmpTrn::cboCourseChange()
 {
-    CourseId = 0;
-    const QString subject = cboSubject->currentText();
-    {
-        const QSignalBlocker quiet(cboSubject);
-        cboSubject->clear();
-        cboSubject->setEditText(subject);
-    }
-    const QString course = cboCourse->currentText();
-    if (cboCourse->findText(course, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        return;
-    CourseId = TrainingCourseId(dmGlobal->dbsGlobalHR, course);
-    if (CourseId == 0)
-        return;
-    OpenCourseSubjects(*m_subjects, dmGlobal->dbsGlobalHR, CourseId);
-    const QSignalBlocker quiet(cboSubject);
-    const Field &name = m_subjects->fieldByName(QStringLiteral("ASUBJECT"));
-    for (int r = 0; r < m_subjects->recordCount(); ++r)
-        cboSubject->addItem(m_subjects->valueAt(r, name.index()).toString());
-    cboSubject->setCurrentIndex(cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive));
-    cboSubject->setEditText(subject);
+    m_boxes->courseChosen();
+    CourseId = m_boxes->courseId();
 }
 
 void TfrmEmpTrn::cboSubjectChange()
 {
-    Query &history = dmEmpHst->qryEmpTrn;
-    const QString subject = cboSubject->currentText();
-    if (!KESTRUM_UNITY_ID::editing(history) || cboSubject->findText(subject, Qt::MatchFixedString | Qt::MatchCaseSensitive) < 0)
-        return;
-    try {
-        history.fieldByName(QStringLiteral("LGRANTAIDED"))
-            .setAsString(dmGlobal->IsSubjectGrantAided(subject, cboCourse->currentText()) ? QStringLiteral("True") : QStringLiteral("False"));
-    } catch (const std::exception &) {
-    }
-    if (CourseId == 0 || !m_subjects->active() || !m_subjects->locate(QStringLiteral("ASUBJECT"), subject))
-        return;
-    FilledExpiry = ApplyPickedHistorySubject(history, *m_subjects, AmountCopy::Whole, FilledExpiry);
+    if (m_boxes->subjectChosen())
+        FilledExpiry = ApplyPickedHistorySubject(dmEmpHst->qryEmpTrn, m_boxes->subjects(), AmountCopy::Whole, FilledExpiry);
 }
 
 void TfrmEmpTrn::edtSubjectChange()
 {
-    Query &history = dmEmpHst->qryEmpTrn;
-    if (!KESTRUM_UNITY_ID::editing(history))
-        return; // only edits change the flag
-    try {
-        history.fieldByName(QStringLiteral("LGRANTAIDED"))
-            .setAsString(dmGlobal->IsSubjectGrantAided(cboSubject->currentText(), cboCourse->currentText()) ? QStringLiteral("True")
-                                                                                                           : QStringLiteral("False"));
-    } catch (const std::exception &) {
-    }
+    m_boxes->markGrantAided(); // only edits change the flag
 }

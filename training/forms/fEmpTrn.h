@@ -10,6 +10,7 @@ class DBDateEdit;
 class DBEdit;
 class DBLookupCombo;
 class DBMemo;
+class CourseSubjectBoxes;
 class DataSource;
 class QLabel;
 class TExitNotifyDBEdit;
@@ -68,5 +69,5 @@ public:
     void SyncHistoryRow();
 
 private:
-    Query *m_subjects;
+    CourseSubjectBoxes *m_boxes = nullptr;
 };

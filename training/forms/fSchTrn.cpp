@@ -1,5 +1,4 @@
 #include "fSchTrn.h"
-#include "DBDateEdit.h"
 
 #include "Clock.h"
 #include "Common.h"
@@ -21,8 +20,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolBar>
@@ -44,10 +41,9 @@ TfrmSchTrn::TfrmSchTrn(QWidget *parent)
     tlbMain = widgets::make<QToolBar>(this, "tlbMain");
     tlbMain->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto action = [this](const char *name, const QString &caption, QStyle::StandardPixmap icon, void (TfrmSchTrn::*slot)()) {
-        QAction *a = tlbMain->addAction(style()->standardIcon(icon), caption);
+        QAction *a = AddChartCommand(*tlbMain, caption, icon, [this, slot] { (this->*slot)(); });
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(caption);
-        connect(a, &QAction::triggered, this, [this, slot] { TfrmBaseBlank::runCommand([this, slot] { (this->*slot)(); }); });
         return a;
     };
     tbnGroup = action("tbnGroup", QStringLiteral("All Employees"), QStyle::SP_FileDialogDetailedView, &TfrmSchTrn::tbnGroupClick);
@@ -67,22 +63,8 @@ TfrmSchTrn::TfrmSchTrn(QWidget *parent)
     });
     layout->addWidget(tlbMain);
 
-    auto *top = new QHBoxLayout;
-    dtpStart = widgets::make<DBDateEdit>(this, "dtpStart");
-    dtpEnd = widgets::make<DBDateEdit>(this, "dtpEnd");
-    for (QDateEdit *d : {dtpStart, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    cmdApply = widgets::pushButton(this, "cmdApply", QStringLiteral("Apply"));
-    connect(cmdApply, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { ApplyDateRange(); }); });
-    top->addWidget(widgets::label(this, "lblStart", QStringLiteral("Start Date")));
-    top->addWidget(dtpStart);
-    top->addWidget(widgets::label(this, "lblEnd", QStringLiteral("End Date")));
-    top->addWidget(dtpEnd);
-    top->addWidget(cmdApply);
-    top->addStretch(1);
-    layout->addLayout(top);
+    AddChartPeriodRow(*layout, this, {"lblStart", QStringLiteral("Start Date"), "lblEnd", QStringLiteral("End Date")}, dtpStart,
+                      dtpEnd, cmdApply, [this] { ApplyDateRange(); });
 
     schTraining = widgets::make<GanttChart>(this, "schTraining");
     layout->addWidget(schTraining, 1);
@@ -250,20 +232,12 @@ void TfrmSchTrn::tbnColoursClick()
 
 void TfrmSchTrn::tbnFilterCategoriesClick()
 {
-    TfrmSchCflt dialog(this);
-    dialog.setCategories(AllCourses, SelectedCourses);
-    if (RunDialog()(dialog) == QDialog::Accepted)
-        SelectedCourses = dialog.tickedCategories();
+    EditChartCategories(this, AllCourses, SelectedCourses, RunDialog());
     Restricted = true;
     LoadBars(AllEmployees);
 }
 
 void TfrmSchTrn::tbnPrintChartClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (RunDialog()(dialog) != QDialog::Accepted)
-        return;
-    schTraining->print(printer);
+    PrintChart(*schTraining, this, RunDialog());
 }

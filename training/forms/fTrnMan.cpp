@@ -137,6 +137,19 @@ void resetGrid(QTableWidget *grid, int keepColumns)
     grid->setColumnCount(keepColumns);
 }
 
+// A row of a summary grid: the name, how many items it has, then the items, a column each.
+void addListRow(QTableWidget *grid, const QString &name, const QStringList &items)
+{
+    const int row = grid->rowCount();
+    grid->insertRow(row);
+    setText(grid, row, 0, name);
+    setText(grid, row, 1, QString::number(items.size()));
+    for (int k = 0; k < items.size(); ++k) {
+        ensureColumn(grid, k + 2, QString(), 120);
+        setText(grid, row, k + 2, items.at(k));
+    }
+}
+
 QString printSettingsFile()
 {
     return paths::join(GetLocalDataDirectory(), QStringLiteral("printset.ini"));
@@ -162,6 +175,23 @@ QPointer<TfrmTrnMan> &currentManager()
 using namespace KESTRUM_UNITY_ID;
 
 namespace { namespace KESTRUM_UNITY_ID {
+// A report's restriction: its "restrict by" box above the list of names it restricts to, as
+// a column of the page's choices.
+std::pair<QCheckBox *, QListWidget *> restrictionColumn(QWidget *page, QHBoxLayout *choices, const char *box, const QString &caption,
+                                                       const char *list, int listHeight = 130)
+{
+    auto *column = new QVBoxLayout;
+    auto *check = new QCheckBox(caption, page);
+    check->setObjectName(QString::fromLatin1(box));
+    auto *names = new QListWidget(page);
+    names->setObjectName(QString::fromLatin1(list));
+    names->setMaximumHeight(listHeight);
+    column->addWidget(check);
+    column->addWidget(names);
+    choices->addLayout(column, 1);
+    return {check, names};
+}
+
 // A label over a column of choices: it wraps rather than widening the window past a
 // 1024 x 768 screen.
 QLabel *wrapped(const QString &text, QWidget *parent)
@@ -300,16 +330,7 @@ QWidget *TfrmTrnMan::makeMandatoryReportPage()
     kindBox->addStretch(1);
     choices->addLayout(kindBox);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(130);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list);
     };
     std::tie(cbxCourseNo, grdCourseNo) = restriction("cbxCourseNo", QStringLiteral("I wish to Restrict by Course"), "grdCourseNo");
     std::tie(cbxSubjectNo, grdSubjectNo) = restriction("cbxSubjectNo", QStringLiteral("I wish to Restrict by Subject"), "grdSubjectNo");
@@ -366,16 +387,7 @@ QWidget *TfrmTrnMan::makeExpiredReportPage()
     dates->addStretch(1);
     choices->addLayout(dates);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(130);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list);
     };
     std::tie(cbxSubject, grdSelected) = restriction("cbxSubject", QStringLiteral("I wish to restrict by subject"), "grdSelected");
     std::tie(cbxCourse, grdSelCourse) = restriction("cbxCourse", QStringLiteral("I wish to restrict by Course"), "grdSelCourse");
@@ -437,16 +449,7 @@ QWidget *TfrmTrnMan::makeGeneralReportPage()
     form->setRowStretch(row, 1);
     choices->addLayout(form);
     const auto restriction = [page, choices](const char *box, const QString &caption, const char *list) {
-        auto *column = new QVBoxLayout;
-        auto *check = new QCheckBox(caption, page);
-        check->setObjectName(QString::fromLatin1(box));
-        auto *names = new QListWidget(page);
-        names->setObjectName(QString::fromLatin1(list));
-        names->setMaximumHeight(160);
-        column->addWidget(check);
-        column->addWidget(names);
-        choices->addLayout(column, 1);
-        return std::pair{check, names};
+        return restrictionColumn(page, choices, box, caption, list, 160);
     };
     std::tie(cbxRepSub, grdRepSubject) = restriction("cbxRepSub", QStringLiteral("I wish to restrict by subject"), "grdRepSubject");
     std::tie(cbxRepCourse, grdRepCourse) = restriction("cbxRepCourse", QStringLiteral("I wish to restrict by Course"), "grdRepCourse");
@@ -870,16 +873,8 @@ void TfrmTrnMan::buildCourseSummary()
 {
     model.LoadCatalogue(m_vezoza);
     resetGrid(grdCourses, 2);
-    for (const TrnManCourse &course : std::as_const(model.courses)) {
-        const int row = grdCourses->rowCount();
-        grdCourses->insertRow(row);
-        setText(grdCourses, row, 0, course.name);
-        setText(grdCourses, row, 1, QString::number(course.subjects.size()));
-        for (int k = 0; k < course.subjects.size(); ++k) {
-            ensureColumn(grdCourses, k + 2, QString(), 120);
-            setText(grdCourses, row, k + 2, course.subjects.at(k));
-        }
-    }
+    for (const TrnManCourse &course : std::as_const(model.courses))
+        addListRow(grdCourses, course.name, course.subjects);
     grdCourses->resizeColumnToContents(0);
 }
 
@@ -920,16 +915,8 @@ void TfrmTrnMan::Build()
 void TfrmTrnMan::fillGrids()
 {
     resetGrid(grdJobs, 2);
-    for (const TrnManJob &job : std::as_const(model.jobs)) {
-        const int row = grdJobs->rowCount();
-        grdJobs->insertRow(row);
-        setText(grdJobs, row, 0, job.jobTitle);
-        setText(grdJobs, row, 1, QString::number(job.courses.size()));
-        for (int k = 0; k < job.courses.size(); ++k) {
-            ensureColumn(grdJobs, k + 2, QString(), 120);
-            setText(grdJobs, row, k + 2, job.courses.at(k));
-        }
-    }
+    for (const TrnManJob &job : std::as_const(model.jobs))
+        addListRow(grdJobs, job.jobTitle, job.courses);
     grdJobs->resizeColumnToContents(0);
 
     resetGrid(grdEmp, 4);
@@ -1135,36 +1122,30 @@ void TfrmTrnMan::cmdViewClick()
         editHistory(staffNo, key);
 }
 
-void TfrmTrnMan::cmdPlanClick()
+template <class Page>
+void TfrmTrnMan::addForCurrentCell(int tag, Query &rows)
 {
     const TrnManRow *row = nullptr;
     const TrnManCell *cell = currentCell(&row);
     if (!cell)
         return;
     const QString course = row->course, subject = cell->subject;
-    auto *page = qobject_cast<TfrmEmpTPl *>(handOver(781, row->staffNo));
+    auto *page = qobject_cast<Page *>(handOver(tag, row->staffNo));
     if (!page)
         return;
     page->cmdAddClick();
-    Query &plan = dmEmpHst->qryEmpTpl;
-    plan.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
-    plan.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+    rows.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
+    rows.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+}
+
+void TfrmTrnMan::cmdPlanClick()
+{
+    addForCurrentCell<TfrmEmpTPl>(781, dmEmpHst->qryEmpTpl);
 }
 
 void TfrmTrnMan::cmdHistClick()
 {
-    const TrnManRow *row = nullptr;
-    const TrnManCell *cell = currentCell(&row);
-    if (!cell)
-        return;
-    const QString course = row->course, subject = cell->subject;
-    auto *page = qobject_cast<TfrmEmpTrn *>(handOver(780, row->staffNo));
-    if (!page)
-        return;
-    page->cmdAddClick();
-    Query &history = dmEmpHst->qryEmpTrn;
-    history.fieldByName(QStringLiteral("ACOURSE")).setAsString(course);
-    history.fieldByName(QStringLiteral("ASUBJECT")).setAsString(subject);
+    addForCurrentCell<TfrmEmpTrn>(780, dmEmpHst->qryEmpTrn);
 }
 
 void TfrmTrnMan::cmdEditHistClick()

@@ -19,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
+class Query;
 
 // "Training Manager": the company-wide status of mandatory training. A top-level window that
 // stays on top and is maximised whenever it is shown. The statuses are kept in the model
@@ -144,6 +145,10 @@ private:
     QWidget *handOver(int tag, const QString &staffNo);
     QWidget *findChildPage(const QString &name) const;
     void editHistory(const QString &staffNo, int key);
+    // Hands the current cell's employee to the page `Page` (its screen tag) and adds a row of
+    // `rows` there with the cell's course and subject.
+    template <class Page>
+    void addForCurrentCell(int tag, Query &rows);
     void buildCourseSummary();
     QWidget *makeMandatoryReportPage();
     QWidget *makeExpiredReportPage();

@@ -199,7 +199,7 @@ protected:
         IniFile global(GlobalIniFileName());
         SetCurrentArea(QStringLiteral("Sales"));
         global.writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
-        global.writeInteger(QStringLiteral("Dravolt"), QStringLiteral("CompanyCurrentWeekNo"), 12);
+        global.writeInteger(QStringLiteral("Dravolt"), GetCurrentDatabaseName() + QStringLiteral("CurrentWeekNo"), 12);
         global.writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
         global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("30/11/2026"));
         global.writeDateTime(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"), at(monday, 0));

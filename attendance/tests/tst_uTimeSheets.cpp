@@ -87,8 +87,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet")});
         hst = std::make_unique<TdmEmpHst>();
         hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('BAS', 'Basic')"));
         hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('OT', 'Overtime')"));

@@ -124,9 +124,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("GrpNames"), QStringLiteral("Groups"), QStringLiteral("tEmpSub"),
-                                             QStringLiteral("Absence"), QStringLiteral("tAbsDate")});
         LanguageCode = QStringLiteral("EN");
         ReloadMessages();
         for (const char *row : {"E001|Ann|Lee", "W001|Ann|Lee", "N001|Bob|O'Neil"}) {

@@ -1,27 +1,34 @@
 #pragma once
 
-// The site of the time-and-attendance tests: the system databases as the first start leaves
-// them (Vezoza-VU and Global-Prod on one database), the global data module, an employee
-// database opened by the employee-common module with the employee data module over it, and
-// the company's templates:
+// The site of the time-and-attendance tests: a copy of the site the program's first start
+// makes, its user logged in, the program's data modules over it (the global data module and
+// the employee data module with the site's employee database open) and the employee details
+// module, and the company's templates as a user sets them up:
 // - work templates "37.5 hour week" (09:00-17:00, 480 minutes, Monday to Friday) and "Night"
 //   (22:00-06:00, 480 minutes, Monday to Friday), both with days off at the weekend;
 // - cycles "Day Cycle" and "Night Cycle" (7 days, one week each), "Two Week" (14 days: the
 //   day week, then the night week), "Gap" (14 days, week 1 only), "Bare" (no weeks) and
 //   "Empty" (7 days, a week template without rows), all from Monday 30/11/2026;
 // - a company holiday on Wednesday 16/12/2026 (its row at 10:00);
-// - employees E001 (Day Cycle), N001 (Night Cycle), C001 (Two Week), X001 (Empty) and W001
-//   (the work template "37.5 hour week" itself, no cycle).
+// - employee settings of E001 (Day Cycle), N001 (Night Cycle), C001 (Two Week), X001 (Empty)
+//   and W001 (the work template "37.5 hour week" itself, no cycle).
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "Field.h"
+#include "FirstStartSite.h"
+#include "IniFile.h"
+#include "Query.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
+#include "logfile.h"
 #include "uConnections.h"
 #include "uSettings.h"
 #include "uTaCodec.h"
+#include "uTaCommands.h"
+#include "uWorkTemplates.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -29,26 +36,16 @@
 
 namespace attendancetest {
 
-class AttendanceSiteTest : public testsupport::DriverSiteTest
+class AttendanceSiteTest : public testsupport::FirstStartSiteTest
 {
 protected:
-    testsupport::SiteOptions siteOptions() const override { return {.systemDatabases = true}; }
-
     void SetUp() override
     {
-        DriverSiteTest::SetUp();
-        SaveCurrentUserName(QStringLiteral("ann"));
-        SetCurrentDatabase(QStringLiteral("Company"), QStringLiteral("/data/company"));
-        global = std::make_unique<TdmGlobal>();
-        common = std::make_unique<TdmEmpCom>();
-        const dbtest::Target target = dbtest::newTarget(GetParam());
-        common->dbsEmp->setDriverName(target.driver);
-        common->dbsEmp->params() = target.params;
-        common->dbsEmp->open();
-        testsupport::TestSite::createTables(*common->dbsEmp, QStringLiteral("Employee"),
-                                            {QStringLiteral("Master"), QStringLiteral("tweektpl"), QStringLiteral("ttplWeek"),
-                                             QStringLiteral("TempHrs"), QStringLiteral("tempWork"), QStringLiteral("TEmpArr"),
-                                             QStringLiteral("TempExc"), QStringLiteral("tOverExp"), QStringLiteral("tempSP")});
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        global = &modules->global();
+        common = &modules->employee();
         emp = std::make_unique<TdmEmpDts>();
         addTemplates();
     }
@@ -56,37 +53,36 @@ protected:
     void TearDown() override
     {
         emp.reset();
-        common.reset();
-        global.reset();
-        DriverSiteTest::TearDown();
+        common = nullptr;
+        global = nullptr;
+        FirstStartSiteTest::TearDown();
     }
 
     Database &employeeDb() { return *common->dbsEmp; }
     Database &hr() { return global->dbsGlobalHR; }
     Database &prod() { return global->dbsGlobalProd; }
+    // The site's global settings file (Global.ini).
+    static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     static QDateTime at(const QDate &date, int hour, int minute = 0) { return QDateTime(date, QTime(hour, minute)); }
 
+    // A new work template as the work template page makes it (its seven empty week rows),
+    // then its working days' times, Monday to Friday, as its week shows them.
     void addWeek(const QString &name, int startMinutes, int endMinutes, int minutes)
     {
-        const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
         prod().execute(QStringLiteral("insert into TTplWork (ATemplate) values (:t)"), {{QStringLiteral("t"), name}});
-        for (int d = 0; d < 7; ++d) {
-            const bool work = d < 5;
-            const int s = work ? startMinutes : 0, e = work ? endMinutes : 0;
-            prod().execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, TStart, TEnd, "
-                                          "AStart, AEnd, IHours) values (:w, :d, :n, :w, :ts, :te, :as, :ae, :h)"),
-                           {{QStringLiteral("w"), name},
-                            {QStringLiteral("d"), QString::fromLatin1(days[d])},
-                            {QStringLiteral("n"), d + 1},
-                            {QStringLiteral("ts"), attendance::TimeValueOfMinutes(s)},
-                            {QStringLiteral("te"), attendance::TimeValueOfMinutes(e)},
-                            {QStringLiteral("as"), attendance::TimeText(attendance::TimeValueOfMinutes(s))},
-                            {QStringLiteral("ae"), attendance::TimeText(attendance::TimeValueOfMinutes(e))},
-                            {QStringLiteral("h"), work ? minutes : 0}});
-        }
+        attendance::BuildTemplateWeekRows(prod(), *common->zqLogFile, name);
+        prod().execute(QStringLiteral("update TTplWeek set TStart = :ts, TEnd = :te, AStart = :as, AEnd = :ae, IHours = :h "
+                                      "where ATemplate = :w and IDaySeq <= 5"),
+                       {{QStringLiteral("w"), name},
+                        {QStringLiteral("ts"), attendance::TimeValueOfMinutes(startMinutes)},
+                        {QStringLiteral("te"), attendance::TimeValueOfMinutes(endMinutes)},
+                        {QStringLiteral("as"), attendance::TimeText(attendance::TimeValueOfMinutes(startMinutes))},
+                        {QStringLiteral("ae"), attendance::TimeText(attendance::TimeValueOfMinutes(endMinutes))},
+                        {QStringLiteral("h"), minutes}});
     }
 
+    // A cycle template and its weeks, as the work template page's cycle list holds them.
     void addCycle(const QString &name, int days, const QStringList &weeks)
     {
         prod().execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, ADesc, DCycleStart, IDays) values (:c, :d, :s, :n)"),
@@ -99,11 +95,19 @@ protected:
                            {{QStringLiteral("c"), name}, {QStringLiteral("n"), w + 1}, {QStringLiteral("w"), weeks.at(w)}});
     }
 
+    // The employee's settings saved with Assign Employee Templates, the template and overtime
+    // scheme chosen in its dialog.
     void addSettings(const QString &staffNo, const QString &templ, const QString &overtime = QString())
     {
-        employeeDb().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime, LLastWeek, LAllow, LClock) "
-                                            "values (:s, :t, :o, 'FALSE', 'FALSE', 'FALSE')"),
-                             {{QStringLiteral("s"), staffNo}, {QStringLiteral("t"), templ}, {QStringLiteral("o"), overtime}});
+        ASSERT_TRUE(attendance::AssignEmployeeTemplates(*emp, *common->zqLogFile, employeeDb(), staffNo, [&] {
+            emp->qryCreWeek.fieldByName(QStringLiteral("atemplate")).setAsString(templ);
+            Field &scheme = emp->qryCreWeek.fieldByName(QStringLiteral("aovertime"));
+            if (overtime.isEmpty())
+                scheme.clear();
+            else
+                scheme.setAsString(overtime);
+            return true;
+        }));
     }
 
     void addTemplates()
@@ -116,6 +120,7 @@ protected:
         addCycle(QStringLiteral("Gap"), 14, {QStringLiteral("Night")});
         addCycle(QStringLiteral("Bare"), 14, {});
         addCycle(QStringLiteral("Empty"), 7, {QStringLiteral("No Rows")});
+        // The company holiday exception screen's row.
         hr().execute(QStringLiteral("insert into TCmpHexp (IExceptionId, ADescription, DDateFrom) values (1, 'Company day', :d)"),
                      {{QStringLiteral("d"), at(companyHoliday, 10)}});
         addSettings(QStringLiteral("E001"), QStringLiteral("Day Cycle"), QStringLiteral("Day Hours"));
@@ -129,8 +134,8 @@ protected:
     const QDate monday{2026, 12, 7};         // week 2 of the two-week cycle
     const QDate companyHoliday{2026, 12, 16}; // a Wednesday
 
-    std::unique_ptr<TdmGlobal> global;
-    std::unique_ptr<TdmEmpCom> common;
+    TdmGlobal *global = nullptr;
+    TdmEmpCom *common = nullptr;
     std::unique_ptr<TdmEmpDts> emp;
 };
 

@@ -134,8 +134,12 @@ protected:
     {
         static const QRegularExpression moment(QStringLiteral("\\d{2}/\\d{2}/\\d{4}[ ,]\\d{2}:\\d{2}(:\\d{2})?"));
         QStringList lines = auditLines().mid(auditStart);
-        for (QString &line : lines)
+        // The user and the database each line names: the site's own, whoever ran its first start.
+        const QString who = QLatin1Char(',') + CurrentUserName() + QLatin1Char(',') + GetCurrentDatabaseName() + QLatin1Char(',');
+        for (QString &line : lines) {
             line.replace(moment, QStringLiteral("<moment>"));
+            line.replace(who, QStringLiteral(",<user>,<database>,"));
+        }
         return lines;
     }
     static QString digest(const QStringList &lines)
@@ -297,7 +301,7 @@ void TaJobsResults::expectWeekResults()
     // The change log: every row written has its line, in the order the days were worked.
     const QStringList audit = newAuditLines();
     EXPECT_EQ(audit.size(), 104) << audit.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(digest(audit), QStringLiteral("f8b0008740986aa137c790d77dcdcab2d5674515")) << audit.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(digest(audit), QStringLiteral("87be5dc128c41b229e6b3f52faa5f7720d1e8eca")) << audit.join(QLatin1Char('\n')).toStdString();
     // Each line names the screen and the table, as every screen's save does.
     for (const QString &line : audit) {
         const QStringList fields = line.split(QLatin1Char(','));

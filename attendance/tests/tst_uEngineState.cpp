@@ -66,8 +66,8 @@ TEST_P(EngineState, OvertimeSchemeOfTheEmployeesSettings)
 
 TEST_P(EngineState, AFailingLookupLeavesOneActionItemAndTheRunsFailure)
 {
-    Database &bare = site->newDatabase(); // no TWeekTpl table
-    EXPECT_EQ(wfGetOTTemplate(bare, QStringLiteral("E001")), QString());
+    const std::unique_ptr<Database> bare = dbtest::newDatabase(GetParam()); // no TWeekTpl table
+    EXPECT_EQ(wfGetOTTemplate(*bare, QStringLiteral("E001")), QString());
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     const ResultSet items = actionItems();
     ASSERT_EQ(items.rows.size(), 1);

@@ -199,13 +199,13 @@ protected:
         IniFile global(GlobalIniFileName());
         SetCurrentArea(QStringLiteral("Sales"));
         global.writeBool(QStringLiteral("AreaSignedOff"), QStringLiteral("Sales"), true);
-        global.writeInteger(QStringLiteral("Dravolt"), QStringLiteral("CompanyCurrentWeekNo"), 12);
+        global.writeInteger(QStringLiteral("Dravolt"), GetCurrentDatabaseName() + QStringLiteral("CurrentWeekNo"), 12);
         global.writeDateTime(QStringLiteral("Dravolt"), QStringLiteral("Current"), at(monday, 0));
         global.writeString(QStringLiteral("Dravolt"), QStringLiteral("DoubleWeek"), QStringLiteral("30/11/2026"));
         global.writeDateTime(QStringLiteral("DravoltCurrentWeek"), QStringLiteral("Sales"), at(monday, 0));
         hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (3, 'Sales')"));
         prod().execute(QStringLiteral("insert into toverTme (ASCHEME, APAYOT1, APAYOT2, APAYOT3, APAYPREOT) values ('Std', 'OT1P', 'OT2P', 'OT3P', 'MORNP')"));
-        employeeDb().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime) values ('0001', 'Day Cycle', 'STD')"));
+        addSettings(QStringLiteral("0001"), QStringLiteral("Day Cycle"), QStringLiteral("STD"));
         master(QStringLiteral("0001"), QStringLiteral("ANN"), QStringLiteral("Sales"));
         master(QStringLiteral("0002"), QStringLiteral("BOB"), QStringLiteral("SALES"));
         master(QStringLiteral("0003"), QStringLiteral("CY"), QStringLiteral("Depot"));
@@ -371,7 +371,7 @@ TEST_P(PayExportRun, AnAreaNotSignedOffWritesNothing)
 // another week and unpaid events: every record as the reading employee by employee made it.
 TEST_P(PayExportRun, SeveralEmployeesReadTogetherKeepTheirRecords)
 {
-    employeeDb().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate, AOvertime) values ('0005', 'Day Cycle', 'Std')"));
+    addSettings(QStringLiteral("0005"), QStringLiteral("Day Cycle"), QStringLiteral("Std"));
     master(QStringLiteral("0005"), QStringLiteral("ED"), QStringLiteral("Sales"));
     master(QStringLiteral("0004"), QStringLiteral("DI"), QStringLiteral("sales"));
     day(QStringLiteral("0005"), 11, QStringLiteral("Wednesday"), 480, 525, 45);

@@ -19,12 +19,12 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 using namespace attendance;
 
-// The costing switches read Global.ini afresh at every call.
-class Costing : public testsupport::SiteTest
+// The costing switches read the first start's Global.ini afresh at every call.
+class Costing : public testsupport::FirstStartSiteTest
 {
 };
 
-TEST_F(Costing, SwitchesAreIndependentAndReadAtEveryCall)
+TEST_P(Costing, SwitchesAreIndependentAndReadAtEveryCall)
 {
     EXPECT_FALSE(CostingEnabled(QStringLiteral("HOURS")));
     EXPECT_FALSE(NonStdPayCostingEnabled());
@@ -40,6 +40,9 @@ TEST_F(Costing, SwitchesAreIndependentAndReadAtEveryCall)
     ini.writeString(QStringLiteral("Dravolt"), QStringLiteral("NonStdPayCosting"), QStringLiteral("yes"));
     EXPECT_FALSE(NonStdPayCostingEnabled()) << "no whole number reads as off";
 }
+
+// The switches live in a settings file, the same whichever database the site has.
+INSTANTIATE_TEST_SUITE_P(Drivers, Costing, ::testing::Values(QStringLiteral("sqlite")), dbtest::KindName());
 
 TEST(WtaRule, DayBreakExceptions)
 {
@@ -87,8 +90,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet")});
         hst = std::make_unique<TdmEmpHst>();
         hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('BAS', 'Basic')"));
         hr().execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('OT', 'Overtime')"));

@@ -9,7 +9,7 @@
 #include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
-#include "TestSite.h"
+#include "uUserAdmin.h"
 #include "forms/fCodes.h"
 #include "forms/fPayrollWeek.h"
 #include "forms/fMainForm.h"
@@ -62,12 +62,16 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
+        // Ann, a user the administrator added who is not an administrator, runs the commands.
+        ASSERT_EQ(useradmin::AddUser(central(), QStringLiteral("ann"), false), QString());
+        SaveCurrentUserName(QStringLiteral("ann"));
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
         TfrmMainForm::RegisterCurrentStaffNo([this] { return currentStaff; });
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
+        setUpAudit = allAuditLines().size();
     }
     void TearDown() override
     {
@@ -101,11 +105,15 @@ protected:
         run("mnuEmpTemp");
     }
 
-    QStringList auditLines()
+    Database &central() { return global->dbsCentralGlobal; }
+
+    QStringList allAuditLines()
     {
         const QString file = common->zqLogFile->LogFileName();
         return QFile::exists(file) ? ReadAuditFile(file) : QStringList();
     }
+    // The change log's lines since the site's templates and settings were set up.
+    QStringList auditLines() { return allAuditLines().mid(setUpAudit); }
 
     ResultSet settingsOf(const QString &staffNo)
     {
@@ -132,6 +140,7 @@ protected:
         return names;
     }
 
+    qsizetype setUpAudit = 0;
     QString currentStaff = QStringLiteral("e001");
     bool cursorDuringDialog = true;
     std::unique_ptr<TfrmMainForm> form;
@@ -390,16 +399,13 @@ TEST_P(AttendanceCommands, AnAdministratorSignsTheWeekOffFromTheExportAndIsToldW
     employeeDb().execute(QStringLiteral("insert into ttplWeek (StaffNo, IKey, ADesc, ADayOfWeek, DWeekDate, IHours, IActualHours) "
                                         "values ('0001', 1, 'Sales', 'Monday', :w, 480, 480)"),
                          {{QStringLiteral("w"), at(monday, 0)}});
-    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
-                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("ann")},
-                                      {QStringLiteral("lAdministrator"), QStringLiteral("FALSE")}});
     run("cmdExport");
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("No payroll area is chosen, so no week is signed off. Nothing was exported. "
                                                             "An administrator sets the area and signs its week off."));
     EXPECT_FALSE(QFile::exists(attendance::ExportFileName()));
 
-    RequireSystemDatabase(QStringLiteral("CentralGlobal")).execute(QStringLiteral("update USERS set lAdministrator = 'TRUE'"));
+    ASSERT_EQ(useradmin::SetAdministrator(central(), QStringLiteral("ann"), true), QString());
     dialogs->clear();
     dialogs->enqueue(int(DialogService::Yes));
     bool shown = false;
@@ -466,9 +472,7 @@ TEST_P(AttendanceCommands, AnEmptyWeekWritesNoPaySheetAndCostCentresOfferThePayr
               QStringLiteral("There is no pay sheet to print: area \"Sales\" has no time sheet in the week of %1. Nothing was written.")
                   .arg(monday.toString(QStringLiteral("dd/MM/yyyy"))));
 
-    testsupport::TestSite::insertRow(RequireSystemDatabase(QStringLiteral("CentralGlobal")), QStringLiteral("USERS"),
-                                     {{QStringLiteral("ASystem"), QStringLiteral("Kestrum")}, {QStringLiteral("cUserCode"), QStringLiteral("ann")},
-                                      {QStringLiteral("lAdministrator"), QStringLiteral("TRUE")}});
+    ASSERT_EQ(useradmin::SetAdministrator(central(), QStringLiteral("ann"), true), QString());
     dialogs->clear();
     TfrmAreaCodes centres;
     centres.show();

@@ -46,7 +46,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"), {QStringLiteral("tEmpLat"), QStringLiteral("TLock")});
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         ReloadMessages();

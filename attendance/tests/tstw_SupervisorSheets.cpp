@@ -124,9 +124,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("GrpNames"), QStringLiteral("Groups"), QStringLiteral("tEmpSub"),
-                                             QStringLiteral("Absence"), QStringLiteral("tAbsDate")});
         LanguageCode = QStringLiteral("EN");
         ReloadMessages();
         for (const char *row : {"E001|Ann|Lee", "W001|Ann|Lee", "N001|Bob|O'Neil"}) {
@@ -134,7 +131,11 @@ protected:
             employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname) values (:s, :f, :n)"),
                                  {{QStringLiteral("s"), v.at(0)}, {QStringLiteral("f"), v.at(1)}, {QStringLiteral("n"), v.at(2)}});
         }
-        employeeDb().execute(QStringLiteral("update tweektpl set LLastWeek = 'True' where StaffNo = 'E001'"));
+        // E001's sheet shows last week's figures: ticked in Assign Employee Templates.
+        ASSERT_TRUE(attendance::AssignEmployeeTemplates(*emp, *common->zqLogFile, employeeDb(), QStringLiteral("E001"), [this] {
+            emp->qryCreWeek.fieldByName(QStringLiteral("LLastWeek")).setAsString(QStringLiteral("True"));
+            return true;
+        }));
         prod().execute(QStringLiteral("insert into TTplDay (ADayTemplate, ADayOfWeek, TStart, TEnd, LBreak) values "
                                       "('37.5 hour week', 'Monday', :s, :e, 'FALSE')"),
                        {{QStringLiteral("s"), at(QDate(1899, 12, 30), 9)}, {QStringLiteral("e"), at(QDate(1899, 12, 30), 12)}});

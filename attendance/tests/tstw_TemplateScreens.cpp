@@ -43,8 +43,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet"), QStringLiteral("TLock")});
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         ReloadMessages();

@@ -50,9 +50,6 @@ protected:
     void SetUp() override
     {
         AttendanceSiteTest::SetUp();
-        testsupport::TestSite::createTables(employeeDb(), QStringLiteral("Employee"),
-                                            {QStringLiteral("TIMES"), QStringLiteral("TmeSheet"), QStringLiteral("PayHist"), QStringLiteral("TLock"),
-                                             QStringLiteral("ExtraDays"), QStringLiteral("Absence"), QStringLiteral("tAbsDate")});
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         ReloadMessages();

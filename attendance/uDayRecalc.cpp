@@ -839,7 +839,8 @@ struct RunShared
         params.insert(QStringLiteral("w"), dateValue(earliest));
         params.insert(QStringLiteral("w1"), dateValue(latest.addDays(1)));
         // Each part of a union is a range of one index, so that what is read follows the days
-        // asked for, not the employees' whole history.
+        // asked for, not the employees' whole history (the undated events by the index of the
+        // real-event date, not by walking every later event of the clocking-date index).
         read(days, QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from (select * from ttplWeek where ") + staffIn
                  + QStringLiteral(" and DWeekDate >= :w and DWeekDate < :w1 union select * from ttplWeek where ") + staffIn
@@ -856,7 +857,7 @@ struct RunShared
         read(events, QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from (select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DEvent > :from and DEvent < :to union select * from TempHrs where ") + staffIn
-                 + QStringLiteral(" and DRealEvent is null and DEvent > :from union select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DRealEvent is null and coalesce(DEvent, DEvent) > :from union select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DRealEvent >= :r and DRealEvent < :r1) e order by StaffNo, DEvent, TEventTimeStart"),
              eventParams, &EmployeeRows::events);
         QVariantMap exceptionParams = params;

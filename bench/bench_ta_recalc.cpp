@@ -244,7 +244,8 @@ void barePerDay(Site &site, const QStringList &staff, int dayCount)
     QSqlQuery events, undated, dateEvent, dayRow, weekRow, weekSums, setEvent, addEvent, setDay, setWeek;
     w.prepare(events, QStringLiteral("select * from TempHrs where StaffNo = ? and DEvent = ? order by TEventTimeStart"));
     // The job dates the undated events of the days after too, as its rules say.
-    w.prepare(undated, QStringLiteral("select * from TempHrs where StaffNo = ? and DRealEvent is null and DEvent > ?"));
+    // (By the index of the real-event date: not every later event is walked.)
+    w.prepare(undated, QStringLiteral("select * from TempHrs where StaffNo = ? and DRealEvent is null and coalesce(DEvent, DEvent) > ?"));
     w.prepare(dayRow, QStringLiteral("select * from ttplWeek where StaffNo = ? and DDayOfWeek = ?"));
     w.prepare(weekRow, QStringLiteral("select * from tempWork where StaffNo = ? and DDate = ?"));
     w.prepare(weekSums, QStringLiteral("select sum(IActualHours), sum(IHours), sum(NMorningOT), sum(NOT1) from ttplWeek "

@@ -14,6 +14,8 @@
 #include "uTemplates.h"
 #include "uTimeSheets.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 
@@ -110,6 +112,27 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
                                        {{QStringLiteral("t"), templ}});
     const ResultSet weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
                                            {{QStringLiteral("t"), templ}});
+    // The day templates' planned events of the whole week in one read, by day (in the order read).
+    const ResultSet planned = week.plannedEvents
+        ? prod.select(QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t)"), {{QStringLiteral("t"), templ}})
+        : ResultSet();
+    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    QHash<QString, QList<int>> plannedOf; // rows of `planned` by day name in upper case
+    int plannedCount = 0;                 // those of the week's days
+    for (int r = 0; r < planned.rows.size(); ++r) {
+        const QString day = planned.value(r, QStringLiteral("ADayOfWeek")).toString().trimmed().toUpper();
+        plannedOf[day] << r;
+        if (std::any_of(std::begin(names), std::end(names), [&day](const char *n) { return day == QLatin1String(n); }))
+            ++plannedCount;
+    }
+    // The keys of the new week, days and events, reserved at once in the order they are given.
+    int keysLeft = 1 + 7 + plannedCount;
+    int nextKey = NextSystemNumbers(QStringLiteral("iunique"), keysLeft);
+    const auto newKey = [&nextKey, &keysLeft] {
+        if (keysLeft-- <= 0)
+            return NextSystemNumber(QStringLiteral("iunique"));
+        return nextKey++;
+    };
 
     const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
     // The rebuild is the employee templates screen's.
@@ -131,7 +154,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     workRows->append();
     Query &total = *workRows;
     total.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-    total.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+    total.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
     total.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
     total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
     // Whether the week's overtime comes from the scheme, as a new week row takes it.
@@ -144,7 +167,6 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT", "NWeekHours"})
         total.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
     double weekHours = 0;
-    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
     for (int i = 0; i < 7; ++i) {
         const QDate d = w.addDays(i);
         const QString n = QString::fromLatin1(names[d.dayOfWeek() - 1]);
@@ -159,7 +181,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
         Query &day = *dayRows;
         day.append();
         day.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-        day.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+        day.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
         day.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
         day.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
         day.fieldByName(QStringLiteral("DDayOfWeek")).setValue(midnight(d));
@@ -179,14 +201,11 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
 
         if (!week.plannedEvents)
             continue;
-        const ResultSet planned = prod.select(
-            QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
-            {{QStringLiteral("t"), templ}, {QStringLiteral("d"), n}});
-        for (int r = 0; r < planned.rows.size(); ++r) {
+        for (const int r : plannedOf.value(n.toUpper())) {
             Query &e = *events;
             e.append();
             e.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-            e.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+            e.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
             e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(templ);
             e.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
             e.fieldByName(QStringLiteral("DEvent")).setValue(midnight(d));

@@ -153,6 +153,33 @@ TEST_P(WeekRebuildTest, AMasterColumnSettingThatIsNoColumnIsRefused)
     EXPECT_EQ(count(QStringLiteral("ttplWeek"), QStringLiteral("DWeekDate")), 0);
 }
 
+// The week's keys are drawn as one number at a time would draw them: the week row's, then each
+// day's followed by its planned events', then the allowance copied; the system number moves on
+// by as many, and a second rebuild draws the next ones in the same order.
+TEST_P(WeekRebuildTest, TheWeeksKeysFollowInTheOrderTheRowsAreMade)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const int before = hr().scalar(QStringLiteral("select IUNIQUE from SYSNO")).toInt();
+        rebuild();
+        EXPECT_EQ(hr().scalar(QStringLiteral("select IUNIQUE from SYSNO")).toInt(), before + 1 + 7 + 2 + int(run == 0));
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IKey from tempWork where StaffNo = 'W001'")).toInt(), before + 1);
+        const ResultSet days = employeeDb().select(QStringLiteral("select IKey from ttplWeek where StaffNo = 'W001' order by DDayOfWeek"));
+        ASSERT_EQ(days.rows.size(), 7);
+        EXPECT_EQ(days.rows.at(0).at(0).toInt(), before + 2); // Monday, then its two events
+        for (int d = 1; d < 7; ++d)
+            EXPECT_EQ(days.rows.at(d).at(0).toInt(), before + 4 + d) << d;
+        const ResultSet events = employeeDb().select(QStringLiteral("select IKey, TEventTimeStart from TempHrs where StaffNo = 'W001' "
+                                                                    "order by TEventTimeStart"));
+        ASSERT_EQ(events.rows.size(), 2);
+        EXPECT_EQ(events.rows.at(0).at(0).toInt(), before + 3);
+        EXPECT_EQ(events.rows.at(1).at(0).toInt(), before + 4);
+        if (run == 0)
+            EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IKey from tempSP where StaffNo = 'W001' and IKey <> 9001")).toInt(),
+                      before + 11);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, WeekRebuildTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -22,6 +22,7 @@
 #include "TaBenchSite.h"
 #include "UnityId.h"
 #include "uDayRecalc.h"
+#include "uSysNo.h"
 #include "uSettings.h"
 #include "Clock.h"
 #include "Params.h"
@@ -384,6 +385,90 @@ void bareRun(Site &site, int dayCount)
     });
 }
 
+// The week rebuild's bound: for each employee and week, the week's old rows (week row, day rows,
+// events) read by a statement each and deleted by key, each with its change-log line, and the
+// new week row and its seven day rows made from the template (read once) inserted, each with
+// its line; the keys reserved in one block; everything in one transaction.
+void bareWeekRebuild(Site &site, const QStringList &staff, int weeks)
+{
+    BareWriter w(site);
+    Database &db = w.m_db;
+    const ResultSet templ = site.prod().select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
+                                               {{QStringLiteral("t"), kTemplate}});
+    QHash<QString, int> templRow;
+    for (int r = 0; r < templ.rows.size(); ++r)
+        templRow.insert(templ.value(r, QStringLiteral("ADayOfWeek")).toString().toUpper(), r);
+    const QString owner = QStringLiteral("frmEdtPerson");
+    w.m_log.WriteLogged(db, [&] {
+        int key = NextSystemNumbers(QStringLiteral("iunique"), int(staff.size()) * weeks * 8);
+        struct Table
+        {
+            const char *name, *weekColumn;
+            QSqlQuery read, remove;
+            std::optional<Columns> columns;
+            QSqlQuery add;
+        } tables[] = {{"ttplWeek", "DWeekDate", {}, {}, {}, {}}, {"TempHrs", "DWeekDate", {}, {}, {}, {}}, {"tempWork", "DDate", {}, {}, {}, {}}};
+        for (Table &t : tables) {
+            w.prepare(t.read, QStringLiteral("select * from %1 where StaffNo = ? and %2 = ?").arg(QLatin1String(t.name), QLatin1String(t.weekColumn)));
+            w.prepare(t.remove, QStringLiteral("delete from %1 where StaffNo = ? and IKey = ?").arg(QLatin1String(t.name)));
+        }
+        const auto insertInto = [&](Table &t, const QVariantMap &values) {
+            QVariantList row(t.columns->names.size());
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                row[t.columns->at(it.key())] = it.value();
+            for (const QVariant &v : std::as_const(row))
+                t.add.addBindValue(w.driver(v));
+            w.run(t.add, false);
+            w.m_log.LogRow(ltInserted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
+        };
+        for (const QString &s : staff) {
+            for (int i = 0; i < weeks; ++i) {
+                const QDate week = kMonday.addDays(7 * i);
+                for (Table &t : tables) {
+                    std::optional<QSqlRecord> record;
+                    const QList<QVariantList> old = w.rows(t.read, {s, at(week)}, &record);
+                    if (!t.columns) {
+                        t.columns.emplace(QString::fromLatin1(t.name), *record);
+                        w.prepare(t.add, QStringLiteral("insert into %1 (%2) values (%3)")
+                                             .arg(QLatin1String(t.name), t.columns->names.join(QStringLiteral(", ")),
+                                                  QStringList(t.columns->names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+                    }
+                    for (const QVariantList &row : old) {
+                        t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("StaffNo")))));
+                        t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("IKey")))));
+                        w.run(t.remove, true);
+                        w.m_log.LogRow(ltDeleted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
+                    }
+                }
+                Table &days = tables[0], &total = tables[2];
+                const int weekKey = key++;
+                double hours = 0;
+                for (int d = 0; d < 7; ++d) {
+                    const QDate day = week.addDays(d);
+                    const int r = templRow.value(attendance::LongDayName(day).toUpper(), -1);
+                    const QVariant start = r >= 0 ? templ.value(r, QStringLiteral("TStart")) : QVariant(attendance::TimeValueOfMinutes(0));
+                    const QVariant end = r >= 0 ? templ.value(r, QStringLiteral("TEnd")) : QVariant(attendance::TimeValueOfMinutes(0));
+                    const int h = r >= 0 ? templ.value(r, QStringLiteral("IHours")).toInt() : 0;
+                    hours += h;
+                    insertInto(days, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), key++}, {QStringLiteral("ATemplate"), kTemplate},
+                                      {QStringLiteral("DWeekDate"), at(week)}, {QStringLiteral("DDayOfWeek"), at(day)},
+                                      {QStringLiteral("ADayOfWeek"), attendance::LongDayName(day).toUpper()}, {QStringLiteral("TStart"), start},
+                                      {QStringLiteral("TEnd"), end}, {QStringLiteral("AStart"), start.toDateTime().time().toString(QStringLiteral("hh:mm"))},
+                                      {QStringLiteral("AEnd"), end.toDateTime().time().toString(QStringLiteral("hh:mm"))},
+                                      {QStringLiteral("IHours"), h}, {QStringLiteral("IActualHours"), h}, {QStringLiteral("NOT1"), 0.0},
+                                      {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0}, {QStringLiteral("NMorningOT"), 0.0},
+                                      {QStringLiteral("IHoliday"), 0}});
+                }
+                insertInto(total, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), weekKey}, {QStringLiteral("ATemplate"), kTemplate},
+                                   {QStringLiteral("DDate"), at(week)}, {QStringLiteral("LUseScheme"), QStringLiteral("True")},
+                                   {QStringLiteral("NOT1"), 0.0}, {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0},
+                                   {QStringLiteral("NMorningOT"), 0.0}, {QStringLiteral("NWeekHours"), hours},
+                                   {QStringLiteral("IActualHours"), int(hours)}});
+            }
+        }
+    });
+}
+
 // The bytes the audit file grew by while `job` ran.
 qint64 auditBytes(Site &site, const std::function<void()> &job)
 {
@@ -464,6 +549,31 @@ int main(int argc, char **argv)
         std::printf("  audit lines written: job %lld bytes, bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
         std::fflush(stdout);
         figures << f;
+    }
+    // The week rebuild as Assign Employee Templates runs it (RebuildEmployeeWeek, a week of an
+    // employee a call) over the weeks of the longest span, on as many employees as fit in
+    // KESTRUM_BENCH_REBUILD_WEEKS employee-weeks (2,000 unless set), beside its bound.
+    {
+        const int weeks = (dayCounts.isEmpty() ? 5 : *std::max_element(dayCounts.cbegin(), dayCounts.cend()) + 6) / 7;
+        const int cap = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_REBUILD_WEEKS") ? 2000 : qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_WEEKS");
+        const QStringList few = staff.mid(0, std::clamp(cap / weeks, 1, int(staff.size())));
+        qint64 jobBytes = 0, boundBytes = 0;
+        const double job = bestMs(1, reset, [&] {
+            jobBytes = auditBytes(site, [&] {
+                for (const QString &s : few) {
+                    for (int i = 0; i < weeks; ++i)
+                        attendance::RebuildEmployeeWeek(site.log(), site.employee(), {s, kTemplate, kMonday.addDays(7 * i), false});
+                }
+            });
+        });
+        const double bound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeekRebuild(site, few, weeks); }); });
+        const int employeeWeeks = int(few.size()) * weeks;
+        std::printf("Week rebuild,       %4d employees x %3d weeks: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
+                    "(%.3f vs %.3f ms per employee-week)\n",
+                    int(few.size()), weeks, job, bound, job / bound, job / employeeWeeks, bound / employeeWeeks);
+        std::printf("  audit lines written: job %lld bytes, bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
+        std::fflush(stdout);
+        reset();
     }
     for (int i = 1; i < figures.size(); ++i)
         std::printf("Growth %d -> %d days, per employee-day: day screen's path x%.2f (bound x%.2f), run x%.2f (bound x%.2f)\n",

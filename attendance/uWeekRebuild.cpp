@@ -302,6 +302,8 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
 
 bool RebuildEmployeeWeeks(TLogFile &log, Database &employee, const QList<WeekRebuild> &weeks, const WeekRebuildProgress &progress)
 {
+    // The datasets of every week ask the catalogue for their columns: answered from one reading.
+    const Database::CatalogueScope catalogue(employee);
     RebuildReads reads(employee);
     const ChangeLogBulkScope bulk; // the user and database read once for the lines
     ChangeLogUnit unit(log, employee);

@@ -550,20 +550,25 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         figures << f;
     }
-    // The week rebuild as Assign Employee Templates runs it (RebuildEmployeeWeek, a week of an
-    // employee a call) over the weeks of the longest span, on as many employees as fit in
-    // KESTRUM_BENCH_REBUILD_WEEKS employee-weeks (2,000 unless set), beside its bound.
+    // The week rebuild over the weeks of the longest span (a year with KESTRUM_BENCH_DAYS=364),
+    // as one run of many weeks (RebuildEmployeeWeeks, its progress told as a window would be),
+    // on as many employees as fit in KESTRUM_BENCH_REBUILD_WEEKS employee-weeks (all of them
+    // unless set), beside its bound.
     {
         const int weeks = (dayCounts.isEmpty() ? 5 : *std::max_element(dayCounts.cbegin(), dayCounts.cend()) + 6) / 7;
-        const int cap = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_REBUILD_WEEKS") ? 2000 : qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_WEEKS");
+        const int cap = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_REBUILD_WEEKS") ? employees * weeks
+                                                                                   : qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_WEEKS");
         const QStringList few = staff.mid(0, std::clamp(cap / weeks, 1, int(staff.size())));
         qint64 jobBytes = 0, boundBytes = 0;
         const double job = bestMs(1, reset, [&] {
             jobBytes = auditBytes(site, [&] {
+                QList<attendance::WeekRebuild> list;
                 for (const QString &s : few) {
                     for (int i = 0; i < weeks; ++i)
-                        attendance::RebuildEmployeeWeek(site.log(), site.employee(), {s, kTemplate, kMonday.addDays(7 * i), false});
+                        list.append({s, kTemplate, kMonday.addDays(7 * i), false});
                 }
+                int told = 0;
+                attendance::RebuildEmployeeWeeks(site.log(), site.employee(), list, [&told](int, int) { return ++told > 0; });
             });
         });
         const double bound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeekRebuild(site, few, weeks); }); });

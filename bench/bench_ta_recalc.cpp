@@ -15,7 +15,11 @@
 //   unless set), job and bound on the same ones;
 // - the run over all employees and days at once (RecalcEmployeeDays), against the same work
 //   done set-wise in one transaction: the rows read a statement per table, the writes as above,
-//   an employee's days behind a savepoint.
+//   an employee's days behind a savepoint;
+// - the week rebuild over the weeks of the longest span for every employee (a year with
+//   KESTRUM_BENCH_DAYS=364; KESTRUM_BENCH_REBUILD_WEEKS caps the employee-weeks) in one run
+//   (RebuildEmployeeWeeks), against plain statements in one transaction that delete each week's
+//   old rows and insert its week row and day rows made from the template, each with its line.
 // The audit bytes each side wrote are printed. Between timings the rows the jobs write are put
 // back as seeded. Database: SQLite.
 

@@ -142,7 +142,9 @@ QList<CompanyRule> ReadCompanyRules(Database &db, const QString &scheme)
     QList<CompanyRule> rules;
     if (scheme.trimmed().isEmpty())
         return rules;
-    const ResultSet rows = db.select(QStringLiteral("select * from tOverExp where upper(ASCHEME) = upper(:s) order by IKEY"),
+    // The columns named, so that the connection keeps the statement for the next day's read.
+    const ResultSet rows = db.select(QStringLiteral("select IRULE, ADAY, BLENGTH, DTIME1, DTIME2, LHOLIDAY, APAYCODE, ADESC, IKEY "
+                                                    "from tOverExp where upper(ASCHEME) = upper(:s) order by IKEY"),
                                      {{QStringLiteral("s"), scheme.trimmed()}});
     for (int r = 0; r < rows.rows.size(); ++r) {
         const auto v = [&rows, r](const char *c) { return rows.value(r, QString::fromLatin1(c)); };

@@ -408,6 +408,18 @@ public:
         , m_owner(owner)
     {
     }
+    ~HeldWriter()
+    {
+        for (auto &[sql, query] : m_statements) {
+            try {
+                m_db.keepPrepared(sql, std::move(query));
+            } catch (const std::exception &) {
+                // Not kept: the next run prepares it again.
+            }
+        }
+    }
+    HeldWriter(const HeldWriter &) = delete;
+    HeldWriter &operator=(const HeldWriter &) = delete;
 
     void write(Layout &l, HeldRow &r, UpdateKind kind)
     {
@@ -511,31 +523,58 @@ public:
         l = Layout();
         l.table = table;
         const SqlDialect &dialect = db.dialect();
-        const QList<columncatalog::ColumnInfo> declared = columncatalog::columns(db, table);
         const int n = int(record.count());
+        // The columns' types (and the change log's names of them) as worked out before, kept by
+        // the connection while the schema holds: a day at a time reads the same tables again
+        // and again.
+        const QString layoutKey = QStringLiteral("select * from %1 /* held rows */").arg(table);
+        std::shared_ptr<const Database::ResultLayout> known = db.resultLayout(layoutKey);
+        if (known && known->columns.size() == n) {
+            for (int i = 0; i < n && known; ++i) {
+                if (known->columns.at(i) != record.fieldName(i))
+                    known.reset();
+            }
+        } else {
+            known.reset();
+        }
+        if (!known) {
+            auto worked = std::make_shared<Database::ResultLayout>();
+            const QList<columncatalog::ColumnInfo> declared = columncatalog::columns(db, table);
+            for (int i = 0; i < n; ++i) {
+                const QSqlField f = record.field(i);
+                const QString name = f.name();
+                columncatalog::ColumnInfo info;
+                bool found = false;
+                for (const columncatalog::ColumnInfo &c : declared) {
+                    if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        info = c;
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found || info.type == ftUnknown)
+                    info = columncatalog::fromResultField(f);
+                worked->columns << name;
+                worked->names << DeclaredColumnName(table, name); // as the change log spells it
+                worked->upperNames << name.toUpper();
+                worked->infos << info;
+                worked->origins << table;
+            }
+            db.keepResultLayout(layoutKey, worked);
+            known = std::move(worked);
+        }
         l.key.resize(n);
         l.blob.resize(n);
         l.fixed.resize(n);
         for (int i = 0; i < n; ++i) {
-            const QSqlField f = record.field(i);
-            const QString name = f.name();
-            columncatalog::ColumnInfo info;
-            bool found = false;
-            for (const columncatalog::ColumnInfo &c : declared) {
-                if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
-                    info = c;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found || info.type == ftUnknown)
-                info = columncatalog::fromResultField(f);
+            const QString &name = known->columns.at(i);
+            const columncatalog::ColumnInfo &info = known->infos.at(i);
             l.types << info.type;
             l.sizes << info.size;
             l.scales << info.scale;
             l.fixed.setBit(i, info.fixedChar);
             l.quoted << dialect.quoteIdentifier(name);
-            l.logNames << DeclaredColumnName(table, name);
+            l.logNames << known->names.at(i);
             l.byName.insert(name.toUpper(), i);
             if (std::any_of(keys.cbegin(), keys.cend(), [&name](const QString &k) { return k.compare(name, Qt::CaseInsensitive) == 0; })) {
                 l.key.setBit(i);
@@ -591,15 +630,14 @@ private:
                                                 + QStringLiteral(" WHERE ") + (keyWhere + where).join(QStringLiteral(" AND ")));
     }
 
+    // A statement prepared once for the writer, taken from those the connection keeps from an
+    // earlier run (a day at a time, the same few statements run again) and handed back to it
+    // when the writer ends.
     QSqlQuery &prepared(const QString &sql)
     {
         auto it = m_statements.find(sql);
-        if (it == m_statements.end()) {
-            auto query = std::make_unique<QSqlQuery>(m_db.newQuery());
-            if (!query->prepare(sql))
-                throw m_db.errorFrom(query->lastError());
-            it = m_statements.emplace(sql, std::move(query)).first;
-        }
+        if (it == m_statements.end())
+            it = m_statements.emplace(sql, m_db.takePrepared(sql, m_db.dialect().precisionPolicy())).first;
         return *it->second;
     }
 
@@ -801,7 +839,8 @@ struct RunShared
         params.insert(QStringLiteral("w"), dateValue(earliest));
         params.insert(QStringLiteral("w1"), dateValue(latest.addDays(1)));
         // Each part of a union is a range of one index, so that what is read follows the days
-        // asked for, not the employees' whole history.
+        // asked for, not the employees' whole history (the undated events by the index of the
+        // real-event date, not by walking every later event of the clocking-date index).
         read(days, QStringLiteral("ttplWeek"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from (select * from ttplWeek where ") + staffIn
                  + QStringLiteral(" and DWeekDate >= :w and DWeekDate < :w1 union select * from ttplWeek where ") + staffIn
@@ -818,7 +857,7 @@ struct RunShared
         read(events, QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from (select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DEvent > :from and DEvent < :to union select * from TempHrs where ") + staffIn
-                 + QStringLiteral(" and DRealEvent is null and DEvent > :from union select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DRealEvent is null and coalesce(DEvent, DEvent) > :from union select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DRealEvent >= :r and DRealEvent < :r1) e order by StaffNo, DEvent, TEventTimeStart"),
              eventParams, &EmployeeRows::events);
         QVariantMap exceptionParams = params;
@@ -890,7 +929,14 @@ private:
     void read(HeldTable &t, const QString &table, const QStringList &keys, const QString &sql, const QVariantMap &params,
               QList<HeldRow *> EmployeeRows::*list)
     {
-        QSqlQuery q = employee.exec(sql, params);
+        // The statement the connection kept from the last block (the same text for the same
+        // number of employees), else prepared now; handed back once its rows are read.
+        const Database::ParsedSql parsed = Database::parseParameters(sql);
+        std::unique_ptr<QSqlQuery> statement = employee.takePrepared(parsed.sql, employee.dialect().precisionPolicy());
+        employee.bindValues(*statement, parsed.names, params);
+        if (!statement->exec())
+            throw employee.errorFrom(statement->lastError());
+        QSqlQuery &q = *statement;
         if (!t.layout.ready())
             HeldWriter::describe(employee, t.layout, table, keys, q.record());
         const int n = t.layout.size();
@@ -911,6 +957,7 @@ private:
         }
         if (q.lastError().isValid())
             throw employee.errorFrom(q.lastError());
+        employee.keepPrepared(parsed.sql, std::move(statement));
     }
 };
 

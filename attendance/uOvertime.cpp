@@ -68,7 +68,13 @@ std::optional<OvertimeScheme> ReadOvertimeScheme(Database &db, const QString &na
 {
     if (name.trimmed().isEmpty())
         return std::nullopt;
-    const ResultSet rows = db.select(QStringLiteral("select * from toverTme where upper(ASCHEME) = upper(:s)"),
+    // The columns named, so that the connection keeps the statement for the next day's read.
+    const ResultSet rows = db.select(QStringLiteral("select ASCHEME, ATEMPLATE, LOVERRIDE, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, "
+                                                    "LMUSTWORKBASICMORN, LMUSTWORKBASICOT, LBEFOREMIN, IOT1MIN, IOT2MIN, IOT3MIN, "
+                                                    "IMORNMIN, LROUNDOT, IROUNDMINS, IROUNDUPMINS, AROUNDRULE, INORMALROUNDMINS, "
+                                                    "INORMALROUNDUPMINS, ANORMALROUNDRULE, IMORNROUNDMINS, IMORNROUNDUPMINS, "
+                                                    "AMORNROUNDRULE, LMAXBASICEXPECTED, APAYOT1, APAYOT2, APAYOT3, APAYPREOT "
+                                                    "from toverTme where upper(ASCHEME) = upper(:s)"),
                                      {{QStringLiteral("s"), name.trimmed()}});
     if (rows.isEmpty())
         return std::nullopt;

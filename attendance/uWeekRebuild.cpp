@@ -14,8 +14,12 @@
 #include "uTemplates.h"
 #include "uTimeSheets.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -59,24 +63,57 @@ bool equalNoCase(const QString &a, const QString &b)
 
 } } // namespace KESTRUM_UNITY_ID
 
-namespace attendance {
+namespace { namespace KESTRUM_UNITY_ID {
 
-using namespace KESTRUM_UNITY_ID;
+using namespace attendance;
 
-void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
+// What a rebuild reads besides the week's own rows, read once for a run of many weeks: the
+// settings, the pay codes and areas, the template rules, and the datasets of the weeks built,
+// which the run's one transaction applies and keeps until it commits.
+struct RebuildReads
 {
+    RebuildReads(Database &employeeDb)
+        : employee(employeeDb)
+        , prod(RequireSystemDatabase(aliases::GlobalProd()))
+        , hr(RequireSystemDatabase(aliases::VezozaVU()))
+        , calendar(TemplateDatabases{&employee, &hr, &prod})
+    {
+        const IniFile ini(GlobalIniFileName());
+        payColumn = CheckedColumn(employee, QStringLiteral("Master"),
+                                  ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
+                                  QStringLiteral("[Dravolt] paycode"));
+        areaColumn = CheckedColumn(employee, QStringLiteral("Master"),
+                                   ini.readString(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department")),
+                                   QStringLiteral("[Dravolt] Fieldname"));
+        useScheme = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), true);
+        area = GetCurrentArea();
+        payCodes = hr.select(QStringLiteral("select APAYCODE, ADESC from tpaycode")).rows;
+        areas = hr.select(QStringLiteral("select IAREA, ADESC from tArea")).rows;
+        screen.setObjectName(QStringLiteral("frmEdtPerson")); // the rebuild is the employee templates screen's
+    }
+
+    Database &employee;
+    Database &prod;
+    Database &hr;
+    TemplateCalendar calendar;
+    QString payColumn, areaColumn, area;
+    bool useScheme = true;
+    QList<QVariantList> payCodes, areas;
+    QObject screen;
+    std::vector<std::unique_ptr<Query>> applied;
+};
+
+// Builds the employee's week in four datasets (day rows, events, week row, allowances) with
+// their changes cached, and returns them in the order they are applied.
+QList<Query *> buildWeek(TLogFile &log, RebuildReads &reads, const WeekRebuild &week)
+{
+    Database &employee = reads.employee;
+    Database &prod = reads.prod;
     const QString staff = week.staffNo;
     const QDate w = week.weekDate;
-    const IniFile ini(GlobalIniFileName());
-    const QString payColumn = CheckedColumn(employee, QStringLiteral("Master"),
-                                            ini.readString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("jobtitle")),
-                                            QStringLiteral("[Dravolt] paycode"));
-    const QString areaColumn = CheckedColumn(employee, QStringLiteral("Master"),
-                                             ini.readString(QStringLiteral("Dravolt"), QStringLiteral("Fieldname"), QStringLiteral("Department")),
-                                             QStringLiteral("[Dravolt] Fieldname"));
-    const QString area = GetCurrentArea();
-    Database &prod = RequireSystemDatabase(aliases::GlobalProd());
-    Database &hr = RequireSystemDatabase(aliases::VezozaVU());
+    const QString &payColumn = reads.payColumn;
+    const QString &areaColumn = reads.areaColumn;
+    const QString &area = reads.area;
 
     // What the templates and codes say, read before anything is written.
     const ResultSet master = employee.select(QStringLiteral("select * from Master where upper(StaffNo) = upper(:s)"),
@@ -85,7 +122,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     const QString areaValue = areaColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, areaColumn).toString();
     QString payCode;
     bool payFound = false;
-    for (const QVariantList &row : hr.select(QStringLiteral("select APAYCODE, ADESC from tpaycode")).rows) {
+    for (const QVariantList &row : std::as_const(reads.payCodes)) {
         if (equalNoCase(row.value(1).toString(), payValue.trimmed())) {
             payCode = row.value(0).toString();
             payFound = true;
@@ -94,7 +131,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     }
     QString areaCode;
     bool areaFound = false;
-    for (const QVariantList &row : hr.select(QStringLiteral("select IAREA, ADESC from tArea")).rows) {
+    for (const QVariantList &row : std::as_const(reads.areas)) {
         if (equalNoCase(row.value(1).toString(), areaValue.trimmed())) {
             areaCode = row.value(0).toString() + QStringLiteral("   ") + areaValue;
             areaFound = true;
@@ -105,16 +142,35 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     // ("Day" of "Day Week 1", "Day Week 2"), so the week is the cycle's week in force on the
     // week date. A name of no cycle is the week template itself (a cycle that the work
     // template page made is named after its one week, and gives that week).
-    const QString templ = TemplateCalendar(TemplateDatabases{&employee, &hr, &prod}).WeekTemplateOfSetting(week.templ, w);
+    const QString templ = reads.calendar.WeekTemplateOfSetting(week.templ, w);
     const ResultSet work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"),
                                        {{QStringLiteral("t"), templ}});
     const ResultSet weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
                                            {{QStringLiteral("t"), templ}});
+    // The day templates' planned events of the whole week in one read, by day (in the order read).
+    const ResultSet planned = week.plannedEvents
+        ? prod.select(QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t)"), {{QStringLiteral("t"), templ}})
+        : ResultSet();
+    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
+    QHash<QString, QList<int>> plannedOf; // rows of `planned` by day name in upper case
+    int plannedCount = 0;                 // those of the week's days
+    for (int r = 0; r < planned.rows.size(); ++r) {
+        const QString day = planned.value(r, QStringLiteral("ADayOfWeek")).toString().trimmed().toUpper();
+        plannedOf[day] << r;
+        if (std::any_of(std::begin(names), std::end(names), [&day](const char *n) { return day == QLatin1String(n); }))
+            ++plannedCount;
+    }
+    // The keys of the new week, days and events, reserved at once in the order they are given.
+    int keysLeft = 1 + 7 + plannedCount;
+    int nextKey = NextSystemNumbers(QStringLiteral("iunique"), keysLeft);
+    const auto newKey = [&nextKey, &keysLeft] {
+        if (keysLeft-- <= 0)
+            return NextSystemNumber(QStringLiteral("iunique"));
+        return nextKey++;
+    };
 
     const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
-    // The rebuild is the employee templates screen's.
-    QObject screen;
-    screen.setObjectName(QStringLiteral("frmEdtPerson"));
+    QObject &screen = reads.screen;
     auto workRows = cachedRows(employee, log, screen, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
                                QStringLiteral("tempWork"), {QStringLiteral("DDATE"), QStringLiteral("IKEY"), QStringLiteral("STAFFNO")}, span);
     auto dayRows = cachedRows(employee, log, screen, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
@@ -131,20 +187,17 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
     workRows->append();
     Query &total = *workRows;
     total.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-    total.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+    total.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
     total.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
     total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
     // Whether the week's overtime comes from the scheme, as a new week row takes it.
     total.fieldByName(QStringLiteral("LUseScheme"))
-        .setAsString(IniFile(GlobalIniFileName()).readBool(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), true)
-                         ? QStringLiteral("True")
-                         : QStringLiteral("False"));
+        .setAsString(reads.useScheme ? QStringLiteral("True") : QStringLiteral("False"));
     total.fieldByName(QStringLiteral("NSP1")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
     total.fieldByName(QStringLiteral("NSP2")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
     for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT", "NWeekHours"})
         total.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
     double weekHours = 0;
-    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
     for (int i = 0; i < 7; ++i) {
         const QDate d = w.addDays(i);
         const QString n = QString::fromLatin1(names[d.dayOfWeek() - 1]);
@@ -159,7 +212,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
         Query &day = *dayRows;
         day.append();
         day.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-        day.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+        day.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
         day.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
         day.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
         day.fieldByName(QStringLiteral("DDayOfWeek")).setValue(midnight(d));
@@ -179,14 +232,11 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
 
         if (!week.plannedEvents)
             continue;
-        const ResultSet planned = prod.select(
-            QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
-            {{QStringLiteral("t"), templ}, {QStringLiteral("d"), n}});
-        for (int r = 0; r < planned.rows.size(); ++r) {
+        for (const int r : plannedOf.value(n.toUpper())) {
             Query &e = *events;
             e.append();
             e.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-            e.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
+            e.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
             e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(templ);
             e.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
             e.fieldByName(QStringLiteral("DEvent")).setValue(midnight(d));
@@ -229,9 +279,48 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
         }
     }
 
+    const QList<Query *> sets{dayRows.get(), events.get(), workRows.get(), payments.get()};
+    for (auto *q : {&dayRows, &events, &workRows, &payments})
+        reads.applied.push_back(std::move(*q));
+    return sets;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+namespace attendance {
+
+using namespace KESTRUM_UNITY_ID;
+
+void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
+{
+    RebuildReads reads(employee);
+    const QList<Query *> sets = buildWeek(log, reads, week);
     ChangeLogUnit unit(log, employee);
-    log.ApplyAndLog(employee, {dayRows.get(), events.get(), workRows.get(), payments.get()});
+    log.ApplyAndLog(employee, sets);
     unit.commit();
+}
+
+bool RebuildEmployeeWeeks(TLogFile &log, Database &employee, const QList<WeekRebuild> &weeks, const WeekRebuildProgress &progress)
+{
+    // The datasets of every week ask the catalogue for their columns: answered from one reading.
+    const Database::CatalogueScope catalogue(employee);
+    RebuildReads reads(employee);
+    const ChangeLogBulkScope bulk; // the user and database read once for the lines
+    ChangeLogUnit unit(log, employee);
+    QElapsedTimer shown;
+    shown.start();
+    const int total = int(weeks.size());
+    for (int i = 0; i < total; ++i) {
+        log.ApplyAndLog(employee, buildWeek(log, reads, weeks.at(i)));
+        // Told a few times a second, and at the end.
+        if (progress && (i + 1 == total || shown.elapsed() >= 200)) {
+            shown.restart();
+            if (!progress(i + 1, total))
+                return false; // the unit rolls everything back
+        }
+    }
+    unit.commit();
+    return true;
 }
 
 QStringList WeekTemplateNames(Database &prod)

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <functional>
 
 class Database;
 class TLogFile;
@@ -39,5 +41,15 @@ bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &we
 void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week);
 // The same on the program's employee database.
 void RebuildEmployeeWeek(const WeekRebuild &week);
+
+// Many weeks rebuilt, each as RebuildEmployeeWeek rebuilds it (the same rows, keys drawn in the
+// same order, and lines), in one transaction through the change log: the settings, pay codes,
+// areas and template rules are read once for the run. `progress` is told how many weeks of how
+// many are built, a few times a second and at the end; when it answers false the run stops,
+// nothing is written and false is returned. A failure anywhere changes nothing and is raised
+// (DbError).
+using WeekRebuildProgress = std::function<bool(int done, int total)>;
+bool RebuildEmployeeWeeks(TLogFile &log, Database &employee, const QList<WeekRebuild> &weeks,
+                          const WeekRebuildProgress &progress = {});
 
 } // namespace attendance

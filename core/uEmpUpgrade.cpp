@@ -1074,7 +1074,8 @@ size_t withName(size_t seed, QStringView name)
 
 // The opening's upgrade: the program's version, the revision of its steps, the steps (as the
 // digest recorded for them, see EmployeeUpgradeStepsDigest: building the steps costs more than
-// the whole check of a marked database) and the employee tables this program knows.
+// the whole check of a marked database) and the employee tables this program knows, with
+// their indexes.
 quint32 employeeUpgradeIdentity()
 {
     size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision, kEmployeeUpgradeStepsDigest);
@@ -1082,6 +1083,8 @@ quint32 employeeUpgradeIdentity()
         seed = withName(seed, t.name);
         for (const ColumnDef &c : t.columns)
             seed = qHashMulti(withName(withName(seed, c.name), c.type), c.width);
+        for (const IndexDef &i : t.indexes) // a database marked before an index was declared gets it
+            seed = qHashMulti(withName(seed, i.name), i.columns.join(QLatin1Char(',')).toUpper(), i.unique);
     }
     return quint32(seed ^ (quint64(seed) >> 32));
 }
@@ -1204,6 +1207,23 @@ void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database
     // Steps 8 to 60.
     for (const KESTRUM_UNITY_ID::Step &step : KESTRUM_UNITY_ID::empUpgPlan())
         KESTRUM_UNITY_ID::runStep(dbs, step);
+
+    // The time-and-attendance tables' indexes that a new database is made with (the day
+    // recalculation reads its rows by staff number and date through them): each created when
+    // a database made before them lacks it.
+    for (const char *table : {"TempHrs", "ttplWeek", "tempWork", "TempExc"}) {
+        const TableDef *def = Schema::instance().find(aliases::Employee(), QString::fromLatin1(table));
+        if (!def || !employee.tableExists(def->name))
+            continue;
+        for (const IndexDef &index : def->indexes) {
+            KESTRUM_UNITY_ID::ignoring([&] {
+                if (employee.indexExists(index.name))
+                    return;
+                if (const QString sql = Schema::indexStatement(employee.dialect(), *def, index); !sql.isEmpty())
+                    employee.execute(sql);
+            });
+        }
+    }
 
     // Step 61: course subjects take 150 characters.
     KESTRUM_UNITY_ID::ignoring([&] { employee.widenColumn(QStringLiteral("training"), QStringLiteral("ASUBJECT"), QStringLiteral("VarChar(150)")); });

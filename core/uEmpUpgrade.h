@@ -42,7 +42,8 @@ void RunTrainingPayrollCostStep(Database &employee);
 // ignored; any other failure (catalogue tests, unprotected creations, registrations of new
 // tables, the deletion of master rows without a staff number) raises DbError and ends the
 // upgrade at that step. Global.ini [Updates] "alter events" guards the widening of
-// temphrs.aevent (once).
+// temphrs.aevent (once). The declared indexes of the time-and-attendance tables (TempHrs,
+// ttplWeek, tempWork, TempExc) that a database lacks are created.
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary);
 // globalProd: the connection of "Global-Prod" tables (nullptr: those statements are skipped).
 void RunEmployeeSchemaUpgrade(Database &employee, Database &dictionary, Database *globalProd);

@@ -933,6 +933,38 @@ TEST_P(DayRecalcOnANewSite, ACompanyHolidayWithoutAHolidaySchemeInForceKeepsItsP
     }
 }
 
+// An employee database made before the indexes the day recalculation reads its rows by (the
+// events and exceptions by staff number and date, the day rows by staff number and day) gets
+// them when the program next starts, and a start that finds them keeps them.
+TEST_P(DayRecalcOnANewSite, AnOlderEmployeeDatabaseGetsTheDayIndexesAtTheStart)
+{
+    const QStringList indexes{QStringLiteral("idx_temphrs_event"), QStringLiteral("idx_ttplweek_day"), QStringLiteral("idx_tempexc_event")};
+    {
+        Database &employee = *modules->employee().dbsEmp;
+        for (const QString &index : indexes) {
+            ASSERT_TRUE(employee.indexExists(index)) << index.toStdString(); // a new site's
+            employee.execute(QStringLiteral("DROP INDEX ") + index);
+            ASSERT_FALSE(employee.indexExists(index)) << index.toStdString();
+        }
+    }
+    for (int start = 0; start < 2; ++start) {
+        modules.reset(); // the program ends, and starts again
+        modules = std::make_unique<testsupport::ProgramDataModules>();
+        Database &employee = *modules->employee().dbsEmp;
+        for (const QString &index : indexes)
+            EXPECT_TRUE(employee.indexExists(index)) << index.toStdString() << " after start " << start + 1;
+    }
+    // The recalculation reads the undated events by the real-event date's index.
+    if (GetParam() == QLatin1String("sqlite")) {
+        const ResultSet plan = modules->employee().dbsEmp->select(
+            QStringLiteral("explain query plan select * from TempHrs where StaffNo in ('1001') and DRealEvent is null "
+                           "and coalesce(DEvent, DEvent) > '2026-12-01'"));
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_TRUE(plan.rows.last().last().toString().contains(QLatin1String("idx_temphrs_realevent"), Qt::CaseInsensitive))
+            << plan.rows.last().last().toString().toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -6,6 +6,9 @@
 #include "logfile.h"
 #include "uTemplateWizard.h"
 
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,120 @@ TEST_P(WeekRebuildTest, AMasterColumnSettingThatIsNoColumnIsRefused)
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("nosuch"));
     EXPECT_THROW(rebuild(), DbError);
     EXPECT_EQ(count(QStringLiteral("ttplWeek"), QStringLiteral("DWeekDate")), 0);
+}
+
+// The week's keys are drawn as one number at a time would draw them: the week row's, then each
+// day's followed by its planned events', then the allowance copied; the system number moves on
+// by as many, and a second rebuild draws the next ones in the same order.
+TEST_P(WeekRebuildTest, TheWeeksKeysFollowInTheOrderTheRowsAreMade)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const int before = hr().scalar(QStringLiteral("select IUNIQUE from SYSNO")).toInt();
+        rebuild();
+        EXPECT_EQ(hr().scalar(QStringLiteral("select IUNIQUE from SYSNO")).toInt(), before + 1 + 7 + 2 + int(run == 0));
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IKey from tempWork where StaffNo = 'W001'")).toInt(), before + 1);
+        const ResultSet days = employeeDb().select(QStringLiteral("select IKey from ttplWeek where StaffNo = 'W001' order by DDayOfWeek"));
+        ASSERT_EQ(days.rows.size(), 7);
+        EXPECT_EQ(days.rows.at(0).at(0).toInt(), before + 2); // Monday, then its two events
+        for (int d = 1; d < 7; ++d)
+            EXPECT_EQ(days.rows.at(d).at(0).toInt(), before + 4 + d) << d;
+        const ResultSet events = employeeDb().select(QStringLiteral("select IKey, TEventTimeStart from TempHrs where StaffNo = 'W001' "
+                                                                    "order by TEventTimeStart"));
+        ASSERT_EQ(events.rows.size(), 2);
+        EXPECT_EQ(events.rows.at(0).at(0).toInt(), before + 3);
+        EXPECT_EQ(events.rows.at(1).at(0).toInt(), before + 4);
+        if (run == 0)
+            EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IKey from tempSP where StaffNo = 'W001' and IKey <> 9001")).toInt(),
+                      before + 11);
+    }
+}
+
+// Many weeks rebuilt in one run give the rows, keys and audit lines that rebuilding them one
+// at a time gives, over the cases above: a week template with planned events and last week's
+// allowance, a cycle, a name of no template, a week rebuilt again without planned events, and
+// another employee's cycle week. The progress hears of every week by the end; a run told to
+// stop writes nothing.
+TEST_P(WeekRebuildTest, ARunOfWeeksGivesTheRowsAndLinesOfOneWeekAtATime)
+{
+    employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department, JobTitle) "
+                                        "values ('W002', 'Bo', 'Ray', 'Sales', 'Basic')"));
+    const QList<WeekRebuild> weeks{{QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, true},
+                                   {QStringLiteral("W001"), QStringLiteral("Night Cycle"), monday.addDays(7), true},
+                                   {QStringLiteral("W001"), QStringLiteral("No Such Template"), monday.addDays(14), false},
+                                   {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false, false},
+                                   {QStringLiteral("W002"), QStringLiteral("Day Cycle"), monday.addDays(7), true}};
+    const QStringList tables{QStringLiteral("tempWork"), QStringLiteral("ttplWeek"), QStringLiteral("TempHrs"), QStringLiteral("tempSP")};
+    QMap<QString, ResultSet> seeded;
+    for (const QString &t : tables)
+        seeded.insert(t, employeeDb().select(QStringLiteral("select * from ") + t));
+    const QVariant number = hr().scalar(QStringLiteral("select IUNIQUE from SYSNO"));
+    const QString file = common->zqLogFile->LogFileName();
+    const auto lines = [&file] {
+        static const QRegularExpression moment(QStringLiteral("\\d{2}/\\d{2}/\\d{4}[ ,]\\d{2}:\\d{2}(:\\d{2})?"));
+        QStringList all = QFileInfo::exists(file) ? ReadAuditFile(file) : QStringList();
+        for (QString &line : all)
+            line.replace(moment, QStringLiteral("<moment>"));
+        return all;
+    };
+    const auto rows = [&] {
+        QStringList all;
+        for (const QString &t : tables) {
+            for (const QVariantList &r : employeeDb().select(QStringLiteral("select * from %1 order by StaffNo, IKey").arg(t)).rows) {
+                QStringList values;
+                for (const QVariant &v : r)
+                    values << v.toString();
+                all << t + QLatin1Char('|') + values.join(QLatin1Char('|'));
+            }
+        }
+        return all;
+    };
+    const auto putBack = [&] {
+        for (const QString &t : tables) {
+            employeeDb().execute(QStringLiteral("delete from ") + t);
+            const ResultSet &rs = seeded[t];
+            QStringList columns, values;
+            for (int i = 0; i < rs.record.count(); ++i) {
+                columns << rs.record.fieldName(i);
+                values << QStringLiteral(":c%1").arg(i);
+            }
+            for (const QVariantList &r : rs.rows) {
+                QVariantMap params;
+                for (int i = 0; i < r.size(); ++i)
+                    params.insert(QStringLiteral("c%1").arg(i), r.at(i));
+                employeeDb().execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(t, columns.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
+                                     params);
+            }
+        }
+        hr().execute(QStringLiteral("update SYSNO set IUNIQUE = :n"), {{QStringLiteral("n"), number}});
+    };
+
+    const QStringList before = rows();
+    qsizetype start = lines().size();
+    for (const WeekRebuild &w : weeks)
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), w);
+    const QStringList oneAtATime = rows();
+    const QStringList oneAtATimeLines = lines().mid(start);
+    ASSERT_GT(oneAtATimeLines.size(), 30);
+
+    putBack();
+    start = lines().size();
+    EXPECT_FALSE(RebuildEmployeeWeeks(*common->zqLogFile, employeeDb(), weeks, [](int, int) { return false; }));
+    EXPECT_EQ(lines().size(), start);
+    EXPECT_EQ(rows(), before);
+    putBack(); // the system number as it was
+
+    start = lines().size();
+    int lastDone = 0, lastTotal = 0;
+    EXPECT_TRUE(RebuildEmployeeWeeks(*common->zqLogFile, employeeDb(), weeks, [&](int done, int total) {
+        lastDone = done;
+        lastTotal = total;
+        return true;
+    }));
+    EXPECT_EQ(lastDone, int(weeks.size()));
+    EXPECT_EQ(lastTotal, int(weeks.size()));
+    EXPECT_EQ(rows(), oneAtATime);
+    EXPECT_EQ(lines().mid(start), oneAtATimeLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WeekRebuildTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

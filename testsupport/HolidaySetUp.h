@@ -1,0 +1,132 @@
+#pragma once
+
+// The holiday set-up an office enters on its company screens, added through the global data
+// module's datasets those screens save through (their new-row rules, their change log): holiday
+// schemes with their service bands (Holiday Schemes), paid-leave rules, public holidays and
+// exceptions, and absence categories (Absence Defaults).
+
+#include "Database.h"
+#include "Field.h"
+#include "Query.h"
+#include "d_GblHR.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace testsupport {
+
+namespace holidaysetup {
+
+inline void setFields(Query &row, const QVariantMap &fields)
+{
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.fieldByName(it.key()).setValue(it.value());
+}
+
+// Appends a row with the fields given, posts it and applies it in one transaction.
+inline void appendAndApply(Query &dataSet, const QVariantMap &fields)
+{
+    if (!dataSet.active())
+        dataSet.open();
+    dataSet.append();
+    setFields(dataSet, fields);
+    dataSet.post();
+    Query::applyUpdates(*dataSet.database(), {&dataSet});
+}
+
+} // namespace holidaysetup
+
+// A service band of a holiday scheme: the allowance from one service year to another.
+struct ServiceBand
+{
+    double allowance;
+    int from;
+    int to;
+};
+
+// A holiday scheme as Holiday Schemes saves it: the new row's defaults (days, no carry
+// forward), then the fields given, then its service bands. The scheme takes the number the
+// fields give (ISchemeId), else the next system number. Returns its number.
+inline int AddHolidayScheme(TdmGlobal &global, const QString &name, const QVariantMap &fields = {},
+                            const QList<ServiceBand> &bands = {})
+{
+    Query &schemes = global.qryCmpHSch;
+    QVariantMap row{{QStringLiteral("AScheme"), name}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    holidaysetup::appendAndApply(schemes, row);
+    const int schemeId = schemes.fieldByName(QStringLiteral("ISchemeId")).asInteger();
+    if (!bands.isEmpty()) {
+        Query &allowances = global.qryCmpHall;
+        allowances.close();
+        allowances.paramByName(QStringLiteral("ISchemeID")).setValue(schemeId);
+        allowances.open();
+        for (const ServiceBand &band : bands)
+            holidaysetup::appendAndApply(allowances, {{QStringLiteral("IKey"), schemeId},
+                                                      {QStringLiteral("IAllowance"), band.allowance},
+                                                      {QStringLiteral("IServiceFrom"), band.from},
+                                                      {QStringLiteral("IServiceTo"), band.to}});
+    }
+    return schemeId;
+}
+
+// A paid-leave rule of a scheme as the scheme's rule dialog saves it (permitted once, allowed
+// in probation, then the fields given). Returns its number.
+inline int AddPaidLeaveRule(TdmGlobal &global, int schemeId, const QString &name, const QVariantMap &fields = {})
+{
+    Query &rules = global.qryCmpHRu;
+    rules.close();
+    rules.paramByName(QStringLiteral("tiSchemeId")).setValue(schemeId);
+    rules.open();
+    QVariantMap row{{QStringLiteral("ISchemeId"), schemeId}, {QStringLiteral("ARulName"), name}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    holidaysetup::appendAndApply(rules, row);
+    return rules.fieldByName(QStringLiteral("IRulId")).asInteger();
+}
+
+// A pay band of a paid-leave rule as the rule's band dialog saves it, with the fields given.
+inline void AddPaidLeaveBand(TdmGlobal &global, int ruleId, const QVariantMap &fields)
+{
+    Query &bands = global.qryCmpHRes;
+    bands.close();
+    bands.paramByName(QStringLiteral("tiRulId")).setValue(ruleId);
+    bands.open();
+    QVariantMap row{{QStringLiteral("IRulId"), ruleId}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    holidaysetup::appendAndApply(bands, row);
+}
+
+// Deletes a holiday scheme's row as Holiday Schemes deletes it (its rules and bands are the
+// page's to remove afterwards).
+inline void DeleteHolidayScheme(TdmGlobal &global, int schemeId)
+{
+    Query &schemes = global.qryCmpHSch;
+    schemes.close();
+    schemes.open();
+    if (!schemes.locate(QStringLiteral("ISchemeId"), schemeId))
+        throw DbError(QStringLiteral("No holiday scheme %1").arg(schemeId));
+    schemes.deleteRecord();
+    Query::applyUpdates(*schemes.database(), {&schemes});
+}
+
+// A public holiday or exception as Holiday Exceptions saves it, with the fields given. Returns
+// its number.
+inline int AddHolidayException(TdmGlobal &global, const QVariantMap &fields)
+{
+    holidaysetup::appendAndApply(global.qryCmpHExp, fields);
+    return global.qryCmpHExp.fieldByName(QStringLiteral("IExceptionID")).asInteger();
+}
+
+// An absence category as Absence Defaults saves it, with the fields given.
+inline void AddAbsenceCategory(TdmGlobal &global, const QString &category, const QVariantMap &fields = {})
+{
+    QVariantMap row{{QStringLiteral("ACategory"), category}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    holidaysetup::appendAndApply(global.qryAbsSet, row);
+}
+
+} // namespace testsupport

@@ -16,6 +16,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "TestEnv.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
@@ -128,22 +129,21 @@ protected:
     Database &hr() { return dm->dbsGlobalHR; }
     TLogFile &log() { return *empCom->zqLogFile; }
 
+    // A holiday scheme added on Holiday Schemes, numbered as the case names it.
     void addScheme(int id, const QString &name, const QString &type = QStringLiteral("Days"), bool variable = false,
                    bool isDefault = false)
     {
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHSch"),
-                                         {{QStringLiteral("ISchemeId"), id},
-                                          {QStringLiteral("AScheme"), name},
-                                          {QStringLiteral("AType"), type},
-                                          {QStringLiteral("ICarryForward"), 0},
-                                          {QStringLiteral("LCarryOver"), QStringLiteral("False")},
-                                          {QStringLiteral("LUseGrades"), QStringLiteral("False")},
-                                          {QStringLiteral("LAllPerMthServed"), QStringLiteral("True")},
-                                          {QStringLiteral("LRounding"), QStringLiteral("False")},
-                                          {QStringLiteral("IMonthlyType"), 0},
-                                          {QStringLiteral("IRoundingType"), 0},
-                                          {QStringLiteral("LDefaultScheme"), isDefault ? QStringLiteral("True") : QStringLiteral("False")},
-                                          {QStringLiteral("LVariableScheme"), variable ? QStringLiteral("True") : QStringLiteral("False")}});
+        testsupport::AddHolidayScheme(*dm, name,
+                                      {{QStringLiteral("ISchemeId"), id},
+                                       {QStringLiteral("AType"), type},
+                                       {QStringLiteral("LCarryOver"), QStringLiteral("False")},
+                                       {QStringLiteral("LUseGrades"), QStringLiteral("False")},
+                                       {QStringLiteral("LAllPerMthServed"), QStringLiteral("True")},
+                                       {QStringLiteral("LRounding"), QStringLiteral("False")},
+                                       {QStringLiteral("IMonthlyType"), 0},
+                                       {QStringLiteral("IRoundingType"), 0},
+                                       {QStringLiteral("LDefaultScheme"), isDefault ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("LVariableScheme"), variable ? QStringLiteral("True") : QStringLiteral("False")}});
     }
 
     void addEmployee(Database &db, const QString &staffNo, const QVariant &scheme, const QVariantMap &more = {})

@@ -24,8 +24,10 @@ inline void setFields(Query &row, const QVariantMap &fields)
         row.fieldByName(it.key()).setValue(it.value());
 }
 
-// Appends a row with the fields given, posts it and applies it in one transaction.
-inline void appendAndApply(Query &dataSet, const QVariantMap &fields)
+// Appends a row with the fields given, posts it and applies it in one transaction; the
+// dataset is closed again, so that a screen opened later reads the rows as stored. Returns the
+// value of the key field of the row (the one its new-row rule drew, or the one given).
+inline QVariant appendAndApply(Query &dataSet, const QVariantMap &fields, const QString &keyField = {})
 {
     if (!dataSet.active())
         dataSet.open();
@@ -33,6 +35,9 @@ inline void appendAndApply(Query &dataSet, const QVariantMap &fields)
     setFields(dataSet, fields);
     dataSet.post();
     Query::applyUpdates(*dataSet.database(), {&dataSet});
+    const QVariant key = keyField.isEmpty() ? QVariant() : dataSet.fieldByName(keyField).value();
+    dataSet.close();
+    return key;
 }
 
 } // namespace holidaysetup
@@ -45,6 +50,19 @@ struct ServiceBand
     int to;
 };
 
+// A service band of a scheme as the scheme's band grid saves it.
+inline void AddServiceBand(TdmGlobal &global, int schemeId, const ServiceBand &band)
+{
+    Query &allowances = global.qryCmpHall;
+    allowances.close();
+    allowances.paramByName(QStringLiteral("ISchemeID")).setValue(schemeId);
+    allowances.open();
+    holidaysetup::appendAndApply(allowances, {{QStringLiteral("IKey"), schemeId},
+                                              {QStringLiteral("IAllowance"), band.allowance},
+                                              {QStringLiteral("IServiceFrom"), band.from},
+                                              {QStringLiteral("IServiceTo"), band.to}});
+}
+
 // A holiday scheme as Holiday Schemes saves it: the new row's defaults (days, no carry
 // forward), then the fields given, then its service bands. The scheme takes the number the
 // fields give (ISchemeId), else the next system number. Returns its number.
@@ -55,19 +73,9 @@ inline int AddHolidayScheme(TdmGlobal &global, const QString &name, const QVaria
     QVariantMap row{{QStringLiteral("AScheme"), name}};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         row.insert(it.key(), it.value());
-    holidaysetup::appendAndApply(schemes, row);
-    const int schemeId = schemes.fieldByName(QStringLiteral("ISchemeId")).asInteger();
-    if (!bands.isEmpty()) {
-        Query &allowances = global.qryCmpHall;
-        allowances.close();
-        allowances.paramByName(QStringLiteral("ISchemeID")).setValue(schemeId);
-        allowances.open();
-        for (const ServiceBand &band : bands)
-            holidaysetup::appendAndApply(allowances, {{QStringLiteral("IKey"), schemeId},
-                                                      {QStringLiteral("IAllowance"), band.allowance},
-                                                      {QStringLiteral("IServiceFrom"), band.from},
-                                                      {QStringLiteral("IServiceTo"), band.to}});
-    }
+    const int schemeId = holidaysetup::appendAndApply(schemes, row, QStringLiteral("ISchemeId")).toInt();
+    for (const ServiceBand &band : bands)
+        AddServiceBand(global, schemeId, band);
     return schemeId;
 }
 
@@ -82,8 +90,7 @@ inline int AddPaidLeaveRule(TdmGlobal &global, int schemeId, const QString &name
     QVariantMap row{{QStringLiteral("ISchemeId"), schemeId}, {QStringLiteral("ARulName"), name}};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         row.insert(it.key(), it.value());
-    holidaysetup::appendAndApply(rules, row);
-    return rules.fieldByName(QStringLiteral("IRulId")).asInteger();
+    return holidaysetup::appendAndApply(rules, row, QStringLiteral("IRulId")).toInt();
 }
 
 // A pay band of a paid-leave rule as the rule's band dialog saves it, with the fields given.
@@ -110,14 +117,23 @@ inline void DeleteHolidayScheme(TdmGlobal &global, int schemeId)
         throw DbError(QStringLiteral("No holiday scheme %1").arg(schemeId));
     schemes.deleteRecord();
     Query::applyUpdates(*schemes.database(), {&schemes});
+    schemes.close();
+}
+
+// A pay scale grade as Pay Scales saves it, with the fields given.
+inline void AddPayScale(TdmGlobal &global, const QString &grade, const QVariantMap &fields = {})
+{
+    QVariantMap row{{QStringLiteral("GRADE"), grade}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    holidaysetup::appendAndApply(global.qryPayScales, row);
 }
 
 // A public holiday or exception as Holiday Exceptions saves it, with the fields given. Returns
 // its number.
 inline int AddHolidayException(TdmGlobal &global, const QVariantMap &fields)
 {
-    holidaysetup::appendAndApply(global.qryCmpHExp, fields);
-    return global.qryCmpHExp.fieldByName(QStringLiteral("IExceptionID")).asInteger();
+    return holidaysetup::appendAndApply(global.qryCmpHExp, fields, QStringLiteral("IExceptionID")).toInt();
 }
 
 // An absence category as Absence Defaults saves it, with the fields given.

@@ -45,16 +45,14 @@ protected:
                                     " LIncludeExceptions = 'False' WHERE ISchemeId = 1"));
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True', LCarryOver = 'True', ICarryForward = 3 WHERE ISchemeId = 2"));
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET LRounding = 'True', IRoundingType = 1 WHERE ISchemeId = 3"));
-        int band = 0;
         for (const auto &[scheme, allowance, from, to] :
              {std::tuple{1, 20, 0, 3}, std::tuple{1, 25, 4, 99}, std::tuple{3, 18, 0, 99}})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHall"),
-                                             {{QStringLiteral("IAllowId"), ++band}, {QStringLiteral("IKey"), scheme},
-                                              {QStringLiteral("IAllowance"), allowance}, {QStringLiteral("IServiceFrom"), from},
-                                              {QStringLiteral("IServiceTo"), to}});
+            testsupport::AddServiceBand(*dm, scheme, {double(allowance), from, to});
         for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("PayScale"),
-                                             {{QStringLiteral("GRADE"), QLatin1String(grade)}, {QStringLiteral("LEAVE"), leave}});
+            testsupport::AddPayScale(*dm, QLatin1String(grade), {{QStringLiteral("LEAVE"), leave}});
+        // The results below count the jobs' keys from the site's first system number: the
+        // set-up's own draws are given back.
+        hr().execute(QStringLiteral("UPDATE SysNo SET iUnique = 0"));
         const struct
         {
             const char *staffNo;

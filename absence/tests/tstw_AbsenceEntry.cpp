@@ -27,6 +27,8 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
+#include "uLocks.h"
 #include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -159,11 +161,10 @@ protected:
         // The company set-up screen's hours per week.
         SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
         for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
-            testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
-                                             {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(type)},
-                                              {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
-                                              {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
-                                              {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+            testsupport::AddHolidayScheme(*gbl, QString::fromLatin1(type),
+                                          {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
+                                           {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                           {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
         for (const auto &[staff, scheme] : {std::pair{"E1", 1}, std::pair{"E2", 2}, std::pair{"E3", 1}})
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
@@ -173,10 +174,9 @@ protected:
                                               {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("nExtraDays"), 0.0},
                                               {QStringLiteral("LeaveTaken"), 0.0}, {QStringLiteral("LeaveCF"), 3.0},
                                               {QStringLiteral("DateOfJoin"), at(QDate(2020, 1, 1))}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
-                                         {{QStringLiteral("ACategory"), QStringLiteral("Annual")}, {QStringLiteral("LAnnual"), QStringLiteral("True")},
-                                          {QStringLiteral("LService"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 0.0},
-                                          {QStringLiteral("AReason"), QStringLiteral("Rest")}});
+        testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Annual"),
+                                        {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("LService"), QStringLiteral("True")},
+                                         {QStringLiteral("NDuration"), 0.0}, {QStringLiteral("AReason"), QStringLiteral("Rest")}});
         hst = std::make_unique<TdmEmpHst>();
         trk = std::make_unique<TdmEmpTrk>();
         dts = std::make_unique<TdmEmpDts>();
@@ -710,8 +710,7 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
     EXPECT_DOUBLE_EQ(d->edtAddCost->value(), 5.0);
 
     // A paid-leave rule asks for the pay; its Cancel keeps the figures there were.
-    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
-                                     {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 7}, {QStringLiteral("ARulName"), QStringLiteral("Flu")}});
+    testsupport::AddPaidLeaveRule(*gbl, 1, QStringLiteral("Flu"));
     int asked = 0;
     d->rules().rules.dialogs.confirmPay = [&asked](vasselin::TAbsConfModel &, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &,
                                                    const QString &) {
@@ -847,7 +846,7 @@ TEST_P(AbsenceEntryTest, DetailEntryOfAStoredAbsenceHoldsTheEmployeesAbsenceLock
         return rows;
     };
     // Another user on the employee's absences: the stored absence is not opened.
-    emp().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('frmEmpAbs', 'E1', 'BOB')"));
+    ASSERT_TRUE(LockRecordIn(emp(), QStringLiteral("E1"), QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpAbs"), QStringLiteral("BOB")));
     EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("E1"), monday(), 77), TfrmNewAbsDay::Cancelled);
     EXPECT_EQ(boxes(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmEmpAbs|E1|BOB")});

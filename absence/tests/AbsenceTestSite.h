@@ -24,6 +24,8 @@
 #include "uServerSite.h"
 #include "uConnect.h"
 #include "d_EmpCom.h"
+#include "d_EmpHst.h"
+#include "uGroups.h"
 #include "d_GblHR.h"
 #include "koObjects.h"
 #include "logfile.h"
@@ -161,6 +163,14 @@ protected:
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             row.insert(it.key(), it.value());
         testsupport::TestSite::insertRow(db, QStringLiteral("Master"), row);
+    }
+
+    // A group of employees as Groups makes it: the name, then its members.
+    void addGroup(const QString &name, const QStringList &staff)
+    {
+        TdmEmpHst history;
+        groups::CreateGroupName(history, log(), name);
+        groups::AddMembers(history, log(), name, staff);
     }
 
     // Two annual-leave absences in days for an employee (2.5 days on 1 March 2026, 1 day on

@@ -71,9 +71,7 @@ protected:
         hr().execute(QStringLiteral("UPDATE tCmpHSch SET lIncludeWeekends = 'False', LIncludeExceptions = 'False'"));
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("DOB"), day(1980, 1, 1)}});
         addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("LManHol"), QStringLiteral("TRUE")}});
-        testsupport::TestSite::insertRow(employee(), QStringLiteral("GrpNames"), {{QStringLiteral("GroupName"), QStringLiteral("Office")}});
-        testsupport::TestSite::insertRow(employee(), QStringLiteral("Groups"),
-                                         {{QStringLiteral("GroupName"), QStringLiteral("Office")}, {QStringLiteral("StaffNo"), QStringLiteral("B")}});
+        addGroup(QStringLiteral("Office"), {QStringLiteral("B")});
     }
 
     // Absences: 2.5 days Mon 5 - Wed 7 January 2026; an hours absence of B over a week with a
@@ -83,7 +81,7 @@ protected:
         addAbsence(QStringLiteral("A"), 1, day(2026, 1, 5), day(2026, 1, 7), QStringLiteral("2.5"), {});
         addAbsence(QStringLiteral("B"), 2, day(2026, 1, 12), day(2026, 1, 16), QStringLiteral("37.5"), {});
         addAbsence(QStringLiteral("A"), 3, day(2099, 1, 5), day(2099, 1, 6), QStringLiteral("2"), QStringLiteral("False"));
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"), {{QStringLiteral("IExceptionID"), 1}, {QStringLiteral("DDateFrom"), day(2026, 1, 14)}});
+        testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionID"), 1}, {QStringLiteral("DDateFrom"), day(2026, 1, 14)}});
     }
 
     void addAbsence(const QString &staffNo, int key, const QVariant &start, const QVariant &end, const QString &days, const QVariant &active)
@@ -299,12 +297,10 @@ TEST_P(RecalcWithLibrary, MasterDetailsGivesEveryEmployeeTheLibrarysAllowance)
     addScheme(1, QStringLiteral("Bands"));
     addScheme(2, QStringLiteral("Grades"));
     hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True' WHERE ISchemeId = 2"));
-    for (const auto &[id, allowance, from, to] : {std::tuple{1, 20, 0, 3}, std::tuple{2, 25, 4, 99}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHall"),
-                                         {{QStringLiteral("IAllowId"), id}, {QStringLiteral("IKey"), 1}, {QStringLiteral("IAllowance"), allowance},
-                                          {QStringLiteral("IServiceFrom"), from}, {QStringLiteral("IServiceTo"), to}});
+    for (const auto &[allowance, from, to] : {std::tuple{20, 0, 3}, std::tuple{25, 4, 99}})
+        testsupport::AddServiceBand(*dm, 1, {double(allowance), from, to});
     for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("PayScale"), {{QStringLiteral("GRADE"), QLatin1String(grade)}, {QStringLiteral("LEAVE"), leave}});
+        testsupport::AddPayScale(*dm, QLatin1String(grade), {{QStringLiteral("LEAVE"), leave}});
     // Worked out by hand for the leave year 2026 (every service year starts on 1 January):
     // A in its twelfth year gets 25, B in its third 20, C on grade G1 30, D on G2 at half
     // time 11.
@@ -526,8 +522,7 @@ TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
     addAbsences();
     employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'North'"));
     hr().execute(QStringLiteral("UPDATE tCmpHExp SET aLocation = 'South' WHERE IExceptionID = 1"));
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
-                                     {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
+    testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
     // B's absence has the South holiday on the 14th, A's the north one on the 6th.
     const struct
     {

@@ -129,6 +129,41 @@ inline void AddPayScale(TdmGlobal &global, const QString &grade, const QVariantM
     holidaysetup::appendAndApply(global.qryPayScales, row);
 }
 
+// An absence scheme as Absence Schemes saves it: the new row's defaults, the fields given (its
+// number too, when they give one), then its service bands. Returns its number.
+inline int AddAbsenceScheme(TdmGlobal &global, const QString &name, const QVariantMap &fields = {},
+                            const QList<ServiceBand> &bands = {})
+{
+    QVariantMap row{{QStringLiteral("AScheme"), name}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        row.insert(it.key(), it.value());
+    const int schemeId = holidaysetup::appendAndApply(global.qryCmpASch, row, QStringLiteral("ISchemeId")).toInt();
+    Query &allowances = global.qryCmpAAll;
+    for (const ServiceBand &band : bands) {
+        allowances.close();
+        allowances.paramByName(QStringLiteral("ischemeid")).setValue(schemeId);
+        allowances.open();
+        holidaysetup::appendAndApply(allowances, {{QStringLiteral("ISchemeId"), schemeId},
+                                                  {QStringLiteral("IAllowance"), band.allowance},
+                                                  {QStringLiteral("IServiceFrom"), band.from},
+                                                  {QStringLiteral("IServiceTo"), band.to}});
+    }
+    return schemeId;
+}
+
+// A value of an absence scheme's criteria field, ticked or not, as the scheme's criteria list
+// saves it.
+inline void AddAbsenceSchemeCriterion(TdmGlobal &global, int schemeId, const QString &value, bool allowed)
+{
+    Query &criteria = global.qryCmpAVal;
+    criteria.close();
+    criteria.paramByName(QStringLiteral("ischemeid")).setValue(schemeId);
+    criteria.open();
+    holidaysetup::appendAndApply(criteria, {{QStringLiteral("ISchemeId"), schemeId},
+                                            {QStringLiteral("AValue"), value},
+                                            {QStringLiteral("AAllow"), allowed ? QStringLiteral("True") : QStringLiteral("False")}});
+}
+
 // A public holiday or exception as Holiday Exceptions saves it, with the fields given. Returns
 // its number.
 inline int AddHolidayException(TdmGlobal &global, const QVariantMap &fields)

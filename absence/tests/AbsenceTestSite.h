@@ -165,6 +165,27 @@ protected:
         testsupport::TestSite::insertRow(db, QStringLiteral("Master"), row);
     }
 
+    // An absence scheme added on Absence Schemes, numbered as the case names it: 12 months
+    // from 1 January 2024 counted by category, with one band of `allowance` days for every
+    // service year; `carry` days at most carried over (none when 0).
+    void addAbsenceScheme(int id, const QString &name, bool rolling, double allowance = 10, int carry = 0)
+    {
+        testsupport::AddAbsenceScheme(*dm, name,
+                                      {{QStringLiteral("ISCHEMEID"), id},
+                                       {QStringLiteral("ATYPE"), QStringLiteral("Days")},
+                                       {QStringLiteral("lrolling"), rolling ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("ilength"), 12},
+                                       {QStringLiteral("aperiod"), QStringLiteral("Months")},
+                                       {QStringLiteral("aField"), QStringLiteral("ACategory")},
+                                       {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("True")},
+                                       {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("True")},
+                                       {QStringLiteral("LCARRYOVER"), carry > 0 ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("ICARRYFORWARD"), carry},
+                                       {QStringLiteral("dstart"), at(2024, 1, 1)},
+                                       {QStringLiteral("dend"), at(2024, 12, 31)}},
+                                      {{allowance, 0, 99}});
+    }
+
     // A group of employees as Groups makes it: the name, then its members.
     void addGroup(const QString &name, const QStringList &staff)
     {

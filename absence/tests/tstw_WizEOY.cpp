@@ -120,8 +120,8 @@ TEST_P(WizEOY, ANewUserRunsTheWholeYearEnd)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("C - Clerk")));
 
-    hr().execute(QStringLiteral("INSERT INTO tCmpHExp (IEXCEPTIONID, ADESCRIPTION, DDATEFROM, LROLLANNUALLY) VALUES (1, 'New Year', :d, 'True')"),
-                 {{QStringLiteral("d"), at(2026, 1, 1)}});
+    testsupport::AddHolidayException(*dm, {{QStringLiteral("ADESCRIPTION"), QStringLiteral("New Year")}, {QStringLiteral("DDATEFROM"), at(2026, 1, 1)},
+                                           {QStringLiteral("LROLLANNUALLY"), QStringLiteral("True")}});
     form.fraHolidays->cbxRemind->setChecked(false);
     form.cmdNext->click(); // diary
     EXPECT_EQ(form.page(), TfrmWizEOY::pgDiary);

@@ -16,6 +16,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -65,11 +66,10 @@ protected:
         StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         // The company set-up screen's hours per week.
         SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
-                                         {{QStringLiteral("ISCHEMEID"), 1}, {QStringLiteral("ASCHEME"), QStringLiteral("Standard")},
-                                          {QStringLiteral("ATYPE"), QStringLiteral("Days")},
-                                          {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
-                                          {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+        testsupport::AddHolidayScheme(*gbl, QStringLiteral("Standard"),
+                                      {{QStringLiteral("ISCHEMEID"), 1}, {QStringLiteral("ATYPE"), QStringLiteral("Days")},
+                                       {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                       {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
         for (const char *staff : {"E1", "E2"}) {
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QLatin1String(staff)},

@@ -26,6 +26,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
@@ -226,7 +227,7 @@ TEST_P(HolEntryTest, TheCategoriesAreThoseTheSiteSetUp)
 {
     Database &hr = gbl->dbsGlobalHR;
     for (const char *c : {"Sick Leave", "holiday", "Maternity"})
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"), {{QStringLiteral("ACategory"), QLatin1String(c)}});
+        testsupport::AddAbsenceCategory(*gbl, QLatin1String(c));
     TfrmHolEntry f;
     QStringList offered;
     for (int r = 0; r < f.grdCategory->rowCount(); ++r)

@@ -40,6 +40,21 @@ inline QVariant appendAndApply(Query &dataSet, const QVariantMap &fields, const 
     return key;
 }
 
+// Finds the row whose key field holds the key, sets the fields given, posts it and applies it;
+// the dataset is closed again.
+inline void editAndApply(Query &dataSet, const QString &keyField, const QVariant &key, const QVariantMap &fields)
+{
+    dataSet.close();
+    dataSet.open();
+    if (!dataSet.locate(keyField, key))
+        throw DbError(QStringLiteral("No %1 %2 in %3").arg(keyField, key.toString(), dataSet.objectName()));
+    dataSet.edit();
+    setFields(dataSet, fields);
+    dataSet.post();
+    Query::applyUpdates(*dataSet.database(), {&dataSet});
+    dataSet.close();
+}
+
 } // namespace holidaysetup
 
 // A service band of a holiday scheme: the allowance from one service year to another.
@@ -49,6 +64,12 @@ struct ServiceBand
     int from;
     int to;
 };
+
+// A holiday scheme's settings changed on Holiday Schemes: the fields given.
+inline void EditHolidayScheme(TdmGlobal &global, int schemeId, const QVariantMap &fields)
+{
+    holidaysetup::editAndApply(global.qryCmpHSch, QStringLiteral("ISchemeId"), schemeId, fields);
+}
 
 // A service band of a scheme as the scheme's band grid saves it.
 inline void AddServiceBand(TdmGlobal &global, int schemeId, const ServiceBand &band)
@@ -114,7 +135,7 @@ inline void DeleteHolidayScheme(TdmGlobal &global, int schemeId)
     schemes.close();
     schemes.open();
     if (!schemes.locate(QStringLiteral("ISchemeId"), schemeId))
-        throw DbError(QStringLiteral("No holiday scheme %1").arg(schemeId));
+        throw DbError(QStringLiteral("No ISchemeId %1 in %2").arg(schemeId).arg(schemes.objectName()));
     schemes.deleteRecord();
     Query::applyUpdates(*schemes.database(), {&schemes});
     schemes.close();
@@ -151,6 +172,12 @@ inline int AddAbsenceScheme(TdmGlobal &global, const QString &name, const QVaria
     return schemeId;
 }
 
+// An absence scheme's settings changed on Absence Schemes: the fields given.
+inline void EditAbsenceScheme(TdmGlobal &global, int schemeId, const QVariantMap &fields)
+{
+    holidaysetup::editAndApply(global.qryCmpASch, QStringLiteral("ISchemeId"), schemeId, fields);
+}
+
 // A value of an absence scheme's criteria field, ticked or not, as the scheme's criteria list
 // saves it.
 inline void AddAbsenceSchemeCriterion(TdmGlobal &global, int schemeId, const QString &value, bool allowed)
@@ -169,6 +196,12 @@ inline void AddAbsenceSchemeCriterion(TdmGlobal &global, int schemeId, const QSt
 inline int AddHolidayException(TdmGlobal &global, const QVariantMap &fields)
 {
     return holidaysetup::appendAndApply(global.qryCmpHExp, fields, QStringLiteral("IExceptionID")).toInt();
+}
+
+// A public holiday or exception changed on Holiday Exceptions: the fields given.
+inline void EditHolidayException(TdmGlobal &global, int exceptionId, const QVariantMap &fields)
+{
+    holidaysetup::editAndApply(global.qryCmpHExp, QStringLiteral("IExceptionID"), exceptionId, fields);
 }
 
 // An absence category as Absence Defaults saves it, with the fields given.

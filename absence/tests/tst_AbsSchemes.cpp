@@ -321,7 +321,7 @@ TEST_P(AbsSchemes, TheRollingReportCountsTheWindowAndItsHistoryIsSavedOnceAndRem
     EXPECT_EQ(report.rows.at(0).allowance, 10);
     EXPECT_EQ(report.rows.at(0).remaining, 7);
     EXPECT_EQ(report.rows.at(0).type, QStringLiteral("Days"));
-    hr().execute(QStringLiteral("update tCmpASch set ilength = 2, aperiod = 'Weeks' where ischemeid = 2"));
+    testsupport::EditAbsenceScheme(*dm, 2, {{QStringLiteral("ilength"), 2}, {QStringLiteral("aperiod"), QStringLiteral("Weeks")}});
     EXPECT_EQ(BuildRollingRows(QStringLiteral("Rolling"), QDate(2024, 6, 15), {}).start, QDate(2024, 6, 2));
     EXPECT_FALSE(BuildRollingRows(QString(), QDate(2024, 6, 15), {}).found);
 
@@ -358,7 +358,7 @@ TEST_P(AbsSchemes, AbsencesListedForASchemeShowTheirAmountAndTheUsedPart)
 TEST_P(AbsSchemes, UpdatePastAbsencesFillsTypesAndBothUnits)
 {
     addScheme(1, QStringLiteral("Standard"), QStringLiteral("Hours"));
-    hr().execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = 'False'"));
+    testsupport::EditHolidayScheme(*dm, 1, {{QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")}});
     employee().execute(QStringLiteral("update master set ContractualHours = 37.5, nwte = 0.5 where staffno = 'E1'"));
     employee().execute(QStringLiteral("update master set ContractualHours = 35, ischemeid = 77 where staffno = 'E3'"));
     addAbsence(QStringLiteral("E1"), 1, QDate(2024, 1, 1), QDate(2024, 1, 2), 15, QStringLiteral("Sick"), QStringLiteral("Hours"));

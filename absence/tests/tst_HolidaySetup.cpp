@@ -417,7 +417,8 @@ TEST_P(HolidaySetup, PublicHolidayBookingsHaveTheDayRowsOfTheAbsenceScreen)
     addScheme(1, QStringLiteral("Days"), QStringLiteral("Days"));
     addScheme(2, QStringLiteral("Hours with holidays"), QStringLiteral("Hours"));
     addScheme(3, QStringLiteral("Days with holidays"), QStringLiteral("Days"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeId IN (2, 3)"));
+    for (int scheme : {2, 3})
+        testsupport::EditHolidayScheme(*dm, scheme, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     const QList<PublicHoliday> holidays{{QDate(2026, 3, 17), QStringLiteral("St Patrick's Day"), QString()},
                                         {QDate(2026, 12, 25), QStringLiteral("Christmas Day"), QString()},
                                         {QDate(2026, 12, 26), QStringLiteral("St Stephen's Day"), QString()}};

@@ -544,8 +544,8 @@ TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
         SCOPED_TRACE(c.staff);
         emp().execute(QStringLiteral("update Master set ContractualHours = :h where StaffNo = :s"),
                       {{QStringLiteral("h"), c.contractual}, {QStringLiteral("s"), QLatin1String(c.staff)}});
-        gbl->dbsGlobalHR.execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = :w"),
-                                 {{QStringLiteral("w"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
+        for (int scheme : {1, 2})
+            testsupport::EditHolidayScheme(*gbl, scheme, {{QStringLiteral("LINCLUDEWEEKENDS"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
         dts->qryEmpDts.close();
         dts->qryEmpDts.open();
         auto d = detailEntry(dts->qryEmpDts, QLatin1String(c.staff), monday());

@@ -392,7 +392,7 @@ TEST_P(AbsenceScreens, TheReservedSchemeAndHoursWithGradesAreRefused)
 {
     addScheme(1, QStringLiteral("Merovel 2.2 Settings"));
     addScheme(2, QStringLiteral("Graded"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'TRUE' WHERE ISchemeId = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LUseGrades"), QStringLiteral("TRUE")}});
     auto &f = open<TfrmCmpHSch>();
     Query &q = dm->qryCmpHSch;
     ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 1));

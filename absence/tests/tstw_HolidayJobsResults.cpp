@@ -41,10 +41,13 @@ protected:
         addScheme(1, QStringLiteral("Bands"));
         addScheme(2, QStringLiteral("Grades"));
         addScheme(3, QStringLiteral("Variable"), QStringLiteral("Days"), true);
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5, lIncludeWeekends = 'False',"
-                                    " LIncludeExceptions = 'False' WHERE ISchemeId = 1"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True', LCarryOver = 'True', ICarryForward = 3 WHERE ISchemeId = 2"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LRounding = 'True', IRoundingType = 1 WHERE ISchemeId = 3"));
+        testsupport::EditHolidayScheme(*dm, 1,
+                                       {{QStringLiteral("LCarryOver"), QStringLiteral("True")}, {QStringLiteral("ICarryForward"), 5},
+                                        {QStringLiteral("lIncludeWeekends"), QStringLiteral("False")}, {QStringLiteral("LIncludeExceptions"), QStringLiteral("False")}});
+        testsupport::EditHolidayScheme(*dm, 2,
+                                       {{QStringLiteral("LUseGrades"), QStringLiteral("True")}, {QStringLiteral("LCarryOver"), QStringLiteral("True")},
+                                        {QStringLiteral("ICarryForward"), 3}});
+        testsupport::EditHolidayScheme(*dm, 3, {{QStringLiteral("LRounding"), QStringLiteral("True")}, {QStringLiteral("IRoundingType"), 1}});
         for (const auto &[scheme, allowance, from, to] :
              {std::tuple{1, 20, 0, 3}, std::tuple{1, 25, 4, 99}, std::tuple{3, 18, 0, 99}})
             testsupport::AddServiceBand(*dm, scheme, {double(allowance), from, to});

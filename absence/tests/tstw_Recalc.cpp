@@ -68,7 +68,9 @@ protected:
         ReloadMessages();
         addScheme(1, QStringLiteral("Days"));
         addScheme(2, QStringLiteral("Hours"), QStringLiteral("Hours"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET lIncludeWeekends = 'False', LIncludeExceptions = 'False'"));
+        for (int scheme : {1, 2})
+            testsupport::EditHolidayScheme(*dm, scheme, {{QStringLiteral("lIncludeWeekends"), QStringLiteral("False")},
+                                                         {QStringLiteral("LIncludeExceptions"), QStringLiteral("False")}});
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("DOB"), day(1980, 1, 1)}});
         addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("LManHol"), QStringLiteral("TRUE")}});
         addGroup(QStringLiteral("Office"), {QStringLiteral("B")});
@@ -181,7 +183,7 @@ TEST_P(Recalc, AbsencesGetTheirCostFlagsAndDayRowsAndASecondRunChangesNothing)
     EXPECT_EQ(RecalcAbsences(c), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT Ikey FROM tAbsDate ORDER BY Ikey")), keys);
     // A scheme that counts company holidays gives that day a row.
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     EXPECT_EQ(RecalcAbsences(c), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
 }
@@ -296,7 +298,7 @@ TEST_P(RecalcWithLibrary, MasterDetailsGivesEveryEmployeeTheLibrarysAllowance)
     // leave of the pay grade, times the whole-time equivalent.
     addScheme(1, QStringLiteral("Bands"));
     addScheme(2, QStringLiteral("Grades"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True' WHERE ISchemeId = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LUseGrades"), QStringLiteral("True")}});
     for (const auto &[allowance, from, to] : {std::tuple{20, 0, 3}, std::tuple{25, 4, 99}})
         testsupport::AddServiceBand(*dm, 1, {double(allowance), from, to});
     for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
@@ -521,7 +523,7 @@ TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
 {
     addAbsences();
     employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'North'"));
-    hr().execute(QStringLiteral("UPDATE tCmpHExp SET aLocation = 'South' WHERE IExceptionID = 1"));
+    testsupport::EditHolidayException(*dm, 1, {{QStringLiteral("aLocation"), QStringLiteral("South")}});
     testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
     // B's absence has the South holiday on the 14th, A's the north one on the 6th.
     const struct
@@ -577,7 +579,7 @@ TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
     const auto deletedLines = [this] { return ReadAuditFile(log().LogFileName()).filter(QStringLiteral(",tAbsDate,")).filter(QRegularExpression(QStringLiteral("^RD,"))); };
     EXPECT_TRUE(deletedLines().isEmpty());
     // B's scheme now counts the company holiday: its four rows go, one line each, and five come.
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     EXPECT_EQ(RecalcAbsences(c), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
     const QStringList deleted = deletedLines();

@@ -24,7 +24,11 @@
 #include "uServerSite.h"
 #include "uConnect.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "uBreaks.h"
+#include "uTaCommands.h"
+#include "uTemplateWizard.h"
 #include "uGroups.h"
 #include "d_GblHR.h"
 #include "koObjects.h"
@@ -82,6 +86,32 @@ private:
     LibraryLog *m_log;
     double m_allowance = 0;
 };
+
+// A one-week work template made with the template wizard (09:00 to 17:00 without breaks on the
+// days ticked, Monday first), its cycle starting on `cycleStart`, and the employee given it on
+// Employee Templates; the cycle's name.
+inline QString giveWeekTemplate(TdmGlobal &global, TdmEmpDts &employees, TLogFile &log, const QString &staffNo,
+                                const QString &name, const QDate &cycleStart, const QList<bool> &mondayToSunday)
+{
+    attendance::WizardAnswers answers;
+    answers.name = name;
+    answers.startDate = cycleStart;
+    answers.startMinutes = 9 * 60;
+    answers.workMinutes = 8 * 60;
+    answers.lunchMinutes = 0;
+    for (int d = 0; d < 7; ++d)
+        answers.days[(d + 1) % 7] = mondayToSunday.value(d);
+    // No break on the wizard's break page.
+    const QList<attendance::WizardBreak> breaks;
+    const QString cycle = attendance::WriteWizard(global.dbsGlobalProd, log, answers,
+                                                  attendance::BuildWizardStaging(answers, attendance::BuildWizardDays(answers), breaks),
+                                                  breaks, false, attendance::AutoBreakFileName(), QStringLiteral("frmWizTemp"));
+    attendance::AssignEmployeeTemplates(employees, log, *employees.qryCreWeek.database(), staffNo, [&employees, &cycle] {
+        employees.qryCreWeek.fieldByName(QStringLiteral("atemplate")).setAsString(cycle);
+        return true;
+    });
+    return cycle;
+}
 
 class AbsenceSite : public testsupport::FirstStartSiteTest
 {
@@ -192,6 +222,18 @@ protected:
         TdmEmpHst history;
         groups::CreateGroupName(history, log(), name);
         groups::AddMembers(history, log(), name, staff);
+    }
+
+    // The employee works a one-week template of 09:00-17:00 days on the days ticked (Monday first).
+    void giveWeekTemplate(const QString &staffNo, const QString &name, const QDate &cycleStart, const QList<bool> &mondayToSunday)
+    {
+        {
+            TdmEmpDts employees;
+            absencetest::giveWeekTemplate(*dm, employees, log(), staffNo, name, cycleStart, mondayToSunday);
+        }
+        // The employee list of the case stays the program's current one.
+        if (list)
+            SetCurrentEmployeeMaster(list.get());
     }
 
     // Two annual-leave absences in days for an employee (2.5 days on 1 March 2026, 1 day on

@@ -548,18 +548,7 @@ TEST_P(Recalc, AWeekTemplateDecidesTheDayRowsOfItsEmployees)
 {
     addAbsences();
     // B works eight hours Monday to Thursday.
-    Database &prod = dm->dbsGlobalProd;
-    prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Short')"));
-    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
-    for (int d = 0; d < 7; ++d)
-        prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
-                                    "values ('Short', :d, :n, 'Short', :s, :e, :h)"),
-                     {{QStringLiteral("d"), QString::fromLatin1(names[d])}, {QStringLiteral("n"), d + 1},
-                      {QStringLiteral("s"), d < 4 ? QStringLiteral("09:00") : QStringLiteral("00:00")},
-                      {QStringLiteral("e"), d < 4 ? QStringLiteral("17:00") : QStringLiteral("00:00")}, {QStringLiteral("h"), d < 4 ? 480 : 0}});
-    prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Short Cycle', 7, :s)"), {{QStringLiteral("s"), day(2025, 12, 1)}});
-    prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Short Cycle', 1, 'Short')"));
-    employee().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('B', 'Short Cycle')"));
+    giveWeekTemplate(QStringLiteral("B"), QStringLiteral("Short"), QDate(2025, 12, 1), {true, true, true, true, false, false, false});
     RecalcContext c = context();
     RecalcAbsences(c);
     // Monday to Friday with the company holiday on Wednesday: Monday, Tuesday and Thursday, the

@@ -26,6 +26,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
 #include "HolidaySetUp.h"
 #include "uLocks.h"
@@ -291,23 +292,10 @@ protected:
     // E1 works a week template of 09:00-17:00 days, on the first `workDays` days of the week.
     void giveWeekTemplate(int workDays)
     {
-        Database &prod = gbl->dbsGlobalProd;
-        prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Office')"));
-        const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
-        for (int d = 0; d < 7; ++d) {
-            const bool work = d < workDays;
-            prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
-                                        "values ('Office', :d, :n, 'Office', :s, :e, :h)"),
-                         {{QStringLiteral("d"), QString::fromLatin1(days[d])},
-                          {QStringLiteral("n"), d + 1},
-                          {QStringLiteral("s"), work ? QStringLiteral("09:00") : QStringLiteral("00:00")},
-                          {QStringLiteral("e"), work ? QStringLiteral("17:00") : QStringLiteral("00:00")},
-                          {QStringLiteral("h"), work ? 480 : 0}});
-        }
-        prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Office Cycle', 7, :s)"),
-                     {{QStringLiteral("s"), QDateTime(monday().addDays(-28), QTime(0, 0))}});
-        prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Office Cycle', 1, 'Office')"));
-        emp().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('E1', 'Office Cycle')"));
+        QList<bool> days;
+        for (int d = 0; d < 7; ++d)
+            days << (d < workDays);
+        absencetest::giveWeekTemplate(*gbl, *dts, *empCom->zqLogFile, QStringLiteral("E1"), QStringLiteral("Office"), monday().addDays(-28), days);
     }
 
     // A Monday of the current leave year.

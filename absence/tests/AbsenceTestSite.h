@@ -26,6 +26,10 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "Common.h"
+#include "uCmpInf.h"
+#include "uMessages.h"
 #include "uBreaks.h"
 #include "uTaCommands.h"
 #include "uTemplateWizard.h"
@@ -315,6 +319,57 @@ protected:
 
     std::unique_ptr<automation::ScopedFactory> absenceObject;
     std::unique_ptr<automation::ScopedFactory> serviceObject;
+};
+
+// The site the absence screens are tested on: a copy of the first start's site with the
+// program's data modules and its user logged in, messages in English, no employee group
+// chosen, the leave year 2026 and the company's 40 hours a week as Company Details saves them.
+// prepareSite() adds what the case's screens need before the employee data modules (history,
+// tracking, details) open the employee list.
+class AbsenceScreenSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        gbl = &modules->global();
+        empCom = &modules->employee();
+        ReloadMessages();
+        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        SaveCompanyDetails(gbl->qryCmpInf, gbl->dbsGlobalHR, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+        prepareSite();
+        hst = std::make_unique<TdmEmpHst>();
+        trk = std::make_unique<TdmEmpTrk>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        closeScreens();
+        dts.reset();
+        trk.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+
+    // The case's set-up, added through the program's units before the employee list opens.
+    virtual void prepareSite() {}
+    // Closes what the case opened over the employee data modules.
+    virtual void closeScreens() {}
+
+    Database &emp() { return *empCom->dbsEmp; }
+
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<TdmEmpDts> dts;
 };
 
 // The rows a statement reads, one line a row with every value followed by "|": what a test

@@ -21,6 +21,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
 #include "HolidaySetUp.h"
 #include "uCmpInf.h"
@@ -92,24 +93,20 @@ struct FakeMainWindow
     TzqSetStatesUi *rights;
 };
 
-class EmpAbsTest : public testsupport::FirstStartSiteTest
+class EmpAbsTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        AbsenceScreenSite::SetUp();
         if (IsSkipped())
             return;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
 
-        Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        // The company set-up screen's hours per week.
-        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+    void prepareSite() override
+    {
         for (const auto &[id, name, type] : {std::tuple{1, "Standard", "Days"}, std::tuple{2, "Shift", "Hours"}})
             testsupport::AddHolidayScheme(*gbl, QString::fromLatin1(name),
                                           {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
@@ -140,25 +137,14 @@ protected:
                                               {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("NPay"), 26000.0},
                                               {QStringLiteral("FromDate"), at(QDate(2020, 1, 1))}});
         }
-        hst = std::make_unique<TdmEmpHst>();
-        trk = std::make_unique<TdmEmpTrk>();
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        main = std::make_unique<FakeMainWindow>();
-        dialogs->clear();
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         delete form.data();
         main.reset();
-        dts.reset();
-        trk.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
     static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     // The screen on an employee, with the dialogs answered by the test.
@@ -225,11 +211,6 @@ protected:
     }
     int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
 
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;
     QPointer<TfrmEmpAbs> form;
     std::function<void(Query &)> editDays;

@@ -323,7 +323,8 @@ protected:
 
 // The site the absence screens are tested on: a copy of the first start's site with the
 // program's data modules and its user logged in, messages in English, no employee group
-// chosen, the leave year 2026 and the company's 40 hours a week as Company Details saves them.
+// chosen, the calendar leave year leaveYear() (2026 unless the case says) and the company's 40
+// hours a week as Company Details saves them.
 // prepareSite() adds what the case's screens need before the employee data modules (history,
 // tracking, details) open the employee list.
 class AbsenceScreenSite : public testsupport::FirstStartSiteTest
@@ -339,7 +340,7 @@ protected:
         gbl = &modules->global();
         empCom = &modules->employee();
         ReloadMessages();
-        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
+        StoreLeaveYear(gbl->qryParams, QDate(leaveYear(), 1, 1), QDate(leaveYear(), 12, 31));
         SaveCompanyDetails(gbl->qryCmpInf, gbl->dbsGlobalHR, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
         prepareSite();
         hst = std::make_unique<TdmEmpHst>();
@@ -358,6 +359,7 @@ protected:
         FirstStartSiteTest::TearDown();
     }
 
+    virtual int leaveYear() const { return 2026; }
     // The case's set-up, added through the program's units before the employee list opens.
     virtual void prepareSite() {}
     // Closes what the case opened over the employee data modules.

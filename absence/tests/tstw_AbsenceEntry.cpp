@@ -140,27 +140,20 @@ private:
 
 // A site with a leave year of the current calendar year, a days scheme (1) and an hours
 // scheme (2), and employees E1 (days) and E2 (hours) with allowance 20 and 3 carried over.
-class AbsenceEntryTest : public testsupport::FirstStartSiteTest
+class AbsenceEntryTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
-        if (IsSkipped())
-            return;
         // The first start's user, an administrator.
-        SaveCurrentUserName(user);
         CurrentUser = user;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
+        AbsenceScreenSite::SetUp();
+    }
 
-        Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(year, 1, 1), QDate(year, 12, 31));
-        // The company set-up screen's hours per week.
-        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+    int leaveYear() const override { return year; }
+
+    void prepareSite() override
+    {
         for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
             testsupport::AddHolidayScheme(*gbl, QString::fromLatin1(type),
                                           {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
@@ -178,25 +171,15 @@ protected:
         testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Annual"),
                                         {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("LService"), QStringLiteral("True")},
                                          {QStringLiteral("NDuration"), 0.0}, {QStringLiteral("AReason"), QStringLiteral("Rest")}});
-        hst = std::make_unique<TdmEmpHst>();
-        trk = std::make_unique<TdmEmpTrk>();
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        dialogs->clear();
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         delete extra.data();
         delete quick.data();
         delete screen.data();
-        dts.reset();
-        trk.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
     QVariant value(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params); }
     double master(const char *column, const QString &staff = QStringLiteral("E1"))
     {
@@ -309,11 +292,6 @@ protected:
 
     const int year = wallclock::today().year();
     const QString user = GetWindowsUserName();
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<TdmEmpDts> dts;
     QPointer<TfrmEmpExtra> extra;
     QPointer<TfrmEmpAbsQuick> quick;
     QPointer<TfrmEmpAbs> screen;

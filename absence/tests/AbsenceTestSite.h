@@ -16,6 +16,7 @@
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "TestEnv.h"
 #include "uDBBrowser.h"
 #include "uFirstStart.h"
@@ -23,6 +24,16 @@
 #include "uServerSite.h"
 #include "uConnect.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "d_EmpHst.h"
+#include "d_EmpTrk.h"
+#include "Common.h"
+#include "uCmpInf.h"
+#include "uMessages.h"
+#include "uBreaks.h"
+#include "uTaCommands.h"
+#include "uTemplateWizard.h"
+#include "uGroups.h"
 #include "d_GblHR.h"
 #include "koObjects.h"
 #include "logfile.h"
@@ -80,6 +91,32 @@ private:
     double m_allowance = 0;
 };
 
+// A one-week work template made with the template wizard (09:00 to 17:00 without breaks on the
+// days ticked, Monday first), its cycle starting on `cycleStart`, and the employee given it on
+// Employee Templates; the cycle's name.
+inline QString giveWeekTemplate(TdmGlobal &global, TdmEmpDts &employees, TLogFile &log, const QString &staffNo,
+                                const QString &name, const QDate &cycleStart, const QList<bool> &mondayToSunday)
+{
+    attendance::WizardAnswers answers;
+    answers.name = name;
+    answers.startDate = cycleStart;
+    answers.startMinutes = 9 * 60;
+    answers.workMinutes = 8 * 60;
+    answers.lunchMinutes = 0;
+    for (int d = 0; d < 7; ++d)
+        answers.days[(d + 1) % 7] = mondayToSunday.value(d);
+    // No break on the wizard's break page.
+    const QList<attendance::WizardBreak> breaks;
+    const QString cycle = attendance::WriteWizard(global.dbsGlobalProd, log, answers,
+                                                  attendance::BuildWizardStaging(answers, attendance::BuildWizardDays(answers), breaks),
+                                                  breaks, false, attendance::AutoBreakFileName(), QStringLiteral("frmWizTemp"));
+    attendance::AssignEmployeeTemplates(employees, log, *employees.qryCreWeek.database(), staffNo, [&employees, &cycle] {
+        employees.qryCreWeek.fieldByName(QStringLiteral("atemplate")).setAsString(cycle);
+        return true;
+    });
+    return cycle;
+}
+
 class AbsenceSite : public testsupport::FirstStartSiteTest
 {
 protected:
@@ -128,22 +165,21 @@ protected:
     Database &hr() { return dm->dbsGlobalHR; }
     TLogFile &log() { return *empCom->zqLogFile; }
 
+    // A holiday scheme added on Holiday Schemes, numbered as the case names it.
     void addScheme(int id, const QString &name, const QString &type = QStringLiteral("Days"), bool variable = false,
                    bool isDefault = false)
     {
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHSch"),
-                                         {{QStringLiteral("ISchemeId"), id},
-                                          {QStringLiteral("AScheme"), name},
-                                          {QStringLiteral("AType"), type},
-                                          {QStringLiteral("ICarryForward"), 0},
-                                          {QStringLiteral("LCarryOver"), QStringLiteral("False")},
-                                          {QStringLiteral("LUseGrades"), QStringLiteral("False")},
-                                          {QStringLiteral("LAllPerMthServed"), QStringLiteral("True")},
-                                          {QStringLiteral("LRounding"), QStringLiteral("False")},
-                                          {QStringLiteral("IMonthlyType"), 0},
-                                          {QStringLiteral("IRoundingType"), 0},
-                                          {QStringLiteral("LDefaultScheme"), isDefault ? QStringLiteral("True") : QStringLiteral("False")},
-                                          {QStringLiteral("LVariableScheme"), variable ? QStringLiteral("True") : QStringLiteral("False")}});
+        testsupport::AddHolidayScheme(*dm, name,
+                                      {{QStringLiteral("ISchemeId"), id},
+                                       {QStringLiteral("AType"), type},
+                                       {QStringLiteral("LCarryOver"), QStringLiteral("False")},
+                                       {QStringLiteral("LUseGrades"), QStringLiteral("False")},
+                                       {QStringLiteral("LAllPerMthServed"), QStringLiteral("True")},
+                                       {QStringLiteral("LRounding"), QStringLiteral("False")},
+                                       {QStringLiteral("IMonthlyType"), 0},
+                                       {QStringLiteral("IRoundingType"), 0},
+                                       {QStringLiteral("LDefaultScheme"), isDefault ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("LVariableScheme"), variable ? QStringLiteral("True") : QStringLiteral("False")}});
     }
 
     void addEmployee(Database &db, const QString &staffNo, const QVariant &scheme, const QVariantMap &more = {})
@@ -161,6 +197,47 @@ protected:
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             row.insert(it.key(), it.value());
         testsupport::TestSite::insertRow(db, QStringLiteral("Master"), row);
+    }
+
+    // An absence scheme added on Absence Schemes, numbered as the case names it: 12 months
+    // from 1 January 2024 counted by category, with one band of `allowance` days for every
+    // service year; `carry` days at most carried over (none when 0).
+    void addAbsenceScheme(int id, const QString &name, bool rolling, double allowance = 10, int carry = 0)
+    {
+        testsupport::AddAbsenceScheme(*dm, name,
+                                      {{QStringLiteral("ISCHEMEID"), id},
+                                       {QStringLiteral("ATYPE"), QStringLiteral("Days")},
+                                       {QStringLiteral("lrolling"), rolling ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("ilength"), 12},
+                                       {QStringLiteral("aperiod"), QStringLiteral("Months")},
+                                       {QStringLiteral("aField"), QStringLiteral("ACategory")},
+                                       {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("True")},
+                                       {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("True")},
+                                       {QStringLiteral("LCARRYOVER"), carry > 0 ? QStringLiteral("True") : QStringLiteral("False")},
+                                       {QStringLiteral("ICARRYFORWARD"), carry},
+                                       {QStringLiteral("dstart"), at(2024, 1, 1)},
+                                       {QStringLiteral("dend"), at(2024, 12, 31)}},
+                                      {{allowance, 0, 99}});
+    }
+
+    // A group of employees as Groups makes it: the name, then its members.
+    void addGroup(const QString &name, const QStringList &staff)
+    {
+        TdmEmpHst history;
+        groups::CreateGroupName(history, log(), name);
+        groups::AddMembers(history, log(), name, staff);
+    }
+
+    // The employee works a one-week template of 09:00-17:00 days on the days ticked (Monday first).
+    void giveWeekTemplate(const QString &staffNo, const QString &name, const QDate &cycleStart, const QList<bool> &mondayToSunday)
+    {
+        {
+            TdmEmpDts employees;
+            absencetest::giveWeekTemplate(*dm, employees, log(), staffNo, name, cycleStart, mondayToSunday);
+        }
+        // The employee list of the case stays the program's current one.
+        if (list)
+            SetCurrentEmployeeMaster(list.get());
     }
 
     // Two annual-leave absences in days for an employee (2.5 days on 1 March 2026, 1 day on
@@ -242,6 +319,59 @@ protected:
 
     std::unique_ptr<automation::ScopedFactory> absenceObject;
     std::unique_ptr<automation::ScopedFactory> serviceObject;
+};
+
+// The site the absence screens are tested on: a copy of the first start's site with the
+// program's data modules and its user logged in, messages in English, no employee group
+// chosen, the calendar leave year leaveYear() (2026 unless the case says) and the company's 40
+// hours a week as Company Details saves them.
+// prepareSite() adds what the case's screens need before the employee data modules (history,
+// tracking, details) open the employee list.
+class AbsenceScreenSite : public testsupport::FirstStartSiteTest
+{
+protected:
+    void SetUp() override
+    {
+        FirstStartSiteTest::SetUp();
+        if (IsSkipped())
+            return;
+        LanguageCode = QStringLiteral("EN");
+        CurrentGroup.clear();
+        gbl = &modules->global();
+        empCom = &modules->employee();
+        ReloadMessages();
+        StoreLeaveYear(gbl->qryParams, QDate(leaveYear(), 1, 1), QDate(leaveYear(), 12, 31));
+        SaveCompanyDetails(gbl->qryCmpInf, gbl->dbsGlobalHR, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+        prepareSite();
+        hst = std::make_unique<TdmEmpHst>();
+        trk = std::make_unique<TdmEmpTrk>();
+        dts = std::make_unique<TdmEmpDts>();
+        dts->OpenEmployeeList(QString());
+        dialogs->clear();
+    }
+
+    void TearDown() override
+    {
+        closeScreens();
+        dts.reset();
+        trk.reset();
+        hst.reset();
+        FirstStartSiteTest::TearDown();
+    }
+
+    virtual int leaveYear() const { return 2026; }
+    // The case's set-up, added through the program's units before the employee list opens.
+    virtual void prepareSite() {}
+    // Closes what the case opened over the employee data modules.
+    virtual void closeScreens() {}
+
+    Database &emp() { return *empCom->dbsEmp; }
+
+    TdmGlobal *gbl = nullptr;
+    TdmEmpCom *empCom = nullptr;
+    std::unique_ptr<TdmEmpHst> hst;
+    std::unique_ptr<TdmEmpTrk> trk;
+    std::unique_ptr<TdmEmpDts> dts;
 };
 
 // The rows a statement reads, one line a row with every value followed by "|": what a test

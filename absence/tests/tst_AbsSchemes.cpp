@@ -129,8 +129,8 @@ protected:
         if (IsSkipped())
             return;
         trk = std::make_unique<TdmEmpTrk>();
-        addAbsenceScheme(1, QStringLiteral("Sick"), false);
-        addAbsenceScheme(2, QStringLiteral("Rolling"), true);
+        addAbsenceScheme(1, QStringLiteral("Sick"), false, 10, 5);
+        addAbsenceScheme(2, QStringLiteral("Rolling"), true, 10, 5);
         for (const char *staff : {"E1", "E2", "E3"})
             addEmployee(employee(), QString::fromLatin1(staff), 1, {{QStringLiteral("Division"), QStringLiteral("North")}});
     }
@@ -138,29 +138,6 @@ protected:
     {
         trk.reset();
         AbsenceSite::TearDown();
-    }
-
-    void addAbsenceScheme(int id, const QString &name, bool rolling, double allowance = 10)
-    {
-        testsupport::TestSite::insertRow(
-            hr(), QStringLiteral("tCmpASch"),
-            {{QStringLiteral("ISCHEMEID"), id},
-             {QStringLiteral("ASCHEME"), name},
-             {QStringLiteral("ATYPE"), QStringLiteral("Days")},
-             {QStringLiteral("lrolling"), rolling ? QStringLiteral("True") : QStringLiteral("False")},
-             {QStringLiteral("ilength"), 12},
-             {QStringLiteral("aperiod"), QStringLiteral("Months")},
-             {QStringLiteral("aField"), QStringLiteral("ACategory")},
-             {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("True")},
-             {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("True")},
-             {QStringLiteral("LCARRYOVER"), QStringLiteral("True")},
-             {QStringLiteral("ICARRYFORWARD"), 5},
-             {QStringLiteral("dstart"), at(2024, 1, 1)},
-             {QStringLiteral("dend"), at(2024, 12, 31)}});
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAAll"),
-                                         {{QStringLiteral("ISchemeID"), id}, {QStringLiteral("IKEY"), 100 + id},
-                                          {QStringLiteral("IALLOWANCE"), allowance}, {QStringLiteral("ISERVICEFROM"), 0},
-                                          {QStringLiteral("ISERVICETO"), 99}});
     }
 
     void addAbsence(const QString &staff, int key, const QDate &from, const QDate &to, double days, const QString &category = QStringLiteral("Sick"),
@@ -214,9 +191,7 @@ TEST_P(AbsSchemes, ACategoryBookedWithoutATypeIsACriterionAndOtherTypesAreNot)
                                                                     {QStringLiteral("popCategory_Holiday"), QStringLiteral("Annual")},
                                                                     {QStringLiteral("popCategory_Off-Site Work"), QStringLiteral("Training")}})
         AddPickEntry(hr(), type, entry);
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
-                                     {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("holiday")},
-                                      {QStringLiteral("aAllow"), QStringLiteral("True")}});
+    testsupport::AddAbsenceSchemeCriterion(*dm, 1, QStringLiteral("holiday"), true);
     QStringList values;
     for (const CriteriaRow &r : CriteriaRowsFor(QStringLiteral("ACategory"), StoredCriteria(1)))
         values << r.value + (r.selected ? QStringLiteral("=Y") : QStringLiteral("=N"));
@@ -240,9 +215,7 @@ TEST_P(AbsSchemes, CriteriaAreListedByBoundPrefixAndWrittenOnlyBySave)
                                                                     {QStringLiteral("Absence Reason"), QStringLiteral("Flu")},
                                                                     {QStringLiteral("Absence_Category"), QStringLiteral("Wildcard")}})
         AddPickEntry(hr(), type, entry);
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
-                                     {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("Gone")},
-                                      {QStringLiteral("aAllow"), QStringLiteral("True")}});
+    testsupport::AddAbsenceSchemeCriterion(*dm, 1, QStringLiteral("Gone"), true);
     QList<CriteriaRow> rows = CriteriaRowsFor(QStringLiteral("ACategory"), StoredCriteria(1));
     QStringList values;
     for (const CriteriaRow &r : rows)
@@ -348,7 +321,7 @@ TEST_P(AbsSchemes, TheRollingReportCountsTheWindowAndItsHistoryIsSavedOnceAndRem
     EXPECT_EQ(report.rows.at(0).allowance, 10);
     EXPECT_EQ(report.rows.at(0).remaining, 7);
     EXPECT_EQ(report.rows.at(0).type, QStringLiteral("Days"));
-    hr().execute(QStringLiteral("update tCmpASch set ilength = 2, aperiod = 'Weeks' where ischemeid = 2"));
+    testsupport::EditAbsenceScheme(*dm, 2, {{QStringLiteral("ilength"), 2}, {QStringLiteral("aperiod"), QStringLiteral("Weeks")}});
     EXPECT_EQ(BuildRollingRows(QStringLiteral("Rolling"), QDate(2024, 6, 15), {}).start, QDate(2024, 6, 2));
     EXPECT_FALSE(BuildRollingRows(QString(), QDate(2024, 6, 15), {}).found);
 
@@ -385,7 +358,7 @@ TEST_P(AbsSchemes, AbsencesListedForASchemeShowTheirAmountAndTheUsedPart)
 TEST_P(AbsSchemes, UpdatePastAbsencesFillsTypesAndBothUnits)
 {
     addScheme(1, QStringLiteral("Standard"), QStringLiteral("Hours"));
-    hr().execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = 'False'"));
+    testsupport::EditHolidayScheme(*dm, 1, {{QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")}});
     employee().execute(QStringLiteral("update master set ContractualHours = 37.5, nwte = 0.5 where staffno = 'E1'"));
     employee().execute(QStringLiteral("update master set ContractualHours = 35, ischemeid = 77 where staffno = 'E3'"));
     addAbsence(QStringLiteral("E1"), 1, QDate(2024, 1, 1), QDate(2024, 1, 2), 15, QStringLiteral("Sick"), QStringLiteral("Hours"));

@@ -102,7 +102,7 @@ TEST_P(HolidaySetup, TheLeaveYearIsNotSavedOverAnotherUsersChange)
 
 TEST_P(HolidaySetup, NamesAreComparedWithoutCaseAndValuesAreBound)
 {
-    hr().execute(QStringLiteral("INSERT INTO tabsSet (ACategory) VALUES ('Sick')"));
+    testsupport::AddAbsenceCategory(*dm, QStringLiteral("Sick"));
     EXPECT_TRUE(AbsenceCategoryExists(hr(), QStringLiteral("sick")));
     EXPECT_FALSE(AbsenceCategoryExists(hr(), QStringLiteral("O'Brien leave")));
     addScheme(1, QStringLiteral("O'Brien Scheme"), QStringLiteral("Days"), false, true);
@@ -124,20 +124,22 @@ TEST_P(HolidaySetup, TheAllowanceColumnChangesOncePerGlobalDatabase)
     EXPECT_FALSE(ChangeAllowanceColumnOnce(hr(), global, QStringLiteral("global.fdb")));
     EXPECT_TRUE(ChangeAllowanceColumnOnce(hr(), global, QStringLiteral("other.fdb")));
     // The column still takes two decimals.
-    hr().execute(QStringLiteral("INSERT INTO tCmpHall (IAllowId, IKey, IAllowance, IServiceFrom, IServiceTo) VALUES (1, 1, 20.5, 0, 5)"));
+    testsupport::AddHolidayScheme(*dm, QStringLiteral("Standard"), {}, {{20.5, 0, 5}});
     EXPECT_DOUBLE_EQ(hr().scalar(QStringLiteral("SELECT IAllowance FROM tCmpHall")).toDouble(), 20.5);
 }
 
 TEST_P(HolidaySetup, OrphanRulesAndBandsGo)
 {
     addScheme(1, QStringLiteral("Kept"));
-    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm) VALUES (1, 10, 1)"));
-    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm) VALUES (2, 20, 1)"));
-    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed) VALUES (10, 1, 5)"));
-    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed) VALUES (20, 2, 5)"));
+    addScheme(2, QStringLiteral("Gone"));
+    const int kept = testsupport::AddPaidLeaveRule(*dm, 1, QStringLiteral("Sick"));
+    const int gone = testsupport::AddPaidLeaveRule(*dm, 2, QStringLiteral("Sick"));
+    testsupport::AddPaidLeaveBand(*dm, kept, {{QStringLiteral("ITimeExceed"), 5}});
+    testsupport::AddPaidLeaveBand(*dm, gone, {{QStringLiteral("ITimeExceed"), 5}});
+    testsupport::DeleteHolidayScheme(*dm, 2);
     RemoveOrphanRules(hr());
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM TCmpHRu")).toInt(), 1);
-    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT IRulId FROM tCmpHRes")).toInt(), 10);
+    EXPECT_EQ(hr().scalar(QStringLiteral("SELECT IRulId FROM tCmpHRes")).toInt(), kept);
     EXPECT_EQ(hr().scalar(QStringLiteral("SELECT COUNT(*) FROM tCmpHRes")).toInt(), 1);
 }
 
@@ -271,9 +273,8 @@ TEST_P(HolidaySetup, TheYearEndReminderIsKeptForTheUser)
 TEST_P(HolidaySetup, ExceptionsRollAllTogetherOrNotAtAll)
 {
     const auto addException = [this](int id, const QDateTime &day, const QString &roll) {
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
-                                         {{QStringLiteral("IExceptionId"), id}, {QStringLiteral("ADescription"), QStringLiteral("Day %1").arg(id)},
-                                          {QStringLiteral("DDateFrom"), day}, {QStringLiteral("LRollAnnually"), roll}});
+        testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionId"), id}, {QStringLiteral("ADescription"), QStringLiteral("Day %1").arg(id)},
+                                               {QStringLiteral("DDateFrom"), day}, {QStringLiteral("LRollAnnually"), roll}});
     };
     addException(1, at(2025, 12, 25), QStringLiteral("True"));
     addException(2, at(2024, 2, 29), QStringLiteral("TRUE"));
@@ -416,16 +417,16 @@ TEST_P(HolidaySetup, PublicHolidayBookingsHaveTheDayRowsOfTheAbsenceScreen)
     addScheme(1, QStringLiteral("Days"), QStringLiteral("Days"));
     addScheme(2, QStringLiteral("Hours with holidays"), QStringLiteral("Hours"));
     addScheme(3, QStringLiteral("Days with holidays"), QStringLiteral("Days"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeId IN (2, 3)"));
+    for (int scheme : {2, 3})
+        testsupport::EditHolidayScheme(*dm, scheme, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     const QList<PublicHoliday> holidays{{QDate(2026, 3, 17), QStringLiteral("St Patrick's Day"), QString()},
                                         {QDate(2026, 12, 25), QStringLiteral("Christmas Day"), QString()},
                                         {QDate(2026, 12, 26), QStringLiteral("St Stephen's Day"), QString()}};
     int id = 0;
     for (const PublicHoliday &h : holidays)
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
-                                         {{QStringLiteral("IExceptionId"), ++id},
-                                          {QStringLiteral("DDateFrom"), QDateTime(h.day, QTime(0, 0))},
-                                          {QStringLiteral("ADescription"), h.description}});
+        testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionId"), ++id},
+                                               {QStringLiteral("DDateFrom"), QDateTime(h.day, QTime(0, 0))},
+                                               {QStringLiteral("ADescription"), h.description}});
     addEmployee(employee(), QStringLiteral("A"), 1);
     addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 40}});
     addEmployee(employee(), QStringLiteral("C"), 3);

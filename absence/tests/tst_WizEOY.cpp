@@ -71,7 +71,8 @@ protected:
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
         addScheme(2, QStringLiteral("Variable"), QStringLiteral("Days"), true);
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
+        for (int scheme : {1, 2})
+            testsupport::EditHolidayScheme(*dm, scheme, {{QStringLiteral("LCarryOver"), QStringLiteral("True")}, {QStringLiteral("ICarryForward"), 5}});
         second = &newEmployeeDatabase(QStringLiteral("Two"));
         databases = {{QStringLiteral("One"), QStringLiteral("1"), true}, {QStringLiteral("Two"), QStringLiteral("2"), true}};
         // A: remaining 7.5 carries 5; B: manual on a variable scheme keeps 30; C: no scheme;

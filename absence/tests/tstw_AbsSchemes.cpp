@@ -83,8 +83,8 @@ protected:
         LanguageCode = QStringLiteral("EN");
         MainFormState = 1;
         trk = std::make_unique<TdmEmpTrk>();
-        scheme(1, QStringLiteral("Sick"), false);
-        scheme(2, QStringLiteral("Rolling"), true);
+        addAbsenceScheme(1, QStringLiteral("Sick"), false);
+        addAbsenceScheme(2, QStringLiteral("Rolling"), true);
         for (const char *staff : {"E1", "E2"})
             addEmployee(employee(), QString::fromLatin1(staff), 1);
         openEmployeeList();
@@ -96,27 +96,6 @@ protected:
         AbsenceSite::TearDown();
     }
 
-    void scheme(int id, const QString &name, bool rolling)
-    {
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpASch"),
-                                         {{QStringLiteral("ISCHEMEID"), id},
-                                          {QStringLiteral("ASCHEME"), name},
-                                          {QStringLiteral("ATYPE"), QStringLiteral("Days")},
-                                          {QStringLiteral("lrolling"), rolling ? QStringLiteral("True") : QStringLiteral("False")},
-                                          {QStringLiteral("ilength"), 12},
-                                          {QStringLiteral("aperiod"), QStringLiteral("Months")},
-                                          {QStringLiteral("aField"), QStringLiteral("ACategory")},
-                                          {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("True")},
-                                          {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("True")},
-                                          {QStringLiteral("LCARRYOVER"), QStringLiteral("False")},
-                                          {QStringLiteral("ICARRYFORWARD"), 0},
-                                          {QStringLiteral("dstart"), at(2024, 1, 1)},
-                                          {QStringLiteral("dend"), at(2024, 12, 31)}});
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAAll"),
-                                         {{QStringLiteral("ISchemeID"), id}, {QStringLiteral("IKEY"), 100 + id}, {QStringLiteral("IALLOWANCE"), 10},
-                                          {QStringLiteral("ISERVICEFROM"), 0}, {QStringLiteral("ISERVICETO"), 99}});
-    }
-
     int count(Database &db, const QString &sql) { return db.scalar(sql).toInt(); }
 
     std::unique_ptr<TdmEmpTrk> trk;
@@ -126,9 +105,7 @@ protected:
 TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithItsCriteria)
 {
     AddPickEntry(hr(), QStringLiteral("Absence Reason"), QStringLiteral("Flu"));
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
-                                     {{QStringLiteral("ISchemeID"), 1}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("Old")},
-                                      {QStringLiteral("aAllow"), QStringLiteral("True")}});
+    testsupport::AddAbsenceSchemeCriterion(*dm, 1, QStringLiteral("Old"), true);
     TfrmCmpASch page;
     page.show();
     QApplication::processEvents();
@@ -191,9 +168,7 @@ TEST_P(SchemeScreens, ANewSchemeGetsItsDefaultsNeedsACriteriaFieldAndSavesWithIt
 
 TEST_P(SchemeScreens, DeletingASchemeTakesItsBandsAndCriteria)
 {
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpAValues"),
-                                     {{QStringLiteral("ISchemeID"), 2}, {QStringLiteral("IKEY"), 7}, {QStringLiteral("Avalue"), QStringLiteral("Old")},
-                                      {QStringLiteral("aAllow"), QStringLiteral("True")}});
+    testsupport::AddAbsenceSchemeCriterion(*dm, 2, QStringLiteral("Old"), true);
     testsupport::TestSite::insertRow(employee(), QStringLiteral("ABSSCHEMES"),
                                      {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), 1}, {QStringLiteral("ischemeid"), 2}});
     TfrmCmpASch page;
@@ -376,7 +351,7 @@ TEST_P(SchemeScreens, TheEndOfPeriodWizardClosesThePeriodThroughItsPages)
 
 TEST_P(SchemeScreens, TheMatrixTheEmailAndTheUpdateOfPastAbsencesRunFromTheManager)
 {
-    scheme(3, QStringLiteral("Rolling Two"), true);
+    addAbsenceScheme(3, QStringLiteral("Rolling Two"), true);
     employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E1', 1, 2)"));
     employee().execute(QStringLiteral("insert into ABSSCHEMES (staffno, ikey, ischemeid) values ('E2', 2, 3)"));
     TfrmSchMan manager;

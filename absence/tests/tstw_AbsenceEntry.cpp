@@ -26,7 +26,10 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
+#include "uLocks.h"
 #include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -137,33 +140,25 @@ private:
 
 // A site with a leave year of the current calendar year, a days scheme (1) and an hours
 // scheme (2), and employees E1 (days) and E2 (hours) with allowance 20 and 3 carried over.
-class AbsenceEntryTest : public testsupport::FirstStartSiteTest
+class AbsenceEntryTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
-        if (IsSkipped())
-            return;
         // The first start's user, an administrator.
-        SaveCurrentUserName(user);
         CurrentUser = user;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
+        AbsenceScreenSite::SetUp();
+    }
 
-        Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(year, 1, 1), QDate(year, 12, 31));
-        // The company set-up screen's hours per week.
-        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+    int leaveYear() const override { return year; }
+
+    void prepareSite() override
+    {
         for (const auto &[id, type] : {std::pair{1, "Days"}, std::pair{2, "Hours"}})
-            testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
-                                             {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(type)},
-                                              {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
-                                              {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
-                                              {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+            testsupport::AddHolidayScheme(*gbl, QString::fromLatin1(type),
+                                          {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
+                                           {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                           {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
         for (const auto &[staff, scheme] : {std::pair{"E1", 1}, std::pair{"E2", 2}, std::pair{"E3", 1}})
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
@@ -173,29 +168,18 @@ protected:
                                               {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("nExtraDays"), 0.0},
                                               {QStringLiteral("LeaveTaken"), 0.0}, {QStringLiteral("LeaveCF"), 3.0},
                                               {QStringLiteral("DateOfJoin"), at(QDate(2020, 1, 1))}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
-                                         {{QStringLiteral("ACategory"), QStringLiteral("Annual")}, {QStringLiteral("LAnnual"), QStringLiteral("True")},
-                                          {QStringLiteral("LService"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 0.0},
-                                          {QStringLiteral("AReason"), QStringLiteral("Rest")}});
-        hst = std::make_unique<TdmEmpHst>();
-        trk = std::make_unique<TdmEmpTrk>();
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        dialogs->clear();
+        testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Annual"),
+                                        {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("LService"), QStringLiteral("True")},
+                                         {QStringLiteral("NDuration"), 0.0}, {QStringLiteral("AReason"), QStringLiteral("Rest")}});
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         delete extra.data();
         delete quick.data();
         delete screen.data();
-        dts.reset();
-        trk.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
     QVariant value(const QString &sql, const QVariantMap &params = {}) { return emp().scalar(sql, params); }
     double master(const char *column, const QString &staff = QStringLiteral("E1"))
     {
@@ -291,23 +275,10 @@ protected:
     // E1 works a week template of 09:00-17:00 days, on the first `workDays` days of the week.
     void giveWeekTemplate(int workDays)
     {
-        Database &prod = gbl->dbsGlobalProd;
-        prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Office')"));
-        const char *days[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
-        for (int d = 0; d < 7; ++d) {
-            const bool work = d < workDays;
-            prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
-                                        "values ('Office', :d, :n, 'Office', :s, :e, :h)"),
-                         {{QStringLiteral("d"), QString::fromLatin1(days[d])},
-                          {QStringLiteral("n"), d + 1},
-                          {QStringLiteral("s"), work ? QStringLiteral("09:00") : QStringLiteral("00:00")},
-                          {QStringLiteral("e"), work ? QStringLiteral("17:00") : QStringLiteral("00:00")},
-                          {QStringLiteral("h"), work ? 480 : 0}});
-        }
-        prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Office Cycle', 7, :s)"),
-                     {{QStringLiteral("s"), QDateTime(monday().addDays(-28), QTime(0, 0))}});
-        prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Office Cycle', 1, 'Office')"));
-        emp().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('E1', 'Office Cycle')"));
+        QList<bool> days;
+        for (int d = 0; d < 7; ++d)
+            days << (d < workDays);
+        absencetest::giveWeekTemplate(*gbl, *dts, *empCom->zqLogFile, QStringLiteral("E1"), QStringLiteral("Office"), monday().addDays(-28), days);
     }
 
     // A Monday of the current leave year.
@@ -321,11 +292,6 @@ protected:
 
     const int year = wallclock::today().year();
     const QString user = GetWindowsUserName();
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<TdmEmpDts> dts;
     QPointer<TfrmEmpExtra> extra;
     QPointer<TfrmEmpAbsQuick> quick;
     QPointer<TfrmEmpAbs> screen;
@@ -544,8 +510,8 @@ TEST_P(AbsenceEntryTest, DetailEntryProposesTheDurationFromTheScheme)
         SCOPED_TRACE(c.staff);
         emp().execute(QStringLiteral("update Master set ContractualHours = :h where StaffNo = :s"),
                       {{QStringLiteral("h"), c.contractual}, {QStringLiteral("s"), QLatin1String(c.staff)}});
-        gbl->dbsGlobalHR.execute(QStringLiteral("update tCmpHSch set LINCLUDEWEEKENDS = :w"),
-                                 {{QStringLiteral("w"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
+        for (int scheme : {1, 2})
+            testsupport::EditHolidayScheme(*gbl, scheme, {{QStringLiteral("LINCLUDEWEEKENDS"), c.weekends ? QStringLiteral("True") : QStringLiteral("False")}});
         dts->qryEmpDts.close();
         dts->qryEmpDts.open();
         auto d = detailEntry(dts->qryEmpDts, QLatin1String(c.staff), monday());
@@ -710,8 +676,7 @@ TEST_P(AbsenceEntryTest, DetailEntryListsDefaultsRulesAndDayRowsFollowTheSetUp)
     EXPECT_DOUBLE_EQ(d->edtAddCost->value(), 5.0);
 
     // A paid-leave rule asks for the pay; its Cancel keeps the figures there were.
-    testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
-                                     {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 7}, {QStringLiteral("ARulName"), QStringLiteral("Flu")}});
+    testsupport::AddPaidLeaveRule(*gbl, 1, QStringLiteral("Flu"));
     int asked = 0;
     d->rules().rules.dialogs.confirmPay = [&asked](vasselin::TAbsConfModel &, const QList<vasselin::GlobalUpdateUi::EarlierAbsence> &,
                                                    const QString &) {
@@ -847,7 +812,7 @@ TEST_P(AbsenceEntryTest, DetailEntryOfAStoredAbsenceHoldsTheEmployeesAbsenceLock
         return rows;
     };
     // Another user on the employee's absences: the stored absence is not opened.
-    emp().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('frmEmpAbs', 'E1', 'BOB')"));
+    ASSERT_TRUE(LockRecordIn(emp(), QStringLiteral("E1"), QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpAbs"), QStringLiteral("BOB")));
     EXPECT_EQ(ShowAbsenceDetailEntry(nullptr, QStringLiteral("E1"), monday(), 77), TfrmNewAbsDay::Cancelled);
     EXPECT_EQ(boxes(), MessageHeading(792) + MessageText(792) + QStringLiteral(" BOB"));
     EXPECT_EQ(locks(), QStringList{QStringLiteral("frmEmpAbs|E1|BOB")});

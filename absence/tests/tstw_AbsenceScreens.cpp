@@ -229,7 +229,7 @@ TEST_P(AbsenceScreens, ExceptionsShowTheLocationByTheRuleAndSaveANewRow)
 
 TEST_P(AbsenceScreens, AbsenceDefaultsRefuseAnEmptyOrDuplicateCategoryAndKeepWhatWasTyped)
 {
-    hr().execute(QStringLiteral("INSERT INTO tabsSet (ACategory, LAnnual, LService) VALUES ('Sick', 'True', 'True')"));
+    testsupport::AddAbsenceCategory(*dm, QStringLiteral("Sick"), {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("LService"), QStringLiteral("True")}});
     auto &f = open<TfrmAbsenceSettings>();
     Query &q = dm->qryAbsSet;
     f.cmdAdd->click();
@@ -392,7 +392,7 @@ TEST_P(AbsenceScreens, TheReservedSchemeAndHoursWithGradesAreRefused)
 {
     addScheme(1, QStringLiteral("Merovel 2.2 Settings"));
     addScheme(2, QStringLiteral("Graded"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'TRUE' WHERE ISchemeId = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LUseGrades"), QStringLiteral("TRUE")}});
     auto &f = open<TfrmCmpHSch>();
     Query &q = dm->qryCmpHSch;
     ASSERT_TRUE(q.locate(QStringLiteral("ISchemeId"), 1));
@@ -416,7 +416,7 @@ TEST_P(AbsenceScreens, ASchemeInUseOrInAnUnreadableDatabaseIsNotDeleted)
 {
     addScheme(1, QStringLiteral("Used"));
     addScheme(2, QStringLiteral("Unused"));
-    hr().execute(QStringLiteral("INSERT INTO tCmpHall (IAllowId, IKey, IAllowance, IServiceFrom, IServiceTo) VALUES (5, 2, 20, 0, 99)"));
+    testsupport::AddServiceBand(*dm, 2, {20, 0, 99});
     addEmployee(employee(), QStringLiteral("E1"), 1);
     auto &f = open<TfrmCmpHSch>();
     QList<DatabaseListEntry> databases{{QStringLiteral("Head Office"), QString(), QStringLiteral("head")}};
@@ -506,9 +506,9 @@ TEST_P(AbsenceScreens, SiteSwitchesShowTheVariablePageAndUseGrades)
 TEST_P(AbsenceScreens, DeletingARuleTakesItsBandsFirst)
 {
     addScheme(1, QStringLiteral("Standard"));
-    hr().execute(QStringLiteral("INSERT INTO TCmpHRu (ISchemeId, IRulId, ITimePerm, LAllowProbation, ARulName) VALUES (1, 10, 5, 'True', 'Sick')"));
-    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed, IRolPeriod, NPercPay) VALUES (10, 1, 10, 365, 50)"));
-    hr().execute(QStringLiteral("INSERT INTO tCmpHRes (IRulId, IKey, ITimeExceed, IRolPeriod, NPercPay) VALUES (10, 2, 20, 365, 0)"));
+    const int sick = testsupport::AddPaidLeaveRule(*dm, 1, QStringLiteral("Sick"), {{QStringLiteral("ITimePerm"), 5}});
+    testsupport::AddPaidLeaveBand(*dm, sick, {{QStringLiteral("ITimeExceed"), 10}, {QStringLiteral("IRolPeriod"), 365}, {QStringLiteral("NPercPay"), 50}});
+    testsupport::AddPaidLeaveBand(*dm, sick, {{QStringLiteral("ITimeExceed"), 20}, {QStringLiteral("IRolPeriod"), 365}, {QStringLiteral("NPercPay"), 0}});
     auto &f = open<TfrmCmpHSch>();
     EXPECT_TRUE(f.cmdRuleDelete->isHidden()); // only while editing
     f.cmdEdit->click();
@@ -653,9 +653,8 @@ TEST_P(AbsenceScreens, TheYearEndPagesRollCorrectAndBookPublicHolidays)
     EXPECT_EQ(JastrellReminders(QStringLiteral("Reraru.Ini")).size(), 1);
 
     StoreLeaveYear(dm->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
-                                     {{QStringLiteral("IExceptionId"), 1}, {QStringLiteral("ADescription"), QStringLiteral("Holiday")},
-                                      {QStringLiteral("DDateFrom"), at(2025, 12, 26)}, {QStringLiteral("LRollAnnually"), QStringLiteral("True")}});
+    testsupport::AddHolidayException(*dm, {{QStringLiteral("ADescription"), QStringLiteral("Holiday")},
+                                           {QStringLiteral("DDateFrom"), at(2025, 12, 26)}, {QStringLiteral("LRollAnnually"), QStringLiteral("True")}});
     dm->qryRollHExp.close();
     pages.cbxRemind->setChecked(false);
     pages.RollHolidayExceptions(QDate(2027, 12, 31));

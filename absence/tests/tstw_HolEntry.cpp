@@ -25,7 +25,9 @@
 #include "IniFile.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_GblHR.h"
@@ -125,21 +127,22 @@ TEST(HolEntryRules, DayBreakdownCountsInOrderOfFirstAppearance)
 
 // --- The planner over a site --------------------------------------------------------------------
 
-class HolEntryTest : public testsupport::FirstStartSiteTest
+class HolEntryTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        AbsenceScreenSite::SetUp();
         if (IsSkipped())
             return;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
+        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("StartDate"), QDate(2026, 3, 1));
+        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("EndDate"), QDate(2026, 3, 31));
+        IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).writeString(QStringLiteral("Category"), QStringLiteral("Sick"), QStringLiteral("clRed"));
+    }
+
+    void prepareSite() override
+    {
         Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
         for (const char *c : {"Holiday", "Sick"})
             AddPickEntry(hr, QStringLiteral("Absence Category"), QLatin1String(c));
         const struct
@@ -152,15 +155,9 @@ protected:
                                               {QStringLiteral("Forenames"), QStringLiteral("Pat")}, {QStringLiteral("Division"), QLatin1String(p.division)},
                                               {QStringLiteral("LeaveAllowance"), 20.0}, {QStringLiteral("LeaveTaken"), 4.0},
                                               {QStringLiteral("LeaveCF"), 1.0}, {QStringLiteral("LeaveRemaining"), 17.0}});
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("StartDate"), QDate(2026, 3, 1));
-        IniFile(GlobalIniFileName()).writeDate(QStringLiteral("HolEntryFilter"), QStringLiteral("EndDate"), QDate(2026, 3, 31));
-        IniFile(GetGlobalSystemDirectory() + QStringLiteral("holcolor.ini")).writeString(QStringLiteral("Category"), QStringLiteral("Sick"), QStringLiteral("clRed"));
-        dialogs->clear();
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         TfrmHolEntry::AbsenceDialog() = nullptr;
         TfrmHolEntry::FilterDialog() = nullptr;
@@ -169,11 +166,8 @@ protected:
         // later test's absence screen would otherwise open the chart and wait for an answer.
         TfrmEmpAbs::ScheduleOpener() = nullptr;
         SetShellOpener(nullptr);
-        dts.reset();
-        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
     void addAbsence(const QString &staff, int key, const QString &category, const QDateTime &start, const QDateTime &end)
     {
         testsupport::TestSite::insertRow(emp(), QStringLiteral("Absence"),
@@ -194,9 +188,6 @@ protected:
 
     Database &central() { return RequireSystemDatabase(QStringLiteral("CentralGlobal")); }
 
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpDts> dts;
 };
 
 // The grid paints each absence by date over its days, in its category's colour (lime when
@@ -226,7 +217,7 @@ TEST_P(HolEntryTest, TheCategoriesAreThoseTheSiteSetUp)
 {
     Database &hr = gbl->dbsGlobalHR;
     for (const char *c : {"Sick Leave", "holiday", "Maternity"})
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"), {{QStringLiteral("ACategory"), QLatin1String(c)}});
+        testsupport::AddAbsenceCategory(*gbl, QLatin1String(c));
     TfrmHolEntry f;
     QStringList offered;
     for (int r = 0; r < f.grdCategory->rowCount(); ++r)

@@ -41,20 +41,21 @@ protected:
         addScheme(1, QStringLiteral("Bands"));
         addScheme(2, QStringLiteral("Grades"));
         addScheme(3, QStringLiteral("Variable"), QStringLiteral("Days"), true);
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5, lIncludeWeekends = 'False',"
-                                    " LIncludeExceptions = 'False' WHERE ISchemeId = 1"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True', LCarryOver = 'True', ICarryForward = 3 WHERE ISchemeId = 2"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LRounding = 'True', IRoundingType = 1 WHERE ISchemeId = 3"));
-        int band = 0;
+        testsupport::EditHolidayScheme(*dm, 1,
+                                       {{QStringLiteral("LCarryOver"), QStringLiteral("True")}, {QStringLiteral("ICarryForward"), 5},
+                                        {QStringLiteral("lIncludeWeekends"), QStringLiteral("False")}, {QStringLiteral("LIncludeExceptions"), QStringLiteral("False")}});
+        testsupport::EditHolidayScheme(*dm, 2,
+                                       {{QStringLiteral("LUseGrades"), QStringLiteral("True")}, {QStringLiteral("LCarryOver"), QStringLiteral("True")},
+                                        {QStringLiteral("ICarryForward"), 3}});
+        testsupport::EditHolidayScheme(*dm, 3, {{QStringLiteral("LRounding"), QStringLiteral("True")}, {QStringLiteral("IRoundingType"), 1}});
         for (const auto &[scheme, allowance, from, to] :
              {std::tuple{1, 20, 0, 3}, std::tuple{1, 25, 4, 99}, std::tuple{3, 18, 0, 99}})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHall"),
-                                             {{QStringLiteral("IAllowId"), ++band}, {QStringLiteral("IKey"), scheme},
-                                              {QStringLiteral("IAllowance"), allowance}, {QStringLiteral("IServiceFrom"), from},
-                                              {QStringLiteral("IServiceTo"), to}});
+            testsupport::AddServiceBand(*dm, scheme, {double(allowance), from, to});
         for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
-            testsupport::TestSite::insertRow(hr(), QStringLiteral("PayScale"),
-                                             {{QStringLiteral("GRADE"), QLatin1String(grade)}, {QStringLiteral("LEAVE"), leave}});
+            testsupport::AddPayScale(*dm, QLatin1String(grade), {{QStringLiteral("LEAVE"), leave}});
+        // The results below count the jobs' keys from the site's first system number: the
+        // set-up's own draws are given back.
+        hr().execute(QStringLiteral("UPDATE SysNo SET iUnique = 0"));
         const struct
         {
             const char *staffNo;

@@ -68,12 +68,12 @@ protected:
         ReloadMessages();
         addScheme(1, QStringLiteral("Days"));
         addScheme(2, QStringLiteral("Hours"), QStringLiteral("Hours"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET lIncludeWeekends = 'False', LIncludeExceptions = 'False'"));
+        for (int scheme : {1, 2})
+            testsupport::EditHolidayScheme(*dm, scheme, {{QStringLiteral("lIncludeWeekends"), QStringLiteral("False")},
+                                                         {QStringLiteral("LIncludeExceptions"), QStringLiteral("False")}});
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("DOB"), day(1980, 1, 1)}});
         addEmployee(employee(), QStringLiteral("B"), 2, {{QStringLiteral("ContractualHours"), 37.5}, {QStringLiteral("LManHol"), QStringLiteral("TRUE")}});
-        testsupport::TestSite::insertRow(employee(), QStringLiteral("GrpNames"), {{QStringLiteral("GroupName"), QStringLiteral("Office")}});
-        testsupport::TestSite::insertRow(employee(), QStringLiteral("Groups"),
-                                         {{QStringLiteral("GroupName"), QStringLiteral("Office")}, {QStringLiteral("StaffNo"), QStringLiteral("B")}});
+        addGroup(QStringLiteral("Office"), {QStringLiteral("B")});
     }
 
     // Absences: 2.5 days Mon 5 - Wed 7 January 2026; an hours absence of B over a week with a
@@ -83,7 +83,7 @@ protected:
         addAbsence(QStringLiteral("A"), 1, day(2026, 1, 5), day(2026, 1, 7), QStringLiteral("2.5"), {});
         addAbsence(QStringLiteral("B"), 2, day(2026, 1, 12), day(2026, 1, 16), QStringLiteral("37.5"), {});
         addAbsence(QStringLiteral("A"), 3, day(2099, 1, 5), day(2099, 1, 6), QStringLiteral("2"), QStringLiteral("False"));
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"), {{QStringLiteral("IExceptionID"), 1}, {QStringLiteral("DDateFrom"), day(2026, 1, 14)}});
+        testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionID"), 1}, {QStringLiteral("DDateFrom"), day(2026, 1, 14)}});
     }
 
     void addAbsence(const QString &staffNo, int key, const QVariant &start, const QVariant &end, const QString &days, const QVariant &active)
@@ -183,7 +183,7 @@ TEST_P(Recalc, AbsencesGetTheirCostFlagsAndDayRowsAndASecondRunChangesNothing)
     EXPECT_EQ(RecalcAbsences(c), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT Ikey FROM tAbsDate ORDER BY Ikey")), keys);
     // A scheme that counts company holidays gives that day a row.
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     EXPECT_EQ(RecalcAbsences(c), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
 }
@@ -298,13 +298,11 @@ TEST_P(RecalcWithLibrary, MasterDetailsGivesEveryEmployeeTheLibrarysAllowance)
     // leave of the pay grade, times the whole-time equivalent.
     addScheme(1, QStringLiteral("Bands"));
     addScheme(2, QStringLiteral("Grades"));
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LUseGrades = 'True' WHERE ISchemeId = 2"));
-    for (const auto &[id, allowance, from, to] : {std::tuple{1, 20, 0, 3}, std::tuple{2, 25, 4, 99}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHall"),
-                                         {{QStringLiteral("IAllowId"), id}, {QStringLiteral("IKey"), 1}, {QStringLiteral("IAllowance"), allowance},
-                                          {QStringLiteral("IServiceFrom"), from}, {QStringLiteral("IServiceTo"), to}});
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LUseGrades"), QStringLiteral("True")}});
+    for (const auto &[allowance, from, to] : {std::tuple{20, 0, 3}, std::tuple{25, 4, 99}})
+        testsupport::AddServiceBand(*dm, 1, {double(allowance), from, to});
     for (const auto &[grade, leave] : {std::pair{"G1", 30}, std::pair{"G2", 22}})
-        testsupport::TestSite::insertRow(hr(), QStringLiteral("PayScale"), {{QStringLiteral("GRADE"), QLatin1String(grade)}, {QStringLiteral("LEAVE"), leave}});
+        testsupport::AddPayScale(*dm, QLatin1String(grade), {{QStringLiteral("LEAVE"), leave}});
     // Worked out by hand for the leave year 2026 (every service year starts on 1 January):
     // A in its twelfth year gets 25, B in its third 20, C on grade G1 30, D on G2 at half
     // time 11.
@@ -525,9 +523,8 @@ TEST_P(Recalc, HolidayExceptionsOfAnotherLocationStillGiveADayRow)
 {
     addAbsences();
     employee().execute(QStringLiteral("UPDATE Master SET ALocation = 'North'"));
-    hr().execute(QStringLiteral("UPDATE tCmpHExp SET aLocation = 'South' WHERE IExceptionID = 1"));
-    testsupport::TestSite::insertRow(hr(), QStringLiteral("tCmpHExp"),
-                                     {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
+    testsupport::EditHolidayException(*dm, 1, {{QStringLiteral("aLocation"), QStringLiteral("South")}});
+    testsupport::AddHolidayException(*dm, {{QStringLiteral("IExceptionID"), 2}, {QStringLiteral("DDateFrom"), day(2026, 1, 6)}, {QStringLiteral("aLocation"), QStringLiteral("north")}});
     // B's absence has the South holiday on the 14th, A's the north one on the 6th.
     const struct
     {
@@ -551,18 +548,7 @@ TEST_P(Recalc, AWeekTemplateDecidesTheDayRowsOfItsEmployees)
 {
     addAbsences();
     // B works eight hours Monday to Thursday.
-    Database &prod = dm->dbsGlobalProd;
-    prod.execute(QStringLiteral("insert into TTplWork (ATemplate) values ('Short')"));
-    const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
-    for (int d = 0; d < 7; ++d)
-        prod.execute(QStringLiteral("insert into TTplWeek (AWeekTemplate, ADayOfWeek, IDaySeq, ATemplate, AStart, AEnd, IHours) "
-                                    "values ('Short', :d, :n, 'Short', :s, :e, :h)"),
-                     {{QStringLiteral("d"), QString::fromLatin1(names[d])}, {QStringLiteral("n"), d + 1},
-                      {QStringLiteral("s"), d < 4 ? QStringLiteral("09:00") : QStringLiteral("00:00")},
-                      {QStringLiteral("e"), d < 4 ? QStringLiteral("17:00") : QStringLiteral("00:00")}, {QStringLiteral("h"), d < 4 ? 480 : 0}});
-    prod.execute(QStringLiteral("insert into TtplCyc (ACycleTemplate, IDays, DCycleStart) values ('Short Cycle', 7, :s)"), {{QStringLiteral("s"), day(2025, 12, 1)}});
-    prod.execute(QStringLiteral("insert into TTplCycW (ACycleTemplate, IWeekNo, AWeekTemplate) values ('Short Cycle', 1, 'Short')"));
-    employee().execute(QStringLiteral("insert into tweektpl (StaffNo, ATemplate) values ('B', 'Short Cycle')"));
+    giveWeekTemplate(QStringLiteral("B"), QStringLiteral("Short"), QDate(2025, 12, 1), {true, true, true, true, false, false, false});
     RecalcContext c = context();
     RecalcAbsences(c);
     // Monday to Friday with the company holiday on Wednesday: Monday, Tuesday and Thursday, the
@@ -582,7 +568,7 @@ TEST_P(Recalc, RewrittenDayRowsAreDeletedThroughTheChangeLog)
     const auto deletedLines = [this] { return ReadAuditFile(log().LogFileName()).filter(QStringLiteral(",tAbsDate,")).filter(QRegularExpression(QStringLiteral("^RD,"))); };
     EXPECT_TRUE(deletedLines().isEmpty());
     // B's scheme now counts the company holiday: its four rows go, one line each, and five come.
-    hr().execute(QStringLiteral("UPDATE tCmpHSch SET LIncludeExceptions = 'True' WHERE ISchemeID = 2"));
+    testsupport::EditHolidayScheme(*dm, 2, {{QStringLiteral("LIncludeExceptions"), QStringLiteral("True")}});
     EXPECT_EQ(RecalcAbsences(c), 1);
     EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM tAbsDate WHERE IAbsNo = 2")).toInt(), 5);
     const QStringList deleted = deletedLines();

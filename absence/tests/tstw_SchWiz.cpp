@@ -56,10 +56,7 @@ protected:
         // LeaveCF 2, LeaveTaken 3, nExtraDays 1 each: remaining = allowance + 0.
         for (const char *staff : {"A", "B", "C"})
             addEmployee(employee(), QLatin1String(staff), 1, {{QStringLiteral("LeaveRemaining"), 0}});
-        testsupport::TestSite::insertRow(employee(), QStringLiteral("GrpNames"), {{QStringLiteral("GroupName"), QStringLiteral("Office")}});
-        for (const char *member : {"B", "c"})
-            testsupport::TestSite::insertRow(employee(), QStringLiteral("Groups"),
-                                             {{QStringLiteral("GroupName"), QStringLiteral("Office")}, {QStringLiteral("StaffNo"), QLatin1String(member)}});
+        addGroup(QStringLiteral("Office"), {QStringLiteral("B"), QStringLiteral("c")});
     }
 
     QString figures() { return absencetest::schemeFigures(employee()); }

@@ -15,7 +15,9 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -48,28 +50,23 @@ QDateTime at(const QDate &d)
 
 // Two employees on a days scheme without weekends, salaried (26000 a year: 100 a day), a
 // leave year of 2026, and absences stored as the absence screen stores them.
-class SchedulerTest : public testsupport::FirstStartSiteTest
+class SchedulerTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        AbsenceScreenSite::SetUp();
         if (IsSkipped())
             return;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
-        Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        // The company set-up screen's hours per week.
-        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
-                                         {{QStringLiteral("ISCHEMEID"), 1}, {QStringLiteral("ASCHEME"), QStringLiteral("Standard")},
-                                          {QStringLiteral("ATYPE"), QStringLiteral("Days")},
-                                          {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
-                                          {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
+    }
+
+    void prepareSite() override
+    {
+        testsupport::AddHolidayScheme(*gbl, QStringLiteral("Standard"),
+                                      {{QStringLiteral("ISCHEMEID"), 1}, {QStringLiteral("ATYPE"), QStringLiteral("Days")},
+                                       {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                       {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
         for (const char *staff : {"E1", "E2"}) {
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QLatin1String(staff)},
@@ -84,25 +81,13 @@ protected:
                                               {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("NPay"), 26000.0},
                                               {QStringLiteral("FromDate"), at(QDate(2020, 1, 1))}});
         }
-        hst = std::make_unique<TdmEmpHst>();
-        trk = std::make_unique<TdmEmpTrk>();
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
-        dialogs->clear();
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         TfrmScheduler::RunDialog() = [](QDialog &d) { return d.exec(); };
         TfrmEmpAbs::ScheduleOpener() = nullptr;
-        dts.reset();
-        trk.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
     }
-
-    Database &emp() { return *empCom->dbsEmp; }
 
     // An absence as stored (Monday 2 March 2026 is day 0).
     void addAbsence(const QString &staff, int key, const QString &category, const QDate &start, const QDate &end, double days)
@@ -126,11 +111,6 @@ protected:
         return texts;
     }
 
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<TdmEmpDts> dts;
 };
 
 // "Schedule" on the absence screen opens the chart on its employee: one bar per absence,

@@ -46,7 +46,7 @@ protected:
         StoreLeaveYear(dm->qryParams, QDate(2025, 1, 1), QDate(2025, 12, 31));
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
+        testsupport::EditHolidayScheme(*dm, 1, {{QStringLiteral("LCarryOver"), QStringLiteral("True")}, {QStringLiteral("ICarryForward"), 5}});
         second = &newEmployeeDatabase(QStringLiteral("Two"));
         addEmployee(employee(), QStringLiteral("A"), 1, {{QStringLiteral("LeaveRemaining"), 7.5}});
         addEmployee(employee(), QStringLiteral("C"), 9, {{QStringLiteral("PostName"), QStringLiteral("Clerk")}});
@@ -120,8 +120,8 @@ TEST_P(WizEOY, ANewUserRunsTheWholeYearEnd)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("C - Clerk")));
 
-    hr().execute(QStringLiteral("INSERT INTO tCmpHExp (IEXCEPTIONID, ADESCRIPTION, DDATEFROM, LROLLANNUALLY) VALUES (1, 'New Year', :d, 'True')"),
-                 {{QStringLiteral("d"), at(2026, 1, 1)}});
+    testsupport::AddHolidayException(*dm, {{QStringLiteral("ADESCRIPTION"), QStringLiteral("New Year")}, {QStringLiteral("DDATEFROM"), at(2026, 1, 1)},
+                                           {QStringLiteral("LROLLANNUALLY"), QStringLiteral("True")}});
     form.fraHolidays->cbxRemind->setChecked(false);
     form.cmdNext->click(); // diary
     EXPECT_EQ(form.page(), TfrmWizEOY::pgDiary);

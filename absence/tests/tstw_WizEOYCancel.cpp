@@ -36,7 +36,7 @@ protected:
         StoreLeaveYear(dm->qryParams, QDate(2025, 1, 1), QDate(2025, 12, 31));
         dm->qryParams.close();
         addScheme(1, QStringLiteral("Standard"));
-        hr().execute(QStringLiteral("UPDATE tCmpHSch SET LCarryOver = 'True', ICarryForward = 5"));
+        testsupport::EditHolidayScheme(*dm, 1, {{QStringLiteral("LCarryOver"), QStringLiteral("True")}, {QStringLiteral("ICarryForward"), 5}});
         second = &newEmployeeDatabase(QStringLiteral("Two"));
         for (const char *staffNo : {"A", "B", "C"})
             addEmployee(employee(), QLatin1String(staffNo), 1, {{QStringLiteral("LeaveRemaining"), 7.5}});

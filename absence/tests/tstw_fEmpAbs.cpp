@@ -21,7 +21,9 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
+#include "AbsenceTestSite.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
 #include "uCmpInf.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -91,45 +93,35 @@ struct FakeMainWindow
     TzqSetStatesUi *rights;
 };
 
-class EmpAbsTest : public testsupport::FirstStartSiteTest
+class EmpAbsTest : public absencetest::AbsenceScreenSite
 {
 protected:
     void SetUp() override
     {
-        FirstStartSiteTest::SetUp();
+        AbsenceScreenSite::SetUp();
         if (IsSkipped())
             return;
-        LanguageCode = QStringLiteral("EN");
-        CurrentGroup.clear();
-        gbl = &modules->global();
-        empCom = &modules->employee();
-        ReloadMessages();
+        main = std::make_unique<FakeMainWindow>();
+        dialogs->clear();
+    }
 
-        Database &hr = gbl->dbsGlobalHR;
-        StoreLeaveYear(gbl->qryParams, QDate(2026, 1, 1), QDate(2026, 12, 31));
-        // The company set-up screen's hours per week.
-        SaveCompanyDetails(gbl->qryCmpInf, hr, *empCom->zqLogFile, {{QStringLiteral("HoursPerWeek"), 40.0}});
+    void prepareSite() override
+    {
         for (const auto &[id, name, type] : {std::tuple{1, "Standard", "Days"}, std::tuple{2, "Shift", "Hours"}})
-            testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHSch"),
-                                             {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ASCHEME"), QString::fromLatin1(name)},
-                                              {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
-                                              {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
-                                              {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
+            testsupport::AddHolidayScheme(*gbl, QString::fromLatin1(name),
+                                          {{QStringLiteral("ISCHEMEID"), id}, {QStringLiteral("ATYPE"), QString::fromLatin1(type)},
+                                           {QStringLiteral("LINCLUDEWEEKENDS"), QStringLiteral("False")},
+                                           {QStringLiteral("LINCLUDEEXCEPTIONS"), QStringLiteral("False")}});
         // Holiday: annual leave, default duration 0. Sick: a paid-leave rule under scheme 1.
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
-                                         {{QStringLiteral("ACategory"), QStringLiteral("Holiday")}, {QStringLiteral("LAnnual"), QStringLiteral("True")},
-                                          {QStringLiteral("LService"), QStringLiteral("False")}, {QStringLiteral("NDuration"), 0.0},
-                                          {QStringLiteral("NPerOnCost"), 10.0}, {QStringLiteral("NAddCost"), 20.0}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tabsSet"),
-                                         {{QStringLiteral("ACategory"), QStringLiteral("Sick")}, {QStringLiteral("LAnnual"), QStringLiteral("False")},
-                                          {QStringLiteral("LService"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 3.0},
-                                          {QStringLiteral("AReason"), QStringLiteral("Flu")}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("TCmpHRu"),
-                                         {{QStringLiteral("ISchemeId"), 1}, {QStringLiteral("IRulId"), 77}, {QStringLiteral("ITimePerm"), 100},
-                                          {QStringLiteral("ARulName"), QStringLiteral("Sick")}});
-        testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpHRes"),
-                                         {{QStringLiteral("IRulId"), 77}, {QStringLiteral("IKey"), 1}, {QStringLiteral("ITimeExceed"), 2},
-                                          {QStringLiteral("IRolPeriod"), 365}, {QStringLiteral("NPercPay"), 50.0}});
+        testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Holiday"),
+                                        {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("LService"), QStringLiteral("False")},
+                                         {QStringLiteral("NDuration"), 0.0}, {QStringLiteral("NPerOnCost"), 10.0}, {QStringLiteral("NAddCost"), 20.0}});
+        testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Sick"),
+                                        {{QStringLiteral("LAnnual"), QStringLiteral("False")}, {QStringLiteral("LService"), QStringLiteral("True")},
+                                         {QStringLiteral("NDuration"), 3.0}, {QStringLiteral("AReason"), QStringLiteral("Flu")}});
+        const int sickRule = testsupport::AddPaidLeaveRule(*gbl, 1, QStringLiteral("Sick"), {{QStringLiteral("ITimePerm"), 100}});
+        testsupport::AddPaidLeaveBand(*gbl, sickRule,
+                                      {{QStringLiteral("ITimeExceed"), 2}, {QStringLiteral("IRolPeriod"), 365}, {QStringLiteral("NPercPay"), 50.0}});
 
         for (const auto &[staff, scheme] : {std::pair{"E1", 1}, std::pair{"E2", 2}}) {
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
@@ -145,25 +137,14 @@ protected:
                                               {QStringLiteral("PayBasis"), QStringLiteral("Salary")}, {QStringLiteral("NPay"), 26000.0},
                                               {QStringLiteral("FromDate"), at(QDate(2020, 1, 1))}});
         }
-        hst = std::make_unique<TdmEmpHst>();
-        trk = std::make_unique<TdmEmpTrk>();
-        dts = std::make_unique<TdmEmpDts>();
-        dts->OpenEmployeeList(QString());
-        main = std::make_unique<FakeMainWindow>();
-        dialogs->clear();
     }
 
-    void TearDown() override
+    void closeScreens() override
     {
         delete form.data();
         main.reset();
-        dts.reset();
-        trk.reset();
-        hst.reset();
-        FirstStartSiteTest::TearDown();
     }
 
-    Database &emp() { return *empCom->dbsEmp; }
     static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
     // The screen on an employee, with the dialogs answered by the test.
@@ -230,11 +211,6 @@ protected:
     }
     int count(const QString &table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
 
-    TdmGlobal *gbl = nullptr;
-    TdmEmpCom *empCom = nullptr;
-    std::unique_ptr<TdmEmpHst> hst;
-    std::unique_ptr<TdmEmpTrk> trk;
-    std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;
     QPointer<TfrmEmpAbs> form;
     std::function<void(Query &)> editDays;
@@ -694,8 +670,7 @@ TEST_P(EmpAbsTest, CategoryDefaultsApplyOnlyWhenANewRowsCategoryChanges)
 // the user typed stays, with the duration the typed dates give, whatever the default.
 TEST_P(EmpAbsTest, ATypedEndDateOutlivesTheCategorysDefaultDuration)
 {
-    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("tabsSet"),
-                                     {{QStringLiteral("ACategory"), QStringLiteral("Course")}, {QStringLiteral("NDuration"), 2.0}});
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Course"), {{QStringLiteral("NDuration"), 2.0}});
     const struct
     {
         const char *category; // its default duration: 0 days, 2 days
@@ -880,18 +855,13 @@ TEST_P(EmpAbsTest, TheEditPageShowsEachFieldsOwnCaption)
 
 TEST_P(EmpAbsTest, AnOverdrawnRollingSchemeIsNamedAfterTheSave)
 {
-    Database &hr = gbl->dbsGlobalHR;
-    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpASch"),
-                                     {{QStringLiteral("ISCHEMEID"), 5}, {QStringLiteral("ASCHEME"), QStringLiteral("Sickness")},
-                                      {QStringLiteral("ATYPE"), QStringLiteral("Days")}, {QStringLiteral("lrolling"), QStringLiteral("TRUE")},
-                                      {QStringLiteral("ilength"), 12}, {QStringLiteral("aperiod"), QStringLiteral("MONTHS")},
-                                      {QStringLiteral("aField"), QStringLiteral("ACategory")}, {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("TRUE")}});
-    testsupport::TestSite::insertRow(hr, QStringLiteral("tCmpAAll"),
-                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("IALLOWANCE"), 2.0},
-                                      {QStringLiteral("ISERVICEFROM"), 0}, {QStringLiteral("ISERVICETO"), 99}});
-    testsupport::TestSite::insertRow(hr, QStringLiteral("TCMPAValues"),
-                                     {{QStringLiteral("ISchemeID"), 5}, {QStringLiteral("IKEY"), 1}, {QStringLiteral("Avalue"), QStringLiteral("Training")},
-                                      {QStringLiteral("aAllow"), QStringLiteral("TRUE")}});
+    testsupport::AddAbsenceScheme(*gbl, QStringLiteral("Sickness"),
+                                  {{QStringLiteral("ISCHEMEID"), 5}, {QStringLiteral("ATYPE"), QStringLiteral("Days")},
+                                   {QStringLiteral("lrolling"), QStringLiteral("TRUE")}, {QStringLiteral("ilength"), 12},
+                                   {QStringLiteral("aperiod"), QStringLiteral("MONTHS")}, {QStringLiteral("aField"), QStringLiteral("ACategory")},
+                                   {QStringLiteral("LALLPERMTHSERVED"), QStringLiteral("TRUE")}},
+                                  {{2.0, 0, 99}});
+    testsupport::AddAbsenceSchemeCriterion(*gbl, 5, QStringLiteral("Training"), true);
     testsupport::TestSite::insertRow(emp(), QStringLiteral("ABSSCHEMES"),
                                      {{QStringLiteral("staffno"), QStringLiteral("E1")}, {QStringLiteral("ikey"), 1}, {QStringLiteral("ischemeid"), 5},
                                       {QStringLiteral("nremaining"), 0.0}});
@@ -1026,8 +996,7 @@ TEST_P(EmpAbsTest, ServiceDaysComeFromTheLibraryWithTheSavesOwnRowsCounted)
 
 TEST_P(EmpAbsTest, AFractionalDefaultEndsOnTheFirstDayThatReachesItAndTheYearEndCutsTheEnd)
 {
-    testsupport::TestSite::insertRow(gbl->dbsGlobalHR, QStringLiteral("tabsSet"),
-                                     {{QStringLiteral("ACategory"), QStringLiteral("Course")}, {QStringLiteral("NDuration"), 2.5}});
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Course"), {{QStringLiteral("NDuration"), 2.5}});
     TfrmEmpAbs &f = open();
     f.cmdAdd->click();
     f.dtpStartDate->enterDate(day(4)); // a Friday: the weekend is skipped

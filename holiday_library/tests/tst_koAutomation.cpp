@@ -4,6 +4,8 @@
 #include "Clock.h"
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
+#include "HolidaySetUp.h"
+#include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "IniFile.h"
@@ -73,18 +75,17 @@ protected:
         globalFolder = IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
         ASSERT_FALSE(globalFolder.isEmpty());
 
-        // Scheme 1: service bands, 20 days to year 1, 22 to year 4, 25 from year 5.
-        global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
-                                       "LRounding, LUseGrades) values (1, 'Standard', 'TRUE', 'FALSE', 'FALSE', 'FALSE', 'FALSE')"));
-        int id = 1;
-        for (const auto &[allowance, from, to] : {std::tuple{20, 0, 1}, std::tuple{22, 2, 4}, std::tuple{25, 5, 99}})
-            global->execute(QStringLiteral("insert into tCmpHall (IAllowId, IKey, IAllowance, IServiceFrom, IServiceTo) values (:id, 1, :a, :f, :t)"),
-                            {{QStringLiteral("id"), id++}, {QStringLiteral("a"), allowance}, {QStringLiteral("f"), from}, {QStringLiteral("t"), to}});
+        // The office's scheme on Holiday Schemes: 20 days to year 1, 22 to year 4, 25 from year 5.
+        standard = testsupport::AddHolidayScheme(modules->global(), QStringLiteral("Standard"),
+                                                 {{QStringLiteral("LAllPerMthServed"), QStringLiteral("TRUE")},
+                                                  {QStringLiteral("LIncludeWeekends"), QStringLiteral("FALSE")},
+                                                  {QStringLiteral("LIncludeExceptions"), QStringLiteral("FALSE")},
+                                                  {QStringLiteral("LRounding"), QStringLiteral("FALSE")},
+                                                  {QStringLiteral("LUseGrades"), QStringLiteral("FALSE")}},
+                                                 {{20, 0, 1}, {22, 2, 4}, {25, 5, 99}});
 
         for (const QString &staffNo : {QStringLiteral("E1"), QStringLiteral("E2")})
-            employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId, LeaveAllowance, LeaveCF, nExtraDays) "
-                                             "values (:s, :join, 1, 25, 2, 1)"),
-                              {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
+            addEmployee(staffNo, {{QStringLiteral("LeaveAllowance"), 25}, {QStringLiteral("LeaveCF"), 2}, {QStringLiteral("nExtraDays"), 1}});
         // E1's pay in force today, and a rise dated tomorrow that does not apply yet.
         const QDateTime tomorrow(wallclock::today().addDays(1), QTime(0, 0));
         const QList<std::tuple<QString, int, double, QDateTime>> pay = {
@@ -107,6 +108,16 @@ protected:
         }
         inProcess.reset();
         FirstStartSiteTest::TearDown();
+    }
+
+    // An employee of the standard scheme who joined on 1 January 2020, with the further values
+    // given. The master row is written as stored: the library reads it, whatever screen wrote it.
+    void addEmployee(const QString &staffNo, const QVariantMap &more = {})
+    {
+        QVariantMap row{{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("DateOfJoin"), at(2020, 1, 1)}, {QStringLiteral("ISchemeId"), standard}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            row.insert(it.key(), it.value());
+        testsupport::TestSite::insertRow(*employee, QStringLiteral("Master"), row);
     }
 
     void addAbsence(int key, const QString &staffNo, const QString &active, const QString &service, double days)
@@ -162,6 +173,7 @@ protected:
 
     Database *global = nullptr;
     Database *employee = nullptr;
+    int standard = 0; // the standard scheme's number
     QString globalFolder;
     bool registered = false;
     std::unique_ptr<vasselin::TkoGlobalUp> inProcess;
@@ -176,7 +188,7 @@ TEST_P(KoAutomationTest, AllowanceAndCostThroughTheAbsenceObject)
     abs->setProperty(QStringLiteral("ContEndDate"), 0);
     abs->call(QStringLiteral("OpenDatabase"));
     // Service year 2 at the leave year start, 3 from the anniversary: band 22 throughout.
-    abs->call(QStringLiteral("CalcAllowance"), {QStringLiteral("E1"), QStringLiteral("Employee"), 1, QString(), 3.0, 0.5,
+    abs->call(QStringLiteral("CalcAllowance"), {QStringLiteral("E1"), QStringLiteral("Employee"), standard, QString(), 3.0, 0.5,
                                                 QDate(2026, 1, 1), QDate(2026, 12, 31)});
     EXPECT_DOUBLE_EQ(abs->property(QStringLiteral("Allowance")).toDouble(), 11.0);
     // A scheme that does not exist gives 0 and no error.
@@ -278,8 +290,7 @@ TEST_P(KoAutomationTest, GlobalUpdateCountsEachCopyInItsEmployeesServiceDays)
 {
     addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("True"), 2.5);
     for (const QString &staffNo : {QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")})
-        employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values (:s, :join, 1)"),
-                          {{QStringLiteral("s"), staffNo}, {QStringLiteral("join"), at(2020, 1, 1)}});
+        addEmployee(staffNo);
     const QStringList keys{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4"), QStringLiteral("E5")};
     runGlobalUpdate(keys, 500);
     // Service grows during the day: from the start of 1 January 2020 to this moment, day one counted.
@@ -297,11 +308,16 @@ TEST_P(KoAutomationTest, GlobalUpdateCountsEachCopyInItsEmployeesServiceDays)
 // hours a day) and priced by the hour; a days employee's copy stays as the template.
 TEST_P(KoAutomationTest, GlobalUpdateBooksEachCopyInItsEmployeesUnit)
 {
-    global->execute(QStringLiteral("update tCmpHSch set AType = 'Days' where ISchemeId = 1"));
-    global->execute(QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LAllPerMthServed, LIncludeWeekends, LIncludeExceptions, "
-                                   "LRounding, LUseGrades) values (2, 'Hourly', 'Hours', 'TRUE', 'FALSE', 'FALSE', 'FALSE', 'FALSE')"));
-    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId, ContractualHours) values ('E3', :join, 2, 37.5)"),
-                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    ASSERT_EQ(global->scalar(QStringLiteral("select AType from tCmpHSch where ISchemeId = :s"), {{QStringLiteral("s"), standard}}).toString(),
+              QStringLiteral("Days"));
+    const int hourly = testsupport::AddHolidayScheme(modules->global(), QStringLiteral("Hourly"),
+                                                     {{QStringLiteral("AType"), QStringLiteral("Hours")},
+                                                      {QStringLiteral("LAllPerMthServed"), QStringLiteral("TRUE")},
+                                                      {QStringLiteral("LIncludeWeekends"), QStringLiteral("FALSE")},
+                                                      {QStringLiteral("LIncludeExceptions"), QStringLiteral("FALSE")},
+                                                      {QStringLiteral("LRounding"), QStringLiteral("FALSE")},
+                                                      {QStringLiteral("LUseGrades"), QStringLiteral("FALSE")}});
+    addEmployee(QStringLiteral("E3"), {{QStringLiteral("ISchemeId"), hourly}, {QStringLiteral("ContractualHours"), 37.5}});
     employee->execute(QStringLiteral("insert into PayHist (StaffNo, IKey, NPay, PayBasis, HourlyRate, FromDate) "
                                      "values ('E3', 4, 26000, 'Salary', 20, :f)"),
                       {{QStringLiteral("f"), at(2020, 1, 1)}});
@@ -341,9 +357,7 @@ TEST_P(KoAutomationTest, GlobalUpdateWithoutItsTemplateBooksNothing)
 TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
 {
     addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 2.5);
-    employee->execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, DateOfJoin, ISchemeId) "
-                                     "values ('E3', 'Carla', 'Clark', :join, 1)"),
-                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    addEmployee(QStringLiteral("E3"), {{QStringLiteral("Forenames"), QStringLiteral("Carla")}, {QStringLiteral("Surname"), QStringLiteral("Clark")}});
     employee->execute(QStringLiteral("update Master set Forenames = 'Bill', Surname = 'Brown' where StaffNo = 'E2'"));
     // Another user edits E2: his lock taken as the program's screens take theirs.
     ASSERT_TRUE(LockRecordIn(*employee, QStringLiteral("E2"), QStringLiteral("EMPHST"), QStringLiteral("EMPHST"), QStringLiteral("BOB")));
@@ -364,7 +378,7 @@ TEST_P(KoAutomationTest, GlobalUpdateNamesTheEmployeesItPassedOverAsLocked)
 
 TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeepsTheFigures)
 {
-    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Sick')"));
+    testsupport::AddPaidLeaveRule(modules->global(), standard, QStringLiteral("Sick"));
     ConfirmingGlobalUpdateUi ui;
     struct Case
     {
@@ -405,9 +419,8 @@ TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeeps
 // locks) E2: E2's copy counts the leave from the figures as saved, without complaint.
 TEST_P(KoAutomationTest, GlobalUpdateCountsTheLeaveFiguresAnotherUserSavedMeanwhile)
 {
-    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values ('E3', :join, 1)"),
-                      {{QStringLiteral("join"), at(2020, 1, 1)}});
-    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Sick')"));
+    addEmployee(QStringLiteral("E3"));
+    testsupport::AddPaidLeaveRule(modules->global(), standard, QStringLiteral("Sick"));
     employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, IsAnnualLeave, "
                                      "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
                                      "values ('E1', 500, 'Sick', :start, :end, 2, 'True', 'TRUE', 200, 0, 0, 2, 200, 0)"),
@@ -432,13 +445,12 @@ TEST_P(KoAutomationTest, GlobalUpdateCountsTheLeaveFiguresAnotherUserSavedMeanwh
 TEST_P(KoAutomationTest, AGlobalUpdateThatFailsForAnEmployeeLeavesNothingOfThatCopy)
 {
     addAbsence(500, QStringLiteral("E1"), QStringLiteral("True"), QStringLiteral("False"), 3);
-    employee->execute(QStringLiteral("insert into Master (StaffNo, DateOfJoin, ISchemeId) values ('E3', :join, 1)"),
-                      {{QStringLiteral("join"), at(2020, 1, 1)}});
+    addEmployee(QStringLiteral("E3"));
     IniFile ini(globalFolder + QStringLiteral("/Global.ini"));
     ini.writeBool(QStringLiteral("General"), QStringLiteral("PartDayOn"), true);
     ConfirmingGlobalUpdateUi ui;
     // Only E2's row lacks the column named: the site renames it while E2 is booked.
-    global->execute(QStringLiteral("insert into TCmpHRu (ISchemeId, IRulId, ARulName) values (1, 7, 'Holiday')"));
+    testsupport::AddPaidLeaveRule(modules->global(), standard, QStringLiteral("Holiday"));
     ui.whileAsked = [&ui, &ini] {
         ini.writeString(QStringLiteral("General"), QStringLiteral("ServiceDateField"), ui.confirmations == 1 ? QStringLiteral("NoSuchDate") : QString());
         ini.writeString(QStringLiteral("General"), QStringLiteral("LeaveDateField"), ui.confirmations == 1 ? QStringLiteral("NoSuchDate") : QString());

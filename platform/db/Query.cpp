@@ -18,7 +18,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScopeGuard>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVarLengthArray>
 #include <QtDebug>
@@ -293,21 +292,6 @@ struct Query::Private
             releaseTimer->stop();
     }
 
-    // Lets go of the rows. Many rows (a long list read to its end) are freed on a worker
-    // thread, so that closing and opening again does not wait for every value to be freed;
-    // the values hold only data of their own (text, numbers, dates), safe to free there.
-    void releaseStore()
-    {
-        constexpr size_t kFreedAside = 5000;
-        if (store.size() < kFreedAside) {
-            store.clear();
-            return;
-        }
-        auto *rows = new std::deque<Row>(std::move(store));
-        store = std::deque<Row>();
-        QThreadPool::globalInstance()->start([rows] { delete rows; });
-    }
-
     void clearRows()
     {
         endCursor();
@@ -315,7 +299,7 @@ struct Query::Private
         openStamp.clear();
         added.clear();
         addedKeys.clear();
-        releaseStore();
+        store.clear();
         all.clear();
         view.clear();
         changes.clear();

@@ -107,8 +107,6 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // A site's whole workforce: the first screenful comes at once (a list at 1024x768 shows
     // fewer than 50 rows; the details screen shows one), the rest as it is reached.
     qryEmpDts.setPacketRecords(50);
-    // Opened again while nothing changed, the list keeps the rows it read (ApplyEmployeeFilter).
-    qryEmpDts.setChangeStamped(true);
     define(qryEmpDtsA, "qryEmpDtsA", emp, QStringLiteral("select * from masterA where StaffNo = :EmpNo"));
     writeColumns(qryEmpDtsA, QStringLiteral("masterA"), {QStringLiteral("StaffNo")}, MasterAUpdateColumns());
     define(qryEmpLst, "qryEmpLst", emp, QStringLiteral("SELECT staffno, forenames, surname FROM Master"));
@@ -498,23 +496,6 @@ bool TdmEmpDts::ApplyEmployeeFilter(Query &query, const QString &userCode)
     const EmployeeFilter filter = BuildEmployeeFilter(query.sql(), userCode);
     if (!filter.ok)
         return false;
-    // The list open on this very statement and values, not narrowed by the Filter dialog, with
-    // nothing written to the database since it was read, is the list the filter gives: its rows
-    // and count stay, and it shows its first employee as a list opened afresh does. Freed and
-    // read again, a list read to its end took most of a second at every opening of the screen.
-    // Any change (this user's, another user's, a bulk job's) has it read afresh.
-    if (query.sql() == filter.sql && query.sqlFilter().isEmpty() && !query.filtered()
-        && query.params().count() == int(filter.values.size()) && query.rowsCurrent()) {
-        bool same = true;
-        for (auto it = filter.values.cbegin(); same && it != filter.values.cend(); ++it) {
-            const Param *param = query.params().findParam(it.key());
-            same = param && param->value() == it.value() && param->value().isNull() == it.value().isNull();
-        }
-        if (same) {
-            query.first();
-            return true;
-        }
-    }
     const bool wasActive = query.active();
     query.close();
     query.setSql(filter.sql);

@@ -299,13 +299,12 @@ TEST_P(EmpDtsTest, EmployeeListReadsWhatIsReachedAndAnswersAsAFullRead)
 }
 
 // The list opened again as a screen's opening opens it (the filter applied to the open list),
-// after it was read to its end: while nothing was written it keeps its rows and count, on a
-// driver whose database tells so cheaply, and shows its first employee; an employee another
-// user added, changed or deleted, a change this user wrote and a changed view restriction are
-// all in the list at the next opening.
-TEST_P(EmpDtsTest, EmployeeListOpenedAgainKeepsItsRowsOnlyWhileNothingChanged)
+// after it was read to its end: an employee another user added, changed or deleted, a change
+// this user wrote and a changed view restriction are all in the list at the next opening,
+// which shows its first employee.
+TEST_P(EmpDtsTest, EmployeeListOpenedAgainShowsEveryChangeMadeMeanwhile)
 {
-    constexpr int kEmployees = 120; // half of them more than the list's first packet
+    constexpr int kEmployees = 120; // half of them more than the list's first packet, read on demand
     {
         TransactionGuard guard(emp());
         for (int i = 0; i < kEmployees; ++i)
@@ -313,7 +312,6 @@ TEST_P(EmpDtsTest, EmployeeListOpenedAgainKeepsItsRowsOnlyWhileNothingChanged)
         guard.commit();
     }
     addUser(QStringLiteral("vic"), QStringLiteral("VIEW"), QStringLiteral("Division"), QStringLiteral("Sales;"));
-    const bool tells = emp().changeStamp().isValid();
     const std::unique_ptr<Database> other = emp().openReader(); // another user's connection
     Query &list = dm->qryEmpDts;
     const auto surnameOf = [&](const QString &staffNo) {
@@ -324,27 +322,26 @@ TEST_P(EmpDtsTest, EmployeeListOpenedAgainKeepsItsRowsOnlyWhileNothingChanged)
         const char *change;
         std::function<void()> apply;
         QString code;
-        bool kept;
         int count;
         std::function<void()> check;
     };
     const QList<Step> steps{
-        {"nothing", [] {}, QStringLiteral("ANN"), true, kEmployees, [] {}},
+        {"nothing", [] {}, QStringLiteral("ANN"), kEmployees, [] {}},
         {"another user adds one",
          [&] { other->execute(QStringLiteral("insert into Master (StaffNo, Surname, Division) values ('Q1', 'Added', 'Sales')")); },
-         QStringLiteral("ANN"), false, kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("Q1")), QStringLiteral("Added")); }},
-        {"nothing again", [] {}, QStringLiteral("ANN"), true, kEmployees + 1, [] {}},
+         QStringLiteral("ANN"), kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("Q1")), QStringLiteral("Added")); }},
+        {"nothing again", [] {}, QStringLiteral("ANN"), kEmployees + 1, [] {}},
         {"another user changes one",
          [&] { other->execute(QStringLiteral("update Master set Surname = 'Changed' where StaffNo = 'P007'")); },
-         QStringLiteral("ANN"), false, kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P007")), QStringLiteral("Changed")); }},
+         QStringLiteral("ANN"), kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P007")), QStringLiteral("Changed")); }},
         {"another user deletes one", [&] { other->execute(QStringLiteral("delete from Master where StaffNo = 'Q1'")); },
-         QStringLiteral("ANN"), false, kEmployees, [&] { EXPECT_FALSE(listedStaff().contains(QStringLiteral("Q1"))); }},
+         QStringLiteral("ANN"), kEmployees, [&] { EXPECT_FALSE(listedStaff().contains(QStringLiteral("Q1"))); }},
         {"this user changes one", [&] { emp().execute(QStringLiteral("update Master set Surname = 'Mine' where StaffNo = 'P008'")); },
-         QStringLiteral("ANN"), false, kEmployees, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P008")), QStringLiteral("Mine")); }},
-        {"a view restriction", [] {}, QStringLiteral("VIEW"), false, kEmployees / 2,
+         QStringLiteral("ANN"), kEmployees, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P008")), QStringLiteral("Mine")); }},
+        {"a view restriction", [] {}, QStringLiteral("VIEW"), kEmployees / 2,
          [&] { EXPECT_FALSE(listedStaff().contains(QStringLiteral("P001"))); }},
-        {"the same restriction", [] {}, QStringLiteral("VIEW"), true, kEmployees / 2, [] {}},
-        {"the restriction left", [] {}, QStringLiteral("ANN"), false, kEmployees, [] {}},
+        {"the same restriction", [] {}, QStringLiteral("VIEW"), kEmployees / 2, [] {}},
+        {"the restriction left", [] {}, QStringLiteral("ANN"), kEmployees, [] {}},
     };
     dm->OpenEmployeeList(QStringLiteral("ANN"));
     for (const Step &step : steps) {
@@ -355,8 +352,6 @@ TEST_P(EmpDtsTest, EmployeeListOpenedAgainKeepsItsRowsOnlyWhileNothingChanged)
         ASSERT_TRUE(dm->ApplyEmployeeFilter(list, step.code));
         ASSERT_TRUE(list.active());
         EXPECT_EQ(list.recNo(), 1);
-        // Kept, the list holds every row it read; read afresh, its first packet.
-        EXPECT_EQ(list.fetchedRecordCount() == list.totalRecordCount(), tells && step.kept);
         EXPECT_EQ(list.totalRecordCount(), step.count);
         step.check();
         EXPECT_EQ(listedStaff().size(), step.count);

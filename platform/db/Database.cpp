@@ -239,7 +239,6 @@ struct Database::Private
     bool transactionUsed = false;
     int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
     std::function<void(Database &)> firstOpenWork; // see setFirstOpenWork
-    quint64 openings = 0; // connections opened so far: a change stamp is one opening's
 
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
@@ -577,7 +576,6 @@ void Database::open()
         d->db.setDatabaseName(d->location);
         break;
     }
-    ++d->openings;
     if (!d->db.open()) {
         const DbError e = d->dialect->errorFrom(d->db.lastError());
         // The server's own text tells the administrator to set up a login: say whose log-in
@@ -689,8 +687,6 @@ bool Database::takeOverConnection(Database &from)
     std::swap(d->db, from.d->db);
     std::swap(d->connectionName, from.d->connectionName);
     std::swap(d->dialect, from.d->dialect);
-    ++d->openings;
-    ++from.d->openings;
     d->inTransaction = false;
     d->rollbackOnly = false;
     d->broken = false;
@@ -1330,19 +1326,6 @@ ResultSet Database::select(const QString &sql, const QVariantMap &params)
     ResultSet rows = fetchAll(*q);
     keepPrepared(positional, std::move(q));
     return rows;
-}
-
-QVariant Database::changeStamp()
-{
-    if (!connected() || d->dialect->kind() != SqlDialect::Kind::Sqlite)
-        return {};
-    QSqlQuery q(d->db);
-    q.setForwardOnly(true);
-    // data_version moves when another connection commits; total_changes counts the rows this
-    // connection wrote (a change still uncommitted included).
-    if (!q.exec(QStringLiteral("select data_version, total_changes() from pragma_data_version")) || !q.next())
-        return {};
-    return QVariantList{d->openings, q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantMap &params)

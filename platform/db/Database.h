@@ -124,13 +124,6 @@ public:
     void setRollbackOnly();
     bool isRollbackOnly() const;
 
-    // What tells whether anything may have been written to the database since it was taken:
-    // two equal stamps of this connection mean that no connection committed a change, nor
-    // did this one make any, in between (on SQLite: the file's data version as this
-    // connection sees it, its own change count and which opening of the connection). Null
-    // where the driver gives no such cheap answer: then any change is to be assumed.
-    QVariant changeStamp();
-
     // Runs one statement with ":name" parameters bound by name (case-insensitive); throws DbError.
     // Returns the number of rows affected.
     int execute(const QString &sql, const QVariantMap &params = {});

@@ -107,8 +107,6 @@ struct Query::Private
     QString keptConnection; // the connection it was prepared on
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
-    bool changeStamped = false;
-    QVariant openStamp; // the database's change stamp taken at the open (setChangeStamped)
     // Rows this dataset added and saved while rows remained to be read. The dataset holds them
     // where they were added; the statement gives them again where they sort, and there they
     // are passed over (neither shown again nor counted as rows taken). `addedKeys` tells them:
@@ -296,7 +294,6 @@ struct Query::Private
     {
         endCursor();
         countedRows = -1;
-        openStamp.clear();
         added.clear();
         addedKeys.clear();
         store.clear();
@@ -651,8 +648,6 @@ void Query::openCursor()
     // connection sees the transaction's changes, so all is read here.
     const bool onDemand = d->packetRecords > 0 && !db.inTransaction();
     const bool keep = d->keepStatement && !onDemand;
-    // Taken before the statement runs: a change committed while the rows are read moves it.
-    QVariant stamp = d->changeStamped ? db.changeStamp() : QVariant();
     std::unique_ptr<QSqlQuery> q;
     // A connection the server dropped while the dataset was idle is found here: the
     // statement runs once more on a new one (see Database::runReconnecting).
@@ -690,7 +685,6 @@ void Query::openCursor()
             throw e;
         }
     });
-    d->openStamp = std::move(stamp);
     if (!onDemand) {
         if (keep) {
             q->finish();
@@ -1020,21 +1014,6 @@ void Query::setKeepStatement(bool keep)
     d->keepStatement = keep;
     if (!keep)
         d->kept.reset();
-}
-
-void Query::setChangeStamped(bool on)
-{
-    d->changeStamped = on;
-    if (!on)
-        d->openStamp.clear();
-}
-
-bool Query::rowsCurrent() const
-{
-    if (!active() || d->state != dsBrowse || !d->changes.empty() || d->openStamp.isNull() || !d->db)
-        return false;
-    const QVariant now = d->db->changeStamp();
-    return !now.isNull() && now == d->openStamp;
 }
 
 bool Query::moreRowsToFetch() const

@@ -112,14 +112,6 @@ public:
     // transaction, while its tables' columns stay as they are). Off by default; a dataset
     // reading on demand prepares anew.
     void setKeepStatement(bool keep);
-    // With it on, opening takes the database's change stamp (Database::changeStamp), so that
-    // rowsCurrent() can tell whether the rows read are still the rows the statement gives.
-    // Off by default: the stamp costs a statement at each open.
-    void setChangeStamped(bool on);
-    // True while nothing may have been written to the database since the open (rows read on
-    // demand since then included), as the change stamp tells; false where it cannot tell, when
-    // inactive, and with an edit or cached changes of its own.
-    bool rowsCurrent() const;
     bool moreRowsToFetch() const;
     // Reads the next packet, or every remaining row.
     void fetchMoreRows();

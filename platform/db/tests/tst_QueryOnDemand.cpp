@@ -385,47 +385,6 @@ TEST_P(QueryOnDemandTest, ChangesOfOtherUsersAreSeenByRowsReadLater)
     EXPECT_EQ(q->fieldByName(QStringLiteral("IMILES")).asInteger(), 7);
 }
 
-// A dataset that takes the change stamp tells whether its rows are still current: not once
-// anything was written, by another user's connection or by its own, until it is opened again;
-// a driver with no cheap stamp never says so.
-TEST_P(QueryOnDemandTest, RowsCurrentUntilAnyWriterChangesTheDatabase)
-{
-    const bool tells = db->changeStamp().isValid();
-    EXPECT_EQ(tells, GetParam() == QLatin1String("sqlite"));
-    std::unique_ptr<Database> other = db->openReader(); // another user's connection
-    q->open();
-    EXPECT_FALSE(q->rowsCurrent()) << "no stamp was asked for";
-    q->close();
-    q->setChangeStamped(true);
-    const struct
-    {
-        const char *writer;
-        std::function<void()> write;
-    } writers[] = {
-        {"another user inserts", [&] { addCar(*other, reg(99), QStringLiteral("Fiat"), 1, 1, QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QStringLiteral("TRUE")); }},
-        {"another user updates", [&] { other->execute(QStringLiteral("UPDATE Cars SET IMILES = 7 WHERE AREG = :r"), {{QStringLiteral("r"), reg(3)}}); }},
-        {"another user deletes", [&] { other->execute(QStringLiteral("DELETE FROM Cars WHERE AREG = :r"), {{QStringLiteral("r"), reg(99)}}); }},
-        {"its own connection writes", [&] { db->execute(QStringLiteral("UPDATE Cars SET IMILES = 8 WHERE AREG = :r"), {{QStringLiteral("r"), reg(3)}}); }},
-    };
-    for (const auto &w : writers) {
-        SCOPED_TRACE(w.writer);
-        q->open();
-        q->last(); // rows read after the open, on the reader, count as read at the open
-        EXPECT_EQ(q->rowsCurrent(), tells);
-        q->first();
-        EXPECT_EQ(q->rowsCurrent(), tells) << "reading changes nothing";
-        w.write();
-        EXPECT_FALSE(q->rowsCurrent());
-        q->close();
-        EXPECT_FALSE(q->rowsCurrent()) << "closed";
-    }
-    q->open();
-    q->edit();
-    EXPECT_FALSE(q->rowsCurrent()) << "while edited";
-    q->cancel();
-    EXPECT_EQ(q->rowsCurrent(), tells);
-}
-
 TEST_P(QueryOnDemandTest, GridsGrowAsTheyScroll)
 {
     q->open();

@@ -31,6 +31,7 @@
 #include "logfile.h"
 #include "uBulkWrite.h"
 #include "uFirstStart.h"
+#include "uLeave.h"
 #include "uProgramComponents.h"
 #include "uStartup.h"
 
@@ -360,10 +361,12 @@ double timeMoves(TfrmMainForm &main, const Screen &screen)
 }
 
 // Employee Details, opened from the main window as the user opens it (command 590): opened
-// again while the list holds its first rows, and opened again after the user read the list to
-// its end with the Last button. Against a bare window with the same controls that reads the
+// again while the list holds its first rows, opened again after the user read the list to its
+// end with the Last button, and so once more after another user changed an employee. Against a bare window with the same controls that reads the
 // first rows of each statement the screen opened and counts the list, as the screen shows one
 // employee of the list and the count.
+QString staffNo(int i);
+
 constexpr int kEmployeeDetails = 590;
 constexpr int kShownRows = 50;
 
@@ -381,6 +384,24 @@ double openEmployeeDetails(TfrmMainForm &main, double &cpu)
     untilPainted(opened);
     cpu = threadCpuMs() - cpuStart;
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The open Employee Details read to its end with its Last button, and closed.
+void readToEndAndClose(TfrmMainForm &main)
+{
+    auto *screen = qobject_cast<TfrmBaseHR *>(openScreenWidget(main, "frmEmpDts"));
+    if (!screen) {
+        std::fprintf(stderr, "Employee Details is not a record screen\n");
+        std::exit(1);
+    }
+    screen->navEmpDetails->btnClick(::DBNavigator::nbLast);
+    QApplication::processEvents();
+    const Query *list = CurrentEmployeeMaster();
+    if (!list || list->moreRowsToFetch()) {
+        std::fprintf(stderr, "The Last button did not read the employee list to its end\n");
+        std::exit(1);
+    }
+    closeScreen(main, "frmEmpDts");
 }
 
 void measureEmployeeDetails(TfrmMainForm &main)
@@ -402,17 +423,31 @@ void measureEmployeeDetails(TfrmMainForm &main)
     }
     for (int i = 0; i < kOpenings; ++i) {
         // The user reads the list to its end, closes the screen and opens it again.
-        auto *screen = qobject_cast<TfrmBaseHR *>(openScreenWidget(main, "frmEmpDts"));
-        if (!screen) {
-            std::fprintf(stderr, "Employee Details is not a record screen\n");
-            std::exit(1);
-        }
-        screen->navEmpDetails->btnClick(::DBNavigator::nbLast);
-        QApplication::processEvents();
-        closeScreen(main, "frmEmpDts");
+        readToEndAndClose(main);
         double cpu = 0;
         again.push_back(openEmployeeDetails(main, cpu));
         againCpu.push_back(cpu);
+    }
+    // The same, with an employee changed by another user (a connection of its own) while the
+    // screen was closed: the list read to its end is read afresh.
+    std::vector<double> changed, changedCpu;
+    const Query *list = CurrentEmployeeMaster();
+    if (!list || !list->database()) {
+        std::fprintf(stderr, "Employee Details has no employee list\n");
+        std::exit(1);
+    }
+    const std::unique_ptr<Database> other = list->database()->openReader();
+    for (int i = 0; i < kOpenings; ++i) {
+        readToEndAndClose(main);
+        other->execute(QStringLiteral("update Master set KnownAs = :k where StaffNo = :s"),
+                       {{QStringLiteral("k"), QStringLiteral("Known %1").arg(i)}, {QStringLiteral("s"), staffNo(i + 1)}});
+        double cpu = 0;
+        changed.push_back(openEmployeeDetails(main, cpu));
+        changedCpu.push_back(cpu);
+        if (!list->moreRowsToFetch()) {
+            std::fprintf(stderr, "Employee Details kept the rows it read before another user's change\n");
+            std::exit(1);
+        }
     }
     for (int i = 0; i < kOpenings; ++i) {
         QElapsedTimer timer;
@@ -429,6 +464,8 @@ void measureEmployeeDetails(TfrmMainForm &main)
                 median(firstCpu), median(bareCpu));
     std::printf("screen frmEmpDts-after-Last %.3f %.3f %d %lld 0 %.3f %.3f\n", median(again), median(bare), controls,
                 qlonglong(sets.size()), median(againCpu), median(bareCpu));
+    std::printf("screen frmEmpDts-after-Last-changed %.3f %.3f %d %lld 0 %.3f %.3f\n", median(changed), median(bare), controls,
+                qlonglong(sets.size()), median(changedCpu), median(bareCpu));
     std::fflush(stdout);
 }
 

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -295,6 +296,66 @@ TEST_P(EmpDtsTest, EmployeeListReadsWhatIsReachedAndAnswersAsAFullRead)
     full = readInFull();
     EXPECT_EQ(staffInOrder(list), staffInOrder(*full));
     EXPECT_EQ(list.recordCount(), kEmployees);
+}
+
+// The list opened again as a screen's opening opens it (the filter applied to the open list),
+// after it was read to its end: an employee another user added, changed or deleted, a change
+// this user wrote and a changed view restriction are all in the list at the next opening,
+// which shows its first employee.
+TEST_P(EmpDtsTest, EmployeeListOpenedAgainShowsEveryChangeMadeMeanwhile)
+{
+    constexpr int kEmployees = 120; // half of them more than the list's first packet, read on demand
+    {
+        TransactionGuard guard(emp());
+        for (int i = 0; i < kEmployees; ++i)
+            addEmployee(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("Works") : QStringLiteral("Sales"));
+        guard.commit();
+    }
+    addUser(QStringLiteral("vic"), QStringLiteral("VIEW"), QStringLiteral("Division"), QStringLiteral("Sales;"));
+    const std::unique_ptr<Database> other = emp().openReader(); // another user's connection
+    Query &list = dm->qryEmpDts;
+    const auto surnameOf = [&](const QString &staffNo) {
+        return list.lookup(QStringLiteral("StaffNo"), staffNo, QStringLiteral("Surname")).toString();
+    };
+    struct Step
+    {
+        const char *change;
+        std::function<void()> apply;
+        QString code;
+        int count;
+        std::function<void()> check;
+    };
+    const QList<Step> steps{
+        {"nothing", [] {}, QStringLiteral("ANN"), kEmployees, [] {}},
+        {"another user adds one",
+         [&] { other->execute(QStringLiteral("insert into Master (StaffNo, Surname, Division) values ('Q1', 'Added', 'Sales')")); },
+         QStringLiteral("ANN"), kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("Q1")), QStringLiteral("Added")); }},
+        {"nothing again", [] {}, QStringLiteral("ANN"), kEmployees + 1, [] {}},
+        {"another user changes one",
+         [&] { other->execute(QStringLiteral("update Master set Surname = 'Changed' where StaffNo = 'P007'")); },
+         QStringLiteral("ANN"), kEmployees + 1, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P007")), QStringLiteral("Changed")); }},
+        {"another user deletes one", [&] { other->execute(QStringLiteral("delete from Master where StaffNo = 'Q1'")); },
+         QStringLiteral("ANN"), kEmployees, [&] { EXPECT_FALSE(listedStaff().contains(QStringLiteral("Q1"))); }},
+        {"this user changes one", [&] { emp().execute(QStringLiteral("update Master set Surname = 'Mine' where StaffNo = 'P008'")); },
+         QStringLiteral("ANN"), kEmployees, [&] { EXPECT_EQ(surnameOf(QStringLiteral("P008")), QStringLiteral("Mine")); }},
+        {"a view restriction", [] {}, QStringLiteral("VIEW"), kEmployees / 2,
+         [&] { EXPECT_FALSE(listedStaff().contains(QStringLiteral("P001"))); }},
+        {"the same restriction", [] {}, QStringLiteral("VIEW"), kEmployees / 2, [] {}},
+        {"the restriction left", [] {}, QStringLiteral("ANN"), kEmployees, [] {}},
+    };
+    dm->OpenEmployeeList(QStringLiteral("ANN"));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.change);
+        list.last(); // the user read the list to its end
+        ASSERT_FALSE(list.moreRowsToFetch());
+        step.apply();
+        ASSERT_TRUE(dm->ApplyEmployeeFilter(list, step.code));
+        ASSERT_TRUE(list.active());
+        EXPECT_EQ(list.recNo(), 1);
+        EXPECT_EQ(list.totalRecordCount(), step.count);
+        step.check();
+        EXPECT_EQ(listedStaff().size(), step.count);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EmpDtsTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

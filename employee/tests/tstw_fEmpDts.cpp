@@ -77,7 +77,9 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -219,6 +221,76 @@ TEST_P(EmpDtsScreenTest, TheDerivedTextsFollowTheNavigator)
     EXPECT_EQ(hst->qryEmpPay.fieldByName(QStringLiteral("IKey")).asInteger(), 2);
     EXPECT_DOUBLE_EQ(hst->CurrentMonthlyPay(), 2500.0) << "from the open pay history";
     hst->qryEmpPay.close();
+}
+
+// Employee Details opened again after the user read the list to its end shows the list from
+// its first employee; a view restriction, hidden staff or group changed in between applies at
+// the opening, and one taken away again gives back every employee; an employee another user
+// added, renamed or deleted meanwhile is in the list as the database now holds it.
+TEST_P(EmpDtsScreenTest, OpenedAgainTheListFollowsAChangedFilterAndOtherUsersChanges)
+{
+    Database &central = EmpDtsScreenTest::central();
+    ASSERT_EQ(useradmin::AddUser(central, QStringLiteral("ANN"), false), QString());
+    testsupport::setSecurityCode(central, QStringLiteral("ANN"), QStringLiteral("CLERK"));
+    for (const auto &[staff, surname, division] : {std::tuple{"E1", "Adams", "North"}, std::tuple{"E2", "Brown", "South"},
+                                                   std::tuple{"E3", "Clark", "North"}, std::tuple{"E4", "Doyle", "South"}})
+        addEmployee({{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("Surname"), QLatin1String(surname)},
+                     {QStringLiteral("Division"), QLatin1String(division)}});
+    emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E2')"));
+    emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', 'E3')"));
+    const std::unique_ptr<Database> other = emp().openReader(); // another user's connection
+    open();
+    const struct
+    {
+        const char *change;
+        std::function<void()> apply;
+        QStringList listed;
+        QString firstSurname;
+    } steps[] = {
+        {"nothing changed", [] {}, {"E1", "E2", "E3", "E4"}, "Adams"},
+        {"a view restriction", [&] { testsupport::restrictView(central, QStringLiteral("ANN"), QStringLiteral("Division"), QStringLiteral("North;")); },
+         {"E1", "E3"}, "Adams"},
+        {"hidden staff", [&] { central.execute(QStringLiteral("insert into TsecRec (AUserCode, StaffNo) values ('CLERK', 'E3')")); }, {"E1"}, "Adams"},
+        {"both taken away", [&] {
+             testsupport::restrictView(central, QStringLiteral("ANN"), QString(), QString());
+             central.execute(QStringLiteral("delete from TsecRec"));
+         },
+         {"E1", "E2", "E3", "E4"}, "Adams"},
+        {"a group chosen", [] { CurrentGroup = QStringLiteral("Night"); }, {"E2", "E3"}, "Brown"},
+        {"the group left", [] { CurrentGroup.clear(); }, {"E1", "E2", "E3", "E4"}, "Adams"},
+        {"another user added one",
+         [&] { other->execute(QStringLiteral("insert into Master (StaffNo, Surname, Division) values ('E0', 'Abbot', 'North')")); },
+         {"E0", "E1", "E2", "E3", "E4"}, "Abbot"},
+        {"another user renamed one", [&] { other->execute(QStringLiteral("update Master set Surname = 'Aaron' where StaffNo = 'E4'")); },
+         {"E4", "E0", "E1", "E2", "E3"}, "Aaron"},
+        {"another user deleted one", [&] { other->execute(QStringLiteral("delete from Master where StaffNo = 'E4'")); },
+         {"E0", "E1", "E2", "E3"}, "Abbot"},
+        {"nothing changed again", [] {}, {"E0", "E1", "E2", "E3"}, "Abbot"},
+    };
+    QStringList shown{"E1", "E2", "E3", "E4"};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.change);
+        // The user reads the list to its end and closes the screen.
+        form->DBNavigator->button(::DBNavigator::nbLast)->click();
+        EXPECT_EQ(staffNo(), shown.last());
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(form.isNull());
+        step.apply();
+        form = new TfrmEmpDts;
+        form->show();
+        QApplication::processEvents();
+        EXPECT_EQ(staffNo(), step.listed.first());
+        EXPECT_EQ(form->edtPostName->text().section(QLatin1Char(' '), 0, 0), step.listed.first());
+        EXPECT_EQ(list().fieldByName(QStringLiteral("Surname")).asString(), step.firstSurname);
+        EXPECT_EQ(main->panel("pnlMainCount"), MessageText(791) + QLatin1Char(' ') + QString::number(step.listed.size()));
+        QStringList listed;
+        for (list().first(); !list().eof(); list().next())
+            listed << staffNo();
+        EXPECT_EQ(listed, step.listed);
+        list().first();
+        shown = step.listed;
+    }
 }
 
 TEST_P(EmpDtsScreenTest, RefreshKeepsTheEmployeeAndEnterWalksDownTheAddress)

@@ -107,6 +107,9 @@ struct Query::Private
     QString keptConnection; // the connection it was prepared on
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
+    // Rows of a long list let go by close(), freed a part at a time once the program is idle.
+    std::vector<std::deque<Row>> setAside;
+    QTimer *freeTimer = nullptr;
     // Rows this dataset added and saved while rows remained to be read. The dataset holds them
     // where they were added; the statement gives them again where they sort, and there they
     // are passed over (neither shown again nor counted as rows taken). `addedKeys` tells them:
@@ -313,6 +316,12 @@ namespace { namespace KESTRUM_UNITY_ID {
 // Rows read per step by a search through rows not read yet (locate, refresh to the same row):
 // the caller waits for the whole search, so larger steps cost less.
 constexpr int kSearchPacket = 2000;
+
+// A list of more rows than this that is closed is freed a few thousand rows at a time, once
+// the program is idle (a tenth of a second after), rather than at once.
+constexpr size_t kFreedLater = 5000;
+constexpr int kFreedPerStep = 2000;
+constexpr int kFreeDelayMs = 100;
 
 const QVariant &nullValue()
 {
@@ -1281,6 +1290,28 @@ void Query::close()
     const bool announce = notifying();
     if (announce)
         emit dataSetAboutToChange();
+    // A long list read to its end (a whole workforce) took a quarter of a second to free at
+    // 100,000 rows: closing it, and so opening it again, leaves that to the idle program.
+    if (d->store.size() > KESTRUM_UNITY_ID::kFreedLater) {
+        d->setAside.push_back(std::move(d->store));
+        d->store = std::deque<Row>();
+        if (!d->freeTimer) {
+            d->freeTimer = new QTimer(this);
+            d->freeTimer->setSingleShot(true);
+            connect(d->freeTimer, &QTimer::timeout, this, [this] {
+                if (d->setAside.empty())
+                    return;
+                std::deque<Row> &rows = d->setAside.front();
+                for (int i = 0; i < KESTRUM_UNITY_ID::kFreedPerStep && !rows.empty(); ++i)
+                    rows.pop_back();
+                if (rows.empty())
+                    d->setAside.erase(d->setAside.begin());
+                if (!d->setAside.empty())
+                    d->freeTimer->start(0);
+            });
+        }
+        d->freeTimer->start(KESTRUM_UNITY_ID::kFreeDelayMs);
+    }
     d->clearRows();
     d->state = dsInactive;
     releaseStatements();

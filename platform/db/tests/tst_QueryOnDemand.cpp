@@ -385,6 +385,41 @@ TEST_P(QueryOnDemandTest, ChangesOfOtherUsersAreSeenByRowsReadLater)
     EXPECT_EQ(q->fieldByName(QStringLiteral("IMILES")).asInteger(), 7);
 }
 
+// A long list read to its end and closed lets its rows go a part at a time while the program
+// is idle: opened again at once, it reads afresh from its first row; rows still set aside go
+// with the dataset.
+TEST_P(QueryOnDemandTest, ALongListClosedIsFreedWhileIdleAndOpensAfresh)
+{
+    constexpr int kMore = 6000;
+    {
+        TransactionGuard guard(*db);
+        QList<QVariantMap> rows;
+        for (int i = 0; i < kMore; ++i)
+            rows.append({{QStringLiteral("r"), QStringLiteral("S%1").arg(i, 5, 10, QLatin1Char('0'))}});
+        db->executeEach(QStringLiteral("INSERT INTO Cars (AREG, AMAKE, IMILES) VALUES (:r, 'Saab', 1)"), rows);
+        guard.commit();
+    }
+    for (const bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "idle between" : "rows still set aside");
+        q->open();
+        q->last();
+        EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("S05999"));
+        q->close();
+        if (idle) {
+            QTimer wake; // ends a wait with nothing to do
+            wake.start(10);
+            for (int i = 0; i < 40; ++i)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        q->open();
+        EXPECT_EQ(q->fetchedRecordCount(), kPacket);
+        EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), reg(1));
+        EXPECT_EQ(q->recordCount(), kCars + kMore);
+        q->close();
+    }
+    q.reset();
+}
+
 TEST_P(QueryOnDemandTest, GridsGrowAsTheyScroll)
 {
     q->open();

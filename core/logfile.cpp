@@ -405,9 +405,11 @@ QStringList unpackLines(const QString &stored)
 
 // The lines of a save, packed into rows numbered on from the journal's last row (inside the
 // save's transaction, so saves are delivered in the order they committed).
-void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines, const QVariant &offset = {})
+// `knownLast`: the journal's last row number as just read in this transaction.
+void journalInsert(Database &db, const QString &batch, const QString &fileName, const QStringList &lines, const QVariant &offset = {},
+                   const QVariant *knownLast = nullptr)
 {
-    const QVariant last = db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
+    const QVariant last = knownLast ? *knownLast : db.scalar(QStringLiteral("SELECT MAX(ILine) FROM AuditPending"));
     const int first = last.isNull() ? 0 : last.toInt() + 1;
     QList<QVariantMap> valueSets;
     QString packed(kPackedMark);
@@ -814,7 +816,7 @@ void TLogFile::LogRecord(TLogType kind, const QString &user, const QString &data
         case ltModified: {
             // A column this user did not change is written as the row holds it now (another
             // user's change merged into the row), not as this user read it.
-            const auto now = stored.constFind(field->fieldName().toUpper());
+            const auto now = stored.isEmpty() ? stored.constEnd() : stored.constFind(field->fieldName().toUpper());
             if (now != stored.constEnd() && !KESTRUM_UNITY_ID::valueChanged(field->oldValue(), field->value())) {
                 const QString text = QuoteLogValue(LogValueText(*now));
                 line += QLatin1Char(',') + text + QLatin1Char(',') + text;
@@ -1034,22 +1036,30 @@ void ChangeLogUnit::commit()
     std::optional<KESTRUM_UNITY_ID::LockedAuditFile> held;
     if (journalled) {
         QVariant offset;
+        QVariant last;
+        bool lastKnown = false;
         try {
             // An audit file that is not there yet is made by the delivery after the commit: a
             // save that fails leaves no file behind.
-            if (QFileInfo::exists(m_log.m_logFileName)
-                && m_database.scalar(QStringLiteral("SELECT COUNT(*) FROM AuditPending")).toLongLong() == 0) {
-                held.emplace(m_log.m_logFileName, KESTRUM_UNITY_ID::LockedAuditFile::OnlyIfFree);
-                if (held->locked())
-                    offset = held->size();
-                else
-                    held.reset();
+            if (QFileInfo::exists(m_log.m_logFileName)) {
+                // Whether other saves' lines wait, and where this save's rows are numbered from.
+                const ResultSet journal = m_database.select(QStringLiteral("SELECT COUNT(*), MAX(ILine) FROM AuditPending"));
+                const QVariantList counted = journal.rows.value(0);
+                last = counted.value(1);
+                lastKnown = counted.size() == 2;
+                if (lastKnown && counted.at(0).toLongLong() == 0) {
+                    held.emplace(m_log.m_logFileName, KESTRUM_UNITY_ID::LockedAuditFile::OnlyIfFree);
+                    if (held->locked())
+                        offset = held->size();
+                    else
+                        held.reset();
+                }
             }
         } catch (const DbError &) {
             // The file cannot be opened now: the lines are delivered after the commit, or wait.
             held.reset();
         }
-        KESTRUM_UNITY_ID::journalInsert(m_database, batch, m_log.m_logFileName, m_log.m_lines, offset);
+        KESTRUM_UNITY_ID::journalInsert(m_database, batch, m_log.m_logFileName, m_log.m_lines, offset, lastKnown ? &last : nullptr);
     }
     m_database.commit(); // raises (rolled back) when a step failed or the commit fails
     m_done = true;
@@ -1172,9 +1182,11 @@ UpdateAction LogAndApplyUpdate(TLogFile &log, Query &dataSet, UpdateKind kind)
     const QString user = bulk ? bulk->user() : CurrentUserName();
     const QString database = bulk ? bulk->database() : GetCurrentDatabaseName();
     if (kind == ukModify) {
-        // Written first, so that the line can carry the row as stored (in this transaction).
-        update->apply(kind);
-        log.LogRecord(ltModified, user, database, dataSet, KESTRUM_UNITY_ID::storedRow(dataSet, *update));
+        // Written first, so that the line can carry the row as stored (in this transaction):
+        // the record itself when the row was found as this user read it, else read back.
+        update->applyFindingRowAsRead(kind);
+        log.LogRecord(ltModified, user, database, dataSet,
+                      update->wroteRowAsRead() ? QVariantMap() : KESTRUM_UNITY_ID::storedRow(dataSet, *update));
         return uaApplied;
     }
     log.LogRecord(kind == ukInsert ? ltInserted : ltDeleted, user, database, dataSet);

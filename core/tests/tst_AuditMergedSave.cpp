@@ -5,6 +5,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UnityId.h"
+#include "UpdateSql.h"
 #include "logfile.h"
 #include "uSettings.h"
 
@@ -25,10 +26,17 @@ protected:
                                                 "  StaffNo    A 20 key\n"
                                                 "  Surname    A 50\n"
                                                 "  Forename   A 50\n"
-                                                "  NPay       N\n"),
+                                                "  NPay       N\n"
+                                                "  DJoin      D\n"
+                                                "  DSeen      D\n"
+                                                "  MNotes     M\n"
+                                                "  AEmpty     A 10\n"),
                                  QStringLiteral("merge test"));
         db = &site->newDatabase({QStringLiteral("MergeTest")});
-        db->execute(QStringLiteral("INSERT INTO MergeStaff (StaffNo, Surname, Forename, NPay) VALUES ('E1', 'Adams', 'Ann', 1000)"));
+        db->execute(QStringLiteral("INSERT INTO MergeStaff (StaffNo, Surname, Forename, NPay, DJoin, DSeen, MNotes) "
+                                   "VALUES ('E1', 'Adams', 'Ann', 1000.5, :j, :s, 'Calm, \"tidy\"')"),
+                    {{QStringLiteral("j"), QDateTime(QDate(2020, 1, 2), QTime(0, 0))},
+                     {QStringLiteral("s"), QDateTime(QDate(2021, 3, 4), QTime(9, 8, 7))}});
         log.setLogFileName(testenv::newDir(QStringLiteral("audit")) + QStringLiteral("/20260101.kol"));
     }
     // A user's screen over the row: read once, edited, saved through the change log.
@@ -43,13 +51,15 @@ protected:
         q->open();
         return q;
     }
-    void save(Query &q, const QString &user, const QString &field, const QString &value)
+    // Whether the row was found as this user read it.
+    bool save(Query &q, const QString &user, const QString &field, const QString &value)
     {
         SaveCurrentUserName(user);
         q.edit();
         q.fieldByName(field).setAsString(value);
         q.post();
         log.ApplyAndLog(*db, {&q});
+        return q.updateObject()->wroteRowAsRead();
     }
     Database *db = nullptr;
     TLogFile log;
@@ -59,15 +69,19 @@ TEST_P(AuditMergedSave, ColumnsThisUserDidNotChangeCarryTheStoredValuesSpelledAs
 {
     const auto ann = screen(QStringLiteral("qryAnn"));
     const auto bob = screen(QStringLiteral("qryBob"));
-    save(*ann, QStringLiteral("ann"), QStringLiteral("Surname"), QStringLiteral("Baker"));
+    EXPECT_TRUE(save(*ann, QStringLiteral("ann"), QStringLiteral("Surname"), QStringLiteral("Baker")));
     // Bob read the row before Ann's save; his change of another column is merged into it.
-    save(*bob, QStringLiteral("bob"), QStringLiteral("Forename"), QStringLiteral("Bea"));
+    EXPECT_FALSE(save(*bob, QStringLiteral("bob"), QStringLiteral("Forename"), QStringLiteral("Bea")));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Surname FROM MergeStaff")).toString(), QStringLiteral("Baker"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT Forename FROM MergeStaff")).toString(), QStringLiteral("Bea"));
 
     const QStringList lines = ReadAuditFile(log.LogFileName());
     ASSERT_EQ(lines.size(), 2);
-    const QString tail = QStringLiteral(",StaffNo,E1,E1,Surname,%1,%2,Forename,%3,%4,NPay,1000,1000");
+    // Ann's row was as she read it (the line is made from her record); Bob's was not (made
+    // from the row read back): each kind of value is spelled the same either way.
+    const QString tail = QStringLiteral(",StaffNo,E1,E1,Surname,%1,%2,Forename,%3,%4,NPay,1000.5,1000.5,DJoin,02/01/2020,02/01/2020,"
+                                        "DSeen,04/03/2021 09:08:07,04/03/2021 09:08:07,MNotes,\"Calm, \"\"tidy\"\"\",\"Calm, \"\"tidy\"\"\","
+                                        "AEmpty,,");
     // Every field is written, each name as the table declares it whatever the driver.
     EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(",qryAnn") + tail.arg(QStringLiteral("Adams"), QStringLiteral("Baker"), QStringLiteral("Ann"),
                                                                           QStringLiteral("Ann"))))

@@ -7,15 +7,27 @@
 #include "SqlText.h"
 #include "UnityId.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace { namespace KESTRUM_UNITY_ID {
+// The slot of the modify that finds the row only while every column the dataset read from
+// the table still holds what was read (beside the three kinds).
+constexpr int kRowAsRead = 3;
+constexpr int kSlots = 4;
+} } // namespace KESTRUM_UNITY_ID
 
 struct UpdateSql::Private
 {
     struct Statement
     {
         QString text;
+        QString positional;    // `text` with "?" for its parameters
+        QPointer<Database> database; // the connection's owner, which keeps it between saves
+        QString given;         // the statement before the driver's check was added to it
+        int check = 0;         // how the rows it touched are checked (Check)
         QList<int> paramIndex; // for each "?", its parameter in params[kind] (-1: none)
         std::unique_ptr<QSqlQuery> query;
         QString connection;
@@ -30,11 +42,11 @@ struct UpdateSql::Private
     };
 
     QString sql[3];
-    Params params[3];
-    QString paramsFor[3];  // the text the parameter list was made for
-    QString current[3];    // the text setParams filled the parameters for
-    Statement statements[3];
-    Plan plans[3];
+    Params params[KESTRUM_UNITY_ID::kSlots];
+    QString paramsFor[KESTRUM_UNITY_ID::kSlots]; // the text the parameter list was made for
+    QString current[KESTRUM_UNITY_ID::kSlots];   // the text setParams filled the parameters for
+    Statement statements[KESTRUM_UNITY_ID::kSlots];
+    Plan plans[KESTRUM_UNITY_ID::kSlots];
     QPointer<Query> dataSet;
 
     // forTable
@@ -48,6 +60,14 @@ struct UpdateSql::Private
     QStringList checked;  // compared with their old values by a delete
     QStringList keyColumns;
     QString generatedSql[3];
+    QList<const Field *> checkedFields; // the fields of `checked`, in its order
+    // The dataset's columns of the table that a change-log line writes (blobs left out):
+    // compared as read by the modify of kRowAsRead. Empty when the table's columns are unknown.
+    QStringList rowColumns;
+    // The modify statements made for the last set of changed columns.
+    QStringList lastChanged;
+    QString lastModify, lastRowAsRead;
+    bool wroteRowAsRead = false;
 };
 
 UpdateSql::UpdateSql()
@@ -186,6 +206,33 @@ bool fieldChanged(const Field &f)
     return now != old;
 }
 
+// The modify of `changed` that finds the row only while the key and every column of
+// rowColumns (and each changed one) still hold the values that were read: when it touches the
+// row, the row as stored now is the record as written.
+QString modifyAsRead(const UpdateSql::Private &p, const QStringList &changed)
+{
+    QStringList sets;
+    for (const QString &c : changed)
+        sets.append(c + QStringLiteral(" = :") + c);
+    if (sets.isEmpty()) {
+        const QString first = p.keyColumns.isEmpty() ? p.checked.first() : p.keyColumns.first();
+        sets.append(first + QStringLiteral(" = :OLD_") + first);
+    }
+    QStringList where;
+    for (const QString &k : p.keyColumns)
+        where.append(k + QStringLiteral(" = :OLD_") + k);
+    QStringList compared = p.rowColumns;
+    for (const QString &c : changed) {
+        if (!compared.contains(c, Qt::CaseInsensitive))
+            compared.append(c);
+    }
+    for (const QString &c : std::as_const(compared)) {
+        if (!isKey(p, c))
+            where.append(unchanged(p, c));
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+}
+
 // Makes the three statements of a table for the dataset's columns.
 void generate(UpdateSql::Private &p, Query &q)
 {
@@ -197,6 +244,7 @@ void generate(UpdateSql::Private &p, Query &q)
     p.dialect = &db->dialect();
     p.columns.clear();
     p.checked.clear();
+    QList<columncatalog::ColumnInfo> catalogue;
     if (!p.onlyColumns.isEmpty()) {
         // The listed columns alone, as spelled in the list.
         p.columns = p.onlyColumns;
@@ -205,7 +253,7 @@ void generate(UpdateSql::Private &p, Query &q)
                 p.checked.append(c);
         }
     } else {
-        const QList<columncatalog::ColumnInfo> catalogue = columncatalog::columns(*db, p.table);
+        catalogue = columncatalog::columns(*db, p.table);
         for (Field *f : q.fields()) {
             if (f->isCalculated())
                 continue;
@@ -234,27 +282,55 @@ void generate(UpdateSql::Private &p, Query &q)
     p.generatedSql[ukModify] = modify(p, p.checked);
     // A delete finds the row only as it was read.
     p.generatedSql[ukDelete] = QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, updateSqlWhere(p, p.checked));
+    p.checkedFields.clear();
+    for (const QString &c : std::as_const(p.checked))
+        p.checkedFields.append(q.findField(c));
+    p.rowColumns.clear();
+    try {
+        const QList<columncatalog::ColumnInfo> table = catalogue.isEmpty() ? columncatalog::columns(*db, p.table) : catalogue;
+        for (const Field *f : q.fields()) {
+            if (f->isCalculated() || f->dataType() == ftBlob || !SqlDialect::isIdentifier(f->fieldName()))
+                continue;
+            for (const columncatalog::ColumnInfo &c : table) {
+                if (c.name.compare(f->fieldName(), Qt::CaseInsensitive) == 0) {
+                    p.rowColumns.append(f->fieldName());
+                    break;
+                }
+            }
+        }
+    } catch (const DbError &) {
+        // Unknown columns: a modify is followed by a read of the row instead.
+        p.rowColumns.clear();
+    }
+    p.lastModify.clear();
+    p.lastRowAsRead.clear();
     p.generatedFor = q.fields();
 }
 
-// The statement for the record being written: a modify sets and compares the columns that
-// the record changed.
-QString statement(UpdateSql::Private &p, UpdateKind kind)
+// The statement for the record being written (a slot: a kind, or kRowAsRead): a modify sets
+// and compares the columns that the record changed. The statements of the last set of changed
+// columns are kept, since a screen saves the same columns again and again.
+QString statement(UpdateSql::Private &p, int slot)
 {
     if (!p.generated)
-        return p.sql[kind];
+        return slot == kRowAsRead ? QString() : p.sql[slot];
     Query *q = p.dataSet;
     if (!q)
         throw DbError(QStringLiteral("The update object has no dataset"));
     generate(p, *q);
-    if (kind != ukModify)
-        return p.generatedSql[kind];
+    if (slot != ukModify && slot != kRowAsRead)
+        return p.generatedSql[slot];
     QStringList changed;
-    for (const QString &c : std::as_const(p.checked)) {
-        if (const Field *f = q->findField(c); f && fieldChanged(*f))
-            changed.append(c);
+    for (qsizetype i = 0; i < p.checked.size(); ++i) {
+        if (const Field *f = p.checkedFields.value(i); f && fieldChanged(*f))
+            changed.append(p.checked.at(i));
     }
-    return modify(p, changed);
+    if (p.lastModify.isEmpty() || changed != p.lastChanged) {
+        p.lastModify = modify(p, changed);
+        p.lastRowAsRead = p.rowColumns.isEmpty() ? QString() : modifyAsRead(p, changed);
+        p.lastChanged = changed;
+    }
+    return slot == kRowAsRead ? p.lastRowAsRead : p.lastModify;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -309,24 +385,34 @@ QString UpdateSql::sql(UpdateKind kind) const
 Params &UpdateSql::params(UpdateKind kind)
 {
     KESTRUM_UNITY_ID::checkKind(kind);
-    const QString text = d->current[kind].isEmpty() ? KESTRUM_UNITY_ID::statement(*d, kind) : d->current[kind];
-    if (d->paramsFor[kind] != text) {
-        d->params[kind].setNames(sqltext::parameterNames(text));
-        d->paramsFor[kind] = text;
+    return slotParams(kind);
+}
+
+Params &UpdateSql::slotParams(int slot)
+{
+    const QString text = d->current[slot].isEmpty() ? KESTRUM_UNITY_ID::statement(*d, slot) : d->current[slot];
+    if (d->paramsFor[slot] != text) {
+        d->params[slot].setNames(sqltext::parameterNames(text));
+        d->paramsFor[slot] = text;
     }
-    return d->params[kind];
+    return d->params[slot];
 }
 
 void UpdateSql::setParams(UpdateKind kind)
 {
     KESTRUM_UNITY_ID::checkKind(kind);
+    fill(kind);
+}
+
+void UpdateSql::fill(int slot, const QString *text)
+{
     Query *q = d->dataSet;
     if (!q)
         throw DbError(QStringLiteral("The update object has no dataset"));
-    d->current[kind] = KESTRUM_UNITY_ID::statement(*d, kind);
-    Params &ps = params(kind);
-    Private::Plan &plan = d->plans[kind];
-    if (plan.text != d->current[kind] || plan.layout != q->fields()) {
+    d->current[slot] = text ? *text : KESTRUM_UNITY_ID::statement(*d, slot);
+    Params &ps = slotParams(slot);
+    Private::Plan &plan = d->plans[slot];
+    if (plan.text != d->current[slot] || plan.layout != q->fields()) {
         static const QLatin1String oldPrefix("OLD_");
         plan.fields.clear();
         plan.old.clear();
@@ -335,7 +421,7 @@ void UpdateSql::setParams(UpdateKind kind)
             plan.fields.append(q->findField(old ? p.name().mid(oldPrefix.size()) : p.name()));
             plan.old.append(old);
         }
-        plan.text = d->current[kind];
+        plan.text = d->current[slot];
         plan.layout = q->fields();
     }
     // Values go back as they were read, so that unchanged values match what is stored.
@@ -358,16 +444,17 @@ enum class Check { None, Count, Returning };
 
 int UpdateSql::execSql(UpdateKind kind)
 {
+    KESTRUM_UNITY_ID::checkKind(kind);
     return run(kind, false);
 }
 
 // Runs a kind's statement. With oneRow, a modify or delete must touch exactly one row. On
 // Firebird asking for the count costs a second round trip to the server per row, so the
 // statement instead returns a constant ("RETURNING 1": null when no row matched, an error
-// when several did), which comes back with the execution.
-int UpdateSql::run(UpdateKind kind, bool oneRow)
+// when several did), which comes back with the execution. With missingOk a modify or delete
+// that touches no row returns 0 instead of failing.
+int UpdateSql::run(int kind, bool oneRow, bool missingOk)
 {
-    KESTRUM_UNITY_ID::checkKind(kind);
     Query *q = d->dataSet;
     if (!q || !q->database())
         throw DbError(QStringLiteral("The update object has no dataset"));
@@ -377,46 +464,57 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
         throw DbError(QStringLiteral("No statement to %1 the record")
                           .arg(kind == ukInsert ? QStringLiteral("insert")
                                                 : (kind == ukDelete ? QStringLiteral("delete") : QStringLiteral("modify"))));
+    Private::Statement &s = d->statements[kind];
     KESTRUM_UNITY_ID::Check check = KESTRUM_UNITY_ID::Check::None;
     if (oneRow && kind != ukInsert) {
-        const QString plain = text.trimmed();
-        const QString head = plain.left(6).toUpper();
-        // Only a plain statement gets the clause: none that ends in a comment or a semicolon
-        // or returns something already.
-        if (db.dialect().kind() == SqlDialect::Kind::Firebird
-            && (head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
-            && !plain.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) && !plain.contains(QLatin1String("--"))
-            && !plain.contains(QLatin1String("/*")) && !plain.contains(QLatin1Char(';'))) {
-            check = KESTRUM_UNITY_ID::Check::Returning;
-            text = plain + QStringLiteral(" RETURNING 1");
+        if (!s.given.isEmpty() && s.given == text && s.connection == db.connection().connectionName()) {
+            // As the last time: its check was worked out then.
+            check = KESTRUM_UNITY_ID::Check(s.check);
+            text = s.text;
         } else {
-            check = KESTRUM_UNITY_ID::Check::Count;
+            const QString given = text;
+            const QString plain = text.trimmed();
+            const QString head = plain.left(6).toUpper();
+            // Only a plain statement gets the clause: none that ends in a comment or a semicolon
+            // or returns something already.
+            if (db.dialect().kind() == SqlDialect::Kind::Firebird
+                && (head == QLatin1String("UPDATE") || head == QLatin1String("DELETE"))
+                && !plain.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive) && !plain.contains(QLatin1String("--"))
+                && !plain.contains(QLatin1String("/*")) && !plain.contains(QLatin1Char(';'))) {
+                check = KESTRUM_UNITY_ID::Check::Returning;
+                text = plain + QStringLiteral(" RETURNING 1");
+            } else {
+                check = KESTRUM_UNITY_ID::Check::Count;
+            }
+            s.given = given;
+            s.check = int(check);
         }
+    } else {
+        s.given.clear();
     }
-    Private::Statement &s = d->statements[kind];
-    const Params &ps = params(kind);
+    const Params &ps = slotParams(kind);
     // Once more on a new connection when the server dropped this one and nothing of a
     // transaction is lost by it (see Database::runReconnecting).
     db.runReconnecting([&] {
         QSqlDatabase &connection = db.connection();
-        if (!s.query || s.text != text || s.connection != connection.connectionName()) {
+        if (s.text != text) {
             const sqltext::ParsedSql parsed = sqltext::parseParameters(text);
-            s.query = std::make_unique<QSqlQuery>(connection);
-            if (!s.query->prepare(parsed.sql)) {
-                const DbError error = db.errorFrom(s.query->lastError());
-                s.query.reset();
-                throw error;
-            }
+            s.query.reset();
+            s.positional = parsed.sql;
             s.text = text;
+            QHash<QString, int> byName;
+            for (int i = ps.count() - 1; i >= 0; --i) // the first of a name counts
+                byName.insert(ps[i].name().toUpper(), i);
             s.paramIndex.clear();
-            for (const QString &name : parsed.names) {
-                int index = -1;
-                for (int i = 0; i < ps.count() && index < 0; ++i) {
-                    if (ps[i].name().compare(name, Qt::CaseInsensitive) == 0)
-                        index = i;
-                }
-                s.paramIndex.append(index);
-            }
+            for (const QString &name : parsed.names)
+                s.paramIndex.append(byName.value(name.toUpper(), -1));
+        }
+        if (!s.query || s.connection != connection.connectionName()) {
+            // A statement the connection kept from an earlier save of the same text is used
+            // again rather than prepared anew.
+            s.query.reset();
+            s.query = db.takePrepared(s.positional, connection.numericalPrecisionPolicy());
+            s.database = &db;
             s.connection = connection.connectionName();
         }
         const SqlDialect &dialect = db.dialect();
@@ -434,14 +532,20 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
     d->current[kind].clear();
     switch (check) {
     case KESTRUM_UNITY_ID::Check::Returning:
-        if (!s.query->next() || s.query->value(0).isNull())
+        if (!s.query->next() || s.query->value(0).isNull()) {
+            if (missingOk)
+                return 0;
             KESTRUM_UNITY_ID::notFound();
+        }
         return 1;
     case KESTRUM_UNITY_ID::Check::Count: {
         const int affected = s.query->numRowsAffected();
         // -1: the driver cannot tell.
-        if (affected == 0)
+        if (affected == 0) {
+            if (missingOk)
+                return 0;
             KESTRUM_UNITY_ID::notFound();
+        }
         if (affected > 1)
             throw DbError(QStringLiteral("Update failed: %1 records matched instead of one").arg(affected));
         return affected;
@@ -454,8 +558,36 @@ int UpdateSql::run(UpdateKind kind, bool oneRow)
 
 void UpdateSql::apply(UpdateKind kind)
 {
-    setParams(kind);
+    KESTRUM_UNITY_ID::checkKind(kind);
+    d->wroteRowAsRead = false;
+    fill(kind);
     run(kind, true);
+}
+
+void UpdateSql::applyFindingRowAsRead(UpdateKind kind)
+{
+    KESTRUM_UNITY_ID::checkKind(kind);
+    d->wroteRowAsRead = false;
+    if (kind == ukModify && d->generated && d->dataSet) {
+        // First as read: when the row still holds every column as this user read it, the
+        // row written is the record as it stands (a change-log line needs no read of it).
+        // Else the usual modify, which merges into a row another user changed in columns
+        // this user did not.
+        if (const QString asRead = KESTRUM_UNITY_ID::statement(*d, KESTRUM_UNITY_ID::kRowAsRead); !asRead.isEmpty()) {
+            fill(KESTRUM_UNITY_ID::kRowAsRead, &asRead);
+            if (run(KESTRUM_UNITY_ID::kRowAsRead, true, true) == 1) {
+                d->wroteRowAsRead = true;
+                return;
+            }
+        }
+    }
+    fill(kind);
+    run(kind, true);
+}
+
+bool UpdateSql::wroteRowAsRead() const
+{
+    return d->wroteRowAsRead;
 }
 
 void UpdateSql::unprepare()
@@ -463,7 +595,9 @@ void UpdateSql::unprepare()
     if (!d)
         return;
     for (Private::Statement &s : d->statements) {
+        // Handed to its connection, which keeps it for the next save (where it may).
+        if (s.query && s.database && s.database->onConnection(s.connection))
+            s.database->keepPrepared(s.positional, std::move(s.query));
         s.query.reset();
-        s.text.clear();
     }
 }

@@ -81,6 +81,15 @@ public:
     // setParams + execSql: writes the dataset's record being applied (inside onUpdateRecord,
     // or the current record). Raises DbError.
     void apply(UpdateKind kind);
+    // apply, for a caller that needs the row as stored after a modify (a change-log line): a
+    // generated modify first looks for the row with every column of the table that the
+    // dataset read (but blobs) still as read, and only when another user has changed one of
+    // them meanwhile for the row as the usual modify finds it (the same refusals as apply).
+    void applyFindingRowAsRead(UpdateKind kind);
+    // After applyFindingRowAsRead(ukModify): the row was found with every column the dataset
+    // read from the table still as read, so the row as stored now is the record as written
+    // (its columns of the table, but blobs). False after any other apply.
+    bool wroteRowAsRead() const;
     // Fills the parameters of a kind's statement from the record.
     void setParams(UpdateKind kind);
     Params &params(UpdateKind kind);
@@ -93,7 +102,11 @@ public:
     struct Private; // the statements, their parameters and prepared queries
 
 private:
-    int run(UpdateKind kind, bool oneRow);
+    // A slot is a kind, or the modify that finds the row as read.
+    int run(int slot, bool oneRow, bool missingOk = false);
+    Params &slotParams(int slot);
+    // setParams of a slot (with its statement when already made).
+    void fill(int slot, const QString *text = nullptr);
 
     std::unique_ptr<Private> d;
     friend class Query;

@@ -347,6 +347,9 @@ TEST_P(CachedUpdatesTest, AChangeSavedMeanwhileByAnotherUserIsNeverOverwritten)
         std::function<void(Query &)> change; // this user's change of A1
         const char *meanwhile;               // another user's statement on A1, saved first
         bool refused;
+        // The row was found with every column as this user read it (a modify nobody else
+        // disturbed): what is stored is the record as written.
+        bool asRead = false;
     };
     const QList<Case> cases{
         {"same column changed", edit(setMake(QStringLiteral("Mine"))), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'", true},
@@ -361,8 +364,8 @@ TEST_P(CachedUpdatesTest, AChangeSavedMeanwhileByAnotherUserIsNeverOverwritten)
         {"delete after a delete", remove, "DELETE FROM Cars WHERE AREG = 'A1'", true},
         {"another column changed", edit(setMake(QStringLiteral("Mine"))), "UPDATE Cars SET IMILES = 9 WHERE AREG = 'A1'", false},
         {"posted unchanged", edit([](Query &) {}), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'", false},
-        {"every column, nobody else", edit(everyColumn), nullptr, false},
-        {"emptied, nobody else", edit(setMake(QString())), nullptr, false},
+        {"every column, nobody else", edit(everyColumn), nullptr, false, true},
+        {"emptied, nobody else", edit(setMake(QString())), nullptr, false, true},
         {"delete, nobody else", remove, nullptr, false},
     };
     const auto row = [this] {
@@ -375,49 +378,59 @@ TEST_P(CachedUpdatesTest, AChangeSavedMeanwhileByAnotherUserIsNeverOverwritten)
         }
         return values;
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        db->execute(QStringLiteral("DELETE FROM Cars"));
-        datasettest::addCar(*db, QStringLiteral("A1"), QStringLiteral("Ford"), 1000, 12.34,
-                            QDateTime(QDate(2020, 1, 2), QTime(9, 8, 7)), QStringLiteral("TRUE"));
-        q->close();
-        q->open();
-        ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("A1")));
-        c.change(*q);
-        if (c.meanwhile)
-            db->execute(QString::fromLatin1(c.meanwhile));
-        const QStringList theirs = row();
-        bool recordChanged = false;
-        try {
-            save();
-        } catch (const DbError &e) {
-            recordChanged = e.isRecordChanged();
-            EXPECT_TRUE(recordChanged) << e.message().toStdString();
-            EXPECT_TRUE(e.message().contains(QLatin1String("changed or deleted by another user"))) << e.message().toStdString();
-        }
-        EXPECT_EQ(recordChanged, c.refused);
-        if (c.refused) {
-            EXPECT_EQ(row(), theirs) << "nothing overwritten";
-            EXPECT_TRUE(q->updatesPending()) << "the user's change is still there";
-            continue;
-        }
-        if (!c.meanwhile) {
-            // What was written reads back as its old value: the next save finds the row.
-            if (q->locate(QStringLiteral("AREG"), QStringLiteral("A1"))) {
-                c.change(*q);
-                q->edit();
-                q->fieldByName(QStringLiteral("IMILES")).setAsInteger(8);
-                q->post();
-                EXPECT_NO_THROW(save());
-                EXPECT_EQ(row().value(1), QStringLiteral("8"));
+    // Each case written as the dataset writes by itself, and as the change log's handler
+    // writes (looking for the row as read first, whose row needs no reading back then).
+    for (const bool findAsRead : {false, true}) {
+        if (findAsRead)
+            q->onUpdateRecord = [](Query &x, UpdateKind kind) {
+                x.updateObject()->applyFindingRowAsRead(kind);
+                return uaApplied;
+            };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (findAsRead ? " (as read first)" : ""));
+            db->execute(QStringLiteral("DELETE FROM Cars"));
+            datasettest::addCar(*db, QStringLiteral("A1"), QStringLiteral("Ford"), 1000, 12.34,
+                                QDateTime(QDate(2020, 1, 2), QTime(9, 8, 7)), QStringLiteral("TRUE"));
+            q->close();
+            q->open();
+            ASSERT_TRUE(q->locate(QStringLiteral("AREG"), QStringLiteral("A1")));
+            c.change(*q);
+            if (c.meanwhile)
+                db->execute(QString::fromLatin1(c.meanwhile));
+            const QStringList theirs = row();
+            bool recordChanged = false;
+            try {
+                save();
+            } catch (const DbError &e) {
+                recordChanged = e.isRecordChanged();
+                EXPECT_TRUE(recordChanged) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QLatin1String("changed or deleted by another user"))) << e.message().toStdString();
             }
-            continue;
+            EXPECT_EQ(recordChanged, c.refused);
+            EXPECT_EQ(q->updateObject()->wroteRowAsRead(), findAsRead && c.asRead);
+            if (c.refused) {
+                EXPECT_EQ(row(), theirs) << "nothing overwritten";
+                EXPECT_TRUE(q->updatesPending()) << "the user's change is still there";
+                continue;
+            }
+            if (!c.meanwhile) {
+                // What was written reads back as its old value: the next save finds the row.
+                if (q->locate(QStringLiteral("AREG"), QStringLiteral("A1"))) {
+                    c.change(*q);
+                    q->edit();
+                    q->fieldByName(QStringLiteral("IMILES")).setAsInteger(8);
+                    q->post();
+                    EXPECT_NO_THROW(save());
+                    EXPECT_EQ(row().value(1), QStringLiteral("8"));
+                }
+                continue;
+            }
+            // Both changes are kept: theirs in the column this user left alone.
+            const QStringList now = row();
+            ASSERT_EQ(now.size(), 7);
+            EXPECT_EQ(now.at(0), QString::fromLatin1(QByteArray(c.name) == "posted unchanged" ? "Theirs" : "Mine"));
+            EXPECT_EQ(now.at(1), QByteArray(c.name) == "another column changed" ? QStringLiteral("9") : QStringLiteral("1000"));
         }
-        // Both changes are kept: theirs in the column this user left alone.
-        const QStringList now = row();
-        ASSERT_EQ(now.size(), 7);
-        EXPECT_EQ(now.at(0), QString::fromLatin1(QByteArray(c.name) == "posted unchanged" ? "Theirs" : "Mine"));
-        EXPECT_EQ(now.at(1), QByteArray(c.name) == "another column changed" ? QStringLiteral("9") : QStringLiteral("1000"));
     }
 }
 
@@ -433,6 +446,11 @@ TEST_P(CachedUpdatesTest, ForTableWithColumnsWritesOnlyThoseAndChecksTheirOldVal
     cars.setCachedUpdates(true);
     cars.setUnaudited(QStringLiteral("platform test table"));
     cars.setUpdateObject(&upd);
+    // As the change log's handler writes: the row as read first.
+    cars.onUpdateRecord = [&upd](Query &, UpdateKind kind) {
+        upd.applyFindingRowAsRead(kind);
+        return uaApplied;
+    };
     const auto detach = qScopeGuard([&cars] { cars.setUpdateObject(nullptr); });
     cars.open();
     EXPECT_EQ(upd.insertSql(), QStringLiteral("INSERT INTO Cars (AREG, AMAKE, IMILES) VALUES (:AREG, :AMAKE, :IMILES)"));
@@ -457,9 +475,10 @@ TEST_P(CachedUpdatesTest, ForTableWithColumnsWritesOnlyThoseAndChecksTheirOldVal
         const char *meanwhile; // another user's statement, saved first
         bool refused;
         QString row; // A1 afterwards: AMAKE/IMILES/NCOST; E5 after an insert
+        bool asRead = false; // found with every column of the table it read as read
     };
     const QList<Case> cases{
-        {"one column changed", edit("AMAKE", QStringLiteral("Mine")), nullptr, false, QStringLiteral("Mine/1000/12.34")},
+        {"one column changed", edit("AMAKE", QStringLiteral("Mine")), nullptr, false, QStringLiteral("Mine/1000/12.34"), true},
         {"same column changed meanwhile", edit("AMAKE", QStringLiteral("Mine")), "UPDATE Cars SET AMAKE = 'Theirs' WHERE AREG = 'A1'",
          true, QStringLiteral("Theirs/1000/12.34")},
         {"same column emptied meanwhile", edit("AMAKE", QStringLiteral("Mine")), "UPDATE Cars SET AMAKE = NULL WHERE AREG = 'A1'", true,
@@ -512,6 +531,7 @@ TEST_P(CachedUpdatesTest, ForTableWithColumnsWritesOnlyThoseAndChecksTheirOldVal
             EXPECT_TRUE(refused) << e.message().toStdString();
         }
         EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(upd.wroteRowAsRead(), c.asRead);
         EXPECT_EQ(refused, cars.updatesPending());
         EXPECT_EQ(row(QByteArray(c.name).startsWith("insert") ? QStringLiteral("E5") : QStringLiteral("A1")), c.row);
     }

@@ -13,9 +13,11 @@
 #include "uSysNo.h"
 #include "uTemplates.h"
 #include "uTimeSheets.h"
+#include "uHeldRows.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -26,29 +28,6 @@ namespace { namespace KESTRUM_UNITY_ID {
 QDateTime midnight(const QDate &d)
 {
     return QDateTime(d, QTime(0, 0));
-}
-
-// A cached query over one table whose changes are written through the change log.
-// Its audit lines name the screen `owner` and the table.
-std::unique_ptr<Query> cachedRows(Database &db, TLogFile &log, QObject &owner, const QString &sql, const QString &table,
-                                  const QStringList &keys, const QVariantMap &params)
-{
-    auto q = std::make_unique<Query>(&db, &owner);
-    q->setObjectName(table);
-    q->setSql(sql);
-    q->setCachedUpdates(true);
-    q->setUpdateTable(table, keys);
-    AttachChangeLog(*q, log);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q->paramByName(it.key()).setValue(it.value());
-    q->open();
-    return q;
-}
-
-void deleteAll(Query &q)
-{
-    while (!q.isEmpty())
-        q.deleteRecord();
 }
 
 QString hhnn(const QVariant &v)
@@ -67,16 +46,22 @@ namespace { namespace KESTRUM_UNITY_ID {
 
 using namespace attendance;
 
+using namespace attendance::held;
+
+// A week's rows of one table, held apart from any dataset.
+using HeldRows = std::vector<HeldRow>;
+
 // What a rebuild reads besides the week's own rows, read once for a run of many weeks: the
-// settings, the pay codes and areas, the template rules, and the datasets of the weeks built,
-// which the run's one transaction applies and keeps until it commits.
+// settings, the pay codes and areas, the templates' rows, each employee's master values; and
+// the writer whose prepared statements serve every week of the run.
 struct RebuildReads
 {
-    RebuildReads(Database &employeeDb)
+    RebuildReads(TLogFile &log, Database &employeeDb)
         : employee(employeeDb)
         , prod(RequireSystemDatabase(aliases::GlobalProd()))
         , hr(RequireSystemDatabase(aliases::VezozaVU()))
         , calendar(TemplateDatabases{&employee, &hr, &prod})
+        , writer(employeeDb, log, QStringLiteral("frmEdtPerson")) // the rebuild is the employee templates screen's
     {
         const IniFile ini(GlobalIniFileName());
         payColumn = CheckedColumn(employee, QStringLiteral("Master"),
@@ -89,7 +74,68 @@ struct RebuildReads
         area = GetCurrentArea();
         payCodes = hr.select(QStringLiteral("select APAYCODE, ADESC from tpaycode")).rows;
         areas = hr.select(QStringLiteral("select IAREA, ADESC from tArea")).rows;
-        screen.setObjectName(QStringLiteral("frmEdtPerson")); // the rebuild is the employee templates screen's
+    }
+
+    // A week template's rows: its week row, day rows and day templates' planned events.
+    struct Template
+    {
+        ResultSet work, weekRows, planned;
+    };
+    const Template &templateRows(const QString &templ, bool plannedEvents)
+    {
+        const QString key = templ.toUpper() + (plannedEvents ? QStringLiteral("|P") : QStringLiteral("|"));
+        auto it = templates.find(key);
+        if (it != templates.end())
+            return *it;
+        Template t;
+        t.work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
+        t.weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
+        if (plannedEvents)
+            t.planned = prod.select(QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
+        return *templates.insert(key, std::move(t));
+    }
+
+    // The employee's master values naming the pay code and the area.
+    std::pair<QString, QString> masterValues(const QString &staff)
+    {
+        auto it = masters.find(staff);
+        if (it != masters.end())
+            return *it;
+        const ResultSet master = employee.select(QStringLiteral("select * from Master where upper(StaffNo) = upper(:s)"),
+                                                 {{QStringLiteral("s"), staff}});
+        const QString payValue = payColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, payColumn).toString();
+        const QString areaValue = areaColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, areaColumn).toString();
+        return *masters.insert(staff, {payValue, areaValue});
+    }
+
+    // A week's rows of a table as `select *` gives them, by a statement the connection keeps.
+    HeldRows read(Layout &l, const QString &table, const QStringList &keys, const QString &sql, const QVariantMap &params)
+    {
+        const Database::ParsedSql parsed = Database::parseParameters(sql);
+        std::unique_ptr<QSqlQuery> statement = employee.takePrepared(parsed.sql, employee.dialect().precisionPolicy());
+        employee.bindValues(*statement, parsed.names, params);
+        if (!statement->exec())
+            throw employee.errorFrom(statement->lastError());
+        QSqlQuery &q = *statement;
+        if (!l.ready())
+            HeldWriter::describe(employee, l, table, keys, q.record());
+        const int n = l.size();
+        HeldRows rows;
+        while (q.next()) {
+            HeldRow &r = rows.emplace_back();
+            r.old.reserve(n);
+            r.oldPlain.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                r.old << q.value(i);
+                r.oldPlain << l.plain(r.old.at(i), i);
+            }
+            r.now = r.old;
+            r.nowPlain = r.oldPlain;
+        }
+        if (q.lastError().isValid())
+            throw employee.errorFrom(q.lastError());
+        employee.keepPrepared(parsed.sql, std::move(statement));
+        return rows;
     }
 
     Database &employee;
@@ -99,27 +145,51 @@ struct RebuildReads
     QString payColumn, areaColumn, area;
     bool useScheme = true;
     QList<QVariantList> payCodes, areas;
-    QObject screen;
-    std::vector<std::unique_ptr<Query>> applied;
+    QHash<QString, Template> templates;
+    QHash<QString, std::pair<QString, QString>> masters;
+    HeldWriter writer;
+    Layout work, days, events, payments;
 };
 
-// Builds the employee's week in four datasets (day rows, events, week row, allowances) with
-// their changes cached, and returns them in the order they are applied.
-QList<Query *> buildWeek(TLogFile &log, RebuildReads &reads, const WeekRebuild &week)
+// A new row of a table, every column empty.
+HeldRow newRow(const Layout &l)
+{
+    HeldRow r;
+    r.old = QList<QVariant>(l.size());
+    r.now = r.old;
+    r.oldPlain = r.old;
+    r.nowPlain = r.old;
+    r.inserted = true;
+    return r;
+}
+
+// Sets a column as the dataset field's setter does.
+void set(const Layout &l, HeldRow &r, const QString &column, const QVariant &value)
+{
+    setAt(l, r, l.at(column), value);
+}
+
+// Writes a table's part of the week as its dataset's save does: the old rows removed in the
+// order read, then the new ones added in the order made.
+void writeTable(HeldWriter &writer, Layout &l, HeldRows &removed, HeldRows &added)
+{
+    for (HeldRow &r : removed)
+        writer.write(l, r, ukDelete);
+    for (HeldRow &r : added)
+        writer.write(l, r, ukInsert);
+}
+
+// Rebuilds the employee's week: the old rows removed and the new ones written, with their lines
+// kept in the log's buffer for the caller's commit.
+void buildWeek(RebuildReads &reads, const WeekRebuild &week)
 {
     Database &employee = reads.employee;
-    Database &prod = reads.prod;
     const QString staff = week.staffNo;
     const QDate w = week.weekDate;
-    const QString &payColumn = reads.payColumn;
-    const QString &areaColumn = reads.areaColumn;
     const QString &area = reads.area;
 
     // What the templates and codes say, read before anything is written.
-    const ResultSet master = employee.select(QStringLiteral("select * from Master where upper(StaffNo) = upper(:s)"),
-                                             {{QStringLiteral("s"), staff}});
-    const QString payValue = payColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, payColumn).toString();
-    const QString areaValue = areaColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, areaColumn).toString();
+    const auto [payValue, areaValue] = reads.masterValues(staff);
     QString payCode;
     bool payFound = false;
     for (const QVariantList &row : std::as_const(reads.payCodes)) {
@@ -143,14 +213,11 @@ QList<Query *> buildWeek(TLogFile &log, RebuildReads &reads, const WeekRebuild &
     // week date. A name of no cycle is the week template itself (a cycle that the work
     // template page made is named after its one week, and gives that week).
     const QString templ = reads.calendar.WeekTemplateOfSetting(week.templ, w);
-    const ResultSet work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"),
-                                       {{QStringLiteral("t"), templ}});
-    const ResultSet weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
-                                           {{QStringLiteral("t"), templ}});
+    const RebuildReads::Template &rows = reads.templateRows(templ, week.plannedEvents);
+    const ResultSet &work = rows.work;
+    const ResultSet &weekRows = rows.weekRows;
     // The day templates' planned events of the whole week in one read, by day (in the order read).
-    const ResultSet planned = week.plannedEvents
-        ? prod.select(QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t)"), {{QStringLiteral("t"), templ}})
-        : ResultSet();
+    const ResultSet &planned = rows.planned;
     const char *names[] = {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY", "SUNDAY"};
     QHash<QString, QList<int>> plannedOf; // rows of `planned` by day name in upper case
     int plannedCount = 0;                 // those of the week's days
@@ -170,34 +237,35 @@ QList<Query *> buildWeek(TLogFile &log, RebuildReads &reads, const WeekRebuild &
     };
 
     const QVariantMap span{{QStringLiteral("s"), staff}, {QStringLiteral("w"), midnight(w)}, {QStringLiteral("w1"), midnight(w.addDays(1))}};
-    QObject &screen = reads.screen;
-    auto workRows = cachedRows(employee, log, screen, QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"),
-                               QStringLiteral("tempWork"), {QStringLiteral("DDATE"), QStringLiteral("IKEY"), QStringLiteral("STAFFNO")}, span);
-    auto dayRows = cachedRows(employee, log, screen, QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
-                              QStringLiteral("ttplWeek"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
-    auto events = cachedRows(employee, log, screen, QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"),
-                             QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
-    auto payments = cachedRows(employee, log, screen, QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"),
-                               QStringLiteral("tempSP"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")}, span);
-    deleteAll(*workRows);
-    deleteAll(*dayRows);
-    if (week.plannedEvents)
-        deleteAll(*events);
+    Layout &wl = reads.work, &dl = reads.days, &el = reads.events, &pl = reads.payments;
+    HeldRows oldWork = reads.read(wl, QStringLiteral("tempWork"), {QStringLiteral("DDATE"), QStringLiteral("IKEY"), QStringLiteral("STAFFNO")},
+                                  QStringLiteral("select * from tempWork where StaffNo = :s and DDate >= :w and DDate < :w1"), span);
+    HeldRows oldDays = reads.read(dl, QStringLiteral("ttplWeek"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
+                                  QStringLiteral("select * from ttplWeek where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"), span);
+    // The events are read when they are replaced; the allowances when last week's are copied.
+    HeldRows oldEvents = week.plannedEvents
+        ? reads.read(el, QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
+                     QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"), span)
+        : HeldRows();
+    HeldRows payments = week.copyAllowances
+        ? reads.read(pl, QStringLiteral("tempSP"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
+                     QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"), span)
+        : HeldRows();
 
-    workRows->append();
-    Query &total = *workRows;
-    total.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-    total.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
-    total.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
-    total.fieldByName(QStringLiteral("DDate")).setValue(midnight(w));
+    HeldRows newWork{newRow(wl)}, newDays, newEvents;
+    HeldRow &total = newWork.front();
+    set(wl, total, QStringLiteral("StaffNo"), staff);
+    set(wl, total, QStringLiteral("IKey"), newKey());
+    set(wl, total, QStringLiteral("ATemplate"), templ);
+    set(wl, total, QStringLiteral("DDate"), midnight(w));
     // Whether the week's overtime comes from the scheme, as a new week row takes it.
-    total.fieldByName(QStringLiteral("LUseScheme"))
-        .setAsString(reads.useScheme ? QStringLiteral("True") : QStringLiteral("False"));
-    total.fieldByName(QStringLiteral("NSP1")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
-    total.fieldByName(QStringLiteral("NSP2")).setValue(work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
-    for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT", "NWeekHours"})
-        total.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
+    set(wl, total, QStringLiteral("LUseScheme"), reads.useScheme ? QStringLiteral("True") : QStringLiteral("False"));
+    set(wl, total, QStringLiteral("NSP1"), work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP1")));
+    set(wl, total, QStringLiteral("NSP2"), work.isEmpty() ? QVariant() : work.value(0, QStringLiteral("NSP2")));
+    for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT"})
+        set(wl, total, QString::fromLatin1(c), 0.0);
     double weekHours = 0;
+    newDays.reserve(7);
     for (int i = 0; i < 7; ++i) {
         const QDate d = w.addDays(i);
         const QString n = QString::fromLatin1(names[d.dayOfWeek() - 1]);
@@ -209,80 +277,86 @@ QList<Query *> buildWeek(TLogFile &log, RebuildReads &reads, const WeekRebuild &
         const QVariant start = found >= 0 ? weekRows.value(found, QStringLiteral("TStart")) : QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         const QVariant end = found >= 0 ? weekRows.value(found, QStringLiteral("TEnd")) : QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         const int hours = found >= 0 ? weekRows.value(found, QStringLiteral("IHours")).toInt() : 0;
-        Query &day = *dayRows;
-        day.append();
-        day.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-        day.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
-        day.fieldByName(QStringLiteral("ATemplate")).setAsString(templ);
-        day.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
-        day.fieldByName(QStringLiteral("DDayOfWeek")).setValue(midnight(d));
-        day.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);
-        day.fieldByName(QStringLiteral("TStart")).setValue(start);
-        day.fieldByName(QStringLiteral("TEnd")).setValue(end);
-        day.fieldByName(QStringLiteral("AStart")).setAsString(hhnn(start));
-        day.fieldByName(QStringLiteral("AEnd")).setAsString(hhnn(end));
-        day.fieldByName(QStringLiteral("IHours")).setAsInteger(hours);
-        day.fieldByName(QStringLiteral("IActualHours")).setAsInteger(hours);
+        HeldRow &day = newDays.emplace_back(newRow(dl));
+        set(dl, day, QStringLiteral("StaffNo"), staff);
+        set(dl, day, QStringLiteral("IKey"), newKey());
+        set(dl, day, QStringLiteral("ATemplate"), templ);
+        set(dl, day, QStringLiteral("DWeekDate"), midnight(w));
+        set(dl, day, QStringLiteral("DDayOfWeek"), midnight(d));
+        set(dl, day, QStringLiteral("ADayOfWeek"), n);
+        set(dl, day, QStringLiteral("TStart"), start);
+        set(dl, day, QStringLiteral("TEnd"), end);
+        set(dl, day, QStringLiteral("AStart"), hhnn(start));
+        set(dl, day, QStringLiteral("AEnd"), hhnn(end));
+        set(dl, day, QStringLiteral("IHours"), hours);
+        set(dl, day, QStringLiteral("IActualHours"), hours);
         for (const char *c : {"NOT1", "NOT2", "NOT3", "NMorningOT"})
-            day.fieldByName(QString::fromLatin1(c)).setAsFloat(0);
-        day.fieldByName(QStringLiteral("IHoliday")).setAsInteger(0);
-        day.fieldByName(QStringLiteral("ADesc")).setAsString(area);
-        day.post();
+            set(dl, day, QString::fromLatin1(c), 0.0);
+        set(dl, day, QStringLiteral("IHoliday"), 0);
+        set(dl, day, QStringLiteral("ADesc"), area);
         weekHours += hours;
 
         if (!week.plannedEvents)
             continue;
         for (const int r : plannedOf.value(n.toUpper())) {
-            Query &e = *events;
-            e.append();
-            e.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-            e.fieldByName(QStringLiteral("IKey")).setAsInteger(newKey());
-            e.fieldByName(QStringLiteral("ADayTemplate")).setAsString(templ);
-            e.fieldByName(QStringLiteral("DWeekDate")).setValue(midnight(w));
-            e.fieldByName(QStringLiteral("DEvent")).setValue(midnight(d));
-            e.fieldByName(QStringLiteral("ADayOfWeek")).setAsString(n);
-            e.fieldByName(QStringLiteral("IDayNo")).setAsInteger(0);
-            e.fieldByName(QStringLiteral("TEventTimeStart")).setValue(planned.value(r, QStringLiteral("TStart")));
-            e.fieldByName(QStringLiteral("TEventTimeEnd")).setValue(planned.value(r, QStringLiteral("TEnd")));
-            e.fieldByName(QStringLiteral("AStart")).setAsString(hhnn(planned.value(r, QStringLiteral("TStart"))));
-            e.fieldByName(QStringLiteral("AEnd")).setAsString(hhnn(planned.value(r, QStringLiteral("TEnd"))));
+            HeldRow &e = newEvents.emplace_back(newRow(el));
+            set(el, e, QStringLiteral("StaffNo"), staff);
+            set(el, e, QStringLiteral("IKey"), newKey());
+            set(el, e, QStringLiteral("ADayTemplate"), templ);
+            set(el, e, QStringLiteral("DWeekDate"), midnight(w));
+            set(el, e, QStringLiteral("DEvent"), midnight(d));
+            set(el, e, QStringLiteral("ADayOfWeek"), n);
+            set(el, e, QStringLiteral("IDayNo"), 0);
+            set(el, e, QStringLiteral("TEventTimeStart"), planned.value(r, QStringLiteral("TStart")));
+            set(el, e, QStringLiteral("TEventTimeEnd"), planned.value(r, QStringLiteral("TEnd")));
+            set(el, e, QStringLiteral("AStart"), hhnn(planned.value(r, QStringLiteral("TStart"))));
+            set(el, e, QStringLiteral("AEnd"), hhnn(planned.value(r, QStringLiteral("TEnd"))));
             for (const char *c : {"IEventMins", "AEvent", "AEventClass", "LPaid", "LBreak", "IPayCat", "ICode"})
-                e.fieldByName(QString::fromLatin1(c)).setValue(planned.value(r, QString::fromLatin1(c)));
-            e.fieldByName(QStringLiteral("LHoliday")).setAsString(QStringLiteral("False"));
-            e.fieldByName(QStringLiteral("APayCode")).setValue(payFound ? QVariant(payCode) : planned.value(r, QStringLiteral("APayCode")));
-            e.fieldByName(QStringLiteral("IArea")).setValue(areaFound ? QVariant(areaCode) : planned.value(r, QStringLiteral("IArea")));
-            e.post();
+                set(el, e, QString::fromLatin1(c), planned.value(r, QString::fromLatin1(c)));
+            set(el, e, QStringLiteral("LHoliday"), QStringLiteral("False"));
+            set(el, e, QStringLiteral("APayCode"), payFound ? QVariant(payCode) : planned.value(r, QStringLiteral("APayCode")));
+            set(el, e, QStringLiteral("IArea"), areaFound ? QVariant(areaCode) : planned.value(r, QStringLiteral("IArea")));
         }
     }
-    total.fieldByName(QStringLiteral("NWeekHours")).setAsFloat(weekHours);
-    total.fieldByName(QStringLiteral("IActualHours")).setAsInteger(int(weekHours));
-    total.post();
+    set(wl, total, QStringLiteral("NWeekHours"), weekHours);
+    set(wl, total, QStringLiteral("IActualHours"), int(weekHours));
 
+    HeldRows newPayments;
     if (week.copyAllowances) {
         const ResultSet last = employee.select(
             QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :p and DStart < :p1 and DEnd >= :p"),
             {{QStringLiteral("s"), staff}, {QStringLiteral("p"), midnight(w.addDays(-7))}, {QStringLiteral("p1"), midnight(w.addDays(-6))}});
+        const int codeAt = pl.ready() ? pl.at(QStringLiteral("ASPCode")) : -1;
+        // A payment the week already has (or is given here) is not copied a second time.
+        const auto has = [&pl, codeAt](const HeldRows &list, const QString &code) {
+            return std::any_of(list.cbegin(), list.cend(), [&](const HeldRow &r) {
+                const QVariant &v = r.nowPlain.at(codeAt);
+                return !v.isNull() && fieldvalue::toText(v, pl.types.at(codeAt)) == code;
+            });
+        };
+        newPayments.reserve(last.rows.size());
         for (int r = 0; r < last.rows.size(); ++r) {
             const QString code = last.value(r, QStringLiteral("ASPCode")).toString();
-            // A payment the week already has is not copied a second time.
-            if (payments->locate(QStringLiteral("ASPCode"), code))
+            if (has(payments, code) || has(newPayments, code))
                 continue;
-            Query &p = *payments;
-            p.append();
-            p.fieldByName(QStringLiteral("StaffNo")).setAsString(staff);
-            p.fieldByName(QStringLiteral("IKey")).setAsInteger(NextSystemNumber(QStringLiteral("iunique")));
-            p.fieldByName(QStringLiteral("DStart")).setValue(midnight(w));
-            p.fieldByName(QStringLiteral("DEnd")).setValue(midnight(w));
+            HeldRow &p = newPayments.emplace_back(newRow(pl));
+            set(pl, p, QStringLiteral("StaffNo"), staff);
+            set(pl, p, QStringLiteral("IKey"), NextSystemNumber(QStringLiteral("iunique")));
+            set(pl, p, QStringLiteral("DStart"), midnight(w));
+            set(pl, p, QStringLiteral("DEnd"), midnight(w));
             for (const char *c : {"ASPCode", "ASPDesc", "NRate", "NOccurance", "NAmount", "LTaxable", "LSupable", "LPRSI", "ARate", "ACurrency"})
-                p.fieldByName(QString::fromLatin1(c)).setValue(last.value(r, QString::fromLatin1(c)));
-            p.post();
+                set(pl, p, QString::fromLatin1(c), last.value(r, QString::fromLatin1(c)));
         }
     }
 
-    const QList<Query *> sets{dayRows.get(), events.get(), workRows.get(), payments.get()};
-    for (auto *q : {&dayRows, &events, &workRows, &payments})
-        reads.applied.push_back(std::move(*q));
-    return sets;
+    // Written in the order the screen's datasets are saved: day rows, events, week row, allowances.
+    HeldWriter &writer = reads.writer;
+    HeldRows none;
+    writeTable(writer, dl, oldDays, newDays);
+    writeTable(writer, el, oldEvents, newEvents);
+    writeTable(writer, wl, oldWork, newWork);
+    writeTable(writer, pl, none, newPayments);
+    writer.keepLines();
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -293,25 +367,23 @@ using namespace KESTRUM_UNITY_ID;
 
 void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
 {
-    RebuildReads reads(employee);
-    const QList<Query *> sets = buildWeek(log, reads, week);
+    RebuildReads reads(log, employee);
     ChangeLogUnit unit(log, employee);
-    log.ApplyAndLog(employee, sets);
+    buildWeek(reads, week);
     unit.commit();
 }
 
 bool RebuildEmployeeWeeks(TLogFile &log, Database &employee, const QList<WeekRebuild> &weeks, const WeekRebuildProgress &progress)
 {
-    // The datasets of every week ask the catalogue for their columns: answered from one reading.
     const Database::CatalogueScope catalogue(employee);
-    RebuildReads reads(employee);
+    RebuildReads reads(log, employee);
     const ChangeLogBulkScope bulk; // the user and database read once for the lines
     ChangeLogUnit unit(log, employee);
     QElapsedTimer shown;
     shown.start();
     const int total = int(weeks.size());
     for (int i = 0; i < total; ++i) {
-        log.ApplyAndLog(employee, buildWeek(log, reads, weeks.at(i)));
+        buildWeek(reads, weeks.at(i));
         // Told a few times a second, and at the end.
         if (progress && (i + 1 == total || shown.elapsed() >= 200)) {
             shown.restart();

@@ -8,6 +8,7 @@
 #include "forms/zqSetStatesUi.h"
 #include "forms/fGlobalUpUi.h"
 
+#include "Aliases.h"
 #include "Automation.h"
 #include "DBCheckBox.h"
 #include "DBDateEdit.h"

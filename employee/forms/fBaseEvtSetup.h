@@ -22,7 +22,7 @@ struct EventSetupSpec
 
 // The base of the event set-up screens (career events, diary reminders), whose Add and Edit
 // run a wizard. The edit page is a grid of captioned rows of the set-up rows' data source,
-// ending with the Trigger box; the list shows the spec's columns, each as wide as its texts,
+// ending with the Trigger box; the list shows the screen's declared columns, each as wide as its texts,
 // also for the rows the wizard adds or changes after the list was first shown.
 class TfrmBaseEventSetup : public TfrmBaseCompany
 {

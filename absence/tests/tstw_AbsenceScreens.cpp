@@ -1,4 +1,5 @@
 #include "AbsenceTestSite.h"
+#include "BarClicks.h"
 #include "UnityId.h"
 #include "uHolSettings.h"
 #include "forms/fAbsenceSettings.h"
@@ -54,22 +55,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// A user's click on an item of the main window's bar: the group's button, then the item.
-void clickBarItem(TfrmMainForm &window, const char *list, const QString &text)
-{
-    TMerovelNav *nav = window.NavigationBar();
-    const int group = nav->groupOfList(QLatin1String(list));
-    ASSERT_GE(group, 0) << list;
-    testsupport::click(nav->groupButton(group));
-    QApplication::processEvents(); // the opened group laid out
-    QListWidget *view = nav->groupList(group)->view();
-    ASSERT_TRUE(view->isVisible()) << list;
-    const QList<QListWidgetItem *> found = view->findItems(text, Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1) << text.toStdString() << " on the bar " << list;
-    view->scrollToItem(found.first());
-    QApplication::processEvents();
-    testsupport::clickRow(view, view->model()->index(view->row(found.first()), 0));
-}
+using absencetest::clickBarItem;
 
 using absencetest::at;
 

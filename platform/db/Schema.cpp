@@ -393,23 +393,41 @@ QStringList createMissingTables(Database &db, const QString &databaseAlias, cons
     std::optional<Database::CatalogueScope> catalogue;
     if (declared.size() > kTablesForOneReading)
         catalogue.emplace(db);
-    QList<const TableDef *> missing;
-    for (const TableDef &table : declared) {
-        if (!db.tableExists(table.name))
-            missing << &table;
-    }
+    const auto missingTables = [&] {
+        QList<const TableDef *> missing;
+        for (const TableDef &table : declared) {
+            if (!db.tableExists(table.name))
+                missing << &table;
+        }
+        return missing;
+    };
+    QList<const TableDef *> missing = missingTables();
     if (missing.isEmpty())
         return {};
     // Every missing table in one transaction: one commit for a site's few hundred tables (a
     // server syncs each commit), and none of them when one fails. Seeds follow once the
     // tables are committed (Firebird cannot use a table in the transaction that made it).
-    {
-        TransactionGuard guard(db);
-        for (const TableDef *table : std::as_const(missing)) {
-            for (const QString &sql : Schema::createStatements(db.dialect(), *table))
-                db.execute(sql);
+    // Another copy of the program may create the same tables at the same moment (two users'
+    // first saves on a new database): when the creation fails, what that copy made is left
+    // to it (seeds included) and only what is still missing is tried once more.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TransactionGuard guard(db);
+            for (const TableDef *table : std::as_const(missing)) {
+                for (const QString &sql : Schema::createStatements(db.dialect(), *table))
+                    db.execute(sql);
+            }
+            guard.commit();
+            break;
+        } catch (const DbError &) {
+            catalogue.reset(); // the tables as they stand now, not as first read
+            const QList<const TableDef *> still = missingTables();
+            if (attempt >= 3 || still.size() == missing.size())
+                throw;
+            missing = still;
+            if (missing.isEmpty())
+                return {};
         }
-        guard.commit();
     }
     QStringList created;
     for (const TableDef *table : std::as_const(missing)) {

@@ -6,6 +6,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <array>
+#include <latch>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -71,6 +75,46 @@ TEST_P(SchemaTest, AnExistingTableIsLeftAsItIs)
     createMissingTables(*db, QStringLiteral("Vezoza-VU"), schema);
     EXPECT_FALSE(db->fieldExists(QStringLiteral("Counter"), QStringLiteral("StaffNo")));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Counter")).toInt(), 0);
+}
+
+// Two copies of the program creating the same missing tables at the same moment (two users'
+// first saves on a new database) both go on; the tables are made and seeded once. A race:
+// repeated on fresh databases.
+TEST_P(SchemaTest, TwoConnectionsCreatingTheSameTablesAtOnceBothGoOn)
+{
+    const int rounds = GetParam() == QLatin1String("sqlite") ? 40 : 8;
+    for (int round = 0; round < rounds; ++round) {
+        const dbtest::Target target = dbtest::newTarget(GetParam());
+        std::latch ready(2);
+        std::mutex connecting; // each connection is made in its own thread, one at a time
+        std::array<QString, 2> errors;
+        const auto copy = [&](int i) {
+            std::unique_ptr<Database> own;
+            try {
+                const std::lock_guard lock(connecting);
+                own = dbtest::connect(target, QStringLiteral("Copy%1").arg(i));
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+            ready.arrive_and_wait();
+            try {
+                if (own)
+                    createMissingTables(*own, QStringLiteral("Vezoza-VU"), schema);
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+        };
+        std::thread first(copy, 0), second(copy, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(errors[0], QString()) << "round " << round;
+        EXPECT_EQ(errors[1], QString()) << "round " << round;
+        const std::unique_ptr<Database> check = dbtest::connect(target);
+        EXPECT_TRUE(check->tableExists(QStringLiteral("People")));
+        EXPECT_EQ(check->scalar(QStringLiteral("SELECT count(*) FROM Counter")).toInt(), 1) << "round " << round;
+        if (HasFailure())
+            break;
+    }
 }
 
 TEST_P(SchemaTest, EveryColumnTypeStoresItsValues)

@@ -143,31 +143,91 @@ inline void chooseByKeys(QComboBox *list, const QString &text)
     }
 }
 
-// Chooses an item of a menu of the menu bar with the mouse, as a user does: the menu's title on
-// the bar, then the item. An item the user cannot see or use takes no click, and the test fails.
+// The menus on the way to an item of the bar: the bar's menu first, then each submenu down to
+// the one holding the item; empty when no menu of the bar holds it.
+inline QList<QMenu *> menuPath(const QList<QAction *> &actions, QAction *item)
+{
+    for (QAction *action : actions) {
+        QMenu *menu = action->menu();
+        if (!menu)
+            continue;
+        if (menu->actions().contains(item))
+            return {menu};
+        if (QList<QMenu *> below = menuPath(menu->actions(), item); !below.isEmpty()) {
+            below.prepend(menu);
+            return below;
+        }
+    }
+    return {};
+}
+
+// Chooses an item of the menu bar's menus with the mouse, as a user does: the menu's title on
+// the bar, each submenu on the way, then the item. An item the user cannot see or use (itself
+// or a menu on its way hidden or disabled) takes no click, and the test fails.
 inline void chooseMenuItem(QMenuBar *bar, QAction *item)
 {
-    QMenu *menu = nullptr;
-    for (QAction *title : bar->actions())
-        if (title->menu() && title->menu()->actions().contains(item))
-            menu = title->menu();
-    if (!menu) {
-        ADD_FAILURE() << "no menu of the bar holds " << item->objectName().toStdString();
+    if (!item) {
+        ADD_FAILURE() << "no menu item to choose";
         return;
     }
-    if (!menu->menuAction()->isVisible() || !menu->menuAction()->isEnabled() || !item->isVisible() || !item->isEnabled()) {
-        ADD_FAILURE() << "the user cannot choose " << item->objectName().toStdString()
-                      << (item->isEnabled() && menu->menuAction()->isEnabled() ? " (hidden)" : " (disabled)");
+    const QString name = item->objectName().isEmpty() ? item->text() : item->objectName();
+    const QList<QMenu *> path = menuPath(bar->actions(), item);
+    if (path.isEmpty()) {
+        ADD_FAILURE() << "no menu of the bar holds " << name.toStdString();
         return;
+    }
+    QList<QAction *> steps;
+    for (QMenu *menu : path)
+        steps << menu->menuAction();
+    steps << item;
+    for (QAction *step : std::as_const(steps)) {
+        if (!step->isVisible() || !step->isEnabled()) {
+            ADD_FAILURE() << "the user cannot choose " << name.toStdString() << ": "
+                          << (step == item ? std::string("the item") : "its menu " + step->text().toStdString())
+                          << (step->isEnabled() ? " is hidden" : " is disabled");
+            return;
+        }
     }
     QApplication::setActiveWindow(bar->window());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    if (!menu->isVisible()) {
-        ADD_FAILURE() << "the menu of " << item->objectName().toStdString() << " did not open";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(path.first()->menuAction()).center());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        QMenu *menu = path.at(i);
+        if (!menu->isVisible()) {
+            ADD_FAILURE() << "the menu " << menu->title().toStdString() << " on the way to " << name.toStdString() << " did not open";
+            return;
+        }
+        QAction *next = i + 1 < path.size() ? path.at(i + 1)->menuAction() : item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
+        // A submenu opens a moment after the click, as the menu's own timer shows it.
+        if (i + 1 < path.size())
+            QTest::qWaitFor([&] { return path.at(i + 1)->isVisible(); }, 2000);
+    }
+    QApplication::processEvents();
+}
+
+// The item of the bar's menus that runs the screen command `tag` (the tag it carries), chosen
+// as chooseMenuItem chooses it.
+inline QAction *taggedMenuItem(const QList<QAction *> &actions, int tag)
+{
+    for (QAction *action : actions) {
+        if (QMenu *menu = action->menu()) {
+            if (QAction *found = taggedMenuItem(menu->actions(), tag))
+                return found;
+        } else if (action->property("Tag").toInt() == tag && !action->isSeparator()) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+inline void chooseMenuItemTagged(QMenuBar *bar, int tag)
+{
+    QAction *item = taggedMenuItem(bar->actions(), tag);
+    if (!item) {
+        ADD_FAILURE() << "no menu item runs screen command " << tag;
         return;
     }
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    QApplication::processEvents();
+    chooseMenuItem(bar, item);
 }
 
 // A mouse click on a section of a grid's header (a column's title, or a row's name at the

@@ -17,11 +17,15 @@
 // - the rows alone by set statements: the locks by one INSERT ... SELECT, the new pay rows by
 //   one INSERT ... SELECT, the master rows by one UPDATE, the locks released by one DELETE, no
 //   audit lines.
+// Every side writes the run's figures rounded to their columns' decimals, as the run stores
+// them, and names the database the run names (the current one).
 // Prints the ratios at each size and the growth from 1,000 to 10,000. Database: SQLite in a
 // temporary folder.
 
 #include "BenchEnv.h"
+#include "ColumnCatalog.h"
 #include "Database.h"
+#include "Field.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "SiteSchemas.h"
@@ -75,13 +79,31 @@ std::unique_ptr<Database> connectFolder(const QString &alias, const QString &fol
     return db;
 }
 
-// Back to the generated state: the run's records gone, the masters' pay as generated.
+// Back to the generated state: the run's records gone, the masters' pay as generated and the
+// terms the run copies onto them empty, so that every side reads the same stored values.
 void reset(Database &db)
 {
     TransactionGuard guard(db);
     db.execute(QStringLiteral("DELETE FROM PayHist WHERE FromDate = :d"), {{QStringLiteral("d"), kRunDate}});
-    db.execute(QStringLiteral("UPDATE Master SET NPay = 1000, NAdjPay = 1000"));
+    db.execute(QStringLiteral("UPDATE Master SET NPay = 1000, NAdjPay = 1000, AGrade = NULL, AllowOvertime = NULL, ContractualHours = NULL,"
+                              " PayBasis = NULL, PayPeriod = NULL, Spare4 = NULL"));
     guard.commit();
+}
+
+// The decimals of the pay record's numeric columns: the run stores its figures rounded to them.
+QHash<QString, int> payScales(Database &db)
+{
+    QHash<QString, int> scales;
+    for (const columncatalog::ColumnInfo &column : columncatalog::columns(db, QStringLiteral("PayHist")))
+        if (column.type == ftBCD)
+            scales.insert(column.name.toUpper(), column.scale);
+    return scales;
+}
+
+double roundedFor(const QHash<QString, int> &scales, const char *column, double value)
+{
+    const auto scale = scales.constFind(QLatin1String(column));
+    return scale == scales.constEnd() ? value : fieldvalue::roundTo(value, *scale);
 }
 
 void fill(Database &db, int size)
@@ -209,6 +231,7 @@ void BM_PreparedLoop(benchmark::State &state)
     for (const char *c : kMasterColumns)
         masterNames << DeclaredColumnName(QStringLiteral("Master"), QString::fromLatin1(c));
     const QString reason = QStringLiteral("Annual review");
+    const QHash<QString, int> scales = payScales(*db);
     for (auto _ : state) {
         state.PauseTiming();
         reset(*db);
@@ -267,7 +290,8 @@ void BM_PreparedLoop(benchmark::State &state)
                                           " PayBasis = ?, PayPeriod = ?, Spare4 = ? WHERE StaffNo = ?"));
             const QDate day = kRunDate.date();
             const QString dayName = QLocale::c().dayName(day.dayOfWeek(), QLocale::ShortFormat);
-            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,Employee,frmEmpPay,");
+            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,")
+                                 + GetCurrentDatabaseName() + QStringLiteral(",frmEmpPay,");
             const QString payHead = QStringLiteral("RI") + head + QStringLiteral("qryEmpPay");
             const QString masterHead = QStringLiteral("RM") + head + QStringLiteral("Master");
             entries.reserve(qsizetype(staff.size()) * 700);
@@ -282,17 +306,17 @@ void BM_PreparedLoop(benchmark::State &state)
                     values[c] = old.at(c);
                 values[4] = reason;
                 values[6] = dayName;
-                values[7] = hourly * 2;
+                values[7] = roundedFor(scales, "DOUBLETIME", hourly * 2);
                 values[8] = kRunDate;
-                values[9] = hourly;
+                values[9] = roundedFor(scales, "HOURLYRATE", hourly);
                 values[10] = firstKey + r;
                 values[11] = QStringLiteral("True");
-                values[12] = monthly;
+                values[12] = roundedFor(scales, "MONTHLYPAY", monthly);
                 values[13] = pay;
                 values[17] = day.day();
                 values[18] = day.month();
                 values[20] = day.year();
-                values[21] = hourly * 1.5;
+                values[21] = roundedFor(scales, "TIMEHALF", hourly * 1.5);
                 QString line = payHead;
                 for (int c = 0; c < values.size(); ++c) {
                     insert.bindValue(c, values.at(c));
@@ -359,6 +383,12 @@ void BM_SetWithLines(benchmark::State &state)
         masterNames << DeclaredColumnName(QStringLiteral("Master"), stored.last());
     }
     const QString columns = read.join(QStringLiteral(", "));
+    // The figures rounded in SQL to their columns' decimals, as the run stores them.
+    const QHash<QString, int> scales = payScales(*db);
+    const auto rounded = [&scales](const char *column, const QString &value) {
+        const auto scale = scales.constFind(QLatin1String(column));
+        return scale == scales.constEnd() ? value : QStringLiteral("round(%1, %2)").arg(value).arg(*scale);
+    };
     const QDate day = kRunDate.date();
     const QVariantMap values{{QStringLiteral("d"), kRunDate},
                              {QStringLiteral("reason"), QStringLiteral("Annual review")},
@@ -368,14 +398,15 @@ void BM_SetWithLines(benchmark::State &state)
                              {QStringLiteral("sy"), day.year()}};
     // The new record of each employee from the newest one, every figure worked out in SQL.
     const QString insert = QStringLiteral(
-        "INSERT INTO PayHist (%1) SELECT ACurrency, AGrade, AllowOvertime, APoint, :reason, ContractualHours, :dayName, 2 * h, :d, h,"
-        " :first + n - 1, 'True', round(pay / 12.0, 2), pay, PayBasis, PayPeriod, Pension, :sd, :sm, StaffNo, :sy, 1.5 * h, UserCurr1,"
+        "INSERT INTO PayHist (%1) SELECT ACurrency, AGrade, AllowOvertime, APoint, :reason, ContractualHours, :dayName, %2, :d, %3,"
+        " :first + n - 1, 'True', %4, pay, PayBasis, PayPeriod, Pension, :sd, :sm, StaffNo, :sy, %5, UserCurr1,"
         " UserCurr2, UserCurr3, UserCurr4, UserCurr5, UserCurr6, UserCurr7, UserText1, UserText2, UserText3 FROM"
         " (SELECT p.*, round(p.NPay * 1.035) AS pay,"
         " CASE WHEN p.ContractualHours = 0 THEN 0 ELSE round(p.NPay * 1.035) / (p.ContractualHours * 52) END AS h,"
         " ROW_NUMBER() OVER (ORDER BY p.StaffNo) AS n FROM PayHist p"
         " WHERE p.FromDate = (SELECT max(q.FromDate) FROM PayHist q WHERE q.StaffNo = p.StaffNo)) T")
-                               .arg(columns);
+                               .arg(columns, rounded("DOUBLETIME", QStringLiteral("2 * h")), rounded("HOURLYRATE", QStringLiteral("h")),
+                                    rounded("MONTHLYPAY", QStringLiteral("round(pay / 12.0, 2)")), rounded("TIMEHALF", QStringLiteral("1.5 * h")));
     for (auto _ : state) {
         state.PauseTiming();
         reset(*db);
@@ -404,7 +435,8 @@ void BM_SetWithLines(benchmark::State &state)
                         {{QStringLiteral("d"), kRunDate}});
             const ResultSet added = db->select(QStringLiteral("SELECT %1 FROM PayHist WHERE FromDate = :d ORDER BY StaffNo").arg(columns),
                                                {{QStringLiteral("d"), kRunDate}});
-            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,Employee,frmEmpPay,");
+            const QString head = QStringLiteral(",") + LogDateTimeText(QDateTime::currentDateTime()) + QStringLiteral(",ANNE,")
+                                 + GetCurrentDatabaseName() + QStringLiteral(",frmEmpPay,");
             const QString payHead = QStringLiteral("RI") + head + QStringLiteral("qryEmpPay");
             const QString masterHead = QStringLiteral("RM") + head + QStringLiteral("Master");
             entries.reserve(qsizetype(size) * 700);
@@ -458,6 +490,8 @@ int main(int argc, char **argv)
     QDir().mkpath(folder.filePath(QStringLiteral("windows")));
     RegisterSiteSchemas();
     SaveCurrentUserName(QStringLiteral("ANNE"));
+    // The database the lines name, as the program names the one it opened.
+    SetCurrentDatabase(QStringLiteral("Employee"), folder.path());
     KESTRUM_UNITY_ID::g_folder = folder.path();
     KESTRUM_UNITY_ID::g_logFile = folder.filePath(QStringLiteral("audit.log"));
     const QString system = folder.filePath(QStringLiteral("system"));

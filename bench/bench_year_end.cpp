@@ -14,7 +14,9 @@
 // appends and the growth are printed.
 
 #include "HolidayBenchSite.h"
+#include "Aliases.h"
 #include "SqlDialect.h"
+#include "uConnections.h"
 #include "uHolCalc.h"
 #include "uLeave.h"
 #include "uSysNo.h"
@@ -27,9 +29,16 @@
 namespace {
 
 const QDate kStart(2026, 1, 1), kEnd(2026, 12, 31), kNextStart(2027, 1, 1), kNextEnd(2027, 12, 31);
+QVariant g_firstKey; // the system numbers' counter before the first timed run
 
 void reset(holidaybench::Site &site)
 {
+    // The archive's keys from the same counter each run, so that every side writes keys of the
+    // same width.
+    Database &system = RequireSystemDatabase(aliases::VezozaVU());
+    if (g_firstKey.isNull())
+        g_firstKey = system.scalar(QStringLiteral("SELECT iUnique FROM SYSNO"));
+    system.execute(QStringLiteral("UPDATE SYSNO SET iUnique = :n"), {{QStringLiteral("n"), g_firstKey}});
     Database &db = site.employee();
     TransactionGuard guard(db);
     db.execute(QStringLiteral("DELETE FROM EmpEOY"));
@@ -72,21 +81,22 @@ void runBound(holidaybench::Site &site)
         Lines audit;
         TransactionGuard guard(hr);
         const QVariant oldEnd = hr.scalar(QStringLiteral("SELECT LeaveYearEndDate FROM Params"));
-        const QVariantList was = hr.select(QStringLiteral("SELECT LeaveYearEndDate, LeaveYearEndMonth, LeaveYearEndDay, CurrentLeaveYear,"
-                                                          " LeaveYearStartMonth, LeaveYearStartDay FROM Params"))
+        // The columns in the order the wizard's line names them.
+        const QVariantList was = hr.select(QStringLiteral("SELECT CurrentLeaveYear, LeaveYearEndDate, LeaveYearEndDay, LeaveYearEndMonth,"
+                                                          " LeaveYearStartDay, LeaveYearStartMonth FROM Params"))
                                      .rows.first();
-        const QVariantList now{QDateTime(kNextEnd, QTime(0, 0)), kNextEnd.month(), kNextEnd.day(), kNextStart.year(), kNextStart.month(),
-                               kNextStart.day()};
-        hr.execute(QStringLiteral("UPDATE Params SET LeaveYearEndDate = :e, LeaveYearEndMonth = :m, LeaveYearEndDay = :d, CurrentLeaveYear = :y,"
-                                  " LeaveYearStartMonth = :sm, LeaveYearStartDay = :sd WHERE LeaveYearEndDate = :o"),
-                   {{QStringLiteral("e"), now.at(0)}, {QStringLiteral("m"), now.at(1)}, {QStringLiteral("d"), now.at(2)},
-                    {QStringLiteral("y"), now.at(3)}, {QStringLiteral("sm"), now.at(4)}, {QStringLiteral("sd"), now.at(5)},
+        const QVariantList now{kNextStart.year(), QDateTime(kNextEnd, QTime(0, 0)), kNextEnd.day(), kNextEnd.month(), kNextStart.day(),
+                               kNextStart.month()};
+        hr.execute(QStringLiteral("UPDATE Params SET CurrentLeaveYear = :y, LeaveYearEndDate = :e, LeaveYearEndDay = :d, LeaveYearEndMonth = :m,"
+                                  " LeaveYearStartDay = :sd, LeaveYearStartMonth = :sm WHERE LeaveYearEndDate = :o"),
+                   {{QStringLiteral("y"), now.at(0)}, {QStringLiteral("e"), now.at(1)}, {QStringLiteral("d"), now.at(2)},
+                    {QStringLiteral("m"), now.at(3)}, {QStringLiteral("sd"), now.at(4)}, {QStringLiteral("sm"), now.at(5)},
                     {QStringLiteral("o"), oldEnd}});
         hr.execute(QStringLiteral("INSERT INTO EOYRun (NewYearEnd, OldYearEnd, Finished) VALUES (:n, :o, 0)"),
                    {{QStringLiteral("n"), QDateTime(kNextEnd, QTime(0, 0))}, {QStringLiteral("o"), oldEnd}});
         QString line = Lines::head("RM", QStringLiteral("frmWizEOY"), QStringLiteral("Params"));
-        const char *names[] = {"LeaveYearEndDate", "LeaveYearEndMonth", "LeaveYearEndDay", "CurrentLeaveYear", "LeaveYearStartMonth",
-                               "LeaveYearStartDay"};
+        const char *names[] = {"CurrentLeaveYear", "LeaveYearEndDate", "LeaveYearEndDay", "LeaveYearEndMonth", "LeaveYearStartDay",
+                               "LeaveYearStartMonth"};
         for (int c = 0; c < 6; ++c)
             Lines::modified(line, QLatin1String(names[c]), was.at(c), now.at(c));
         audit.lines << line;

@@ -48,8 +48,11 @@ void resetAbsences(holidaybench::Site &site)
 
 void resetMaster(holidaybench::Site &site)
 {
-    site.employee().execute(QStringLiteral("UPDATE Master SET PostName = NULL, SAge = NULL, LeaveAllowance = 20, LeaveTaken = 3,"
-                                           " LeaveRemaining = NULL, NServiceDays = NULL"));
+    // Every column the section writes back as the site made it, so that each side finds the
+    // same stored values (the grade as the site gave it; the section sets it from the pay).
+    site.employee().execute(QStringLiteral("UPDATE Master SET PostName = NULL, SAge = NULL, DSchEffDate = NULL, LeaveAllowance = 20, LeaveTaken = 3,"
+                                           " LeaveRemaining = NULL, NServiceDays = NULL,"
+                                           " AGrade = CASE WHEN CAST(substr(StaffNo, 2) AS INTEGER) % 2 = 1 THEN 'G1' ELSE 'G2' END"));
     site.hr().execute(QStringLiteral("UPDATE t_HRLnk SET AName = 'Out of date'"));
 }
 
@@ -214,12 +217,15 @@ void boundMaster(holidaybench::Site &site, bool audited)
         const QDate dob = e.value(4).toDateTime().date();
         const QVariantList p = pay.value(staffNo, QVariantList(9));
         double allowance = e.value(15).toDouble();
-        if (!e.value(14).toString().toUpper().startsWith(QLatin1Char('T')))
+        const bool manual = trueText(e.value(14));
+        if (!manual)
             allowance = facts.allowance(e.value(5).toInt(), staffNo, audited ? p.value(5).toString() : e.value(11).toString(), e.value(10).toDouble(), kEnd,
                                         e.value(6), e.value(7), e.value(8), e.value(9));
         const double t = taken.value(staffNo);
         const double x = audited ? extra.value(staffNo) : e.value(13).toDouble();
-        const QVariant effective = e.value(6).isNull() ? e.value(7) : e.value(6);
+        // The scheme's effective date falls back to the join date only where the allowance is
+        // worked out; a typed allowance leaves it as stored.
+        const QVariant effective = !manual && e.value(6).isNull() ? e.value(7) : e.value(6);
         const double remaining = LeaveRemainingOf(allowance, x, t, e.value(12).toDouble());
         const double service = vasselin::ServiceDaysFrom(e.value(7).toDateTime(), e.value(8).toDateTime(), now, deduct.value(staffNo));
         QVariantMap write{{QStringLiteral("s"), e.value(0)}, {QStringLiteral("p"), postName}, {QStringLiteral("g"), AgeInYears(dob, kToday)},
@@ -264,6 +270,9 @@ void boundMaster(holidaybench::Site &site, bool audited)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The clock stands still, so that the service days (counted to this moment, fractions
+    // kept) are the same figures on every side.
+    const wallclock::ScopedClock clock(QDateTime(kToday, QTime(12, 34, 56)));
     holidaybench::Site site;
     if (!qEnvironmentVariableIsEmpty("KESTRUM_BENCH_NO_KEY_INDEX"))
         site.hr().execute(QStringLiteral("DROP INDEX idx_hrlnk_staffno_upper"));

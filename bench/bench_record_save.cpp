@@ -6,8 +6,15 @@
 // by plain concatenation from the row the screen holds) inserted into the journal, in one
 // transaction; after the commit the line appended to the audit file and its journal row
 // deleted. Also printed: the UPDATE and the journal row alone in one transaction (no delivery
-// to the file). On the first start's site (embedded database) at 1,000 and 10,000 employees;
-// the medians of a few hundred saves taken in turns, and the audit bytes each side appends.
+// to the file). On the first start's site (embedded database) at 1,000 and 10,000 employees
+// (and 100,000 with KESTRUM_BENCH_LARGE=1); the medians of a few hundred saves taken in turns,
+// and the audit bytes each side appends (equal: every title written is as long as the others).
+//
+// The list stays open from one save to the next, as the screen keeps it: it is read as far as
+// each employee is found, and the employees saved are all different. Closing and reading it
+// again before each save would time each save with the allocator merging the blocks of the
+// rows that closing freed (glibc merges freed small blocks at its next large request, here the
+// save's first), a cost of the reset that grows with the list, not of the save.
 
 #include "HolidayBenchSite.h"
 #include "Field.h"
@@ -28,6 +35,12 @@ namespace {
 
 constexpr int kSaves = 300;
 const QString kColumn = QStringLiteral("JobTitle");
+
+// A title of the run, all of one length: "Save 000012".
+QString title(const char *kind, int i)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(i, 6, 10, QLatin1Char('0'));
+}
 
 double median(std::vector<double> values)
 {
@@ -101,7 +114,10 @@ int main(int argc, char **argv)
     TLogFile &log = site.log();
     std::printf("One employee saved through the record session / the same UPDATE and audit line bare (medians of %d saves; aim: at most 3)\n",
                 kSaves);
-    for (const int size : holidaybench::Sizes(false)) {
+    for (const int size : holidaybench::Sizes(true)) {
+        // Each save a different employee: the list's row of one saved bare is not as stored.
+        if (size < kSaves || size % 7 == 0)
+            throw DbError(QStringLiteral("The record save needs a site of at least %1 employees, not a multiple of 7").arg(kSaves));
         site.growTo(size);
         dts->OpenEmployeeList(QString());
         Query &list = dts->qryEmpDts;
@@ -115,7 +131,7 @@ int main(int argc, char **argv)
         }
         bare.changed = int(bare.physical.indexOf(kColumn.toUpper()));
         // Every employee starts with a title, so that each save changes it.
-        db.execute(QStringLiteral("UPDATE Master SET JobTitle = 'Start'"));
+        db.execute(QStringLiteral("UPDATE Master SET JobTitle = :t"), {{QStringLiteral("t"), title("Init", 0)}});
         list.close();
         list.open();
         // A user looks at the employee for longer than the list keeps an unused cursor: the
@@ -130,7 +146,7 @@ int main(int argc, char **argv)
             if (!list.locate(QStringLiteral("StaffNo"), staffNo))
                 throw DbError(QStringLiteral("No employee ") + staffNo);
             list.edit();
-            list.fieldByName(kColumn).setAsString(QStringLiteral("Job %1").arg(i));
+            list.fieldByName(kColumn).setAsString(title("Save", i));
             list.post();
             QCoreApplication::processEvents();
             const QString fileName = log.LogFileName();
@@ -150,18 +166,14 @@ int main(int argc, char **argv)
             row = stored.rows.first();
             before = QFileInfo(fileName).size();
             timer.start();
-            bare.save(row, QStringLiteral("Bare %1").arg(i), true);
+            bare.save(row, title("Bare", i), true);
             bound.push_back(double(timer.nsecsElapsed()) / 1e3);
             boundBytes += QFileInfo(fileName).size() - before;
-            row[bare.changed] = QStringLiteral("Bare %1").arg(i);
+            row[bare.changed] = title("Bare", i);
             timer.start();
-            bare.save(row, QStringLiteral("Journal %1").arg(i), false);
+            bare.save(row, title("Jrnl", i), false);
             boundInTransaction.push_back(double(timer.nsecsElapsed()) / 1e3);
             db.execute(QStringLiteral("DELETE FROM AuditPending WHERE ILine > 1000000"));
-            // The list shows the employee as stored again.
-            list.close();
-            list.open();
-            QCoreApplication::processEvents();
         }
         const double j = median(job), b = median(bound), t = median(boundInTransaction);
         std::printf("record save %7d employees: job %7.1f us, same work bare %7.1f us, ratio %5.2fx (audit bytes %lld / %lld%s)\n", size, j, b,

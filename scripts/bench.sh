@@ -10,7 +10,7 @@
 # The transfer (bench_transfer) moves a tenth of a site of 1,000 and of 10,000 employees into a
 # new employee database, as the transfer tool moves them.
 # The record save (bench_record_save) saves one employee through Employee Details' record
-# session 300 times at 1,000 and 10,000 employees.
+# session 300 times at 1,000 and 10,000 employees (and 100,000 with KESTRUM_BENCH_LARGE=1).
 # KESTRUM_BENCH_ONLY="bench_year_end bench_scheme_apply" builds and runs only those.
 # KESTRUM_BENCH_CPU=3 runs each benchmark pinned to that processor (taskset), so that a shared
 # machine moves it less between processors.

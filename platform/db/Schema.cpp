@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 #include <optional>
 
 Schema &Schema::instance()
@@ -18,15 +19,22 @@ Schema &Schema::instance()
     return schema;
 }
 
+QString Schema::tableKey(QStringView database, QStringView table)
+{
+    QString key = sqltext::foldedName(database);
+    key += QChar(u'\x1f');
+    key += sqltext::foldedName(table);
+    return key;
+}
+
 void Schema::add(const TableDef &table)
 {
-    for (TableDef &existing : m_tables) {
-        if (existing.database.compare(table.database, Qt::CaseInsensitive) == 0
-            && existing.name.compare(table.name, Qt::CaseInsensitive) == 0) {
-            existing = table;
-            return;
-        }
+    const QString key = tableKey(table.database, table.name);
+    if (const auto at = m_index.constFind(key); at != m_index.cend()) {
+        m_tables[*at] = table;
+        return;
     }
+    m_index.insert(key, m_tables.size());
     m_tables.append(table);
 }
 
@@ -42,20 +50,14 @@ QList<TableDef> Schema::tables(const QString &database) const
 
 const TableDef *Schema::find(const QString &database, const QString &table) const
 {
-    for (const TableDef &t : m_tables) {
-        if (t.database.compare(database, Qt::CaseInsensitive) == 0 && t.name.compare(table, Qt::CaseInsensitive) == 0)
-            return &t;
-    }
-    return nullptr;
+    const auto at = m_index.constFind(tableKey(database, table));
+    return at == m_index.cend() ? nullptr : &m_tables.at(*at);
 }
 
 TableDef *Schema::find(const QString &database, const QString &table)
 {
-    for (TableDef &t : m_tables) {
-        if (t.database.compare(database, Qt::CaseInsensitive) == 0 && t.name.compare(table, Qt::CaseInsensitive) == 0)
-            return &t;
-    }
-    return nullptr;
+    const auto at = m_index.constFind(tableKey(database, table));
+    return at == m_index.cend() ? nullptr : &m_tables[*at];
 }
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -87,19 +89,30 @@ QVariant kestrumSeedValue(const ColumnDef &column, const QString &text)
     return text;
 }
 
-// The words of a line: its runs of characters other than blanks.
-QList<QStringView> schemaWords(QStringView line)
+// A blank between words: ASCII ones without a table look-up (the files are nearly all ASCII).
+inline bool schemaBlank(QChar c)
 {
-    QList<QStringView> words;
-    qsizetype start = -1;
-    for (qsizetype i = 0; i <= line.size(); ++i) {
-        const bool blank = i == line.size() || line.at(i).isSpace();
-        if (blank && start >= 0) {
+    const char16_t u = c.unicode();
+    return u < 0x80 ? (u == u' ' || (u >= u'\t' && u <= u'\r')) : c.isSpace();
+}
+
+// The words of a line: its runs of characters other than blanks. Kept on the stack: a schema
+// line has a handful of words, and the start reads some three thousand lines.
+using SchemaWords = QVarLengthArray<QStringView, 16>;
+
+SchemaWords schemaWords(QStringView line)
+{
+    SchemaWords words;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && schemaBlank(line.at(i)))
+            ++i;
+        const qsizetype start = i;
+        while (i < n && !schemaBlank(line.at(i)))
+            ++i;
+        if (i > start)
             words.append(line.mid(start, i - start));
-            start = -1;
-        } else if (!blank && start < 0) {
-            start = i;
-        }
     }
     return words;
 }
@@ -174,7 +187,7 @@ void Schema::parse(const QString &text, const QString &origin)
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        const QList<QStringView> words = KESTRUM_UNITY_ID::schemaWords(line);
+        const KESTRUM_UNITY_ID::SchemaWords words = KESTRUM_UNITY_ID::schemaWords(line);
         const QStringView keyword = words.first();
         if (keyword.compare(QLatin1String("table"), Qt::CaseInsensitive) == 0) {
             flush();
@@ -281,9 +294,12 @@ void Schema::loadFile(const QString &path)
 void Schema::loadDirectory(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList files = dir.entryList({QStringLiteral("*.schema")}, QDir::Files, QDir::Name);
-    for (const QString &f : files)
-        loadFile(dir.filePath(f));
+    // Picked by their ending rather than by a name filter, which would compile a pattern for
+    // every folder the start reads.
+    for (const QString &f : dir.entryList(QDir::Files, QDir::Name)) {
+        if (f.endsWith(QLatin1String(".schema"), Qt::CaseInsensitive))
+            loadFile(dir.filePath(f));
+    }
 }
 
 QStringList Schema::databases() const
@@ -307,6 +323,7 @@ bool Schema::firstRegistration(const QString &key)
 void Schema::clear()
 {
     m_tables.clear();
+    m_index.clear();
     m_registered.clear();
 }
 

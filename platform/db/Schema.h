@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -114,7 +115,11 @@ public:
     static QString indexStatement(const SqlDialect &dialect, const TableDef &table, const IndexDef &index);
 
 private:
+    // The key of a table in m_index: database and name, case-folded.
+    static QString tableKey(QStringView database, QStringView table);
+
     QList<TableDef> m_tables;
+    QHash<QString, qsizetype> m_index; // tableKey -> position in m_tables
     QStringList m_registered;
 };
 

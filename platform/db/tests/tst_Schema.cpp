@@ -234,6 +234,23 @@ TEST(SchemaFile, DeclarationsKeepOrderKeysAndReplaceByName)
     s.parse(QStringLiteral("table PEOPLE @Vezoza-VU\n  x I\n"));
     EXPECT_EQ(s.tables(QStringLiteral("Vezoza-VU")).size(), 2);
     EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("People"))->columns.size(), 1);
+
+    // The same name in another database is another table; words may be parted by tabs.
+    s.parse(QStringLiteral("table people\t@global-prod\r\n\ty \t I\tkey\r\n"));
+    const TableDef *other = s.find(QStringLiteral("Global-Prod"), QStringLiteral("PEOPLE"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->columns.at(0).name, QStringLiteral("y"));
+    EXPECT_EQ(other->primaryKey, QStringList{QStringLiteral("y")});
+    EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("people"))->columns.at(0).name, QStringLiteral("x"));
+    EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("nobody")), nullptr);
+
+    // Cleared, nothing is found; declared again, the table is found anew.
+    s.clear();
+    EXPECT_EQ(s.find(QStringLiteral("Vezoza-VU"), QStringLiteral("people")), nullptr);
+    s.parse(QStringLiteral("table People @Vezoza-VU\n  z I\n"));
+    ASSERT_NE(s.find(QStringLiteral("VEZOZA-VU"), QStringLiteral("PEOPLE")), nullptr);
+    EXPECT_EQ(s.find(QStringLiteral("VEZOZA-VU"), QStringLiteral("PEOPLE"))->columns.at(0).name, QStringLiteral("z"));
+    EXPECT_EQ(s.tables(QStringLiteral("Vezoza-VU")).size(), 1);
 }
 
 TEST(SchemaFile, SeedColumnsAreFoundWithoutCaseInTheTableAsLastDeclared)

@@ -446,7 +446,11 @@ void bareWeekRebuild(Site &site, const QStringList &staff, int weeks, bool perWe
                 t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("StaffNo")))));
                 t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("IKey")))));
                 w.run(t.remove, true);
-                w.m_log.LogRow(ltDeleted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
+                // The line gives the row's values in their plain form, as a dataset reads them.
+                QVariantList plain = row;
+                for (int c = 0; c < plain.size(); ++c)
+                    plain[c] = db.fromDriver(record->field(c), row.at(c));
+                w.m_log.LogRow(ltDeleted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, plain), wallclock::now());
             }
         }
         Table &days = tables[0], &total = tables[2];
@@ -597,8 +601,9 @@ int main(int argc, char **argv)
             std::printf("%-34s %4d employees x %3d weeks: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
                         "(%.3f vs %.3f ms per employee-week)\n",
                         name, int(few.size()), weeks, job, bound, job / bound, job / employeeWeeks, bound / employeeWeeks);
-            std::printf("  audit lines written: job %lld bytes, bound %lld bytes%s\n", qlonglong(jobBytes), qlonglong(boundBytes),
-                        jobBytes == boundBytes ? " (equal)" : "");
+            // The same lines on both sides; keys drawn later may run to more digits.
+            std::printf("  audit lines written: job %lld bytes, bound %lld bytes (%+.2f%%)\n", qlonglong(jobBytes), qlonglong(boundBytes),
+                        boundBytes ? 100.0 * double(jobBytes - boundBytes) / double(boundBytes) : 0.0);
             std::fflush(stdout);
         };
         qint64 jobBytes = 0, boundBytes = 0;

@@ -4,7 +4,9 @@
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "IniReadScope.h"
 #include "Query.h"
+#include "SqlDialect.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
@@ -76,7 +78,10 @@ struct RebuildReads
         areas = hr.select(QStringLiteral("select IAREA, ADESC from tArea")).rows;
     }
 
-    // A week template's rows: its week row, day rows and day templates' planned events.
+    // A week template's rows: its week row, day rows and day templates' planned events. Read
+    // by the columns the rebuild takes (not "*"), so that the connection keeps the statements
+    // prepared between calls outside a transaction too: one week a call reads them each time,
+    // and sees what another user changed meanwhile.
     struct Template
     {
         ResultSet work, weekRows, planned;
@@ -88,24 +93,41 @@ struct RebuildReads
         if (it != templates.end())
             return *it;
         Template t;
-        t.work = prod.select(QStringLiteral("select * from TTplWork where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
-        t.weekRows = prod.select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
+        const QVariantMap name{{QStringLiteral("t"), templ}};
+        t.work = prod.select(QStringLiteral("select NSP1, NSP2 from TTplWork where upper(ATemplate) = upper(:t)"), name);
+        t.weekRows = prod.select(QStringLiteral("select ADayOfWeek, TStart, TEnd, IHours from TTplWeek where upper(ATemplate) = upper(:t)"), name);
         if (plannedEvents)
-            t.planned = prod.select(QStringLiteral("select * from TTplDay where upper(ADayTemplate) = upper(:t)"), {{QStringLiteral("t"), templ}});
+            t.planned = prod.select(QStringLiteral("select ADayOfWeek, TStart, TEnd, IEventMins, AEvent, AEventClass, LPaid, LBreak, IPayCat, "
+                                                   "ICode, APayCode, IArea from TTplDay where upper(ADayTemplate) = upper(:t)"),
+                                    name);
         return *templates.insert(key, std::move(t));
     }
 
-    // The employee's master values naming the pay code and the area.
+    // The employee's master values naming the pay code and the area: the row of the staff
+    // number as given by its key, else (no such row) the one that matches it in any case.
     std::pair<QString, QString> masterValues(const QString &staff)
     {
         auto it = masters.find(staff);
         if (it != masters.end())
             return *it;
-        const ResultSet master = employee.select(QStringLiteral("select * from Master where upper(StaffNo) = upper(:s)"),
-                                                 {{QStringLiteral("s"), staff}});
-        const QString payValue = payColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, payColumn).toString();
-        const QString areaValue = areaColumn.isEmpty() || master.isEmpty() ? QString() : master.value(0, areaColumn).toString();
-        return *masters.insert(staff, {payValue, areaValue});
+        std::pair<QString, QString> values;
+        if (!payColumn.isEmpty() || !areaColumn.isEmpty()) {
+            // The columns are the catalogue's own names (checked), quoted for the statement.
+            const SqlDialect &dialect = employee.dialect();
+            const QString columns = dialect.quoteIdentifier(payColumn.isEmpty() ? areaColumn : payColumn) + QStringLiteral(", ")
+                + dialect.quoteIdentifier(areaColumn.isEmpty() ? payColumn : areaColumn);
+            const QVariantMap s{{QStringLiteral("s"), staff}};
+            ResultSet master = employee.select(QStringLiteral("select %1 from Master where StaffNo = :s").arg(columns), s);
+            if (master.isEmpty())
+                master = employee.select(QStringLiteral("select %1 from Master where upper(StaffNo) = upper(:s)").arg(columns), s);
+            if (!master.isEmpty()) {
+                if (!payColumn.isEmpty())
+                    values.first = master.rows.at(0).value(0).toString();
+                if (!areaColumn.isEmpty())
+                    values.second = master.rows.at(0).value(1).toString();
+            }
+        }
+        return *masters.insert(staff, values);
     }
 
     // A week's rows of a table as `select *` gives them, by a statement the connection keeps.
@@ -367,6 +389,7 @@ using namespace KESTRUM_UNITY_ID;
 
 void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
 {
+    const IniReadScope settings; // the settings files looked at once for the call
     RebuildReads reads(log, employee);
     ChangeLogUnit unit(log, employee);
     buildWeek(reads, week);
@@ -376,6 +399,7 @@ void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &w
 bool RebuildEmployeeWeeks(TLogFile &log, Database &employee, const QList<WeekRebuild> &weeks, const WeekRebuildProgress &progress)
 {
     const Database::CatalogueScope catalogue(employee);
+    const IniReadScope settings; // the settings files looked at once for the run
     RebuildReads reads(log, employee);
     const ChangeLogBulkScope bulk; // the user and database read once for the lines
     ChangeLogUnit unit(log, employee);

@@ -37,7 +37,9 @@ bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &we
 // already has (same code, starting on the week date) is not copied again, so a second run
 // adds nothing. The master columns named by Global.ini [Dravolt] paycode (default "jobtitle")
 // and Fieldname (default "Department") must be columns of Master: any other value is refused
-// before anything is written.
+// before anything is written. Each call reads the settings, codes and templates afresh (by
+// statements the connection keeps prepared), so a change another user made since the last
+// call is used.
 void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week);
 // The same on the program's employee database.
 void RebuildEmployeeWeek(const WeekRebuild &week);

@@ -17,9 +17,12 @@
 //   done set-wise in one transaction: the rows read a statement per table, the writes as above,
 //   an employee's days behind a savepoint;
 // - the week rebuild over the weeks of the longest span for every employee (a year with
-//   KESTRUM_BENCH_DAYS=364; KESTRUM_BENCH_REBUILD_WEEKS caps the employee-weeks) in one run
-//   (RebuildEmployeeWeeks), against plain statements in one transaction that delete each week's
-//   old rows and insert its week row and day rows made from the template, each with its line.
+//   KESTRUM_BENCH_DAYS=364; KESTRUM_BENCH_REBUILD_WEEKS caps the employee-weeks), twice: as Edit
+//   Person's OK runs it, one week a call (RebuildEmployeeWeek, each call its own transaction and
+//   reads), against plain prepared statements that read the template and delete each week's old
+//   rows and insert its week row and day rows made from it, each with its line, one transaction
+//   a week; and in one run (RebuildEmployeeWeeks) against the same statements in one
+//   transaction, the template read once. KESTRUM_BENCH_REBUILD_ONLY=1 times the rebuild alone.
 // The audit bytes each side wrote are printed. Between timings the rows the jobs write are put
 // back as seeded. Database: SQLite.
 
@@ -391,84 +394,108 @@ void bareRun(Site &site, int dayCount)
 
 // The week rebuild's bound: for each employee and week, the week's old rows (week row, day rows,
 // events) read by a statement each and deleted by key, each with its change-log line, and the
-// new week row and its seven day rows made from the template (read once) inserted, each with
-// its line; the keys reserved in one block; everything in one transaction.
-void bareWeekRebuild(Site &site, const QStringList &staff, int weeks)
+// new week row and its seven day rows made from the template inserted, each with its line.
+// As the run: the template read once, the keys reserved in one block, everything in one
+// transaction. As the screen's one week a call (`perWeek`): each week its own transaction,
+// with its own read of the template and its own block of keys (the statements stay prepared).
+void bareWeekRebuild(Site &site, const QStringList &staff, int weeks, bool perWeek)
 {
     BareWriter w(site);
     Database &db = w.m_db;
-    const ResultSet templ = site.prod().select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"),
-                                               {{QStringLiteral("t"), kTemplate}});
+    ResultSet templ;
     QHash<QString, int> templRow;
-    for (int r = 0; r < templ.rows.size(); ++r)
-        templRow.insert(templ.value(r, QStringLiteral("ADayOfWeek")).toString().toUpper(), r);
+    const auto readTemplate = [&] {
+        templ = site.prod().select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), kTemplate}});
+        templRow.clear();
+        for (int r = 0; r < templ.rows.size(); ++r)
+            templRow.insert(templ.value(r, QStringLiteral("ADayOfWeek")).toString().toUpper(), r);
+    };
     const QString owner = QStringLiteral("frmEdtPerson");
-    w.m_log.WriteLogged(db, [&] {
-        int key = NextSystemNumbers(QStringLiteral("iunique"), int(staff.size()) * weeks * 8);
-        struct Table
-        {
-            const char *name, *weekColumn;
-            QSqlQuery read, remove;
-            std::optional<Columns> columns;
-            QSqlQuery add;
-        } tables[] = {{"ttplWeek", "DWeekDate", {}, {}, {}, {}}, {"TempHrs", "DWeekDate", {}, {}, {}, {}}, {"tempWork", "DDate", {}, {}, {}, {}}};
+    struct Table
+    {
+        const char *name, *weekColumn;
+        QSqlQuery read, remove;
+        std::optional<Columns> columns;
+        QSqlQuery add;
+    } tables[] = {{"ttplWeek", "DWeekDate", {}, {}, {}, {}}, {"TempHrs", "DWeekDate", {}, {}, {}, {}}, {"tempWork", "DDate", {}, {}, {}, {}}};
+    for (Table &t : tables) {
+        w.prepare(t.read, QStringLiteral("select * from %1 where StaffNo = ? and %2 = ?").arg(QLatin1String(t.name), QLatin1String(t.weekColumn)));
+        w.prepare(t.remove, QStringLiteral("delete from %1 where StaffNo = ? and IKey = ?").arg(QLatin1String(t.name)));
+    }
+    const auto insertInto = [&](Table &t, const QVariantMap &values) {
+        QVariantList row(t.columns->names.size());
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            row[t.columns->at(it.key())] = it.value();
+        for (const QVariant &v : std::as_const(row))
+            t.add.addBindValue(w.driver(v));
+        w.run(t.add, false);
+        w.m_log.LogRow(ltInserted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
+    };
+    int key = 0;
+    const auto rebuild = [&](const QString &s, const QDate &week) {
         for (Table &t : tables) {
-            w.prepare(t.read, QStringLiteral("select * from %1 where StaffNo = ? and %2 = ?").arg(QLatin1String(t.name), QLatin1String(t.weekColumn)));
-            w.prepare(t.remove, QStringLiteral("delete from %1 where StaffNo = ? and IKey = ?").arg(QLatin1String(t.name)));
+            std::optional<QSqlRecord> record;
+            const QList<QVariantList> old = w.rows(t.read, {s, at(week)}, &record);
+            if (!t.columns) {
+                t.columns.emplace(QString::fromLatin1(t.name), *record);
+                w.prepare(t.add, QStringLiteral("insert into %1 (%2) values (%3)")
+                                     .arg(QLatin1String(t.name), t.columns->names.join(QStringLiteral(", ")),
+                                          QStringList(t.columns->names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+            }
+            for (const QVariantList &row : old) {
+                t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("StaffNo")))));
+                t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("IKey")))));
+                w.run(t.remove, true);
+                // The line gives the row's values in their plain form, as a dataset reads them.
+                QVariantList plain = row;
+                for (int c = 0; c < plain.size(); ++c)
+                    plain[c] = db.fromDriver(record->field(c), row.at(c));
+                w.m_log.LogRow(ltDeleted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, plain), wallclock::now());
+            }
         }
-        const auto insertInto = [&](Table &t, const QVariantMap &values) {
-            QVariantList row(t.columns->names.size());
-            for (auto it = values.cbegin(); it != values.cend(); ++it)
-                row[t.columns->at(it.key())] = it.value();
-            for (const QVariant &v : std::as_const(row))
-                t.add.addBindValue(w.driver(v));
-            w.run(t.add, false);
-            w.m_log.LogRow(ltInserted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
-        };
+        Table &days = tables[0], &total = tables[2];
+        const int weekKey = key++;
+        double hours = 0;
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = week.addDays(d);
+            const int r = templRow.value(attendance::LongDayName(day).toUpper(), -1);
+            const QVariant start = r >= 0 ? templ.value(r, QStringLiteral("TStart")) : QVariant(attendance::TimeValueOfMinutes(0));
+            const QVariant end = r >= 0 ? templ.value(r, QStringLiteral("TEnd")) : QVariant(attendance::TimeValueOfMinutes(0));
+            const int h = r >= 0 ? templ.value(r, QStringLiteral("IHours")).toInt() : 0;
+            hours += h;
+            insertInto(days, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), key++}, {QStringLiteral("ATemplate"), kTemplate},
+                              {QStringLiteral("DWeekDate"), at(week)}, {QStringLiteral("DDayOfWeek"), at(day)},
+                              {QStringLiteral("ADayOfWeek"), attendance::LongDayName(day).toUpper()}, {QStringLiteral("TStart"), start},
+                              {QStringLiteral("TEnd"), end}, {QStringLiteral("AStart"), start.toDateTime().time().toString(QStringLiteral("hh:mm"))},
+                              {QStringLiteral("AEnd"), end.toDateTime().time().toString(QStringLiteral("hh:mm"))},
+                              {QStringLiteral("IHours"), h}, {QStringLiteral("IActualHours"), h}, {QStringLiteral("NOT1"), 0.0},
+                              {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0}, {QStringLiteral("NMorningOT"), 0.0},
+                              {QStringLiteral("IHoliday"), 0}});
+        }
+        insertInto(total, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), weekKey}, {QStringLiteral("ATemplate"), kTemplate},
+                           {QStringLiteral("DDate"), at(week)}, {QStringLiteral("LUseScheme"), QStringLiteral("True")},
+                           {QStringLiteral("NOT1"), 0.0}, {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0},
+                           {QStringLiteral("NMorningOT"), 0.0}, {QStringLiteral("NWeekHours"), hours},
+                           {QStringLiteral("IActualHours"), int(hours)}});
+    };
+    if (perWeek) {
         for (const QString &s : staff) {
             for (int i = 0; i < weeks; ++i) {
-                const QDate week = kMonday.addDays(7 * i);
-                for (Table &t : tables) {
-                    std::optional<QSqlRecord> record;
-                    const QList<QVariantList> old = w.rows(t.read, {s, at(week)}, &record);
-                    if (!t.columns) {
-                        t.columns.emplace(QString::fromLatin1(t.name), *record);
-                        w.prepare(t.add, QStringLiteral("insert into %1 (%2) values (%3)")
-                                             .arg(QLatin1String(t.name), t.columns->names.join(QStringLiteral(", ")),
-                                                  QStringList(t.columns->names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-                    }
-                    for (const QVariantList &row : old) {
-                        t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("StaffNo")))));
-                        t.remove.addBindValue(w.driver(row.at(t.columns->at(QStringLiteral("IKey")))));
-                        w.run(t.remove, true);
-                        w.m_log.LogRow(ltDeleted, w.m_user, w.m_database, owner, t.columns->table, fullRow(*t.columns, {}, row), wallclock::now());
-                    }
-                }
-                Table &days = tables[0], &total = tables[2];
-                const int weekKey = key++;
-                double hours = 0;
-                for (int d = 0; d < 7; ++d) {
-                    const QDate day = week.addDays(d);
-                    const int r = templRow.value(attendance::LongDayName(day).toUpper(), -1);
-                    const QVariant start = r >= 0 ? templ.value(r, QStringLiteral("TStart")) : QVariant(attendance::TimeValueOfMinutes(0));
-                    const QVariant end = r >= 0 ? templ.value(r, QStringLiteral("TEnd")) : QVariant(attendance::TimeValueOfMinutes(0));
-                    const int h = r >= 0 ? templ.value(r, QStringLiteral("IHours")).toInt() : 0;
-                    hours += h;
-                    insertInto(days, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), key++}, {QStringLiteral("ATemplate"), kTemplate},
-                                      {QStringLiteral("DWeekDate"), at(week)}, {QStringLiteral("DDayOfWeek"), at(day)},
-                                      {QStringLiteral("ADayOfWeek"), attendance::LongDayName(day).toUpper()}, {QStringLiteral("TStart"), start},
-                                      {QStringLiteral("TEnd"), end}, {QStringLiteral("AStart"), start.toDateTime().time().toString(QStringLiteral("hh:mm"))},
-                                      {QStringLiteral("AEnd"), end.toDateTime().time().toString(QStringLiteral("hh:mm"))},
-                                      {QStringLiteral("IHours"), h}, {QStringLiteral("IActualHours"), h}, {QStringLiteral("NOT1"), 0.0},
-                                      {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0}, {QStringLiteral("NMorningOT"), 0.0},
-                                      {QStringLiteral("IHoliday"), 0}});
-                }
-                insertInto(total, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), weekKey}, {QStringLiteral("ATemplate"), kTemplate},
-                                   {QStringLiteral("DDate"), at(week)}, {QStringLiteral("LUseScheme"), QStringLiteral("True")},
-                                   {QStringLiteral("NOT1"), 0.0}, {QStringLiteral("NOT2"), 0.0}, {QStringLiteral("NOT3"), 0.0},
-                                   {QStringLiteral("NMorningOT"), 0.0}, {QStringLiteral("NWeekHours"), hours},
-                                   {QStringLiteral("IActualHours"), int(hours)}});
+                w.m_log.WriteLogged(db, [&] {
+                    readTemplate();
+                    key = NextSystemNumbers(QStringLiteral("iunique"), 8);
+                    rebuild(s, kMonday.addDays(7 * i));
+                });
             }
+        }
+        return;
+    }
+    readTemplate();
+    w.m_log.WriteLogged(db, [&] {
+        key = NextSystemNumbers(QStringLiteral("iunique"), int(staff.size()) * weeks * 8);
+        for (const QString &s : staff) {
+            for (int i = 0; i < weeks; ++i)
+                rebuild(s, kMonday.addDays(7 * i));
         }
     });
 }
@@ -509,7 +536,11 @@ int main(int argc, char **argv)
     const QStringList staff = site.staff(employees);
     const auto reset = [&] { site.reset(); };
     QList<Figures> figures;
+    // KESTRUM_BENCH_REBUILD_ONLY=1 times the week rebuild alone.
+    const bool rebuildOnly = qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_ONLY") == 1;
     for (const int days : std::as_const(dayCounts)) {
+        if (rebuildOnly)
+            break;
         site.extendWeeks((days + 6) / 7);
         Figures f;
         f.days = days;
@@ -555,16 +586,39 @@ int main(int argc, char **argv)
         figures << f;
     }
     // The week rebuild over the weeks of the longest span (a year with KESTRUM_BENCH_DAYS=364),
-    // as one run of many weeks (RebuildEmployeeWeeks, its progress told as a window would be),
     // on as many employees as fit in KESTRUM_BENCH_REBUILD_WEEKS employee-weeks (all of them
-    // unless set), beside its bound.
+    // unless set), each beside its bound: as Edit Person's OK runs it, one week a call
+    // (RebuildEmployeeWeek), and as one run of many weeks (RebuildEmployeeWeeks, its progress
+    // told as a window would be).
     {
         const int weeks = (dayCounts.isEmpty() ? 5 : *std::max_element(dayCounts.cbegin(), dayCounts.cend()) + 6) / 7;
+        site.extendWeeks(weeks);
         const int cap = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_REBUILD_WEEKS") ? employees * weeks
                                                                                    : qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_WEEKS");
         const QStringList few = staff.mid(0, std::clamp(cap / weeks, 1, int(staff.size())));
+        const int employeeWeeks = int(few.size()) * weeks;
+        const auto print = [&](const char *name, double job, double bound, qint64 jobBytes, qint64 boundBytes) {
+            std::printf("%-34s %4d employees x %3d weeks: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
+                        "(%.3f vs %.3f ms per employee-week)\n",
+                        name, int(few.size()), weeks, job, bound, job / bound, job / employeeWeeks, bound / employeeWeeks);
+            // The same lines on both sides; keys drawn later may run to more digits.
+            std::printf("  audit lines written: job %lld bytes, bound %lld bytes (%+.2f%%)\n", qlonglong(jobBytes), qlonglong(boundBytes),
+                        boundBytes ? 100.0 * double(jobBytes - boundBytes) / double(boundBytes) : 0.0);
+            std::fflush(stdout);
+        };
         qint64 jobBytes = 0, boundBytes = 0;
-        const double job = bestMs(1, reset, [&] {
+        // Edit Person's path: each week its own call, its own transaction and reads.
+        double job = bestMs(1, reset, [&] {
+            jobBytes = auditBytes(site, [&] {
+                for (const QString &s : few) {
+                    for (int i = 0; i < weeks; ++i)
+                        attendance::RebuildEmployeeWeek(site.log(), site.employee(), {s, kTemplate, kMonday.addDays(7 * i), false});
+                }
+            });
+        });
+        double bound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeekRebuild(site, few, weeks, true); }); });
+        print("Week rebuild, Edit Person's path,", job, bound, jobBytes, boundBytes);
+        job = bestMs(1, reset, [&] {
             jobBytes = auditBytes(site, [&] {
                 QList<attendance::WeekRebuild> list;
                 for (const QString &s : few) {
@@ -575,13 +629,8 @@ int main(int argc, char **argv)
                 attendance::RebuildEmployeeWeeks(site.log(), site.employee(), list, [&told](int, int) { return ++told > 0; });
             });
         });
-        const double bound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeekRebuild(site, few, weeks); }); });
-        const int employeeWeeks = int(few.size()) * weeks;
-        std::printf("Week rebuild,       %4d employees x %3d weeks: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
-                    "(%.3f vs %.3f ms per employee-week)\n",
-                    int(few.size()), weeks, job, bound, job / bound, job / employeeWeeks, bound / employeeWeeks);
-        std::printf("  audit lines written: job %lld bytes, bound %lld bytes\n", qlonglong(jobBytes), qlonglong(boundBytes));
-        std::fflush(stdout);
+        bound = bestMs(1, reset, [&] { boundBytes = auditBytes(site, [&] { bareWeekRebuild(site, few, weeks, false); }); });
+        print("Week rebuild, run,", job, bound, jobBytes, boundBytes);
         reset();
     }
     for (int i = 1; i < figures.size(); ++i)

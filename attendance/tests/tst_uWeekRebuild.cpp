@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -268,6 +270,55 @@ TEST_P(WeekRebuildTest, ARunOfWeeksGivesTheRowsAndLinesOfOneWeekAtATime)
     EXPECT_EQ(lastTotal, int(weeks.size()));
     EXPECT_EQ(rows(), oneAtATime);
     EXPECT_EQ(lines().mid(start), oneAtATimeLines);
+}
+
+// Between two rebuilds of the week another user, through a connection of their own, changes
+// what the rebuild reads: the template's Monday hours and planned event, the employee's job
+// title, the pay codes, and the overtime-scheme setting. The second rebuild is made from
+// what they changed, each change alone.
+TEST_P(WeekRebuildTest, WhatAnotherUserChangedBetweenTwoRebuildsIsUsed)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(Database &prod, Database &hr, Database &employee)> change;
+        const char *sql; // what the second rebuild wrote, as text
+        const char *expected;
+    } cases[] = {
+        {"template hours",
+         [](Database &prod, Database &, Database &) {
+             prod.execute(QStringLiteral("update TTplWeek set IHours = 600 where ATemplate = '37.5 hour week' and ADayOfWeek = 'MONDAY'"));
+         },
+         "select IHours from ttplWeek where StaffNo = 'W001' and ADayOfWeek = 'MONDAY'", "600"},
+        {"planned event",
+         [](Database &prod, Database &, Database &) {
+             prod.execute(QStringLiteral("update TTplDay set IEventMins = 5 where ADayTemplate = '37.5 hour week'"));
+         },
+         "select min(IEventMins) from TempHrs where StaffNo = 'W001'", "5"},
+        {"job title",
+         [](Database &, Database &, Database &employee) {
+             employee.execute(QStringLiteral("update Master set JobTitle = 'Fitter' where StaffNo = 'W001'"));
+         },
+         "select min(APayCode) from TempHrs where StaffNo = 'W001'", "OWN"}, // no pay code of that name: the day's own
+        {"pay code name",
+         [](Database &, Database &hr, Database &) { hr.execute(QStringLiteral("insert into tpaycode (APAYCODE, ADESC) values ('NEW', 'Fitter')")); },
+         "select min(APayCode) from TempHrs where StaffNo = 'W001'", "NEW"},
+        {"overtime scheme setting",
+         [](Database &, Database &, Database &) {
+             IniFile(GlobalIniFileName()).writeBool(QStringLiteral("Dravolt"), QStringLiteral("UseOTSchemes"), false);
+         },
+         "select LUseScheme from tempWork where StaffNo = 'W001'", "False"},
+    };
+    const std::unique_ptr<Database> otherProd = prod().openReader(), otherHr = hr().openReader(), otherEmployee = employeeDb().openReader();
+    rebuild();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString sql = QLatin1String(c.sql);
+        ASSERT_NE(employeeDb().scalar(sql).toString(), QLatin1String(c.expected));
+        c.change(*otherProd, *otherHr, *otherEmployee);
+        rebuild();
+        EXPECT_EQ(employeeDb().scalar(sql).toString(), QLatin1String(c.expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, WeekRebuildTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -251,7 +251,7 @@ TEST_P(RecordRightsRoad, ScheduleGoesWhenAFieldTheChartWouldShowIsHiddenFromTheU
             if (fieldHidden)
                 fields << QStringList{table, field, QStringLiteral("None")};
             giveRights({{table, QStringLiteral("Data Entry")}}, fields);
-            form.RunMenuItem(menuItem(form, item));
+            choose(form, item);
             auto *screen = openedChild<Screen>(form);
             if (!screen) {
                 ADD_FAILURE() << item << " did not open";

@@ -150,19 +150,11 @@ inline qsizetype auditedTimes(const char *kind, const char *column, const QStrin
 
 // --- Time and attendance ------------------------------------------------------------------
 
-// Runs an item of the Company bar as a click does.
+// Runs an item of the Company bar as the user's click does.
 inline void barItem(TfrmMainForm &form, const QString &text)
 {
-    TNavItemList *list = form.NavigationBar()->groupList(form.NavigationBar()->groupOfList(QStringLiteral("olbbtnlstCompany")));
-    ASSERT_NE(list, nullptr);
-    for (int i = 0; i < list->navigationItemCount(); ++i) {
-        if (list->navigationItemText(i) == text) {
-            list->clickItem(i);
-            QApplication::processEvents();
-            return;
-        }
-    }
-    FAIL() << text.toStdString() << " is not on the Company bar";
+    if (!clickNavItem(form, QStringLiteral("olbbtnlstCompany"), text))
+        ADD_FAILURE() << text.toStdString() << " is not on the Company bar";
 }
 
 // Adds a record on a code screen, typing its code in "Choose Paycode" as the screen asks.
@@ -194,6 +186,39 @@ inline void expectSummaryOfE1AndE2(const QTableWidget *grid)
         }
     }
     EXPECT_TRUE(found.contains(QStringLiteral("E1")) && found.contains(QStringLiteral("E2"))) << found.join(u' ').toStdString();
+}
+
+// Site Switches from the Settings menu: the named boxes ticked as the administrator ticks them,
+// then OK.
+inline void tickSiteSwitches(TfrmMainForm &form, std::initializer_list<const char *> boxes)
+{
+    bool shown = false;
+    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
+        shown = true;
+        for (const char *name : boxes) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
+            EXPECT_NE(box, nullptr) << name;
+            if (box) {
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+                EXPECT_TRUE(box->isChecked()) << name;
+            }
+        }
+        walk::shot(w, "site-switches");
+        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    });
+    choose(form, "mnuSiteSwitches");
+    ASSERT_TRUE(shown);
+}
+
+// The time-and-attendance menu, hidden on a new site: the first time, the office turns it on in
+// Site Switches.
+inline void timeAndAttendanceMenu(TfrmMainForm &form)
+{
+    QAction *menu = form.MenuItemByName(QStringLiteral("mnuDravolt"));
+    ASSERT_NE(menu, nullptr);
+    if (!menu->isVisible())
+        tickSiteSwitches(form, {"chkTimeAndAttendance"});
+    EXPECT_TRUE(menu->isVisible());
 }
 
 // The time-and-attendance items a payroll week needs: templates, week, pay codes, cost centres
@@ -241,7 +266,7 @@ inline void itemsOnTheBar(TfrmMainForm &form, ScriptedDialogService &dialogs, co
         }
     });
     user.start();
-    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
+    choose(form, "mnuToolBarManagement");
     user.stop();
     ASSERT_TRUE(edited);
     ASSERT_EQ(dialogs.boxes().size(), 1);
@@ -320,6 +345,7 @@ inline void overtimeScheme(TfrmMainForm &form)
 // Monday to Friday; then the current employee is given its cycle on "Assign Employee Templates".
 inline void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialogs, const char *staffNo)
 {
+    timeAndAttendanceMenu(form);
     barItem(form, QStringLiteral("Work Templates"));
     auto *page = openedChild<TfrmCmpWork>(form);
     ASSERT_NE(page, nullptr);
@@ -347,7 +373,7 @@ inline void templateAndEmployee(TfrmMainForm &form, ScriptedDialogService &dialo
         testsupport::chooseByKeys(d->cboTemplate, QStringLiteral("Day"));
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+    choose(form, "mnuEmpTemp");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dialogs.clear(); // the question and "The current Template has now been overwritten ..."
     EXPECT_EQ(emp().scalar(QStringLiteral("select AOvertime from tweektpl where StaffNo = :s"), {{QStringLiteral("s"), QLatin1String(staffNo)}}).toString(), QStringLiteral("Day Hours"));
@@ -474,7 +500,7 @@ inline void allowFormulas(TfrmMainForm &form)
         walk::shot(d, "periods", "pay-");
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
+    choose(form, "mnuCompanyPayPeriods");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("General"), QStringLiteral("AllowFormula"), false));
 }
@@ -502,7 +528,7 @@ inline void whenEditorShown(const QString &name, const QString &formula, int tri
 inline void raiseWithFormula(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     EXPECT_FALSE(f->btnAssignFormula->isHidden());
@@ -574,7 +600,7 @@ inline void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs,
         walk::shot(screen, "return", "pay-");
         screen->xpButton2->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCSO"));
+    choose(form, "mnuCSO");
     office::SetDocumentOpener(nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(opened, QStringList{out});
@@ -616,7 +642,7 @@ inline void educationPages(TfrmMainForm &form, ScriptedDialogService &dialogs, c
     for (const auto &s : schools) {
         SCOPED_TRACE(s.staffNo);
         current(s.staffNo);
-        form.RunScreenCommand(570, nullptr, -1, QString(), true);
+        chooseScreen(form, 570);
         auto *f = openedChild<TfrmEmpEdu>(form);
         ASSERT_NE(f, nullptr) << "Employee Education Details";
         f->cmdAdd->click();
@@ -632,7 +658,7 @@ inline void educationPages(TfrmMainForm &form, ScriptedDialogService &dialogs, c
     for (const auto &s : schools) {
         SCOPED_TRACE(s.staffNo);
         current(s.staffNo);
-        form.RunScreenCommand(570, nullptr, -1, QString(), true);
+        chooseScreen(form, 570);
         auto *f = openedChild<TfrmEmpEdu>(form);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->edtName->text(), QLatin1String(s.name));
@@ -674,7 +700,7 @@ inline void jobTitles(TfrmMainForm &)
 // (due in 60 days, 40.00, 1 day, no expiry), required of riggers.
 inline void course(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunMenuItem(menuItem(form, "TrainingCourses1"));
+    choose(form, "TrainingCourses1");
     auto *f = openedChild<TfrmCmpTCrs>(form);
     ASSERT_NE(f, nullptr) << "Training Courses";
     shot(&form, "course");
@@ -743,7 +769,7 @@ inline void trainingCostPreference(TfrmMainForm &form)
             d->chkCalcTrnCost->click();
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    choose(form, "SystemPreferences1");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(GetCalcTrainingCost());
 }
@@ -754,7 +780,7 @@ inline void trainingCostPreference(TfrmMainForm &form)
 inline void planPage(TfrmMainForm &form, const char *staffNo)
 {
     current(staffNo);
-    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    choose(form, "mnuTrainingPlanner");
     auto *f = openedChild<TfrmEmpTPl>(form);
     ASSERT_NE(f, nullptr) << "Training Planner";
     shot(&form, "training-planner");
@@ -814,7 +840,7 @@ inline void planPage(TfrmMainForm &form, const char *staffNo)
 inline void completeOne(TfrmMainForm &form, const char *staffNo, double payrollCost, const QStringList &planAfter)
 {
     current(staffNo);
-    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    choose(form, "mnuTrainingPlanner");
     auto *f = openedChild<TfrmEmpTPl>(form);
     ASSERT_NE(f, nullptr) << "Training Planner";
     shot(&form, "training-planner");
@@ -885,7 +911,7 @@ inline bool clickCustomItem(TfrmMainForm &form, const QString &text)
 // read back when the item opens the screen again.
 inline void customScreenFromItsItem(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     current("E1");
     ASSERT_TRUE(clickCustomItem(form, QStringLiteral("Company Cars"))) << "Custom > Company Cars";
     dialogs.clear();
@@ -1052,27 +1078,7 @@ inline void whenDialogNamed(const QString &name, const std::function<void(QDialo
 }
 
 
-// Site Switches from the Settings menu: the named boxes ticked as the administrator ticks them,
-// then OK.
-inline void tickSiteSwitches(TfrmMainForm &form, std::initializer_list<const char *> boxes)
-{
-    bool shown = false;
-    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
-        shown = true;
-        for (const char *name : boxes) {
-            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
-            EXPECT_NE(box, nullptr) << name;
-            if (box) {
-                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-                EXPECT_TRUE(box->isChecked()) << name;
-            }
-        }
-        walk::shot(w, "site-switches");
-        QTest::mouseClick(w->cmdOK, Qt::LeftButton);
-    });
-    form.RunMenuItem(menuItem(form, "mnuSiteSwitches"));
-    ASSERT_TRUE(shown);
-}
+using walk::tickSiteSwitches;
 
 // The holiday planner grid's menu item, there to choose. The item is a site option, off on a new
 // site: the first time, the office turns it on in Site Switches.
@@ -1101,7 +1107,7 @@ inline void withPlanner(TfrmMainForm &form, const QDate &from, const QDate &to, 
         act(*planner);
         planner->cmdExit->click();
     });
-    form.RunMenuItem(item);
+    testsupport::chooseMenuItem(form.menuBar(), item);
     EXPECT_TRUE(shownPlanner);
 }
 
@@ -1144,7 +1150,7 @@ inline void balancesAgree(TfrmMainForm &form, const std::vector<const char *> &s
         SCOPED_TRACE(staffNo);
         const Balance b = bookedBalance(staffNo);
         current(staffNo);
-        form.RunMenuItem(menuItem(form, "mnuAbsence"));
+        choose(form, "mnuAbsence");
         auto *f = openedChild<TfrmEmpAbs>(form);
         ASSERT_NE(f, nullptr) << "Holiday & Absence";
         EXPECT_DOUBLE_EQ(f->edtTaken->text().toDouble(), b.taken) << "Holiday & Absence";
@@ -1163,14 +1169,14 @@ inline void leaveYear(TfrmMainForm &form)
         typeDate(f->edtstartDate, day(1, 1));
         f->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+    choose(form, "mnuCompanyHolidaySettings");
     EXPECT_EQ(hr().scalar(QStringLiteral("select LeaveYearEndDate from Params")).toDateTime().date(), day(12, 31));
 }
 
 // St Patrick's Day (a Monday), Christmas Day and New Year's Day.
 inline void publicHolidays(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "HolidayExceptions1"));
+    choose(form, "HolidayExceptions1");
     auto *f = openedChild<TfrmCmpHExp>(form);
     ASSERT_NE(f, nullptr);
     for (const auto &[date, name] : {std::pair{day(3, 17), "St Patrick's Day"}, std::pair{day(12, 25), "Christmas Day"},
@@ -1186,7 +1192,7 @@ inline void publicHolidays(TfrmMainForm &form)
 
 inline void absenceDefaults(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *f = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(f, nullptr) << "Absence Default Settings";
     for (const auto &[category, annual, reason] : {std::tuple{"Holiday", true, "Vacation"}, std::tuple{"Sick Leave", false, "Flu"}}) {
@@ -1213,7 +1219,7 @@ inline void holidayScheme(TfrmMainForm &form)
 inline void pay(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     EXPECT_FALSE(f->cmdGlobalUp->isHidden());
@@ -1236,7 +1242,7 @@ inline void pay(TfrmMainForm &form, ScriptedDialogService &dialogs)
 inline void carryOver(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E2");
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    choose(form, "LeaveAllowances1");
     auto *f = openedChild<TfrmCmpHSch>(form);
     ASSERT_NE(f, nullptr) << "Holiday Schemes";
     f->cmdEdit->click();
@@ -1260,7 +1266,7 @@ inline void carryOver(TfrmMainForm &form, ScriptedDialogService &dialogs)
 inline TfrmEmpAbs *absenceScreen(TfrmMainForm &form, const char *staffNo)
 {
     current(staffNo);
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     EXPECT_NE(f, nullptr) << "Holiday & Absence";
     if (f)
@@ -1575,7 +1581,7 @@ inline void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs, const st
         EXPECT_EQ(wizard->page(), TfrmWizEOY::pgFinish);
         wizard->cmdNext->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    choose(form, "mnuEndofYearLeaveMaintenance");
     ASSERT_TRUE(ran);
     dialogs.clear(); // the wizard reports each stage
     EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear + 1);

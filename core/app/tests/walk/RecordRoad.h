@@ -10,11 +10,15 @@
 #include "Query.h"
 #include "d_EmpDts.h"
 #include "forms/fEmpDts.h"
+#include "forms/fPreferences.h"
+#include "forms/fSiteSwitches.h"
 #include "uConnections.h"
 #include "uSettings.h"
 #include "SecurityRights.h"
 
+#include <QCheckBox>
 #include <QMdiSubWindow>
+#include <QToolBar>
 
 namespace walk {
 
@@ -38,11 +42,78 @@ Screen *openScreen(TfrmMainForm &form, const QString &name)
     return nullptr;
 }
 
+// Opens the screen of command `tag` as a user reaches it: its menu item through the menu bar
+// when the user can choose one, else its item of a shown navigation group, else its tool bar
+// button. False, with nothing run, when the user has no way to it.
+inline bool openAsUser(TfrmMainForm &form, int tag)
+{
+    if (QAction *item = screenMenuItem(form, tag); item && choosable(form.menuBar(), item)) {
+        testsupport::chooseMenuItem(form.menuBar(), item);
+        return true;
+    }
+    TMerovelNav *nav = form.NavigationBar();
+    for (int group = 0; nav && group < nav->groupCount(); ++group) {
+        TNavItemList *list = nav->groupList(group);
+        if (!list || !nav->isGroupVisible(group))
+            continue;
+        for (int i = 0; i < list->navigationItemCount(); ++i) {
+            if (list->navigationItemTag(i) == tag && list->view() && !list->view()->isRowHidden(i)) {
+                clickNavItemAt(form, group, i);
+                return true;
+            }
+        }
+    }
+    for (QToolBar *bar : form.findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *action : bar->actions()) {
+            if (action->property("Tag").toInt() == tag && action->isVisible() && action->isEnabled()) {
+                testsupport::clickAction(action);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Every site function that shows menu items, switched on as the office does: job evaluation and
+// the changes report on the Other page of System Preferences, time and attendance and the
+// planner grid in Site Switches.
+inline void everySiteFunctionOn(TfrmMainForm &form)
+{
+    bool preferences = false;
+    whenModalIs<TfrmPreferences>([&](TfrmPreferences *w) {
+        preferences = true;
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
+        for (QCheckBox *box : {w->chkChanges, w->chkHay})
+            if (!box->isChecked())
+                clickIndicator(box);
+        testsupport::click(w->cmdOK);
+    });
+    choose(form, "SystemPreferences1");
+    EXPECT_TRUE(preferences);
+    bool switches = false;
+    whenModalIs<TfrmSiteSwitches>([&](TfrmSiteSwitches *w) {
+        switches = true;
+        for (const char *name : {"chkTimeAndAttendance", "chkNewAbsences"}) {
+            auto *box = w->findChild<QCheckBox *>(QLatin1String(name));
+            EXPECT_NE(box, nullptr) << name;
+            if (box && !box->isChecked())
+                clickIndicator(box);
+        }
+        testsupport::click(w->cmdOK);
+    });
+    choose(form, "mnuSiteSwitches");
+    EXPECT_TRUE(switches);
+    for (const char *name : {"mnuDravolt", "mnuNewAbsences", "mnuChanges", "mnuHayPoints"})
+        EXPECT_TRUE(form.MenuItemByName(QLatin1String(name))->isVisible()) << name;
+}
+
 // Opens the screen of a command Tag from the menu and answers it.
 template <class Screen>
 Screen *runScreen(TfrmMainForm &form, int tag, const QString &name)
 {
-    form.RunScreenCommand(tag, nullptr, -1, QString(), true);
+    chooseScreen(form, tag);
     return openScreen<Screen>(form, name);
 }
 

@@ -34,6 +34,7 @@
 #include "forms/fMainForm.h"
 #include "forms/fUpdating.h"
 #include "forms/List.h"
+#include "forms/MerovelNav.h"
 #include "forms/Popuplist.h"
 #include "logfile.h"
 #include "uMessages.h"
@@ -56,7 +57,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -78,6 +82,99 @@
 #include <vector>
 
 namespace walk {
+
+// Chooses the main window's menu item by the mouse, through the menu bar, as the user does.
+inline void choose(TfrmMainForm &form, const char *name)
+{
+    testsupport::chooseMenuItem(form.menuBar(), form.MenuItemByName(QLatin1String(name)));
+}
+
+// Whether the user can choose the item: it and every menu on its way from the bar shown and usable.
+inline bool choosable(const QMenuBar *bar, QAction *item)
+{
+    const QList<QMenu *> path = testsupport::menuPath(bar->actions(), item);
+    if (path.isEmpty() || !item->isVisible() || !item->isEnabled())
+        return false;
+    return std::all_of(path.cbegin(), path.cend(), [](const QMenu *menu) {
+        return menu->menuAction()->isVisible() && menu->menuAction()->isEnabled();
+    });
+}
+
+// The items of the menu bar's menus that open the screen of command `tag`: the items whose Tag
+// runs that screen (the Hay items open the screen of each other's Tag).
+inline void screenMenuItems(const QList<QAction *> &actions, int tag, QList<QAction *> &found)
+{
+    for (QAction *action : actions) {
+        if (QMenu *menu = action->menu()) {
+            screenMenuItems(menu->actions(), tag, found);
+        } else if (!action->isSeparator() && action->property("Tag").toInt() != 0
+                   && action->property("CustomMenu").toString().isEmpty()
+                   && TfrmMainForm::MenuScreenTag(action->objectName(), action->property("Tag").toInt()) == tag) {
+            // An item with a command of its own runs it rather than the screen of its Tag
+            // (most open that screen after a step of their own): the plain items first.
+            if (TfrmMainForm::RegisteredCommand(action->objectName()))
+                found.append(action);
+            else
+                found.prepend(action);
+        }
+    }
+}
+
+// The item that opens the screen of command `tag`, one the user can choose when there is one;
+// null when no item opens it.
+inline QAction *screenMenuItem(TfrmMainForm &form, int tag)
+{
+    QList<QAction *> found;
+    screenMenuItems(form.menuBar()->actions(), tag, found);
+    for (QAction *item : std::as_const(found))
+        if (choosable(form.menuBar(), item))
+            return item;
+    return found.value(0);
+}
+
+// Chooses the menu item that opens the screen of command `tag`, as the user does.
+inline void chooseScreen(TfrmMainForm &form, int tag)
+{
+    QAction *item = screenMenuItem(form, tag);
+    if (!item) {
+        ADD_FAILURE() << "no menu item opens the screen of command " << tag;
+        return;
+    }
+    testsupport::chooseMenuItem(form.menuBar(), item);
+}
+
+// Clicks item `index` of navigation group `group` with the mouse: the group's button first when
+// the group is not the open one, then the item.
+inline void clickNavItemAt(TfrmMainForm &form, int group, int index)
+{
+    TMerovelNav *nav = form.NavigationBar();
+    if (nav->openGroupIndex() != group)
+        testsupport::click(nav->groupButton(group));
+    QListWidget *view = nav->groupList(group)->view();
+    if (!view || !view->isVisible()) {
+        ADD_FAILURE() << "the group of " << nav->groupList(group)->navigationItemText(index).toStdString() << " did not open";
+        return;
+    }
+    view->scrollToItem(view->item(index));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(index)).center());
+    QApplication::processEvents();
+}
+
+// Clicks the item of a navigation group with that text, as clickNavItemAt does. False when the
+// group has no such item.
+inline bool clickNavItem(TfrmMainForm &form, const QString &listName, const QString &text)
+{
+    TMerovelNav *nav = form.NavigationBar();
+    const int group = nav->groupOfList(listName);
+    TNavItemList *list = group >= 0 ? nav->groupList(group) : nullptr;
+    for (int i = 0; list && i < list->navigationItemCount(); ++i) {
+        if (list->navigationItemText(i) == text) {
+            clickNavItemAt(form, group, i);
+            return true;
+        }
+    }
+    return false;
+}
 
 // Tab into the control, as a user reaches it from the control before: a date or time box
 // then has its first part selected.
@@ -398,7 +495,7 @@ inline TfrmEmpDts *employeeDetails(TfrmMainForm &form)
 {
     auto *f = openedChild<TfrmEmpDts>(form);
     if (!f) {
-        form.RunScreenCommand(590, nullptr, -1, QString(), true);
+        chooseScreen(form, 590);
         f = openedChild<TfrmEmpDts>(form);
     }
     EXPECT_NE(f, nullptr) << "Employee Details";
@@ -617,7 +714,7 @@ inline Database &emp()
 // the screen, still open, for the caller's own checks (nullptr when it did not open).
 inline TfrmCmpInf *setUpCompany(TfrmMainForm &form, const QString &name)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    choose(form, "mnuCompanyInformation");
     auto *f = openedChild<TfrmCmpInf>(form);
     EXPECT_NE(f, nullptr) << "Company Information";
     if (!f)
@@ -650,7 +747,7 @@ inline void typeCells(QAbstractItemView *grid, const QStringList &values)
 // still open, for the caller's own checks (nullptr when it did not open).
 inline TfrmCmpHSch *addStandardHolidayScheme(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    choose(form, "LeaveAllowances1");
     auto *f = openedChild<TfrmCmpHSch>(form);
     EXPECT_NE(f, nullptr) << "Holiday Schemes";
     if (!f)

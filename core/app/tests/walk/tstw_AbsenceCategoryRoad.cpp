@@ -65,13 +65,13 @@ void leaveYear(TfrmMainForm &form)
         typeDate(f->edtstartDate, QDate(LeaveYear, 1, 1));
         f->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+    choose(form, "mnuCompanyHolidaySettings");
     EXPECT_EQ(hr().scalar(QStringLiteral("select LeaveYearEndDate from Params")).toDateTime().date(), QDate(LeaveYear, 12, 31));
 }
 
 void absenceDefaults(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *f = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(f, nullptr) << "Absence Default Settings";
     for (const CategoryDefaults &c : kCategories) {
@@ -122,7 +122,7 @@ struct Booking
 void bookAbsences(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr) << "Holiday & Absence";
     // Keyboard focus moves between the screen's controls only in the active window.

@@ -52,6 +52,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+using walk::choose;
 using walk::current;
 using walk::emp;
 using walk::hr;
@@ -101,7 +102,7 @@ void attendanceSwitch(TfrmMainForm &form)
     walk::holiday::tickSiteSwitches(form, {"chkTimeAndAttendance"});
     EXPECT_TRUE(menu->isVisible());
     EXPECT_TRUE(menu->isEnabled());
-    form.RunMenuItem(menuItem(form, "mnuWork"));
+    choose(form, "mnuWork");
     auto *page = openedChild<TfrmCmpWork>(form);
     ASSERT_NE(page, nullptr) << "Work Template";
     page->parentWidget()->close();
@@ -192,11 +193,11 @@ void hayDownload(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStri
         set = true;
         w->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    choose(form, "SystemPreferences1");
     ASSERT_TRUE(set);
     ASSERT_TRUE(menuItem(form, "MnuHEval")->isVisible());
     current("1001");
-    form.RunMenuItem(menuItem(form, "MnuHEval"));
+    choose(form, "MnuHEval");
     QApplication::processEvents();
     auto *page = openedChild<TfrmEmpHEval>(form);
     ASSERT_NE(page, nullptr) << "Hay Evaluation";

@@ -62,7 +62,7 @@ TEST_P(AuditRoad, TheLeaveYearSaveIsLogged)
             testsupport::click(f->cmdOK);
             saved = true;
         });
-        form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+        choose(form, "mnuCompanyHolidaySettings");
         ASSERT_TRUE(saved);
         expectNoBox("leave year");
         EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), 2031);

@@ -63,6 +63,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+using walk::chooseScreen;
 using walk::emp;
 using walk::hr;
 using walk::menuItem;
@@ -101,7 +102,7 @@ void holidayScheme(TfrmMainForm &form)
 
 void absenceCategories(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *f = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(f, nullptr);
     for (const auto &[category, annual] : {std::pair{"Holiday", true}, std::pair{"Sick Leave", false}}) {
@@ -127,7 +128,7 @@ void pickListRegistration(TfrmMainForm &form)
         shot(d, "system-preferences");
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    choose(form, "SystemPreferences1");
     EXPECT_TRUE(shown);
     // A screen registers its lists when it is opened: Employee Details, open since the start,
     // is closed and opened again by the next step.
@@ -163,7 +164,7 @@ void threeEmployees(TfrmMainForm &form)
 void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     Query &pay = dmEmpHst->qryEmpPay;
@@ -215,7 +216,7 @@ void pickList(TfrmMainForm &form, ScriptedDialogService &dialogs)
         checks();
         w->cmdClose->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuPickListSettings"));
+    choose(form, "mnuPickListSettings");
     ASSERT_TRUE(shown);
     dialogs.clear(); // "Changes you have made will take effect from the next time you login."
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'ExtraLine1'")).toInt(), 2);
@@ -277,7 +278,7 @@ void mandatoryFields(TfrmMainForm &form, ScriptedDialogService &dialogs)
         checks();
         w->cmdClose->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuMandatory"));
+    choose(form, "mnuMandatory");
     ASSERT_TRUE(shown);
     EXPECT_EQ(hr().scalar(QStringLiteral("select upper(LMandatory) from Label where AField = 2310001")).toString(), QStringLiteral("TRUE"));
 
@@ -323,7 +324,7 @@ void absences(TfrmMainForm &form, ScriptedDialogService &dialogs)
     for (const Booking &b : bookings) {
         SCOPED_TRACE(b.staffNo);
         current(b.staffNo);
-        form.RunMenuItem(menuItem(form, "mnuAbsence"));
+        choose(form, "mnuAbsence");
         auto *f = openedChild<TfrmEmpAbs>(form);
         ASSERT_NE(f, nullptr) << "Holiday & Absence";
         addAbsence(*f, QLatin1String(b.category), b.start, b.end);
@@ -467,7 +468,7 @@ void barManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
         }
     });
     user.start();
-    form.RunMenuItem(menuItem(form, "mnuToolBarManagement"));
+    choose(form, "mnuToolBarManagement");
     user.stop();
     EXPECT_TRUE(managed);
     EXPECT_EQ(firstBarBefore.value(1), hiddenButton);
@@ -505,7 +506,7 @@ void translation(TfrmMainForm &form)
     reraru.writeBool(QStringLiteral("General"), QStringLiteral("Translate"), true);
     if (auto *open = openedChild<TfrmEmpDts>(form))
         open->parentWidget()->close();
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
     auto *label = f->findChild<QLabel *>(QStringLiteral("lblExtra1"));
@@ -542,7 +543,7 @@ void menuShown(TfrmMainForm &form)
         started << program;
         return 33;
     });
-    form.RunMenuItem(calculator);
+    testsupport::chooseMenuItem(form.menuBar(), calculator);
     SetProgramStarter(nullptr);
     EXPECT_EQ(started, QStringList{QStringLiteral("/usr/bin/true")});
 }
@@ -757,7 +758,7 @@ void reporter(TfrmMainForm &, ScriptedDialogService &dialogs)
 
 void translated(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
     auto *label = f->findChild<QLabel *>(QStringLiteral("lblExtra1"));

@@ -92,7 +92,7 @@ void addMenuEntry(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStr
         steps();
         w->cmdFinish->click();
     });
-    form.RunMenuItem(menuItem(form, "MnuItems"));
+    choose(form, "MnuItems");
     ASSERT_TRUE(shown);
     ASSERT_FALSE(dialogs.boxes().isEmpty());
     EXPECT_EQ(dialogs.boxes().last().text, MessageText(803));
@@ -131,7 +131,7 @@ void removeMenuItems(TfrmMainForm &form, ScriptedDialogService &dialogs)
         shot(w, "remove-menu-items");
         QTest::mouseClick(w->cmdExit, Qt::LeftButton);
     });
-    form.RunMenuItem(menuItem(form, "mnuRemove"));
+    choose(form, "mnuRemove");
     ASSERT_TRUE(shown);
     dialogs.clear(); // the question before the delete
     const ResultSet rows = dmLocalDat->tblMenu->database()->select(QStringLiteral("select Aitem from Menu"));
@@ -153,7 +153,7 @@ void menuEntries(TfrmMainForm &form)
         started << program;
         return 33;
     });
-    form.RunMenuItem(calculator);
+    testsupport::chooseMenuItem(form.menuBar(), calculator);
     SetProgramStarter(nullptr);
     EXPECT_EQ(started, QStringList{QStringLiteral("/usr/bin/true")});
 }

@@ -131,7 +131,7 @@ TEST_P(EmployeeDetailsRoad, SystemPreferencesShowTheStaffNumbersAsAddGivesThem)
             padding = p->trkAppPad->value();
             p->cmdOK->click();
         });
-        form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+        choose(form, "SystemPreferences1");
         EXPECT_FALSE(ticked);
         EXPECT_EQ(padding, 3);
         const IniFile global(GlobalIniFileName());
@@ -267,7 +267,7 @@ TEST_P(EmployeeDetailsRoad, ShowAllEmployeesAndAGroupTakeTheViewFilterAway)
             ASSERT_FALSE(f->lblFilter->isHidden());
         };
         filterWalsh();
-        form.RunMenuItem(menuItem(form, "ShowAllEmployees1"));
+        choose(form, "ShowAllEmployees1");
         EXPECT_EQ(list.recordCount(), 3);
         EXPECT_TRUE(f->lblFilter->isHidden());
         EXPECT_EQ(list.fieldByName(QStringLiteral("Surname")).displayLabel(), surnameCaption);
@@ -282,11 +282,11 @@ TEST_P(EmployeeDetailsRoad, ShowAllEmployeesAndAGroupTakeTheViewFilterAway)
                     dialog->grdGroups->setCurrentCell(r, 0);
             dialog->cmdok->click();
         });
-        form.RunMenuItem(menuItem(form, "mnuSelectGroup"));
+        choose(form, "mnuSelectGroup");
         EXPECT_EQ(list.recordCount(), 2);
         ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
         EXPECT_TRUE(f->lblFilter->isHidden());
-        form.RunMenuItem(menuItem(form, "ShowAllEmployees1"));
+        choose(form, "ShowAllEmployees1");
         EXPECT_EQ(list.recordCount(), 3);
         expectNoBox("groups");
     });

@@ -309,7 +309,7 @@ void reviewAgrees(TfrmMainForm &form, const std::vector<const char *> &staffNos)
         }
         testsupport::click(wizard->cmdCancel);
     });
-    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    choose(form, "mnuEndofYearLeaveMaintenance");
     ASSERT_TRUE(shown) << "the year-end review";
     EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear) << "Cancel rolls nothing";
     for (const char *staffNo : staffNos) {
@@ -439,7 +439,7 @@ void employeeGroup(TfrmMainForm &form)
         EXPECT_EQ(kept, members);
         screen->cmdok->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuMaintainGroups"));
+    choose(form, "mnuMaintainGroups");
     ASSERT_TRUE(ran);
     QStringList stored;
     for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo from Groups where GroupName = 'Rota' order by StaffNo")).rows)
@@ -454,9 +454,9 @@ void employeeGroup(TfrmMainForm &form)
                 dialog->grdGroups->setCurrentCell(r, 0);
         dialog->cmdok->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuSelectGroup"));
+    choose(form, "mnuSelectGroup");
     EXPECT_EQ(listed(), 4);
-    form.RunMenuItem(menuItem(form, "ShowAllEmployees1"));
+    choose(form, "ShowAllEmployees1");
     EXPECT_EQ(listed(), 10);
 }
 
@@ -561,10 +561,10 @@ void hayWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs, const QStri
         set = true;
         w->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    choose(form, "SystemPreferences1");
     ASSERT_TRUE(set);
     current("E1");
-    form.RunMenuItem(menuItem(form, "MnuHEval"));
+    choose(form, "MnuHEval");
     QApplication::processEvents();
     auto *page = openedChild<TfrmEmpHEval>(form);
     ASSERT_NE(page, nullptr) << "Hay Evaluation";

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 
@@ -73,9 +74,15 @@ TEST_P(GridCaptionsRoad, EveryGridHeadsItsColumnsWithWordsAndShowsYesNoValuesAsS
         addFirstEmployee(form);
         ASSERT_FALSE(HasFatalFailure());
         expectNoBox("employee");
+        everySiteFunctionOn(form);
+        dialogs->clear();
         int grids = 0;
         QString opened;
-        // A window shown modally is looked at, then closed as its close box does.
+        // Each screen opened from its menu item, navigation item or tool button, as a user
+        // opens it; a screen without any is one the user cannot reach.
+        QStringList unreachable, reached;
+        // A window shown modally is looked at, then closed as its close box does; one that
+        // closes only by its own Close button (Logged In/Out Users) by that button.
         QTimer modals;
         modals.setInterval(20);
         QObject::connect(&modals, &QTimer::timeout, [&] {
@@ -85,7 +92,9 @@ TEST_P(GridCaptionsRoad, EveryGridHeadsItsColumnsWithWordsAndShowsYesNoValuesAsS
                 const QStringList faults = gridFaults(w);
                 EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ": " << faults.join(QStringLiteral(", ")).toStdString();
                 shot(w, qPrintable(QStringLiteral("grid-") + w->objectName()));
-                w->close();
+                if (!w->close())
+                    if (auto *close = w->findChild<QPushButton *>(QStringLiteral("cmdClose")))
+                        testsupport::click(close);
             }
         });
         modals.start();
@@ -95,7 +104,11 @@ TEST_P(GridCaptionsRoad, EveryGridHeadsItsColumnsWithWordsAndShowsYesNoValuesAsS
                 continue;
             opened = name.isEmpty() ? QString::number(tag) : name;
             SCOPED_TRACE(opened.toStdString());
-            form.RunScreenCommand(tag, nullptr, -1, QString(), true);
+            if (!openAsUser(form, tag)) {
+                unreachable << opened;
+                continue;
+            }
+            reached << opened;
             QApplication::processEvents();
             for (QMdiSubWindow *child : form.MDIArea()->subWindowList()) {
                 QWidget *w = child->widget();
@@ -107,6 +120,8 @@ TEST_P(GridCaptionsRoad, EveryGridHeadsItsColumnsWithWordsAndShowsYesNoValuesAsS
                 if (!w->findChildren<QTableView *>().isEmpty())
                     shot(w, qPrintable(QStringLiteral("grid-") + w->objectName()));
             }
+            // A screen that opened with a new row asks whether to save it: the user answers No.
+            dialogs->enqueue(DialogService::No);
             for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
                 if (child->widget() && child->widget()->objectName() != QLatin1String("frmEmpDts"))
                     child->close();
@@ -117,11 +132,14 @@ TEST_P(GridCaptionsRoad, EveryGridHeadsItsColumnsWithWordsAndShowsYesNoValuesAsS
         for (const char *item : {"mnuLogin", "mnuUserMaintenance", "mnuSiteSwitches", "mnuUSR"}) {
             opened = QLatin1String(item);
             SCOPED_TRACE(item);
-            form.RunMenuItem(form.MenuItemByName(QLatin1String(item)));
+            choose(form, item);
             QApplication::processEvents();
             dialogs->clear();
         }
         EXPECT_GT(grids, 20);
+        // A screen registered under two Tags (Work Template) is reached by either.
+        unreachable.removeIf([&](const QString &n) { return reached.contains(n); });
+        EXPECT_TRUE(unreachable.isEmpty()) << "no way to " << unreachable.join(QStringLiteral(", ")).toStdString();
     });
 }
 

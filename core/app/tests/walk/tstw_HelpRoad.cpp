@@ -84,13 +84,13 @@ TEST_P(HelpRoad, EveryRegisteredScreenHasItsPageAndF1OpensItInTheBrowser)
         dialogs->clear();
 
         // Help Contents and Index: the contents page.
-        form.RunMenuItem(menuItem(form, "ProductHelp1"));
+        choose(form, "ProductHelp1");
         EXPECT_EQ(takeOpenedPages(), QStringList{QStringLiteral("index.htm")});
         EXPECT_EQ(browser.documentTitle(), QStringLiteral("Kestrum help"));
 
         // A company screen: Holiday Exceptions, F1 in its description while adding, then its
         // Help button.
-        form.RunMenuItem(menuItem(form, "HolidayExceptions1"));
+        choose(form, "HolidayExceptions1");
         auto *exceptions = openedChild<TfrmCmpHExp>(form);
         ASSERT_NE(exceptions, nullptr);
         testsupport::click(exceptions->cmdAdd);
@@ -103,7 +103,7 @@ TEST_P(HelpRoad, EveryRegisteredScreenHasItsPageAndF1OpensItInTheBrowser)
         exceptions->parentWidget()->close();
 
         // A record screen: Employee Details from its menu item, F1 in its surname field.
-        form.RunMenuItem(menuItem(form, "mnuEmployeeDetails"));
+        choose(form, "mnuEmployeeDetails");
         TfrmEmpDts *details = openedChild<TfrmEmpDts>(form);
         ASSERT_NE(details, nullptr);
         testsupport::focusIn(details->edtSurname);
@@ -143,7 +143,7 @@ TEST_P(HelpRoad, AnEarlierSiteKeepsItsOwnHelpAndGetsWhatItLacks)
 
     run([&](TfrmMainForm &form) {
         // The site's own document still answers the screen it names.
-        form.RunMenuItem(menuItem(form, "HolidayExceptions1"));
+        choose(form, "HolidayExceptions1");
         auto *exceptions = openedChild<TfrmCmpHExp>(form);
         ASSERT_NE(exceptions, nullptr);
         testsupport::click(exceptions->cmdHelp);

@@ -132,7 +132,7 @@ void globalUpdateButtons(TfrmMainForm &form)
     d->cmdGlobalUp->click();
     EXPECT_TRUE(opened) << "the recalculation wizard";
 
-    form.RunScreenCommand(570, nullptr, -1, QString(), true);
+    chooseScreen(form, 570);
     auto *edu = openedChild<TfrmEmpEdu>(form);
     ASSERT_NE(edu, nullptr) << "Education";
     EXPECT_FALSE(edu->cmdGlobalUp->isHidden()) << "Education";
@@ -254,7 +254,7 @@ void pickedCategories(TfrmMainForm &form, ScriptedDialogService &dialogs)
     dialogs.clear();
     f->parentWidget()->close();
 
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *settings = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(settings, nullptr) << "Absence Default Settings";
     settings->cmdAdd->click();
@@ -360,7 +360,8 @@ void tabOn(QWidget *from)
 // the leave year and given to E1 on the employee's template dialog.
 void fourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunScreenCommand(7044, nullptr, -1, QString(), true);
+    walk::timeAndAttendanceMenu(form);
+    chooseScreen(form, 7044);
     auto *page = openedChild<TfrmCmpWork>(form);
     ASSERT_NE(page, nullptr) << "Work Templates";
     bool finished = false;
@@ -404,7 +405,7 @@ void fourDayWeek(TfrmMainForm &form, ScriptedDialogService &dialogs)
         choose(d->cboTemplate, QStringLiteral("Four Days"));
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+    choose(form, "mnuEmpTemp");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dialogs.clear();
     EXPECT_FALSE(emp().scalar(QStringLiteral("select ATemplate from tweektpl where StaffNo = 'E1'")).toString().isEmpty());
@@ -510,7 +511,7 @@ void recurringHalfDayRefused(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // year, half pay beyond: added on the scheme's Rules page.
 void sickPayRule(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunMenuItem(menuItem(form, "LeaveAllowances1"));
+    choose(form, "LeaveAllowances1");
     auto *f = openedChild<TfrmCmpHSch>(form);
     ASSERT_NE(f, nullptr) << "Holiday Schemes";
     f->cmdEdit->click();
@@ -602,7 +603,7 @@ void recurringHalfDays(TfrmMainForm &form, ScriptedDialogService &dialogs)
             d->chkPartDayOn->click();
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "SystemPreferences1"));
+    choose(form, "SystemPreferences1");
     ASSERT_TRUE(set);
     dialogs.clear();
 

@@ -204,14 +204,14 @@ void leaveYear(TfrmMainForm &form)
         shot("holiday-settings");
         f->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCompanyHolidaySettings"));
+    choose(form, "mnuCompanyHolidaySettings");
     EXPECT_EQ(hr().scalar(QStringLiteral("select CurrentLeaveYear from Params")).toInt(), LeaveYear);
     EXPECT_EQ(hr().scalar(QStringLiteral("select LeaveYearEndDate from Params")).toDateTime().date(), QDate(LeaveYear, 12, 31));
 }
 
 void publicHolidays(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "HolidayExceptions1"));
+    choose(form, "HolidayExceptions1");
     auto *f = openedChild<TfrmCmpHExp>(form);
     ASSERT_NE(f, nullptr);
     // Two public holidays inside the leave year: a Monday and a Thursday.
@@ -228,7 +228,7 @@ void publicHolidays(TfrmMainForm &form)
 
 void absenceCategories(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *f = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(f, nullptr);
     const auto add = [f](const QString &category, bool annual) {
@@ -272,7 +272,7 @@ QDate birthday(const char *staffNo)
 // so each has the scheme's whole 20 days.
 void tenEmployees(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
     Query &list = dmEmpDts->qryEmpDts;
@@ -340,7 +340,7 @@ void tenEmployees(TfrmMainForm &form)
 void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     Query &pay = dmEmpHst->qryEmpPay;
@@ -388,7 +388,7 @@ QStringList dayRows(const char *staffNo)
 void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr) << "Holiday & Absence";
     // The categories of the absence defaults are not yet entries of the category pick list:
@@ -405,7 +405,7 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 
     current("E2");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr);
     addAbsence(*f, QStringLiteral("Sick Leave"), QDate(LeaveYear, 6, 2), QDate(LeaveYear, 6, 4));
@@ -422,7 +422,7 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
 void recurringAbsence(TfrmMainForm &form)
 {
     current("E3");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr);
     testsupport::whenModal([](QWidget *window) {
@@ -530,7 +530,7 @@ void holidayPlanner(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(plannedKey(*planner, "E4", QDate(LeaveYear, 7, 9)), 0);
         planner->cmdExit->click();
     });
-    form.RunMenuItem(plannerItem);
+    testsupport::chooseMenuItem(form.menuBar(), plannerItem);
     EXPECT_TRUE(shown);
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E4'")).toDouble(), 2.0);
     EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E4'")).toDouble(), 220.0, 0.005);
@@ -549,7 +549,7 @@ void globalInsert(TfrmMainForm &form, ScriptedDialogService &dialogs)
     for (const QVariantList &r : emp().select(QStringLiteral("select StaffNo, LeaveRemaining from Master")).rows)
         remaining.insert(r.value(0).toString(), r.value(1).toDouble());
     current("E5");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr);
     testsupport::whenModal([](QWidget *w) {
@@ -603,7 +603,7 @@ void absenceScheme(TfrmMainForm &form, ScriptedDialogService &dialogs)
     // which the scheme's criteria read.
     ASSERT_EQ(hr().scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category' and AEntry = 'Sick Leave'")).toInt(), 1);
     dialogs.clear();
-    form.RunScreenCommand(6510, nullptr, -1, QString(), true);
+    chooseScreen(form, 6510);
     auto *f = openedChild<TfrmCmpASch>(form);
     ASSERT_NE(f, nullptr) << "Absence Schemes";
     Query &q = dmGlobal->qryCmpASch;
@@ -737,7 +737,7 @@ QStringList chartBars(const GanttChart &chart, const char *staffNo)
 void plannerChart(TfrmMainForm &form)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr) << "Holiday & Absence";
     bool shown = false;
@@ -790,7 +790,7 @@ void plannerChart(TfrmMainForm &form)
 // reminder three days ahead lists both as new, each with its note worked out.
 void anniversaryReminders(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *details = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(details, nullptr) << "Employee Details";
     for (const char *staff : {"E1", "E2"}) {
@@ -862,7 +862,7 @@ void anniversaryReminders(TfrmMainForm &form)
         checks();
         r->btnExit->click();
     });
-    form.RunMenuItem(menuItem(form, "AnniversaryReminders1"));
+    choose(form, "AnniversaryReminders1");
     EXPECT_TRUE(shown);
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from AnnRem")).toInt(), 2);
 }
@@ -959,7 +959,7 @@ QString bookedFigures()
 void recalculation(TfrmMainForm &form)
 {
     current("E1");
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *details = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(details, nullptr) << "Employee Details";
     const QString before = bookedFigures();
@@ -1034,7 +1034,7 @@ void yearEnd(TfrmMainForm &form, ScriptedDialogService &dialogs)
             run(w);
         }
     });
-    form.RunMenuItem(menuItem(form, "mnuEndofYearLeaveMaintenance"));
+    choose(form, "mnuEndofYearLeaveMaintenance");
     if (!ran) {
         auto *child = openedChild<TfrmWizEOY>(form);
         ASSERT_NE(child, nullptr) << "no year end wizard";

@@ -74,6 +74,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+using walk::chooseScreen;
 using walk::emp;
 using walk::hr;
 using walk::menuItem;
@@ -146,7 +147,7 @@ void typeCell(QTableWidget *grid, int row, int column, const QString &text)
 // Three employees typed on Employee Details.
 void threeEmployees(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
     for (const Person &p : staff) {
@@ -162,7 +163,7 @@ void threeEmployees(TfrmMainForm &form)
 // an employee stays a year (12 months) at point 1.
 void payScales(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyScales"));
+    choose(form, "mnuCompanyScales");
     auto *f = openedChild<TfrmCmpScl>(form);
     ASSERT_NE(f, nullptr) << "Pay Scales";
     f->cmdAdd->click();
@@ -200,7 +201,7 @@ void payPeriods(TfrmMainForm &form)
         choose(d->Boxes.at(0), QStringLiteral("53"));
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCompanyPayPeriods"));
+    choose(form, "mnuCompanyPayPeriods");
     EXPECT_TRUE(shown);
     const IniFile ini(GetGlobalSystemDirectory() + QStringLiteral("PAYPER.INI"));
     EXPECT_EQ(ini.readString(QStringLiteral("PayPeriods"), QStringLiteral("Weekly")), QStringLiteral("53"));
@@ -212,9 +213,9 @@ void payPeriods(TfrmMainForm &form)
 // give the year (28,600 / 2,120).
 void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     Query &pay = dmEmpHst->qryEmpPay;
@@ -252,7 +253,7 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
 // A company car, 05-D-1 a Ford, 12,000 km contracted.
 void companyCars(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyCars"));
+    choose(form, "mnuCompanyCars");
     auto *f = openedChild<TfrmCmpCar>(form);
     ASSERT_NE(f, nullptr) << "Company Cars";
     f->cmdAdd->click();
@@ -316,7 +317,7 @@ void setSetting(QTableWidget *grid, const QString &value, const QString &setting
 // 7,149.99, full-time clerical 7,149.99, part-time clerical 3 x 1,000 + 2 x 1,000 = 5,000.00.
 void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *details = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(details, nullptr);
     addEmployee(*details, staff[3]);
@@ -381,7 +382,7 @@ void statisticsReturn(TfrmMainForm &form, ScriptedDialogService &dialogs)
         screen->cmdExcel->click();
         screen->xpButton2->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuCSO"));
+    choose(form, "mnuCSO");
     office::SetDocumentOpener(nullptr);
     ASSERT_TRUE(ran);
     EXPECT_EQ(opened, QStringList{out});
@@ -417,7 +418,7 @@ void throughMenu(TfrmMainForm &form, const char *item, std::function<void(W *)> 
         shot(w, item);
         act(w);
     });
-    form.RunMenuItem(menuItem(form, item));
+    choose(form, item);
     EXPECT_TRUE(shown) << item;
 }
 
@@ -480,7 +481,7 @@ void turnover(TfrmMainForm &form, const QString &pdf)
         SetGridPrintFile(QString());
         w->cmdExit2->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuTurnover"));
+    choose(form, "mnuTurnover");
     EXPECT_TRUE(ran);
     ASSERT_GT(QFileInfo(pdf).size(), 0);
     // The printed report, read back: the same figures as the screen.
@@ -532,11 +533,11 @@ void changesBaseline(TfrmMainForm &form)
 // 21,000.00, with the next increment due on 01/06/2026.
 void gradeAndIncrementDate(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *details = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(details, nullptr);
     ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2")));
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     ASSERT_TRUE(f->cboGrade->isVisible());
@@ -591,7 +592,7 @@ void incrementManager(TfrmMainForm &form, ScriptedDialogService &dialogs)
         EXPECT_EQ(row.join(QLatin1Char('|')), QStringLiteral("E2|Pat|Quinn|G1|1|2|01/06/2026|01/06/2027"));
         w->cmdProceed->click();
     });
-    form.RunMenuItem(menuItem(form, "MnuInc1"));
+    choose(form, "MnuInc1");
     ASSERT_TRUE(ran);
     ASSERT_EQ(dialogs.boxes().size(), 1);
     EXPECT_EQ(dialogs.boxes().first().text, QStringLiteral("Updated Pay Records"));
@@ -633,7 +634,7 @@ void changesReport(TfrmMainForm &form)
 // of 4.50 a week, 4 occurrences, makes 18.00; 120 miles claimed at 0.45 cost 54.00.
 void allowancesAndExpenses(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCmpAll"));
+    choose(form, "mnuCmpAll");
     if (auto *f = openedChild<TfrmCmpAllow>(form)) {
         f->cmdAdd->click();
         typeText(f->edtCode, QStringLiteral("MEAL"));
@@ -646,7 +647,7 @@ void allowancesAndExpenses(TfrmMainForm &form)
     } else {
         ADD_FAILURE() << "Company Allowances";
     }
-    form.RunMenuItem(menuItem(form, "mnuCmpExp"));
+    choose(form, "mnuCmpExp");
     if (auto *f = openedChild<TfrmCmpExp>(form)) {
         f->cmdAdd->click();
         typeText(f->edtCode, QStringLiteral("MIL"));
@@ -661,9 +662,9 @@ void allowancesAndExpenses(TfrmMainForm &form)
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tcmpSP")).toInt(), 1);
     EXPECT_EQ(hr().scalar(QStringLiteral("select count(*) from tcmpExp")).toInt(), 1);
 
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
-    form.RunMenuItem(menuItem(form, "mnuEmpAll"));
+    choose(form, "mnuEmpAll");
     auto *all = openedChild<TfrmEmpAll>(form);
     ASSERT_NE(all, nullptr) << "Allowances";
     all->cmdAdd->click();
@@ -681,7 +682,7 @@ void allowancesAndExpenses(TfrmMainForm &form)
     EXPECT_DOUBLE_EQ(grants.rows[0].value(2).toDouble(), 4.5);
     EXPECT_DOUBLE_EQ(grants.rows[0].value(4).toDouble(), 18);
 
-    form.RunMenuItem(menuItem(form, "mnuEmpExpenses"));
+    choose(form, "mnuEmpExpenses");
     auto *exp = openedChild<TfrmEmpExp>(form);
     ASSERT_NE(exp, nullptr) << "Expenses";
     exp->cmdAdd->click();
@@ -725,9 +726,9 @@ QString pdfText(const QString &pdf, const char *name)
 // The lateness points report on 01/12/2025: O'Neill, 1 lateness, 3 points; printed.
 void latenessPoints(TfrmMainForm &form, const QString &pdf)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     ASSERT_TRUE(dmEmpDts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E3")));
-    form.RunMenuItem(menuItem(form, "mnuLateness"));
+    choose(form, "mnuLateness");
     auto *late = openedChild<TfrmEmpLat>(form);
     ASSERT_NE(late, nullptr) << "Lateness";
     late->cmdAdd->click();
@@ -755,7 +756,7 @@ void latenessPoints(TfrmMainForm &form, const QString &pdf)
         SetGridPrintFile(QString());
         w->cmdExit->click();
     });
-    form.RunMenuItem(menuItem(form, "MnuLatePoints"));
+    choose(form, "MnuLatePoints");
     EXPECT_TRUE(ran);
     ASSERT_GT(QFileInfo(pdf).size(), 0);
     const QString text = pdfText(pdf, "lateness-points-pdf");

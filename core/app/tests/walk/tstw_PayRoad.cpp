@@ -82,7 +82,7 @@ void holidayScheme(TfrmMainForm &form)
 // Sick Leave, the category the reporter reads.
 void absenceCategory(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuHolSet"));
+    choose(form, "mnuHolSet");
     auto *f = openedChild<TfrmAbsenceSettings>(form);
     ASSERT_NE(f, nullptr);
     f->cmdAdd->click();
@@ -109,7 +109,7 @@ void twoEmployees(TfrmMainForm &form)
 void startingPay(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+    choose(form, "mnuPayHistory");
     auto *f = openedChild<TfrmEmpPay>(form);
     ASSERT_NE(f, nullptr) << "Pay Details";
     EXPECT_TRUE(f->btnAssignFormula->isHidden()) << "pay formulas are off on a new site";
@@ -132,7 +132,7 @@ void startingPay(TfrmMainForm &form, ScriptedDialogService &dialogs)
 void sickLeave(TfrmMainForm &form, ScriptedDialogService &dialogs)
 {
     current("E1");
-    form.RunMenuItem(menuItem(form, "mnuAbsence"));
+    choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr) << "Holiday & Absence";
     walk::addAbsence(*f, QStringLiteral("Sick Leave"), QDate(2025, 6, 2), QDate(2025, 6, 4));

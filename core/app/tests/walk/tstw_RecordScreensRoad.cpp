@@ -78,7 +78,12 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
         ASSERT_NE(addFirstEmployee(form), nullptr);
         ASSERT_FALSE(HasFatalFailure());
         expectNoBox("employee");
+        everySiteFunctionOn(form);
+        dialogs->clear();
         int walked = 0;
+        // Each screen opened from its menu item, navigation item or tool button, as a user
+        // opens it; a screen without any is one the user cannot reach.
+        QStringList unreachable, reached;
         // A set-up screen that asks something on opening is answered with Cancel.
         QTimer modals;
         modals.setInterval(20);
@@ -95,7 +100,10 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
             if (kind == TfrmMainForm::ScreenKind::ModalCompany || kind == TfrmMainForm::ScreenKind::YearEnd)
                 continue;
             SCOPED_TRACE(name.toStdString());
-            form.RunScreenCommand(tag, nullptr, -1, QString(), true);
+            if (!openAsUser(form, tag)) {
+                unreachable << name;
+                continue;
+            }
             QApplication::processEvents();
             TfrmBaseHR *screen = nullptr;
             for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
@@ -103,11 +111,14 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
                     screen = qobject_cast<TfrmBaseHR *>(child->widget());
             if (screen) {
                 ++walked;
+                reached << name;
                 const QStringList missing = missingRows(*screen);
                 EXPECT_TRUE(missing.isEmpty()) << name.toStdString() << ": " << missing.join(QStringLiteral(", ")).toStdString();
                 expectNoBox(qPrintable(name));
             }
             // A screen that opens with a new row asks about it on closing: not this walk's concern.
+            // A screen that opened with a new row asks whether to save it: the user answers No.
+            dialogs->enqueue(DialogService::No);
             for (QMdiSubWindow *child : form.MDIArea()->subWindowList())
                 if (child->widget() && child->widget()->objectName() != QLatin1String("frmEmpDts"))
                     child->close();
@@ -115,6 +126,19 @@ TEST_P(RecordScreensRoad, EveryRecordScreenFindsItsTableAndFieldsInTheDictionary
             dialogs->clear();
         }
         EXPECT_GT(walked, 30);
+        // A screen registered under two Tags (Work Template, also under a Tag of the time and
+        // attendance menu) is reached by either.
+        unreachable.removeIf([&](const QString &n) {
+            if (reached.contains(n))
+                return true;
+            for (int tag : TfrmMainForm::RegisteredScreenTags()) {
+                QAction *item = screenMenuItem(form, tag);
+                if (TfrmMainForm::RegisteredScreen(tag).first == n && item && choosable(form.menuBar(), item))
+                    return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(unreachable.isEmpty()) << "no way to " << unreachable.join(QStringLiteral(", ")).toStdString();
     });
 }
 
@@ -316,6 +340,9 @@ TEST_P(RecordScreensRoad, TheHayScreensFindTheirTableThroughTheirOwnQuery)
     run([&](TfrmMainForm &form) {
         ASSERT_NE(addFirstEmployee(form), nullptr);
         expectNoBox("employee");
+        // Job evaluation switched on, which shows the Hay items of the Personnel menu.
+        everySiteFunctionOn(form);
+        dialogs->clear();
         EXPECT_EQ(vezozaDb().scalar(QStringLiteral("select Dataset from Tables where upper(TableName) = 'HAYEVAL'")).toString(),
                   QStringLiteral("qryEmpHEval"));
         const struct

@@ -58,6 +58,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+using walk::choose;
 using walk::emp;
 using walk::typeDate;
 using walk::typeText;
@@ -301,7 +302,7 @@ void assignTemplates(TfrmMainForm &form, ScriptedDialogService &dialogs)
             walk::choose(d->cboTemplate, cycle);
             d->cmdOK->click();
         });
-        form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+        choose(form, "mnuEmpTemp");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(dialogs.boxes().size(), 2) << dialogs.boxes().value(0).text.toStdString();
         EXPECT_EQ(dialogs.boxes().last().text,
@@ -444,7 +445,7 @@ void latenessPointSettings(TfrmMainForm &form)
         set = true;
         points->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuLateSet"));
+    choose(form, "mnuLateSet");
     ASSERT_TRUE(set);
     const attendance::PointSettings saved = attendance::LoadPointSettings(attendance::PointsFileName());
     EXPECT_EQ(saved.total, 1);
@@ -461,7 +462,7 @@ void latenessPointSettings(TfrmMainForm &form)
 void latenessHistory(TfrmMainForm &form)
 {
     current("1002");
-    form.RunMenuItem(menuItem(form, "mnuLateness"));
+    choose(form, "mnuLateness");
     auto *page = openedChild<TfrmEmpLat>(form);
     ASSERT_NE(page, nullptr) << "Employee Lateness History";
     shot(page->parentWidget(), "lateness-history");
@@ -536,7 +537,7 @@ void payrollExport(TfrmMainForm &form)
 // 1002 8, 8, 7.75 (465 minutes), 10.5 (630), 8, none; 39.75 basic (2385), 2 and 0.5.
 void paySheet(TfrmMainForm &form, const QStringList &opened)
 {
-    form.RunMenuItem(menuItem(form, "mnuPaySheets"));
+    choose(form, "mnuPaySheets");
     EXPECT_EQ(opened, QStringList{attendance::PaySheetFileName()});
     QFile file(attendance::PaySheetFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -605,7 +606,7 @@ void supervisorSheets(TfrmMainForm &form, const QStringList &opened)
         d->cbxWorkHours->click();
         d->cmdOK->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuEmpTemp"));
+    choose(form, "mnuEmpTemp");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(emp().scalar(QStringLiteral("select LLastWeek from tweektpl where StaffNo = '1002'")).toString().compare(QLatin1String("TRUE"),
                                                                                                                       Qt::CaseInsensitive)
@@ -630,7 +631,7 @@ void supervisorSheets(TfrmMainForm &form, const QStringList &opened)
         written = sheet->WrittenFiles;
         sheet->cmdExit->click();
     });
-    form.RunMenuItem(menuItem(form, "mnuSupSheet"));
+    choose(form, "mnuSupSheet");
     const QStringList files{folder + QStringLiteral("/Pat Murphy 1001.html"), folder + QStringLiteral("/Pat O'Brien 1002.html")};
     ASSERT_EQ(written, files);
     EXPECT_EQ(opened.mid(opened.size() - 2), files);
@@ -695,6 +696,7 @@ TEST_P(TimeRoad, AWeekOfTimeAndAttendanceOnANewSite)
         IniFile(GlobalIniFileName()).writeInteger(QStringLiteral("Dravolt"), QStringLiteral("BreakLength"), RulesBreakMinutes);
         runSteps(form, {
                            {"company and employees", companyAndEmployees},
+                           {"time and attendance on", walk::timeAndAttendanceMenu},
                            {"items on the bar", [this](TfrmMainForm &f) { walk::itemsOnTheBar(f, *dialogs, TimeItems); }},
                            {"pay and cost codes", payAndCostCodes},
                            {"template wizard", [this](TfrmMainForm &f) { templateWizard(f, *dialogs); }},

@@ -67,6 +67,7 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
+using walk::chooseScreen;
 using walk::emp;
 using walk::typeDate;
 using walk::typeText;
@@ -88,7 +89,7 @@ const QDate today = wallclock::today();
 // The company's name, which heads the job evaluation report.
 void company(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuCompanyInformation"));
+    choose(form, "mnuCompanyInformation");
     auto *f = openedChild<TfrmCmpInf>(form);
     ASSERT_NE(f, nullptr) << "Company Information";
     f->cmdEdit->click();
@@ -110,7 +111,7 @@ void holidayScheme(TfrmMainForm &form)
 // the course's subjects, both ticked; OK plans them due 30 and 60 days from today.
 void employees(TfrmMainForm &form)
 {
-    form.RunScreenCommand(590, nullptr, -1, QString(), true);
+    chooseScreen(form, 590);
     auto *f = openedChild<TfrmEmpDts>(form);
     ASSERT_NE(f, nullptr) << "Employee Details";
     shot(&form, "employee-details");
@@ -163,7 +164,7 @@ void pay(TfrmMainForm &form)
     for (const char *staffNo : {"T1", "T2"}) {
         SCOPED_TRACE(staffNo);
         current(staffNo);
-        form.RunMenuItem(menuItem(form, "mnuPayHistory"));
+        choose(form, "mnuPayHistory");
         auto *f = openedChild<TfrmEmpPay>(form);
         ASSERT_NE(f, nullptr) << "Pay Details";
     shot(&form, "pay");
@@ -187,7 +188,7 @@ void pay(TfrmMainForm &form)
 void completeSeveral(TfrmMainForm &form)
 {
     current("T2");
-    form.RunMenuItem(menuItem(form, "mnuTrainingPlanner"));
+    choose(form, "mnuTrainingPlanner");
     auto *f = openedChild<TfrmEmpTPl>(form);
     ASSERT_NE(f, nullptr) << "Training Planner";
     shot(&form, "training-planner");
@@ -237,7 +238,7 @@ TfrmTrnMan *shownManager()
 // 40.00 and a payroll cost of 1 day at 100.00; T2 is then at 100 %.
 void trainingManager(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "MnuTrainMan"));
+    choose(form, "MnuTrainMan");
     TfrmTrnMan *man = shownManager();
     ASSERT_NE(man, nullptr) << "Training Manager";
     shot(man, "training-manager");
@@ -284,7 +285,7 @@ void trainingManager(TfrmMainForm &form)
 // Training Overdue lists T3's Ropes alone (due ten days ago); moved to next week it leaves.
 void overdue(TfrmMainForm &form)
 {
-    form.RunMenuItem(menuItem(form, "mnuTrainingOverdue"));
+    choose(form, "mnuTrainingOverdue");
     auto *f = openedChild<TfrmEmpTOv>(form);
     ASSERT_NE(f, nullptr) << "Training Overdue";
     shot(&form, "overdue");
@@ -307,13 +308,30 @@ void overdue(TfrmMainForm &form)
 
 // --- Job evaluation -------------------------------------------------------------------------
 
+// Job evaluation switched on first on the Other page of System Preferences, which shows the
+// Hay menu items.
+void hayOn(TfrmMainForm &form)
+{
+    bool set = false;
+    walk::whenModalIs<TfrmPreferences>([&set](TfrmPreferences *w) {
+        testsupport::showTab(w->pgcPreferences, w->tbsOther);
+        if (!w->chkHay->isChecked())
+            walk::clickIndicator(w->chkHay);
+        EXPECT_TRUE(w->chkHay->isChecked());
+        set = true;
+        testsupport::click(w->cmdOK);
+    });
+    choose(form, "SystemPreferences1");
+    ASSERT_TRUE(set);
+    for (const char *name : {"mnuHayPoints", "mnuHayJobEval", "MnuHEval", "mnuHayPref"})
+        EXPECT_TRUE(form.MenuItemByName(QLatin1String(name))->isVisible()) << name;
+}
+
 // Two Hay points on "Hay Points & Categories": 300 (category A, grade G3, band 250-350,
 // income 30,000-40,000) and 100 (B, G1, band 50-150, income 20,000-30,000).
-// The walk opens the Hay screens by their commands, whether or not System Preferences has
-// switched their menu items on.
 void hayPoints(TfrmMainForm &form)
 {
-    form.RunScreenCommand(8100, nullptr, -1, QString(), true);
+    chooseScreen(form, 8100);
     auto *f = openedChild<TfrmCmpHay>(form);
     ASSERT_NE(f, nullptr) << "Hay Points";
     shot(&form, "hay-points");
@@ -343,7 +361,7 @@ void hayPoints(TfrmMainForm &form)
 // band and income range come with the score.
 void jobEvaluation(TfrmMainForm &form)
 {
-    form.RunScreenCommand(8101, nullptr, -1, QString(), true);
+    chooseScreen(form, 8101);
     auto *f = openedChild<TfrmCmpJobEval>(form);
     ASSERT_NE(f, nullptr) << "Hay Job Evaluation";
     shot(&form, "job-evaluation");
@@ -370,7 +388,7 @@ void jobEvaluation(TfrmMainForm &form)
 void employeeEvaluation(TfrmMainForm &form)
 {
     current("T1");
-    form.RunScreenCommand(8103, nullptr, -1, QString(), true);
+    chooseScreen(form, 8103);
     auto *f = openedChild<TfrmEmpHPref>(form);
     ASSERT_NE(f, nullptr) << "Hay/Performance";
     shot(&form, "hay-performance");
@@ -390,7 +408,7 @@ void employeeEvaluation(TfrmMainForm &form)
     EXPECT_EQ(r.rows[0].value(4).toString(), QStringLiteral("G3"));
     f->parentWidget()->close();
     // The Hay Evaluation page shows the same evaluation.
-    form.RunScreenCommand(8102, nullptr, -1, QString(), true);
+    chooseScreen(form, 8102);
     auto *e = openedChild<TfrmEmpHEval>(form);
     ASSERT_NE(e, nullptr) << "Hay Evaluation";
     shot(&form, "hay-evaluation");
@@ -411,7 +429,7 @@ void employeeEvaluation(TfrmMainForm &form)
 // database follow.
 void categoryPushed(TfrmMainForm &form)
 {
-    form.RunScreenCommand(8100, nullptr, -1, QString(), true);
+    chooseScreen(form, 8100);
     auto *f = openedChild<TfrmCmpHay>(form);
     ASSERT_NE(f, nullptr) << "Hay Points";
     shot(&form, "hay-points");
@@ -428,7 +446,7 @@ void categoryPushed(TfrmMainForm &form)
 // the division Works and the job Rigger, 300, A1.
 void jobEvaluationReport(TfrmMainForm &form)
 {
-    form.RunScreenCommand(8101, nullptr, -1, QString(), true);
+    chooseScreen(form, 8101);
     auto *f = openedChild<TfrmCmpJobEval>(form);
     ASSERT_NE(f, nullptr) << "Hay Job Evaluation";
     shot(&form, "job-evaluation");
@@ -488,7 +506,7 @@ void evaluationWorkbook(TfrmMainForm &form, ScriptedDialogService &dialogs)
         return true;
     });
     current("T1");
-    form.RunScreenCommand(8102, nullptr, -1, QString(), true);
+    chooseScreen(form, 8102);
     auto *page = openedChild<TfrmEmpHEval>(form);
     ASSERT_NE(page, nullptr) << "Hay Evaluation";
     shot(&form, "hay-evaluation-page");
@@ -557,6 +575,7 @@ TEST_P(TrainingRoad, ATrainingOfficeOnANewSite)
                            {"complete several", completeSeveral},
                            {"training manager", trainingManager},
                            {"overdue", overdue},
+                           {"hay switched on", hayOn},
                            {"hay points", hayPoints},
                            {"job evaluation", jobEvaluation},
                            {"employee evaluation", employeeEvaluation},

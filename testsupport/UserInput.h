@@ -198,9 +198,10 @@ inline void chooseMenuItem(QMenuBar *bar, QAction *item)
         }
         QAction *next = i + 1 < path.size() ? path.at(i + 1)->menuAction() : item;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
-        // A submenu opens a moment after the click, as the menu's own timer shows it.
-        if (i + 1 < path.size())
-            QTest::qWaitFor([&] { return path.at(i + 1)->isVisible(); }, 2000);
+        // A submenu opens a moment after the click, as the menu's own timer shows it (a
+        // submenu that does not is reported on the next round).
+        if (i + 1 < path.size() && !QTest::qWaitFor([&] { return path.at(i + 1)->isVisible(); }, 2000))
+            continue;
     }
     QApplication::processEvents();
 }

@@ -127,6 +127,8 @@ public:
 
 protected:
     void applyUpdates() override;
+    // A save about to run has not stored anything yet.
+    void ForgetLastSave() { m_lastSaveDone = false; }
     // Save step of a global insert: the absence for the first chosen employee with every step
     // of a save, then the copies for the others.
     void SaveGlobalInsert() override;

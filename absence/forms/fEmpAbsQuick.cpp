@@ -52,6 +52,7 @@ void TfrmEmpAbsQuick::FormShow()
 
 void TfrmEmpAbsQuick::cmdSaveClick()
 {
+    ForgetLastSave();
     const QString typed = edtCurSel->text().trimmed();
     // An empty box is refused before the employee list is searched for it.
     if (typed.isEmpty()) {

@@ -20,6 +20,11 @@ public:
     void cmdCancelClick() override;
     void spdSelectClick() override;
 
+protected:
+    // The screen starts the next absence once one is saved: a save is done when it stored
+    // the absence, not when the screen stops editing.
+    bool SaveCompleted() const override { return LastSaveDone(); }
+
 private:
     // Only Save, Cancel and the staff number box with its chooser are offered.
     void showQuickButtons();

@@ -909,6 +909,18 @@ TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
     EXPECT_EQ(f.edtCategory->text(), QStringLiteral("Training"));
     EXPECT_EQ(absences().size(), 2);
 
+    // Closing the form asks to save what was typed; a save its checks refuse keeps the form
+    // open with the absence typed (and the main window editing it).
+    dialogs->clear();
+    dialogs->enqueue(DialogService::Yes);
+    f.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(boxes().endsWith(MessageText(831))) << boxes().toStdString();
+    EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    EXPECT_EQ(f.edtCategory->text(), QStringLiteral("Training"));
+    EXPECT_EQ(absences().size(), 2);
+
     // Cancel leaves the quick form.
     f.cmdCancel->click();
     QApplication::processEvents();

@@ -440,12 +440,18 @@ void TfrmBaseBasic::FormCloseQuery(bool &canClose)
     if (!KESTRUM_UNITY_ID::baseBasicEditing(NavigatorDataSet()))
         return;
     if (AskNumberedQuestion(660)) {
-        // A save that fails keeps the screen open with the changes.
-        if (!runCommand([this] { cmdSaveClick(); }))
+        // A save that fails, or that a check refused (its box shown), keeps the screen open
+        // with the changes.
+        if (!runCommand([this] { cmdSaveClick(); }) || !SaveCompleted())
             canClose = false;
     } else {
         cmdCancelClick();
     }
+}
+
+bool TfrmBaseBasic::SaveCompleted() const
+{
+    return !KESTRUM_UNITY_ID::baseBasicEditing(NavigatorDataSet());
 }
 
 void TfrmBaseBasic::ApplyScaling()

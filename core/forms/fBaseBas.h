@@ -193,6 +193,9 @@ protected:
     // Whether adding a record is offered at all (a descendant whose records belong to something
     // not there says no); the state masks decide the rest.
     virtual bool AddOffered() const { return true; }
+    // Whether the save just run stored the record: by default, when the screen no longer edits
+    // it. A screen that starts the next record once a save is done says so itself.
+    virtual bool SaveCompleted() const;
     // Writes the posted changes of DataSets through the change log (SavePendingDataSets);
     // without the change log the save is refused. Runs after a save and after a delete.
     virtual void applyUpdates();

@@ -280,7 +280,48 @@ void RecodeWeek(const DayInput &in, const QDate &weekDate, const QString &templ,
 struct HeldTable
 {
     Layout layout;
+    std::shared_ptr<const Database::ResultLayout> source; // the connection's column types it was worked out from
     std::deque<HeldRow> rows; // stable addresses while rows are added
+};
+
+// The layouts of the held tables that a run worked out on a connection, for the next run on
+// it: one still holds while the connection answers the same column types for its table (it
+// forgets them when the schema changes) and the statement reads the same columns.
+struct KeptLayouts
+{
+    struct Kept
+    {
+        std::shared_ptr<const Database::ResultLayout> source;
+        Layout layout;
+    };
+    Database *db = nullptr;
+    QHash<QString, Kept> byTable;
+
+    bool take(Database &on, const QString &table, const QSqlRecord &record, HeldTable &t)
+    {
+        if (db != &on)
+            return false;
+        const auto it = byTable.constFind(table);
+        if (it == byTable.cend() || on.resultLayout(HeldWriter::layoutKeyOf(table)) != it->source
+            || it->source->columns.size() != record.count())
+            return false;
+        for (int i = 0; i < record.count(); ++i) {
+            if (it->source->columns.at(i) != record.fieldName(i))
+                return false;
+        }
+        t.layout = it->layout;
+        t.source = it->source;
+        return true;
+    }
+    void keep(Database &on, const QString &table, const HeldTable &t)
+    {
+        if (db != &on) {
+            byTable.clear();
+            db = &on;
+        }
+        if (t.layout.ready() && t.source)
+            byTable.insert(table, {t.source, t.layout});
+    }
 };
 
 // An employee's held rows in a block: events (TempHrs), day rows (ttplWeek), week rows
@@ -292,17 +333,33 @@ struct EmployeeRows
     QHash<QDate, QList<WorkTimeEvent>> arrears;
 };
 
+// What a recalculation reads from the system databases (Vezoza-VU and Global-Prod), each as
+// first needed: the pay codes, the overtime schemes and their company rules, the template
+// days and the company holidays (one calendar).
+struct SystemRows
+{
+    bool codesRead = false;
+    QList<PayCodeRow> codes;
+    QHash<QString, std::optional<OvertimeScheme>> schemes;
+    QHash<QString, QList<CompanyRule>> rules;
+    QHash<QString, bool> workingDays;
+    TemplateCalendar calendar;
+};
+
 // What the recalculation of many days reads once: the settings, the pay codes, the master
 // column of the pay code, the templates (one calendar), the overtime schemes and their
 // company rules, each employee's scheme and pay-code value; and, a block of employees at a
 // time, the rows of their days in a few statements, held while the rules run over them.
+// The system databases' rows may come from an earlier run (`kept`) known to hold them still.
 struct RunShared
 {
-    RunShared(TLogFile &runLog, Database &employeeDb)
+    RunShared(TLogFile &runLog, Database &employeeDb, std::unique_ptr<SystemRows> kept = {})
         : log(runLog)
         , employee(employeeDb)
         , hr(RequireSystemDatabase(aliases::VezozaVU()))
         , prod(RequireSystemDatabase(aliases::GlobalProd()))
+        , system(kept ? std::move(kept) : std::make_unique<SystemRows>())
+        , calendar(system->calendar)
     {
         const IniFile ini(GlobalIniFileName());
         bypassCalcDay = ini.readBool(QStringLiteral("Dravolt"), QStringLiteral("BypassCalcDay"), false);
@@ -322,36 +379,36 @@ struct RunShared
     }
     const QList<PayCodeRow> &payCodes()
     {
-        if (!codesRead) {
+        if (!system->codesRead) {
             for (const QVariantList &r : hr.select(QStringLiteral("select APAYCODE, ADESC, LDEFAULT from tpaycode")).rows)
-                codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
-            codesRead = true;
+                system->codes << PayCodeRow{r.value(0).toString(), r.value(1).toString(), IsTrue(r.value(2).toString().trimmed())};
+            system->codesRead = true;
         }
-        return codes;
+        return system->codes;
     }
     std::optional<OvertimeScheme> scheme(const QString &name)
     {
         const QString key = name.toUpper();
-        auto it = schemes.constFind(key);
-        if (it == schemes.cend())
-            it = schemes.insert(key, ReadOvertimeScheme(prod, name));
+        auto it = system->schemes.constFind(key);
+        if (it == system->schemes.cend())
+            it = system->schemes.insert(key, ReadOvertimeScheme(prod, name));
         return *it;
     }
     const QList<CompanyRule> &companyRules(const QString &name)
     {
         const QString key = name.toUpper();
-        auto it = rules.constFind(key);
-        if (it == rules.cend())
-            it = rules.insert(key, ReadCompanyRules(prod, name));
+        auto it = system->rules.constFind(key);
+        if (it == system->rules.cend())
+            it = system->rules.insert(key, ReadCompanyRules(prod, name));
         return *it;
     }
     // A working day by its template row's hours, also on a company holiday worked.
     bool workingDay(const QString &t, const QString &name)
     {
         const QString key = t.trimmed().toUpper() + QLatin1Char('\n') + name.toUpper();
-        auto it = workingDays.constFind(key);
-        if (it == workingDays.cend())
-            it = workingDays.insert(
+        auto it = system->workingDays.constFind(key);
+        if (it == system->workingDays.cend())
+            it = system->workingDays.insert(
                 key, hr.scalar(QStringLiteral("select IHours from TTplWeek where upper(ATemplate) = upper(:t) and upper(ADayOfWeek) = upper(:d)"),
                                {{QStringLiteral("t"), t.trimmed()}, {QStringLiteral("d"), name}})
                              .toInt()
@@ -377,9 +434,26 @@ struct RunShared
     // when it read them.
     QString overtimeScheme(const QString &staffNo)
     {
-        if (!settingsRead)
-            return wfGetOTTemplate(employee, staffNo);
-        return overtimeSchemes.value(staffNo);
+        if (settingsRead)
+            return overtimeSchemes.value(staffNo);
+        auto it = overtimeSchemes.constFind(staffNo);
+        if (it == overtimeSchemes.cend())
+            it = overtimeSchemes.insert(staffNo, wfGetOTTemplate(employee, staffNo));
+        return *it;
+    }
+    // Whether the employee's day may count by a week scheme (his own, or on a company holiday
+    // the holiday scheme it names), whose rules look at the events of the whole week; also
+    // when that cannot be told now (the same reads fail again, in their place, as the day's).
+    bool mayCountByWeek(const QString &staffNo, const QDate &day)
+    {
+        try {
+            std::optional<OvertimeScheme> own = scheme(overtimeScheme(staffNo));
+            if (own && !own->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day))
+                return IsWeekOvertimeScheme(scheme(own->holidayScheme));
+            return IsWeekOvertimeScheme(own);
+        } catch (const std::exception &) {
+            return true;
+        }
     }
     // Reads every employee's scheme and pay-code value at once, for a run over many.
     void preload(const QStringList &staffNos)
@@ -411,6 +485,7 @@ struct RunShared
         if (keysLeft == 0) {
             nextFree = NextSystemNumbers(QStringLiteral("iUnique"), keyBlock);
             keysLeft = keyBlock;
+            ++keyReservations;
         }
         --keysLeft;
         return nextFree++;
@@ -421,8 +496,10 @@ struct RunShared
     // day's recalculation can reach (a week before to the day after, the undated ones, and
     // those counting for its week), the exception rows, and with the working-time checks the
     // arrears rows; a statement for each table. Employees of the block without rows are there
-    // with none.
-    void readBlock(const QStringList &block, const QDate &first, const QDate &last)
+    // with none. Without `wholeWeeks` (no day counts by a week scheme) the dated events are
+    // only those clocked or counting from the day before the first to the day after the last:
+    // the rules of a day scheme look no further.
+    void readBlock(const QStringList &block, const QDate &first, const QDate &last, bool wholeWeeks = true)
     {
         staffRows.clear();
         for (HeldTable *t : {&events, &days, &weeks, &exceptions})
@@ -470,14 +547,15 @@ struct RunShared
              QStringLiteral("select * from tempWork where ") + staffIn + QStringLiteral(" and DDate >= :w and DDate < :w1"), params,
              &EmployeeRows::weeks);
         QVariantMap eventParams = params;
-        eventParams.insert(QStringLiteral("from"), dateValue(first.addDays(-6)));
+        eventParams.insert(QStringLiteral("from"), dateValue(first.addDays(wholeWeeks ? -6 : -2)));
         eventParams.insert(QStringLiteral("to"), dateValue(last.addDays(2)));
-        eventParams.insert(QStringLiteral("r"), dateValue(std::min(first.addDays(-1), earliest)));
-        eventParams.insert(QStringLiteral("r1"), dateValue(std::max(last.addDays(2), latest.addDays(7))));
+        eventParams.insert(QStringLiteral("u"), dateValue(first.addDays(-6)));
+        eventParams.insert(QStringLiteral("r"), dateValue(wholeWeeks ? std::min(first.addDays(-1), earliest) : first.addDays(-1)));
+        eventParams.insert(QStringLiteral("r1"), dateValue(wholeWeeks ? std::max(last.addDays(2), latest.addDays(7)) : last.addDays(2)));
         read(events, QStringLiteral("TempHrs"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
              QStringLiteral("select * from (select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DEvent > :from and DEvent < :to union select * from TempHrs where ") + staffIn
-                 + QStringLiteral(" and DRealEvent is null and coalesce(DEvent, DEvent) > :from union select * from TempHrs where ") + staffIn
+                 + QStringLiteral(" and DRealEvent is null and coalesce(DEvent, DEvent) > :u union select * from TempHrs where ") + staffIn
                  + QStringLiteral(" and DRealEvent >= :r and DRealEvent < :r1) e order by StaffNo, DEvent, TEventTimeStart"),
              eventParams, &EmployeeRows::events);
         QVariantMap exceptionParams = params;
@@ -530,12 +608,11 @@ struct RunShared
     bool bypassCalcDay = false, noCombine = false, checkWorkingTime = false;
     int gapMinutes = 240;
     QString payFieldSetting, payFieldValue;
-    bool payFieldRead = false, codesRead = false;
-    QList<PayCodeRow> codes;
-    TemplateCalendar calendar;
-    QHash<QString, std::optional<OvertimeScheme>> schemes;
-    QHash<QString, QList<CompanyRule>> rules;
-    QHash<QString, bool> workingDays;
+    bool payFieldRead = false;
+    std::unique_ptr<SystemRows> system;
+    TemplateCalendar &calendar;
+    KeptLayouts *keptLayouts = nullptr; // layouts an earlier run worked out, when given
+    int keyReservations = 0;            // blocks of keys reserved by this run
     QHash<QString, QString> payValues;
     QHash<QString, QString> overtimeSchemes;
     bool settingsRead = false;
@@ -557,8 +634,13 @@ private:
         if (!statement->exec())
             throw employee.errorFrom(statement->lastError());
         QSqlQuery &q = *statement;
-        if (!t.layout.ready())
-            HeldWriter::describe(employee, t.layout, table, keys, q.record());
+        if (!t.layout.ready()) {
+            const QSqlRecord record = q.record();
+            if (!keptLayouts || !keptLayouts->take(employee, table, record, t)) {
+                HeldWriter::describe(employee, t.layout, table, keys, record);
+                t.source = employee.resultLayout(HeldWriter::layoutKeyOf(table));
+            }
+        }
         const int n = t.layout.size();
         const int staff = t.layout.at(QStringLiteral("StaffNo"));
         while (q.next()) {
@@ -580,6 +662,89 @@ private:
         employee.keepPrepared(parsed.sql, std::move(statement));
     }
 };
+
+// A system database's state as SQLite counts it: the rows this connection has changed and the
+// commits of every other connection to the file (total_changes, data_version), with the
+// connections the program has opened to the file and the schema changes it has made. Two equal
+// readings mean nothing in the database changed in between. None on a server (it keeps no such
+// count) or inside a transaction (whose changes may yet be rolled back).
+struct DatabaseMark
+{
+    Database *db = nullptr;
+    QString location;
+    int opened = 0;
+    quint64 schemaChanges = 0;
+    qint64 changes = 0, version = 0;
+    bool operator==(const DatabaseMark &) const = default;
+};
+
+std::optional<DatabaseMark> markOf(Database &db)
+{
+    if (db.dialect().kind() != SqlDialect::Kind::Sqlite || db.inTransaction())
+        return std::nullopt;
+    static const QString sql = QStringLiteral("select total_changes(), data_version from pragma_data_version()");
+    std::unique_ptr<QSqlQuery> q = db.takePrepared(sql, db.dialect().precisionPolicy());
+    if (!q->exec())
+        throw db.errorFrom(q->lastError());
+    if (!q->next())
+        return std::nullopt;
+    DatabaseMark mark{&db, db.location(), Database::connectionsOpened(db.location()), Database::schemaChangesMade(),
+                      q->value(0).toLongLong(), q->value(1).toLongLong()};
+    db.keepPrepared(sql, std::move(q));
+    return mark;
+}
+
+// The connection keys are reserved on: the same database object on the same, still open connection.
+struct KeyOwner
+{
+    Database *db = nullptr;
+    QString location;
+    int opened = 0;
+    bool operator==(const KeyOwner &) const = default;
+};
+
+// What the day details screen's recalculation of a day keeps for the next day's on the same
+// thread: the system databases' rows it read, while those databases (their marks) are
+// unchanged; the layouts of the held tables; and the rest of a block of row keys reserved from
+// the system number, so that taking a key does not change the system database every day
+// (which would end the rows kept).
+struct KeptDayRun
+{
+    static constexpr int keyBlock = 64;
+    // The calendar remembers each date asked about: a long-lived one is started afresh.
+    static constexpr int calendarQueries = 1000;
+
+    QList<DatabaseMark> marks;
+    TemplateDatabases databases;
+    std::unique_ptr<SystemRows> system;
+    KeptLayouts layouts;
+    KeyOwner keyOwner;
+    int keysLeft = 0, nextFree = 0;
+};
+
+KeptDayRun &keptDayRun()
+{
+    thread_local KeptDayRun kept;
+    return kept;
+}
+
+bool sameDatabases(const TemplateDatabases &a, const TemplateDatabases &b)
+{
+    return a.employee == b.employee && a.hr == b.hr && a.prod == b.prod;
+}
+
+// The marks of the system databases a day's rows come from; empty when either has none.
+QList<DatabaseMark> systemMarks(Database &hr, Database &prod)
+{
+    QList<DatabaseMark> marks;
+    for (Database *db : {&hr, &prod}) {
+        const std::optional<DatabaseMark> mark = markOf(*db);
+        if (!mark)
+            return {};
+        marks << *mark;
+    }
+    return marks;
+}
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -1173,13 +1338,54 @@ QList<WorkTimeFinding> RecalcEmployeeDay(TLogFile &log, Database &employee, cons
     // Stage 1 (event dating) fails as step 2002, everything after it as 2003.
     int stage = EngineStep::EventDating;
     try {
-        RunShared shared(log, employee);
+        // The system databases' rows, table layouts and row keys the last day's run kept, where
+        // they still hold.
+        KeptDayRun &kept = keptDayRun();
+        Database &hr = RequireSystemDatabase(aliases::VezozaVU());
+        Database &prod = RequireSystemDatabase(aliases::GlobalProd());
+        const TemplateDatabases databases = TemplateDatabases::registered();
+        const QList<DatabaseMark> marks = systemMarks(hr, prod);
+        std::unique_ptr<SystemRows> system = std::move(kept.system);
+        if (!system || marks.isEmpty() || marks != kept.marks || !sameDatabases(databases, kept.databases)
+            || system->calendar.QueriesRun() > KeptDayRun::calendarQueries)
+            system.reset();
+        RunShared shared(log, employee, std::move(system));
+        shared.keptLayouts = &kept.layouts;
+        const KeyOwner keyOwner{&hr, hr.location(), Database::connectionsOpened(hr.location())};
+        shared.keyBlock = KeptDayRun::keyBlock;
+        if (kept.keyOwner == keyOwner) {
+            shared.keysLeft = kept.keysLeft;
+            shared.nextFree = kept.nextFree;
+        }
+        // The keys handed out are used up, whether the day is written or not.
+        const auto keepKeys = [&] {
+            kept.keyOwner = keyOwner;
+            kept.keysLeft = shared.keysLeft;
+            kept.nextFree = shared.nextFree;
+        };
         QList<WorkTimeFinding> findings;
-        log.WriteLogged(employee, [&] {
-            shared.readBlock({staffNo}, day, day);
-            findings = recalcHeldDay(shared, staffNo, shared.staffRows[staffNo], day, progress, stage);
-            shared.writer.keepLines();
-        });
+        try {
+            log.WriteLogged(employee, [&] {
+                shared.readBlock({staffNo}, day, day, shared.mayCountByWeek(staffNo, day));
+                findings = recalcHeldDay(shared, staffNo, shared.staffRows[staffNo], day, progress, stage);
+                shared.writer.keepLines();
+            });
+        } catch (...) {
+            keepKeys();
+            throw;
+        }
+        keepKeys();
+        kept.layouts.keep(employee, QStringLiteral("TempHrs"), shared.events);
+        kept.layouts.keep(employee, QStringLiteral("ttplWeek"), shared.days);
+        kept.layouts.keep(employee, QStringLiteral("tempWork"), shared.weeks);
+        kept.layouts.keep(employee, QStringLiteral("TempExc"), shared.exceptions);
+        // A block of keys reserved meanwhile changed the system database: its rows are read
+        // again next time.
+        if (!marks.isEmpty() && shared.keyReservations == 0) {
+            kept.marks = marks;
+            kept.databases = databases;
+            kept.system = std::move(shared.system);
+        }
         return findings;
     } catch (const EngineStageError &) {
         throw;

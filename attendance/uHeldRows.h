@@ -271,6 +271,10 @@ public:
     void release() { run(QStringLiteral("RELEASE SAVEPOINT DAYRECALC")); }
     void rollBack() { run(QStringLiteral("ROLLBACK TO SAVEPOINT DAYRECALC")); }
 
+    // The text under which the connection keeps a table's column types (Database::resultLayout):
+    // while it answers the same layout, a Layout worked out from it still holds.
+    static QString layoutKeyOf(const QString &table) { return QStringLiteral("select * from %1 /* held rows */").arg(table); }
+
     // Works out a table's columns (those of a statement's result, typed as the catalogue
     // declares them, as a dataset types them), key and statements.
     static void describe(Database &db, Layout &l, const QString &table, const QStringList &keys, const QSqlRecord &record)
@@ -282,7 +286,7 @@ public:
         // The columns' types (and the change log's names of them) as worked out before, kept by
         // the connection while the schema holds: a day at a time reads the same tables again
         // and again.
-        const QString layoutKey = QStringLiteral("select * from %1 /* held rows */").arg(table);
+        const QString layoutKey = layoutKeyOf(table);
         std::shared_ptr<const Database::ResultLayout> known = db.resultLayout(layoutKey);
         if (known && known->columns.size() == n) {
             for (int i = 0; i < n && known; ++i) {

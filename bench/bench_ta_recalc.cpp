@@ -102,6 +102,8 @@ public:
     void prepare(QSqlQuery &q, const QString &sql)
     {
         q = QSqlQuery(m_db.connection());
+        // Read forward only, as any plain loop reads: a scrollable result caches its rows.
+        q.setForwardOnly(true);
         if (!q.prepare(sql))
             throw m_db.errorFrom(q.lastError());
     }

@@ -11,6 +11,8 @@
 #include "uWeekRebuild.h"
 
 #include <gtest/gtest.h>
+#include <functional>
+#include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -627,6 +629,60 @@ TEST_P(DayRecalcStore, AWeekSchemesDayLosesItsRoundingEvents)
     RecalcEmployeeDay(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs where AEvent = 'Rounding'")).toInt(), 0);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IDayNo from TempHrs where IKey = 9001")).toInt(), 0);
+}
+
+// The day details screen recalculates day after day; a scheme or a company holiday changed
+// in between, by this program or by another user's connection, counts at the next day: the
+// days come out as a run over them gives them, which reads everything afresh.
+TEST_P(DayRecalcStore, ASchemeOrHolidayChangedBetweenDaysCountsAtTheNextDay)
+{
+    punch(1, monday, 7, 12);
+    punch(2, monday, 12, 18);
+    punch(3, monday.addDays(1), 9, 18);
+    punch(4, monday.addDays(2), 9, 18);
+    const std::unique_ptr<Database> otherProd = prod().openReader();
+    const std::unique_ptr<Database> otherHr = hr().openReader();
+    const auto days = [&] {
+        QStringList rows = events();
+        for (const QVariantList &r : employeeDb().select(QStringLiteral("select IKey, IActualHours, IHours, NMorningOT, NOT1 from ttplWeek "
+                                                                        "where StaffNo = 'W001' order by IKey")).rows)
+            rows << QStringLiteral("%1 %2 %3 %4 %5").arg(r.value(0).toInt()).arg(r.value(1).toInt()).arg(r.value(2).toInt())
+                        .arg(r.value(3).toDouble()).arg(r.value(4).toDouble());
+        return rows;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        QString lateCode; // the late hour's pay code after the change
+    } cases[] = {
+        {"scheme here", [&] { prod().execute(QStringLiteral("update toverTme set APAYOT1 = 'XA' where ASCHEME = 'Day Hours'")); },
+         QStringLiteral("XA")},
+        {"scheme by another user",
+         [&] { otherProd->execute(QStringLiteral("update toverTme set APAYOT1 = 'XB' where ASCHEME = 'Day Hours'")); },
+         QStringLiteral("XB")},
+        {"holiday by another user",
+         [&] {
+             otherHr->execute(QStringLiteral("insert into TCmpHexp (IExceptionId, ADescription, DDateFrom) values (7, 'Extra', :d)"),
+                              {{QStringLiteral("d"), QDateTime(monday.addDays(2), QTime(0, 0))}});
+         },
+         QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int d = 0; d < 3; ++d)
+            EXPECT_TRUE(RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday.addDays(d)).failures.isEmpty());
+        const QStringList before = days();
+        c.change();
+        for (int d = 0; d < 3; ++d)
+            EXPECT_TRUE(RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday.addDays(d)).failures.isEmpty());
+        const QStringList dayAtATime = days();
+        EXPECT_NE(dayAtATime, before);
+        if (!c.lateCode.isEmpty())
+            EXPECT_TRUE(dayAtATime.contains(QStringLiteral("17:00-18:00 ") + c.lateCode + QStringLiteral(" 60"))) << dayAtATime.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(RecalcEmployeeDays(*common->zqLogFile, employeeDb(), {QStringLiteral("W001")}, monday, monday.addDays(2)).failures.isEmpty());
+        EXPECT_EQ(days(), dayAtATime);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayRecalcStore, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "IniReadScope.h"
 #include "Paths.h"
 #include "UnityId.h"
 #include "uConnections.h"
@@ -156,13 +157,17 @@ QStringList InstallSiteHelp(const QString &globalFolder)
     IniFile ini(iniName);
     QList<QString> order;
     QHash<QString, QList<QPair<QString, QString>>> missing;
-    for (const HelpEntry &entry : shipped) {
-        if (ini.valueExists(entry.section, entry.key))
-            continue;
-        if (!missing.contains(entry.section))
-            order << entry.section;
-        missing[entry.section].append({entry.key, entry.document});
-        added << entry.section + QLatin1Char('/') + entry.key;
+    {
+        // Every start asks for each shipped key: the file is read once for all of them.
+        const IniReadScope readOnce;
+        for (const HelpEntry &entry : shipped) {
+            if (ini.valueExists(entry.section, entry.key))
+                continue;
+            if (!missing.contains(entry.section))
+                order << entry.section;
+            missing[entry.section].append({entry.key, entry.document});
+            added << entry.section + QLatin1Char('/') + entry.key;
+        }
     }
     QByteArray newSections;
     for (const QString &section : order) {

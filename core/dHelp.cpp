@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "IniReadScope.h"
 #include "Paths.h"
 #include "UnityId.h"
 #include "uConnections.h"
@@ -143,26 +144,36 @@ QStringList InstallSiteHelp(const QString &globalFolder)
 
     const QString iniName = paths::resolveCaseInsensitive(global + QStringLiteral("kHelp.ini"));
     const QByteArray shippedIni = KESTRUM_UNITY_ID::readResource(KESTRUM_UNITY_ID::kShippedHelp + QStringLiteral("kHelp.ini"));
-    const QList<HelpEntry> shipped = KESTRUM_UNITY_ID::parseHelpIni(shippedIni);
     if (!QFileInfo::exists(iniName)) {
         // A new site: the whole file at once.
         KESTRUM_UNITY_ID::writeNewSiteFile(iniName, shippedIni);
-        for (const HelpEntry &entry : shipped)
+        for (const HelpEntry &entry : KESTRUM_UNITY_ID::parseHelpIni(shippedIni))
             added << entry.section + QLatin1Char('/') + entry.key;
         return added;
+    }
+    // A file still as shipped (every start of a site the program set up) lacks nothing.
+    {
+        QFile site(iniName);
+        if (site.open(QIODevice::ReadOnly) && site.size() == shippedIni.size() && site.readAll() == shippedIni)
+            return added;
     }
     // An existing file: only the keys it lacks, each section in one rewrite; sections it does
     // not have at all are added together at its end.
     IniFile ini(iniName);
+    const QList<HelpEntry> shipped = KESTRUM_UNITY_ID::parseHelpIni(shippedIni);
     QList<QString> order;
     QHash<QString, QList<QPair<QString, QString>>> missing;
-    for (const HelpEntry &entry : shipped) {
-        if (ini.valueExists(entry.section, entry.key))
-            continue;
-        if (!missing.contains(entry.section))
-            order << entry.section;
-        missing[entry.section].append({entry.key, entry.document});
-        added << entry.section + QLatin1Char('/') + entry.key;
+    {
+        // Every start asks for each shipped key: the file is read once for all of them.
+        const IniReadScope readOnce;
+        for (const HelpEntry &entry : shipped) {
+            if (ini.valueExists(entry.section, entry.key))
+                continue;
+            if (!missing.contains(entry.section))
+                order << entry.section;
+            missing[entry.section].append({entry.key, entry.document});
+            added << entry.section + QLatin1Char('/') + entry.key;
+        }
     }
     QByteArray newSections;
     for (const QString &section : order) {

@@ -655,20 +655,42 @@ void AddRetaggedAttendanceCommands(Database &prod, Database &central)
         || !central.tableExists(QStringLiteral("tSecAcc")))
         return;
     const QVariantMap product{{QStringLiteral("sys"), QStringLiteral("Kestrum")}};
+    // What is there already is read in three statements, whatever the number of users: at
+    // every start of a site set up since, every row is there and nothing else runs.
     const bool catalogued = central.scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys)"), product)
                                 .toInt() > 0;
-    const QStringList users = [&prod] {
-        QStringList list;
-        for (const QVariantList &row : prod.select(QStringLiteral("select distinct AUser from TButtons")).rows)
-            list << row.value(0).toString();
-        return list;
-    }();
+    QSet<int> catalogue;
+    if (catalogued) {
+        for (const QVariantList &row : central.select(QStringLiteral("SELECT IID FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys) "
+                                                                     "AND IID BETWEEN 7001 AND 7034"),
+                                                      product)
+                                           .rows)
+            catalogue.insert(row.value(0).toInt());
+    }
+    // Each user with buttons: the retagged commands the user has, and the last position on
+    // the Company bar.
+    struct UserBar
+    {
+        QSet<int> tags;
+        int lastOnCompanyBar = 0;
+    };
+    QStringList users;
+    QHash<QString, UserBar> bars;
+    for (const QVariantList &row : prod.select(QStringLiteral("select AUser, ITag, IBarNo, IPosition from TButtons")).rows) {
+        if (row.value(0).isNull())
+            continue;
+        const QString user = row.value(0).toString();
+        auto found = bars.find(user);
+        if (found == bars.end()) {
+            users << user;
+            found = bars.insert(user, {});
+        }
+        found->tags.insert(row.value(1).toInt());
+        if (row.value(2).toInt() == 5)
+            found->lastOnCompanyBar = qMax(found->lastOnCompanyBar, row.value(3).toInt());
+    }
     for (const auto &c : commands) {
-        QVariantMap id = product;
-        id.insert(QStringLiteral("id"), c.tag);
-        if (catalogued
-            && central.scalar(QStringLiteral("SELECT count(*) FROM TSecFns WHERE upper(ASYSTEM) = upper(:sys) AND IID = :id"), id).toInt()
-                   == 0) {
+        if (catalogued && !catalogue.contains(c.tag)) {
             central.execute(QStringLiteral("INSERT INTO TSecFns (ASYSTEM, ASECTION, ADESC, IID, ISTATECODE, LUSERMOD) "
                                            "VALUES (:sys, 'Dravolt', :descr, :id, 1, 'TRUE')"),
                             {{QStringLiteral("sys"), QStringLiteral("Kestrum")},
@@ -683,20 +705,24 @@ void AddRetaggedAttendanceCommands(Database &prod, Database &central)
             }
         }
         for (const QString &user : users) {
-            const QVariantMap key{{QStringLiteral("user"), user}, {QStringLiteral("tag"), c.tag}};
-            if (prod.scalar(QStringLiteral("select count(*) from TButtons where AUser = :user and ITag = :tag"), key).toInt() > 0)
+            UserBar &bar = bars[user];
+            if (bar.tags.contains(c.tag))
                 continue;
-            const int position =
-                prod.scalar(QStringLiteral("select max(IPosition) from TButtons where AUser = :user and IBarNo = 5"), key).toInt() + 1;
-            KESTRUM_UNITY_ID::guarded(prod,
-                                      QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, "
-                                                     "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) "
-                                                     "values (:user, 5, :text, :position, 112, :tag, :original, 112, 5, 'FALSE')"),
-                                      {{QStringLiteral("user"), user},
-                                       {QStringLiteral("text"), QString::fromLatin1(c.button)},
-                                       {QStringLiteral("position"), position},
-                                       {QStringLiteral("original"), position},
-                                       {QStringLiteral("tag"), c.tag}});
+            const int position = bar.lastOnCompanyBar + 1;
+            try {
+                prod.execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, "
+                                            "IOriginalPosition, IOriginalImage, IOriginalBar, LVisible) "
+                                            "values (:user, 5, :text, :position, 112, :tag, :original, 112, 5, 'FALSE')"),
+                             {{QStringLiteral("user"), user},
+                              {QStringLiteral("text"), QString::fromLatin1(c.button)},
+                              {QStringLiteral("position"), position},
+                              {QStringLiteral("original"), position},
+                              {QStringLiteral("tag"), c.tag}});
+                bar.tags.insert(c.tag);
+                bar.lastOnCompanyBar = position;
+            } catch (const DbError &) {
+                // Guarded: a row refused (for example one another copy has just added) is left.
+            }
         }
     }
 }
@@ -748,17 +774,39 @@ QStringList UpgradeMadeTables(const QString &database)
     return tables;
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+
+// Adds a name to the identity without regard to case, without making an upper-case copy of it
+// (the identity walks every column of the three databases at each start).
+size_t foldedHash(size_t seed, QStringView text)
+{
+    seed = qHashMulti(seed, text.size());
+    for (const QChar c : text)
+        seed = seed * 31 + c.toUpper().unicode();
+    return seed;
+}
+
+size_t foldedHash(size_t seed, const QStringList &names)
+{
+    seed = qHashMulti(seed, names.size());
+    for (const QString &name : names)
+        seed = foldedHash(seed, name);
+    return seed;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
 quint32 SystemUpgradeIdentity()
 {
     using namespace KESTRUM_UNITY_ID;
     size_t seed = qHashMulti(0, ProgramVersionNumber, kUpgradeRevision);
     for (const QString &database : {aliases::VezozaVU(), aliases::GlobalProd(), aliases::CentralGlobal()}) {
         for (const TableDef &t : Schema::instance().tables(database)) {
-            seed = qHashMulti(seed, t.database.toUpper(), t.name.toUpper(), t.primaryKey.join(QLatin1Char(',')).toUpper());
+            seed = foldedHash(foldedHash(foldedHash(seed, t.database), t.name), t.primaryKey);
             for (const ColumnDef &c : t.columns)
-                seed = qHashMulti(seed, c.name.toUpper(), c.type.toUpper(), c.width);
+                seed = qHashMulti(foldedHash(foldedHash(seed, c.name), c.type), c.width);
             for (const IndexDef &i : t.indexes)
-                seed = qHashMulti(seed, i.name.toUpper(), i.columns.join(QLatin1Char(',')).toUpper(), i.unique);
+                seed = qHashMulti(foldedHash(foldedHash(seed, i.name), i.columns), i.unique);
         }
     }
     return quint32(seed ^ (quint64(seed) >> 32));

@@ -8,6 +8,7 @@
 #include "UnityId.h"
 #include "uAnnRem.h"
 #include "uBaseBas.h"
+#include "dHelp.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 
@@ -459,3 +460,45 @@ TEST(FirstStart, ASetUpInterruptedBeforeItsSeedsSeedsTheEmptyTablesWhenItRunsAga
     ASSERT_TRUE(EnsureSite());
     EXPECT_EQ(count(QStringLiteral("messages")), messages);
 }
+
+// A start brings the site's help settings up to date: a file still as shipped is left as it
+// is, one the site has edited keeps its own documents and gets back only the shipped keys and
+// sections it lacks.
+TEST(SiteHelp, AStartAddsOnlyTheShippedKeysTheSiteLacks)
+{
+    const QList<HelpEntry> shipped = ShippedHelpEntries();
+    ASSERT_GT(shipped.size(), 2);
+    QFile resource(QStringLiteral(":/kestrum/help/kHelp.ini"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray asShipped = resource.readAll();
+    const HelpEntry kept = shipped.at(0);
+    const HelpEntry &dropped = shipped.at(1);
+    QByteArray edited = asShipped;
+    // The site points its first page at a document of its own and has lost the second entry.
+    const QByteArray keptLine = kept.key.toUtf8() + '=' + kept.document.toUtf8();
+    const QByteArray droppedLine = dropped.key.toUtf8() + '=' + dropped.document.toUtf8();
+    ASSERT_TRUE(edited.contains(keptLine) && edited.contains(droppedLine));
+    edited.replace(edited.indexOf(keptLine), keptLine.size(), kept.key.toUtf8() + "=ours.htm");
+    edited.remove(edited.indexOf(droppedLine), droppedLine.size());
+    const struct
+    {
+        const char *name;
+        QByteArray before;
+        QStringList added;
+    } cases[] = {
+        {"as shipped", asShipped, {}},
+        {"edited", edited, {dropped.section + QLatin1Char('/') + dropped.key}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString global = paths::withTrailingSeparator(testenv::newDir(QStringLiteral("help")));
+        testenv::writeFile(global + QStringLiteral("kHelp.ini"), c.before);
+        EXPECT_EQ(InstallSiteHelp(global), ShippedHelpPages() + c.added);
+        const IniFile ini(global + QStringLiteral("kHelp.ini"));
+        EXPECT_EQ(ini.readString(kept.section, kept.key), c.before == edited ? QStringLiteral("ours.htm") : kept.document);
+        EXPECT_EQ(ini.readString(dropped.section, dropped.key), dropped.document);
+        // A second start finds nothing missing.
+        EXPECT_EQ(InstallSiteHelp(global), QStringList());
+    }
+}
+

@@ -503,6 +503,11 @@ TEST_P(SysUpgradeTest, RetaggedAttendanceCommandsReachASiteSetUpBefore)
     testsupport::denyFunction(*central, QStringLiteral("CLERKS"), 7033);
     prod->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
                                   "values ('ANN', 5, 'Cars', 3, 84, 320, 'TRUE')"));
+    // A user who has one of the commands already, last on the Company bar, gets the others after it.
+    prod->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
+                                  "values ('BOB', 5, 'Supervisor Sheet', 9, 112, 7021, 'TRUE')"));
+    prod->execute(QStringLiteral("insert into TButtons (AUser, IBarNo, AText, IPosition, IImageIndex, ITag, LVisible) "
+                                  "values ('BOB', 2, 'Cars', 20, 84, 320, 'TRUE')"));
 
     AddRetaggedAttendanceCommands(*prod, *central);
     AddRetaggedAttendanceCommands(*prod, *central);
@@ -521,6 +526,13 @@ TEST_P(SysUpgradeTest, RetaggedAttendanceCommandsReachASiteSetUpBefore)
         bar << QStringList{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString()}.join(QLatin1Char('|'));
     EXPECT_EQ(bar, (QStringList{QStringLiteral("Employee Templates|4|7001|FALSE"), QStringLiteral("Supervisor Sheet|5|7021|FALSE"),
                                 QStringLiteral("Clock Access|6|7022|FALSE"), QStringLiteral("Pay Sheets|7|7034|FALSE")}));
+    const ResultSet bobs = prod->select(QStringLiteral("select IPosition, ITag from TButtons where AUser = 'BOB' and IBarNo = 5 "
+                                                       "order by IPosition"));
+    QStringList bobBar;
+    for (const QVariantList &row : bobs.rows)
+        bobBar << row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
+    EXPECT_EQ(bobBar, (QStringList{QStringLiteral("9|7021"), QStringLiteral("10|7001"), QStringLiteral("11|7022"),
+                                   QStringLiteral("12|7034")}));
 
     // A site whose catalogue the main window has not built yet gets its rows from that build.
     central->execute(QStringLiteral("delete from TSecFns"));

@@ -58,6 +58,7 @@
 #include "uShared.h"
 
 #include <QRegularExpression>
+#include <QLabel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QToolButton>

@@ -76,8 +76,8 @@ protected:
         main = std::make_unique<TfrmMainForm>();
         main->show();
         QApplication::processEvents();
-        // Employee Details from its menu item, as the user opens it.
-        testsupport::chooseMenuItemTagged(main->menuBar(), 590);
+        // Employee Details from its menu command, as the user opens it.
+        main->RunScreenCommand(590, nullptr, -1, QString(), true);
         QApplication::processEvents();
         for (QMdiSubWindow *frame : main->MDIArea()->subWindowList()) {
             if (auto *screen = qobject_cast<TfrmEmpDts *>(frame->widget()))

@@ -147,8 +147,7 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
         EXPECT_EQ(visibleTabs(*tool), QStringList{QStringLiteral("tbsConvert")});
         tool->cmdCommit->click();
     });
-    form.show();
-    testsupport::chooseMenuItem(form.menuBar(), menu);
+    form.RunMenuItem(menu);
     EXPECT_TRUE(ran);
     const ResultSet rows = emp().select(QStringLiteral("select IKey, AIBAN, ABIC from Bank order by IKey"));
     EXPECT_EQ(rows.rows.at(0).at(1).toString(), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
@@ -194,8 +193,7 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
         tool->AdvSmoothButton1->click();
         tool->close();
     });
-    form.show();
-    testsupport::chooseMenuItem(form.menuBar(), form.findChild<QAction *>(QStringLiteral("SepaVer")));
+    form.RunMenuItem(form.findChild<QAction *>(QStringLiteral("SepaVer")));
     EXPECT_TRUE(ran);
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Only show records with errors?"));

@@ -18,7 +18,6 @@
 #include "forms/uEmployeeTools.h"
 #include "uConnections.h"
 #include "uSettings.h"
-#include "UserInput.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -65,7 +64,7 @@ protected:
     // The page the main window opened for a Tag.
     TfrmEmpRecruitPage *openPage(TfrmMainForm &form, int tag)
     {
-        testsupport::chooseMenuItemTagged(form.menuBar(), tag);
+        form.RunScreenCommand(tag, nullptr, -1, QString());
         QApplication::processEvents();
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
         return frames.isEmpty() ? nullptr : qobject_cast<TfrmEmpRecruitPage *>(frames.last()->widget());

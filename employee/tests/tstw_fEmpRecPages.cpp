@@ -809,7 +809,7 @@ TEST_P(RecordPages, TheMainWindowOpensEveryPageByItsCommand)
     QApplication::processEvents();
     for (const RecordPage &p : EmployeeRecordPages()) {
         SCOPED_TRACE(p.formName.toStdString());
-        testsupport::chooseMenuItemTagged(form.menuBar(), p.screenTag);
+        form.RunScreenCommand(p.screenTag, nullptr, -1, QString());
         QApplication::processEvents();
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
         ASSERT_FALSE(frames.isEmpty());

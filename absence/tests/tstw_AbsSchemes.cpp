@@ -445,7 +445,7 @@ TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)
     dialogs->clear();
     MainFormState = -1;
     const int before = MainFormCurrentState();
-    form.RunScreenCommand(6510, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 6510);
     QApplication::processEvents();
     EXPECT_EQ(MainFormState, before); // stored before the screen opened
     const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();

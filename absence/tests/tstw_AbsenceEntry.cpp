@@ -345,10 +345,11 @@ TEST_P(AbsenceEntryTest, TheMainWindowsExtraLeaveItemOpensThePage)
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceEntryScreens();
     auto window = std::make_unique<TfrmMainForm>();
+    window->show();
     window->Rights()->LoadStates();
     SetMainFormState(1);
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
-    window->RunMenuItem(window->MenuItemByName(QStringLiteral("MnuExtraDays")));
+    testsupport::chooseMenuItem(window->menuBar(), window->MenuItemByName(QStringLiteral("MnuExtraDays")));
     QApplication::processEvents();
     TfrmEmpExtra *screen = nullptr;
     for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {

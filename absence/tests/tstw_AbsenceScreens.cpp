@@ -710,9 +710,9 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
         frames.first()->close();
         QApplication::processEvents();
     };
-    form.RunScreenCommand(332, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 332);
     check("frmCmpHExp");
-    form.RunScreenCommand(335, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 335);
     check("frmCmpHSch");
     // The menu item's command (the item itself follows the rights state of the window).
     ASSERT_NE(form.findChild<QAction *>(QStringLiteral("mnuHolSet")), nullptr);

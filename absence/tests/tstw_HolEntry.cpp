@@ -682,7 +682,8 @@ TEST_P(HolEntryTest, TheToolsItemRefusesRightsThatBarEntry)
             return 2;
         };
         dialogs->clear();
-        window->RunMenuItem(item);
+        window->show();
+        testsupport::chooseMenuItem(window->menuBar(), item);
         EXPECT_EQ(opened, c.opens);
         if (c.opens) {
             EXPECT_TRUE(dialogs->boxes().isEmpty());

@@ -8,6 +8,7 @@
 #include "uMessages.h"
 #include "uSchWiz.h"
 #include "uWizEOY.h"
+#include "UserInput.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -195,7 +196,7 @@ TEST_P(SchemeWizard, TheMainWindowsApplyHolidaySchemesItemOpensTheWizard)
         opened = qobject_cast<TfrmSchWiz *>(window) != nullptr;
         static_cast<QDialog *>(window)->reject();
     });
-    form.RunScreenCommand(333, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 333);
     EXPECT_TRUE(opened);
     TfrmMainForm::ClearRegistrations();
 }

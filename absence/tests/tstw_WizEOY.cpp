@@ -14,6 +14,7 @@
 #include "forms/fMainForm.h"
 #include "logfile.h"
 #include "uMessages.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,7 +174,7 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
         opened = w->objectName();
         qobject_cast<QDialog *>(w)->reject();
     });
-    form.RunScreenCommand(330, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 330);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(boxTexts().join(QLatin1Char('|')).contains(MessageText(594)));
 
@@ -185,7 +186,7 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
         opened = w->objectName();
         qobject_cast<QDialog *>(w)->reject();
     });
-    form.RunScreenCommand(330, nullptr, -1, QString());
+    testsupport::chooseMenuItemTagged(form.menuBar(), 330);
     EXPECT_EQ(opened, QStringLiteral("frmWizEOY"));
     TfrmMainForm::ClearRegistrations();
 }

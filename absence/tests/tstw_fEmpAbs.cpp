@@ -1022,12 +1022,12 @@ TEST_P(EmpAbsTest, TheMainWindowsHolidayAndAbsenceItemOpensTheScreen)
     main.reset(); // the real main window this time
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceRecordScreens();
-    // Not shown: its first show would connect the site's own employee database.
     auto window = std::make_unique<TfrmMainForm>();
+    window->show();
     window->Rights()->LoadStates();
     SetMainFormState(1);
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E1"));
-    window->RunMenuItem(window->MenuItemByName(QStringLiteral("mnuAbsence")));
+    testsupport::chooseMenuItem(window->menuBar(), window->MenuItemByName(QStringLiteral("mnuAbsence")));
     QApplication::processEvents();
     TfrmEmpAbs *screen = nullptr;
     for (QMdiSubWindow *frame : window->MDIArea()->subWindowList()) {

@@ -88,23 +88,23 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 // Runs `act` on the first modal window of class T once it is shown (polled from the event
-// loop the modal window runs).
+// loops that run meanwhile: the menu's, the modal window's); given up after five seconds.
 template <class T>
 void whenShown(std::function<void(T &)> act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
+    auto *poll = new QTimer;
+    poll->setInterval(5);
     auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(*window);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, tries] {
+        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!window && ++*tries < 1000)
             return;
-        }
-        if (++*tries < 1000) {
-            if (auto self = weak.lock())
-                QTimer::singleShot(5, *self);
-        }
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+        poll->stop();
+        poll->deleteLater();
+        if (window)
+            act(*window);
+    });
+    poll->start();
 }
 
 QString cell(const QTableWidget *grid, int row, int column)
@@ -199,11 +199,9 @@ protected:
     {
         QAction *action = form->MenuItemByName(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
-        // The design hides some items (mnuLogin) until a site shows them; the rights state
-        // is not under test here.
-        action->setVisible(true);
-        action->setEnabled(true);
-        form->RunMenuItem(action);
+        // Chosen from the menu bar with the mouse, as the logged-in administrator does.
+        form->show();
+        testsupport::chooseMenuItem(form->menuBar(), action);
     }
     static QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
     QStringList sheetRow(const QString &file, int row)
@@ -243,7 +241,7 @@ TEST_P(AdminWindows, AScreenSizeChosenInUserPreferencesKeepsTheMainWindowOnTheSc
             QTest::mouseClick(w.cmdOK, Qt::LeftButton);
         });
         dialogs->enqueue(DialogService::Yes); // close the screens for the new size
-        form->RunMenuItem(form->MenuItemByName(QStringLiteral("Preferences1")));
+        run("Preferences1");
         QApplication::processEvents();
         // Top to bottom the window, status bar included, lies on the screen; across too, where
         // the screen is wider than the window's least width.
@@ -285,7 +283,7 @@ TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdminist
         }
         QTest::mouseClick(w.cmdOK, Qt::LeftButton);
     });
-    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    run("mnuSiteSwitches");
     EXPECT_TRUE(shown);
     EXPECT_TRUE(IniFile(GlobalIniFileName()).readBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), false));
     EXPECT_TRUE(GetTranslate());
@@ -307,18 +305,23 @@ TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdminist
         w.findChild<QCheckBox *>(QStringLiteral("chkNewAbsences"))->setChecked(false);
         QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
     });
-    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    run("mnuSiteSwitches");
     EXPECT_TRUE(planner->isVisible());
+
+    // The administrator's rights taken away while the window is open (by another
+    // administrator): the item still shows, and choosing it is refused.
+    central().execute(QStringLiteral("update USERS set lAdministrator = 'FALSE' where upper(cUserCode) = :u"),
+                      {{QStringLiteral("u"), admin.toUpper()}});
+    dialogs->clear();
+    run("mnuSiteSwitches");
+    ASSERT_EQ(dialogs->boxes().size(), 1);
+    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(754) + MessageText(754));
 
     addUser(QStringLiteral("clerk"), QStringLiteral("FALSE"));
     SaveCurrentUserName(QStringLiteral("clerk"));
     form = std::make_unique<TfrmMainForm>();
     for (const char *name : adminItems)
         EXPECT_FALSE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
-    dialogs->clear();
-    run("mnuSiteSwitches");
-    ASSERT_EQ(dialogs->boxes().size(), 1);
-    EXPECT_EQ(dialogs->boxes().first().text, MessageHeading(754) + MessageText(754));
 }
 
 // The census and manager links, which the job module's settings switch on, are turned on in
@@ -342,7 +345,7 @@ TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusD
         }
         QTest::mouseClick(w.cmdOK, Qt::LeftButton);
     });
-    form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+    run("mnuSiteSwitches");
     ASSERT_TRUE(shown);
     EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
     const IniFile global = globalIni();
@@ -377,7 +380,7 @@ TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusD
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
             QTest::mouseClick(w.cmdOK, Qt::LeftButton);
         });
-        form->RunMenuItem(form->MenuItemByName(QStringLiteral("mnuSiteSwitches")));
+        run("mnuSiteSwitches");
     }
     census.open();
     EXPECT_EQ(census.scalar(QStringLiteral("select AJOBNAME from tccode where ajobcode = 'NURSE'")).toString(), QStringLiteral("Staff Nurse"));
@@ -388,6 +391,7 @@ TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusD
 // [Changes] On and [Hay] On, and the main window's items follow at once, usable.
 TEST_P(AdminWindows, SystemPreferencesSwitchTheChangesReportAndJobEvaluation)
 {
+    addEmployee(QStringLiteral("E1")); // the employee's evaluation is usable once there are employees
     const char *const items[] = {"mnuChanges", "mnuHayPoints", "mnuHayJobEval", "MnuHEval", "mnuHayPref"};
     for (const char *name : items)
         EXPECT_FALSE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
@@ -887,8 +891,8 @@ TEST_P(AdminWindows, AdvisorDocumentsOpenWithTheDesktop)
     });
     QToolButton *legal = form->findChild<QToolButton *>(QStringLiteral("tbnLegal"));
     ASSERT_NE(legal, nullptr);
-    legal->setEnabled(true);
-    form->RunToolButton(legal);
+    form->show();
+    testsupport::click(legal);
     EXPECT_EQ(opened, QStringList{root + QStringLiteral("Guide.PDF")});
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes()[0].text.endsWith(MessageText(204)));
@@ -907,8 +911,8 @@ TEST_P(AdminWindows, WithoutAdvisorDocumentsTheWindowSaysWhereTheyGo)
     });
     QToolButton *legal = form->findChild<QToolButton *>(QStringLiteral("tbnLegal"));
     ASSERT_NE(legal, nullptr);
-    legal->setEnabled(true);
-    form->RunToolButton(legal);
+    form->show();
+    testsupport::click(legal);
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 

@@ -137,13 +137,21 @@ protected:
 
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
 
+    // An item of the translation pop-up menu, the one a right click on a control opens (the
+    // control it was opened on already set): run as the pop-up runs it.
+    void runTranslatePopup(const char *item)
+    {
+        QAction *action = form->findChild<QMenu *>(QStringLiteral("popTranslate"))->findChild<QAction *>(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        form->RunMenuItem(action);
+    }
     void run(const char *item)
     {
         QAction *action = form->MenuItemByName(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
-        action->setVisible(true);
-        action->setEnabled(true);
-        form->RunMenuItem(action);
+        // Chosen from the menu bar with the mouse, as the logged-in administrator does.
+        form->show();
+        testsupport::chooseMenuItem(form->menuBar(), action);
     }
 
     std::unique_ptr<TdmGlobal> dm;
@@ -242,14 +250,14 @@ TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
     auto *button = new QPushButton(QStringLiteral("&Save"), &screen);
     button->setObjectName(QStringLiteral("cmdSave"));
     form->findChild<QMenu *>(QStringLiteral("popTranslate"))->setProperty("PopupComponent", QVariant::fromValue<QObject *>(button));
-    run("Translate1");
+    runTranslatePopup("Translate1");
     EXPECT_EQ(TfrmTranslate::Current(), nullptr);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes()[0].text, QStringLiteral("The ini file needs a ToLang or ToLangDescription entry"));
 
     testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLang"), QStringLiteral("GA"));
     testsupport::TestSite::reraru().writeString(QStringLiteral("General"), QStringLiteral("ToLangDescription"), QStringLiteral("Irish"));
-    run("Translate1");
+    runTranslatePopup("Translate1");
     QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Translate"));
@@ -267,7 +275,7 @@ TEST_P(CustomiseWindows, TranslateAButtonAndEveryCorrespondingCaption)
     EXPECT_FALSE(editor->cmdUpdate->isVisibleTo(editor));
     editor->edtTranslation->setText(QStringLiteral("Sábháil an taifead"));
     // Opening again shows the open editor as it is.
-    run("TranslateForm1");
+    runTranslatePopup("TranslateForm1");
     EXPECT_EQ(TfrmTranslate::Current(), editor.data());
     EXPECT_EQ(editor->edtTranslation->text(), QStringLiteral("Sábháil an taifead"));
     editor->cmdExit->click();
@@ -302,7 +310,10 @@ TEST_P(CustomiseWindows, TheTranslationLanguageIsChosenInSiteSwitches)
     auto *button = new QPushButton(QStringLiteral("&Save"), &screen);
     button->setObjectName(QStringLiteral("cmdSave"));
     form->findChild<QMenu *>(QStringLiteral("popTranslate"))->setProperty("PopupComponent", QVariant::fromValue<QObject *>(button));
-    run("Translate1");
+    // The shown window's start told of this test site's missing employee database; the editor
+    // adds nothing to that.
+    dialogs->clear();
+    runTranslatePopup("Translate1");
     QPointer<TfrmTranslate> editor = TfrmTranslate::Current();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(dialogs->boxes().isEmpty());

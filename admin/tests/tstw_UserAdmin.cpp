@@ -102,9 +102,8 @@ protected:
     {
         QAction *action = form->MenuItemByName(QStringLiteral("mnuUserMaintenance"));
         ASSERT_NE(action, nullptr);
-        action->setVisible(true);
-        action->setEnabled(true);
-        form->RunMenuItem(action);
+        form->show();
+        testsupport::chooseMenuItem(form->menuBar(), action);
     }
     // The grid's "code administrator" rows of the users, in order of user code, capitals first.
     static QStringList sorted(QStringList users)

@@ -32,6 +32,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 #include <memory>
 
 namespace attendancetest {
@@ -59,6 +60,17 @@ protected:
     }
 
     Database &employeeDb() { return *common->dbsEmp; }
+    // The employees of the settings rows on file, as Employee Details adds them: the main
+    // window's employee commands are usable once there are employees.
+    void addEmployeesOnFile(const QStringList &staff = {"E001", "N001", "C001", "X001", "W001"})
+    {
+        for (const QString &staffNo : staff) {
+            const QVariantMap key{{QStringLiteral("s"), staffNo}};
+            if (employeeDb().scalar(QStringLiteral("select count(*) from master where StaffNo = :s"), key).toInt() == 0)
+                testsupport::TestSite::insertRow(employeeDb(), QStringLiteral("master"),
+                                                 {{QStringLiteral("StaffNo"), staffNo}, {QStringLiteral("Surname"), staffNo}});
+        }
+    }
     Database &hr() { return global->dbsGlobalHR; }
     Database &prod() { return global->dbsGlobalProd; }
     // The site's global settings file (Global.ini).

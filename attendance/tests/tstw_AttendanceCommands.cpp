@@ -1,6 +1,7 @@
 #include "UnityId.h"
 #include "forms/uAttendanceScreens.h"
 
+#include "AttendanceMenu.h"
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "Field.h"
@@ -68,6 +69,8 @@ protected:
         LanguageCode = QStringLiteral("EN");
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
+        attendancetest::turnTimeAndAttendanceOn();
+        addEmployeesOnFile();
         TfrmMainForm::RegisterCurrentStaffNo([this] { return currentStaff; });
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
@@ -83,15 +86,8 @@ protected:
         AttendanceSiteTest::TearDown();
     }
 
-    // Runs a menu item of the window as a click does, its right granted.
-    void run(const char *name)
-    {
-        QAction *item = form->MenuItemByName(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        item->setEnabled(true);
-        form->RunMenuItem(item);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Chooses a menu item of the window with the mouse.
+    void run(const char *name) { attendancetest::chooseItem(*form, name); }
 
     // Runs "Assign Employee Templates" with the stand-in dialog doing `step`.
     void assign(const std::function<int(Query &settings)> &step)
@@ -272,7 +268,8 @@ TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
     run("mnuWork"); // the open screen stays
     EXPECT_EQ(created, 1);
     EXPECT_EQ(openScreens(), (QStringList{QStringLiteral("frmCmpWork"), QStringLiteral("frmEmpDts")}));
-    // A denied item does nothing.
+    // A denied item does nothing, whatever route runs its command (its shortcut, a bar
+    // button): the window's own rule for a disabled item, run as its command.
     QAction *denied = form->MenuItemByName(QStringLiteral("mnuWork"));
     denied->setEnabled(false);
     form->CloseAllChildren();

@@ -3,6 +3,7 @@
 #include "forms/fEmpLat.h"
 #include "forms/uAttendanceScreens.h"
 
+#include "AttendanceMenu.h"
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -25,6 +26,7 @@
 #include "uLatenessPoints.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +57,8 @@ protected:
         emp->OpenEmployeeList(QString());
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
+        attendancetest::turnTimeAndAttendanceOn();
+        addEmployeesOnFile();
         TfrmMainForm::RegisterCurrentStaffNo([this] { return staff; });
         form = std::make_unique<TfrmMainForm>();
         // Steps 5 -> 1 and 15 -> 2 (written out of order), 5 beyond, one year.
@@ -83,16 +87,13 @@ protected:
 
     void run(const char *name)
     {
-        QAction *item = form->MenuItemByName(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        item->setEnabled(true);
-        form->RunMenuItem(item);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        attendancetest::chooseItem(*form, name);
     }
 
     TfrmEmpLat *openPage()
     {
-        form->RunScreenCommand(740, nullptr, -1, QString());
+        attendancetest::showStarted(*form);
+        testsupport::chooseMenuItemTagged(form->menuBar(), 740);
         QApplication::processEvents();
         for (QMdiSubWindow *w : form->MDIArea()->subWindowList()) {
             if (auto *page = qobject_cast<TfrmEmpLat *>(w->widget()))

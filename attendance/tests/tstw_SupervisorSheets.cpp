@@ -3,6 +3,7 @@
 #include "forms/fSupSht.h"
 #include "forms/uAttendanceScreens.h"
 
+#include "AttendanceMenu.h"
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "LayoutChecks.h"
@@ -149,6 +150,7 @@ protected:
         emp->OpenEmployeeList(QString());
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
+        attendancetest::turnTimeAndAttendanceOn();
         form = std::make_unique<TfrmMainForm>();
         SetShellOpener([this](const QString &path) {
             opened << path;
@@ -174,10 +176,7 @@ protected:
             act(*sheet);
             sheet->reject();
         });
-        QAction *item = form->MenuItemByName(QStringLiteral("mnuSupSheet"));
-        ASSERT_NE(item, nullptr);
-        item->setEnabled(true);
-        form->RunMenuItem(item);
+        attendancetest::chooseItem(*form, "mnuSupSheet");
     }
 
     static void tick(TfrmSupSht &s, const QStringList &staff)

@@ -5,6 +5,7 @@
 #include "forms/fUpdDay.h"
 #include "forms/uAttendanceScreens.h"
 
+#include "AttendanceMenu.h"
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "DBCheckBox.h"
@@ -58,6 +59,7 @@ protected:
         emp->OpenEmployeeList(QString());
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
+        attendancetest::turnTimeAndAttendanceOn();
         TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
@@ -77,10 +79,7 @@ protected:
 
     void run(const char *name)
     {
-        QAction *item = form->MenuItemByName(QString::fromLatin1(name));
-        ASSERT_NE(item, nullptr) << name;
-        item->setEnabled(true);
-        form->RunMenuItem(item);
+        attendancetest::chooseItem(*form, name);
         QApplication::processEvents();
     }
     template <class Screen>

@@ -5,6 +5,7 @@
 #include "forms/fWTA.h"
 #include "forms/uAttendanceScreens.h"
 
+#include "AttendanceMenu.h"
 #include "AttendanceSite.h"
 #include "Common.h"
 #include "DBDateEdit.h"
@@ -26,6 +27,7 @@
 #include "uMessages.h"
 #include "uShared.h"
 #include "uWta.h"
+#include "UserInput.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -87,7 +89,8 @@ protected:
 
     TfrmEmpTme *openPage()
     {
-        form->RunScreenCommand(770, nullptr, -1, QString());
+        attendancetest::showStarted(*form);
+        testsupport::chooseMenuItemTagged(form->menuBar(), 770);
         QApplication::processEvents();
         for (QMdiSubWindow *w : form->MDIArea()->subWindowList()) {
             if (auto *page = qobject_cast<TfrmEmpTme *>(w->widget()))

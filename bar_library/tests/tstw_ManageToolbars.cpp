@@ -10,6 +10,7 @@
 #include "d_GblHR.h"
 #include "uMessages.h"
 #include "uSettings.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,8 +130,8 @@ TEST_F(ManageToolbars, TheMenuCommandHandsOverEveryIconWaitsForTheEditorAndAsksF
     ASSERT_GT(form->LargeImageList()->Count(), 0);
     QAction *item = form->MenuItemByName(QStringLiteral("mnuToolBarManagement"));
     ASSERT_TRUE(item);
-    item->setEnabled(true);
-    form->RunMenuItem(item);
+    form->show();
+    testsupport::chooseMenuItem(form->menuBar(), item);
     EXPECT_EQ(log, expectedCalls(true));
     EXPECT_EQ(texts(), QStringList{QStringLiteral("Please restart for changes to take effect.")});
     EXPECT_FALSE(QGuiApplication::overrideCursor());

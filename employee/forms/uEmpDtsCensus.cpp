@@ -14,6 +14,7 @@
 #include "uCensus.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -33,8 +34,10 @@ bool masterHas(Query &master, const QString &column)
 
 Database &censusDatabase()
 {
+    // The census module is made at its first use and kept for the rest of the run: the
+    // program makes it nowhere else, and Site Switches can turn the census on at any time.
     if (!dmCensus)
-        throw DbError(QStringLiteral("The census module is not available."));
+        new TdmCensus(QCoreApplication::instance());
     if (!dmCensus->dbCensus.connected())
         dmCensus->dbCensus.open();
     return dmCensus->dbCensus;

@@ -14,6 +14,7 @@
 #include "uChildApi.h"
 #include "uSettings.h"
 #include "uShared.h"
+#include "UserInput.h"
 
 #include <QAction>
 #include <QDir>
@@ -187,7 +188,7 @@ TEST_P(CustomMenus, MachineEntriesGoIntoTheirMenusAndGroups)
     EXPECT_EQ(navIndex(company, QStringLiteral("Early")), 1);
 
     // Each runs its program.
-    w.RunMenuItem(payRun);
+    testsupport::chooseMenuItem(w.menuBar(), payRun);
     company->clickItem(navIndex(company, QStringLiteral("Early")));
     EXPECT_EQ(started, (QStringList{"/opt/pay/run", "/opt/early"}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -203,7 +204,7 @@ TEST_P(CustomMenus, RowsTakeOverItemsAndShowNewScreens)
     EXPECT_TRUE(w.MenuByName(QStringLiteral("mnuNewScreens"))->menuAction()->isVisible());
 
     // The Notes menu item and navigation item run the row's program, not the Notes screen.
-    w.RunMenuItem(w.MenuItemByName(QStringLiteral("mnuNotes")));
+    testsupport::chooseMenuItem(w.menuBar(), w.MenuItemByName(QStringLiteral("mnuNotes")));
     TNavItemList *tracking = group(QStringLiteral("olbbtnlstTracking"));
     tracking->clickItem(navIndex(tracking, QStringLiteral("Notes")));
     EXPECT_EQ(started, (QStringList{"/opt/notes", "/opt/notes"}));
@@ -239,7 +240,7 @@ TEST_P(CustomMenus, SiteEntriesKeepTheirMenuAndNavigationItemsAfterTheFirstShow)
     TNavItemList *personnel = group(QStringLiteral("olbbtnlstEmployee"));
     EXPECT_EQ(navIndex(personnel, QStringLiteral("Site Tool")), 0);
     // The site's menu command finds its row also when the caption carries an accelerator.
-    w.RunMenuItem(siteTool);
+    testsupport::chooseMenuItem(w.menuBar(), siteTool);
     personnel->clickItem(0);
     EXPECT_EQ(started, (QStringList{"/opt/site", "/opt/site"}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -272,14 +273,14 @@ TEST_P(CustomMenus, APlugInLibraryOpensItsWindowAndIsUnloadedBeforeTheNextEntry)
                                     "Set_Version 8.5.0.6", "Set_Group Sales", "ShowChild 1"}));
 
     // The next entry unloads the library, which closes its window, before its own action.
-    w.RunMenuItem(w.findChild<QAction *>(QStringLiteral("NewMnuProgram")));
+    testsupport::chooseMenuItem(w.menuBar(), w.findChild<QAction *>(QStringLiteral("NewMnuProgram")));
     EXPECT_FALSE(w.ChildLibrary().IsLoaded());
     EXPECT_EQ(calls().last(), QStringLiteral("ResetDLLApplication"));
     EXPECT_FALSE(childWindows().contains(QStringLiteral("frmTestChild")));
     EXPECT_EQ(started, QStringList{QStringLiteral("/opt/program")});
 
     // Destroying the window unloads a library still loaded.
-    w.RunMenuItem(w.findChild<QAction *>(QStringLiteral("NewMnuPlug")));
+    testsupport::chooseMenuItem(w.menuBar(), w.findChild<QAction *>(QStringLiteral("NewMnuPlug")));
     EXPECT_TRUE(w.ChildLibrary().IsLoaded());
     QFile::remove(log);
     form.reset();
@@ -293,7 +294,7 @@ TEST_P(CustomMenus, AMissingLibraryShowsItsErrorAndRunsNothingElse)
                             QStringLiteral("/no/such/libgone.so")));
     switchOn(false, true);
     TfrmMainForm &w = shown();
-    w.RunMenuItem(w.findChild<QAction *>(QStringLiteral("NewMnuGone")));
+    testsupport::chooseMenuItem(w.menuBar(), w.findChild<QAction *>(QStringLiteral("NewMnuGone")));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);

@@ -88,7 +88,7 @@ protected:
         CurrentLogin = login;
         central().execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values ('41', 'App_Kestrum', :u)"),
                           {{QStringLiteral("u"), CurrentUserName()}});
-        item(QStringLiteral("mnuBankDetails"))->trigger();
+        choose(QStringLiteral("mnuBankDetails"));
         QApplication::processEvents();
         EXPECT_EQ(dialogs->boxes().size(), 0);
         EXPECT_EQ(form->MDIArea()->subWindowList().size(), 1);
@@ -102,6 +102,8 @@ protected:
     }
 
     QAction *item(const QString &name) const { return form->MenuItemByName(name); }
+    // Chooses the item from the menu bar with the mouse, as the user does.
+    void choose(const QString &name) const { testsupport::chooseMenuItem(form->menuBar(), item(name)); }
     QToolButton *tool(const QString &name) const { return form->findChild<QToolButton *>(name); }
     TMerovelNav *nav() const { return form->NavigationBar(); }
     QMenu *menuOf(const QString &itemName) const
@@ -468,7 +470,7 @@ TEST_F(MainForm, ScreensNotYetInTheProgramSaySo)
     EXPECT_EQ(dialogs->boxes().first().caption, QStringLiteral("Kestrum"));
     EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Information);
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Bank Details")));
-    item(QStringLiteral("mnuTransferEmployees"))->trigger();
+    choose(QStringLiteral("mnuTransferEmployees"));
     ASSERT_EQ(dialogs->boxes().size(), 2);
     EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Transfer Employees")));
 }
@@ -496,13 +498,13 @@ TEST_F(MainForm, RegisteredScreensOpenOnceBesideEmployeeDetails)
         names.sort();
         return names;
     };
-    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
-    item(QStringLiteral("mnuBankDetails"))->trigger();
-    item(QStringLiteral("mnuBankDetails"))->trigger();
+    choose(QStringLiteral("mnuEmployeeDetails"));
+    choose(QStringLiteral("mnuBankDetails"));
+    choose(QStringLiteral("mnuBankDetails"));
     QApplication::processEvents();
     EXPECT_EQ(open(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
     EXPECT_EQ(created, 2);
-    item(QStringLiteral("mnuImages"))->trigger();
+    choose(QStringLiteral("mnuImages"));
     QApplication::processEvents();
     EXPECT_EQ(open(), (QStringList{QStringLiteral("frmEmpDts"), QStringLiteral("frmEmpImg")}));
     EXPECT_EQ(dialogs->boxes().size(), 0);
@@ -652,14 +654,14 @@ TEST_F(MainForm, CompanyScreensKeepTheStateAndModalOnesLeaveScreensOpen)
     }, TfrmMainForm::ScreenKind::ModalCompany);
     shown();
     SetMainFormState(1);
-    item(QStringLiteral("mnuBankDetails"))->trigger();
+    choose(QStringLiteral("mnuBankDetails"));
     MainFormState = 0;
-    item(QStringLiteral("mnuCompanyHolidaySettings"))->trigger();
+    choose(QStringLiteral("mnuCompanyHolidaySettings"));
     EXPECT_EQ(shownModally, 1);
     EXPECT_EQ(MainFormState, 1);
     ASSERT_EQ(form->MDIArea()->subWindowList().size(), 1); // Bank Details stays open
     MainFormState = 0;
-    item(QStringLiteral("mnuCompanyCars"))->trigger();
+    choose(QStringLiteral("mnuCompanyCars"));
     QApplication::processEvents();
     EXPECT_EQ(MainFormState, 1);
     ASSERT_EQ(form->MDIArea()->subWindowList().size(), 1);
@@ -735,11 +737,11 @@ TEST_F(MainFormScreens, EmployeeDetailsClosesTheOthersAndOpensOnlyWhenNoneIsLeft
     registerScreen(560, QStringLiteral("frmEmpBnk"));
     shown();
     SetMainFormState(1);
-    item(QStringLiteral("mnuBankDetails"))->trigger();
+    choose(QStringLiteral("mnuBankDetails"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpBnk")});
     // Bank Details closes; nothing is left, so Employee Details opens.
-    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    choose(QStringLiteral("mnuEmployeeDetails"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpDts")});
     // Open already: nothing new.
@@ -747,8 +749,8 @@ TEST_F(MainFormScreens, EmployeeDetailsClosesTheOthersAndOpensOnlyWhenNoneIsLeft
     int index = -1;
     ASSERT_TRUE(form->FindNavigationItem(590, list, index));
     list->clickItem(index);
-    item(QStringLiteral("mnuBankDetails"))->trigger();
-    item(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    choose(QStringLiteral("mnuBankDetails"));
+    choose(QStringLiteral("mnuEmployeeDetails"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpDts")});
     EXPECT_EQ(created.value(QStringLiteral("frmEmpDts")), 1);
@@ -766,7 +768,7 @@ TEST_F(MainFormScreens, AMenuCommandOpensItsScreenWithoutANavigationItem)
     TNavItemList *list = nullptr;
     int index = -1;
     EXPECT_FALSE(form->FindNavigationItem(580, list, index));
-    item(QStringLiteral("mnuEmergencyContacts"))->trigger();
+    choose(QStringLiteral("mnuEmergencyContacts"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpEct")});
     EXPECT_EQ(dialogs->boxes().size(), 0);
@@ -799,8 +801,8 @@ TEST_F(MainFormScreens, TheYearEndWaitsForTheEndOfTheLeaveYear)
     storeLeaveYear(today.addDays(2).addYears(-1), today.addDays(1));
     shown();
     SetMainFormState(1);
-    item(QStringLiteral("mnuBankDetails"))->trigger();
-    item(QStringLiteral("mnuEndofYearLeaveMaintenance"))->trigger();
+    choose(QStringLiteral("mnuBankDetails"));
+    choose(QStringLiteral("mnuEndofYearLeaveMaintenance"));
     EXPECT_EQ(wizards, 0);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, MessageText(594) + QStringLiteral("\n\r") + MessageText(595));
@@ -832,18 +834,18 @@ TEST_F(MainFormScreens, TheHayMenuItemsKeepTheirCrossedTagsAndTheState)
     shown();
     SetMainFormState(1);
     // "Hay Job Evaluations" (8100) opens the job evaluations, "Hay Points" (8101) the points.
-    item(QStringLiteral("mnuHayJobEval"))->trigger();
+    choose(QStringLiteral("mnuHayJobEval"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpJobEval")});
     EXPECT_EQ(MainFormState, 1);
-    item(QStringLiteral("mnuHayPoints"))->trigger();
+    choose(QStringLiteral("mnuHayPoints"));
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpHay")});
     // The employee's Hay evaluation keeps the state from its menu command, not from its item.
     MainFormState = 0;
     form->RunScreenCommand(8102, nullptr, -1, QStringLiteral("Hay Evaluation")); // the navigation command
     EXPECT_EQ(MainFormState, 0);
-    item(QStringLiteral("MnuHEval"))->trigger();
+    choose(QStringLiteral("MnuHEval"));
     EXPECT_EQ(MainFormState, 1);
     QApplication::processEvents();
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmEmpHEval")});
@@ -917,7 +919,7 @@ TEST_F(MainFormScreens, AKeyOfAScreenAndOfTheMainMenuGoesToTheFocusedScreen)
     ASSERT_EQ(preferences->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F11));
     int preferencesRuns = 0;
     QObject::connect(preferences, &QAction::triggered, [&preferencesRuns] { ++preferencesRuns; });
-    item(QStringLiteral("mnuBankDetails"))->trigger();
+    choose(QStringLiteral("mnuBankDetails"));
     QApplication::processEvents();
     ASSERT_NE(edit, nullptr);
     form->activateWindow();
@@ -947,12 +949,12 @@ TEST_F(MainFormScreens, TheScreenTableDecidesTheLockCheckAndTheHourglass)
     SetMainFormState(1);
 
     // The CV viewer opens under the hourglass and gives the cursor back.
-    item(QStringLiteral("mnuCVViewer"))->trigger();
+    choose(QStringLiteral("mnuCVViewer"));
     EXPECT_TRUE(busyWhileCreating);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     // "Add Employee to Group" shares the Tag of the absence default settings but is no screen.
-    item(QStringLiteral("mnuAddEGroup"))->trigger();
+    choose(QStringLiteral("mnuAddEGroup"));
     EXPECT_EQ(created.value(QStringLiteral("frmAbsenceSettings")), 0);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("Add Employee to Group")));
@@ -961,14 +963,14 @@ TEST_F(MainFormScreens, TheScreenTableDecidesTheLockCheckAndTheHourglass)
     // check; the absence schemes run it (every screen closes and message 623 shows).
     loseApplicationLock();
     MainFormState = 0;
-    item(QStringLiteral("mnuCareerEvents"))->trigger();
-    item(QStringLiteral("mnuHolSet"))->trigger();
+    choose(QStringLiteral("mnuCareerEvents"));
+    choose(QStringLiteral("mnuHolSet"));
     QApplication::processEvents();
     EXPECT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(created.value(QStringLiteral("frmCmpCre")), 1);
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmAbsenceSettings")});
     EXPECT_EQ(MainFormState, 0);
-    item(QStringLiteral("mnuAbsSch"))->trigger();
+    choose(QStringLiteral("mnuAbsSch"));
     QApplication::processEvents();
     ASSERT_EQ(dialogs->boxes().size(), 2);
     EXPECT_EQ(dialogs->boxes().last().text, MessageHeading(623) + MessageText(623));

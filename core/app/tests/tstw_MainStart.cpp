@@ -284,7 +284,7 @@ TEST_F(MainStart, CountAndEmptyStateFollowTheFilteredEmployeeList)
 
         int scrolled = 0;
         employees.qryEmpDts.afterScroll = [&scrolled](Query &) { ++scrolled; };
-        form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
+        testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuOpenDatabase")));
         EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("North"));
         EXPECT_EQ(state(), c.openedState);
         EXPECT_EQ(form->PanelText(QStringLiteral("pnlMainCount")), MessageText(586) + QLatin1String(c.openedCount));
@@ -393,6 +393,7 @@ TEST_F(MainStart, OverdueTrainingOpensItsScreenOnlyWhenAsked)
 TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
 {
     TfrmMainForm::RegisterScreen(590, QStringLiteral("frmEmpDts"), screen(QStringLiteral("frmEmpDts")));
+    addEmployee(QStringLiteral("E1")); // Bank Details is open to the user once the database has employees
     started();
     const QString second = testenv::newDir(QStringLiteral("second"));
     CreateEmployeeDatabase(QStringLiteral("STANDARD"), second);
@@ -415,9 +416,11 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
         return !pick.isEmpty();
     });
     TfrmMainForm::RegisterScreen(560, QStringLiteral("frmEmpBnk"), screen(QStringLiteral("frmEmpBnk")));
-    form->MenuItemByName(QStringLiteral("mnuBankDetails"))->setEnabled(true);
-    form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
-    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
+    const auto choose = [this](const char *item) {
+        testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QLatin1String(item)));
+    };
+    choose("mnuBankDetails");
+    choose("mnuOpenDatabase");
     QApplication::processEvents();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Default"), QStringLiteral("O'Brien Ltd")}));
     EXPECT_EQ(GetCurrentDatabaseName(), QStringLiteral("O'Brien Ltd"));
@@ -429,10 +432,10 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
     EXPECT_EQ(employee().param(QStringLiteral("PATH")), second);
 
     // Choosing the current database again, or cancelling, changes nothing.
-    form->RunScreenCommand(560, nullptr, -1, QStringLiteral("Bank"));
-    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
+    choose("mnuBankDetails");
+    choose("mnuOpenDatabase");
     pick.clear();
-    form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger();
+    choose("mnuOpenDatabase");
     QApplication::processEvents();
     EXPECT_EQ(children(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -528,7 +531,7 @@ TEST_F(MainStart, NewDatabaseOnAServerSiteOnlySaysSo)
 {
     started();
     global->dbsGlobalHR.setDriverName(QStringLiteral("MSSQL"));
-    form->MenuItemByName(QStringLiteral("mnuNewDatabase"))->trigger();
+    testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuNewDatabase")));
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_TRUE(dialogs->boxes().first().text.startsWith(QStringLiteral("This function is not available in the Microsoft SQL Version")));
 }
@@ -540,7 +543,7 @@ TEST_F(MainStart, NewDatabaseCreatesAndListsIt)
     dialogs->enqueue(QStringLiteral("Branch"));
     dialogs->enqueue(QStringLiteral("Branch office"));
     dialogs->enqueue(folder);
-    form->MenuItemByName(QStringLiteral("mnuNewDatabase"))->trigger();
+    testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuNewDatabase")));
     EXPECT_EQ(localDat->dbsDbList->scalar(QStringLiteral("select Location from DBLIST where Name = 'Branch'")).toString(),
               QDir(folder).filePath(QStringLiteral("Branch")));
     EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Branch/kestrum.db"))));
@@ -570,6 +573,7 @@ TEST_F(MainStart, RestrictedUsersCannotPurgeOrImport)
 
 TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)
 {
+    addEmployee(QStringLiteral("E1")); // the reports are usable once there are employees
     started();
     QStringList calls;
     automation::ScopedFactory reporter(QStringLiteral("Tessorin.TReporter"), [&calls] {
@@ -577,14 +581,14 @@ TEST_F(MainStart, ReportListIsToldWhetherGraphsAreAllowed)
                                           QStringList{"wpShowReportList"});
     });
     form->MenuItemByName(QStringLiteral("mnuCreateNewGraph"))->setEnabled(false);
-    form->findChild<QToolButton *>(QStringLiteral("tbnRepGph"))->setEnabled(true);
-    form->RunToolButton(form->findChild<QToolButton *>(QStringLiteral("tbnRepGph")));
+    testsupport::click(form->findChild<QToolButton *>(QStringLiteral("tbnRepGph")));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("IniFile=Reraru.Ini"), QStringLiteral("AppTitle=Kestrum"), QStringLiteral("AllowGraph=false"),
                                   QStringLiteral("UserCode=tester"), QStringLiteral("wpShowReportList()")}));
 }
 
 TEST_F(MainStart, OutsideMenuItemsHandTheirWorkToTheirComponents)
 {
+    addEmployee(QStringLiteral("E7")); // the letters and reports are usable once there are employees
     started();
     TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("E7"); });
     struct Unregister
@@ -620,10 +624,18 @@ TEST_F(MainStart, OutsideMenuItemsHandTheirWorkToTheirComponents)
         });
         QAction *item = form->MenuItemByName(QLatin1String(c.item));
         ASSERT_NE(item, nullptr);
-        item->setVisible(true); // "Edit Employee Schemes" is hidden until a user's bars show it
-        item->setEnabled(true);
         dialogs->clear();
-        form->RunMenuItem(item);
+        if (item->isVisible()) {
+            testsupport::chooseMenuItem(form->menuBar(), item);
+        } else {
+            // "Edit Employee Schemes" is hidden until a button row of the user's bars shows
+            // it; the new site has none (and no rights row), so its command is run as such a
+            // row runs it.
+            ASSERT_STREQ(c.item, "mnuEdtScheme");
+            item->setVisible(true);
+            item->setEnabled(true);
+            form->RunMenuItem(item);
+        }
         EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(dialogs->boxes().isEmpty());
     }
@@ -640,16 +652,15 @@ TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
     };
     QAction *item = form->MenuItemByName(QStringLiteral("W1"));
     ASSERT_NE(item, nullptr);
-    item->setEnabled(true);
-    form->RunMenuItem(item);
+    testsupport::chooseMenuItem(form->menuBar(), item);
     globalIni().writeString(QStringLiteral("WebLocation"), QStringLiteral("HomePage"), QStringLiteral("https://intranet.example/hr"));
-    form->RunMenuItem(item);
+    testsupport::chooseMenuItem(form->menuBar(), item);
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.pelmora.com/"), QStringLiteral("https://intranet.example/hr")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
 
     // No browser to open it: the user is told, with the address to open elsewhere.
     browserFound = false;
-    form->RunMenuItem(item);
+    testsupport::chooseMenuItem(form->menuBar(), item);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     EXPECT_EQ(dialogs->boxes().first().text, HomePageNotOpenedText(QStringLiteral("https://intranet.example/hr")));
     EXPECT_TRUE(dialogs->boxes().first().text.contains(QStringLiteral("https://intranet.example/hr")));
@@ -678,8 +689,7 @@ TEST_F(MainStart, PrintSetupItemShowsThePrinterDialog)
     cancel.start();
     QAction *item = form->MenuItemByName(QStringLiteral("mnuPrintSetup"));
     ASSERT_NE(item, nullptr);
-    item->setEnabled(true);
-    form->RunMenuItem(item);
+    testsupport::chooseMenuItem(form->menuBar(), item);
     cancel.stop();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("PrnSetupDlg"), QStringLiteral("Print Setup")}));
     EXPECT_EQ(accepts, QStringList{QStringLiteral("OK")});
@@ -761,7 +771,7 @@ TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)
     QAction *item = form->MenuItemByName(QStringLiteral("mnuAbsrep"));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
-    item->setEnabled(true);
+    item->setEnabled(true); // the new site's start leaves the item disabled
     form->RunMenuItem(item);
     // The program beside Kestrum, without arguments; nothing is shown.
     EXPECT_EQ(calls, QStringList{QDir(program).filePath(QStringLiteral("absences")) + QLatin1Char('|')});
@@ -794,6 +804,8 @@ TEST_F(MainStart, AdministratorOnlyCommandsRefuseOtherUsers)
 TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
 {
     addEmployee(QStringLiteral("E1")); // the menu item is usable once there are employees
+    // The site shows the item: its switch in Global.ini, as Site Switches writes it.
+    globalIni().writeBool(QStringLiteral("mnuNewAbsences"), QStringLiteral("on"), true);
     started();
     form->SecurityCode = QStringLiteral("CLERK");
     int opened = 0;
@@ -813,7 +825,6 @@ TEST_F(MainStart, NewAbsenceEntryChecksTheTableRightsFirst)
         dialogs->clear();
         QAction *item = form->MenuItemByName(QStringLiteral("mnuNewAbsences"));
         ASSERT_NE(item, nullptr);
-        item->setVisible(true); // as Global.ini's switch for the item shows it
         testsupport::chooseMenuItem(form->menuBar(), item);
         EXPECT_EQ(opened, c.opens ? 1 : 0);
         EXPECT_EQ(dialogs->boxes().size(), c.opens ? 0 : 1);
@@ -979,7 +990,7 @@ TEST_F(MainStartDetails, OrganisationChartFollowsTheSiteSetting)
 
     // S0001 added on the Subordinates page of S0000, the current employee.
     globalIni().writeInteger(QStringLiteral("Orgchart"), QStringLiteral("Orgchart"), 2);
-    form->RunScreenCommand(861, nullptr, -1, QString(), true);
+    testsupport::chooseMenuItemTagged(form->menuBar(), 861);
     QApplication::processEvents();
     auto *subordinates = form->findChild<TfrmEmpRecPage *>(QStringLiteral("frmEmpSub"));
     ASSERT_NE(subordinates, nullptr);
@@ -992,7 +1003,7 @@ TEST_F(MainStartDetails, OrganisationChartFollowsTheSiteSetting)
     subordinates->parentWidget()->close();
     QApplication::processEvents();
     // The Managers screen moved on to S0001: the chart starts at S0000.
-    form->RunScreenCommand(860, nullptr, -1, QString(), true);
+    testsupport::chooseMenuItemTagged(form->menuBar(), 860);
     QApplication::processEvents();
     auto *managers = form->findChild<TfrmEmpRecPage *>(QStringLiteral("frmEmpSup"));
     ASSERT_NE(managers, nullptr);
@@ -1027,7 +1038,7 @@ TEST_F(MainStartDetails, TheStartOpensEmployeeDetailsOnTheEmployeeList)
     EXPECT_TRUE(screen->edtPostName->text().startsWith(QStringLiteral("S0999")));
 
     // The menu and the navigation bar keep the one screen.
-    form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuEmployeeDetails")));
     TNavItemList *list = nullptr;
     int index = -1;
     ASSERT_TRUE(form->FindNavigationItem(590, list, index));
@@ -1039,7 +1050,7 @@ TEST_F(MainStartDetails, TheStartOpensEmployeeDetailsOnTheEmployeeList)
     screen->close();
     QApplication::processEvents();
     EXPECT_TRUE(children().isEmpty());
-    form->MenuItemByName(QStringLiteral("mnuEmployeeDetails"))->trigger();
+    testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuEmployeeDetails")));
     QApplication::processEvents();
     EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
@@ -1084,7 +1095,7 @@ TEST_F(MainStartDetails, AnEmptySiteStaysUsableAfterCancelAndAfterClosingDetails
     EXPECT_TRUE(children().isEmpty());
     EXPECT_TRUE(company->isEnabled());
     ASSERT_TRUE(detailsItem->isEnabled());
-    detailsItem->trigger();
+    testsupport::chooseMenuItem(form->menuBar(), detailsItem);
     QApplication::processEvents();
     EXPECT_EQ(children(), QStringList{QStringLiteral("frmEmpDts")});
     ASSERT_NE(details(), nullptr);
@@ -1130,7 +1141,7 @@ TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainF
         EXPECT_EQ(state(), 4);
         EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().first().text.toStdString();
     };
-    reopened("menu", [&] { menu->trigger(); });
+    reopened("menu", [&] { testsupport::chooseMenuItem(form->menuBar(), menu); });
     reopened("navigation item", [&] {
         QListWidget *view = list->view();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(view->item(index)).center());
@@ -1140,7 +1151,7 @@ TEST_F(MainStartDetails, AfterTheLastEmployeeIsDeletedEmployeeDetailsOpensAgainF
         chosen = entries.value(0);
         return true;
     });
-    reopened("Open Database", [&] { form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))->trigger(); });
+    reopened("Open Database", [&] { testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuOpenDatabase"))); });
 
     // The first employee added on the reopened screen.
     details()->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };

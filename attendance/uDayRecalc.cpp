@@ -628,11 +628,8 @@ private:
     {
         // The statement the connection kept from the last block (the same text for the same
         // number of employees), else prepared now; handed back once its rows are read.
-        const Database::ParsedSql parsed = Database::parseParameters(sql);
-        std::unique_ptr<QSqlQuery> statement = employee.takePrepared(parsed.sql, employee.dialect().precisionPolicy());
-        employee.bindValues(*statement, parsed.names, params);
-        if (!statement->exec())
-            throw employee.errorFrom(statement->lastError());
+        QString positional;
+        std::unique_ptr<QSqlQuery> statement = employee.execKept(sql, params, positional);
         QSqlQuery &q = *statement;
         if (!t.layout.ready()) {
             const QSqlRecord record = q.record();
@@ -659,7 +656,7 @@ private:
         }
         if (q.lastError().isValid())
             throw employee.errorFrom(q.lastError());
-        employee.keepPrepared(parsed.sql, std::move(statement));
+        employee.keepPrepared(positional, std::move(statement));
     }
 };
 

@@ -133,11 +133,8 @@ struct RebuildReads
     // A week's rows of a table as `select *` gives them, by a statement the connection keeps.
     HeldRows read(Layout &l, const QString &table, const QStringList &keys, const QString &sql, const QVariantMap &params)
     {
-        const Database::ParsedSql parsed = Database::parseParameters(sql);
-        std::unique_ptr<QSqlQuery> statement = employee.takePrepared(parsed.sql, employee.dialect().precisionPolicy());
-        employee.bindValues(*statement, parsed.names, params);
-        if (!statement->exec())
-            throw employee.errorFrom(statement->lastError());
+        QString positional;
+        std::unique_ptr<QSqlQuery> statement = employee.execKept(sql, params, positional);
         QSqlQuery &q = *statement;
         if (!l.ready())
             HeldWriter::describe(employee, l, table, keys, q.record());
@@ -156,7 +153,7 @@ struct RebuildReads
         }
         if (q.lastError().isValid())
             throw employee.errorFrom(q.lastError());
-        employee.keepPrepared(parsed.sql, std::move(statement));
+        employee.keepPrepared(positional, std::move(statement));
         return rows;
     }
 

@@ -678,8 +678,9 @@ TEST_P(DayRecalcStore, ASchemeOrHolidayChangedBetweenDaysCountsAtTheNextDay)
             EXPECT_TRUE(RunDayRecalculation(*common->zqLogFile, employeeDb(), QStringLiteral("W001"), monday.addDays(d)).failures.isEmpty());
         const QStringList dayAtATime = days();
         EXPECT_NE(dayAtATime, before);
-        if (!c.lateCode.isEmpty())
+        if (!c.lateCode.isEmpty()) {
             EXPECT_TRUE(dayAtATime.contains(QStringLiteral("17:00-18:00 ") + c.lateCode + QStringLiteral(" 60"))) << dayAtATime.join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_TRUE(RecalcEmployeeDays(*common->zqLogFile, employeeDb(), {QStringLiteral("W001")}, monday, monday.addDays(2)).failures.isEmpty());
         EXPECT_EQ(days(), dayAtATime);
     }

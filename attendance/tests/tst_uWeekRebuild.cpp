@@ -179,9 +179,10 @@ TEST_P(WeekRebuildTest, TheWeeksKeysFollowInTheOrderTheRowsAreMade)
         ASSERT_EQ(events.rows.size(), 2);
         EXPECT_EQ(events.rows.at(0).at(0).toInt(), before + 3);
         EXPECT_EQ(events.rows.at(1).at(0).toInt(), before + 4);
-        if (run == 0)
+        if (run == 0) {
             EXPECT_EQ(employeeDb().scalar(QStringLiteral("select IKey from tempSP where StaffNo = 'W001' and IKey <> 9001")).toInt(),
                       before + 11);
+        }
     }
 }
 

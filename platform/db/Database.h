@@ -170,6 +170,10 @@ public:
     // Hands back a statement taken with takePrepared once its rows are read: kept for the next
     // use of the same text where it may be (see above), else dropped.
     void keepPrepared(const QString &positionalSql, std::unique_ptr<QSqlQuery> query);
+    // Runs one statement with ":name" parameters through a kept statement (takePrepared), as
+    // exec() does; `positional` receives its text for handing the statement back with
+    // keepPrepared once its rows are read. Throws DbError.
+    std::unique_ptr<QSqlQuery> execKept(const QString &sql, const QVariantMap &params, QString &positional);
 
     // The fields a dataset laid out for the result of a statement (its column names as the
     // driver gave them, the field names, their types from the catalogue and the table each
@@ -334,9 +338,6 @@ private:
     // when the first try found the connection lost and nothing can be lost by trying again.
     template <class Run>
     auto runAgainOnNewConnection(Run run) -> decltype(run());
-    // Runs one statement through a kept statement (takePrepared), as exec() does; `positional`
-    // receives its text for keepPrepared.
-    std::unique_ptr<QSqlQuery> execKept(const QString &sql, const QVariantMap &params, QString &positional);
     // "Cannot open the database <alias> (<file>): <cause>".
     DbError openError(const QString &cause, const QString &nativeCode = {}, bool lockConflict = false) const;
 };

@@ -179,11 +179,9 @@ QString updateSqlWhere(const UpdateSql::Private &p, const QStringList &checked)
     return where.join(QStringLiteral(" AND "));
 }
 
-// The modify of a record whose `changed` columns differ from what was read: only those are
-// set (a column another user changed meanwhile and this user did not is left as it is now),
-// and only those are compared with their old values besides the key. A record posted
-// without a change writes nothing but must still be there.
-QString modify(const UpdateSql::Private &p, const QStringList &changed)
+// The SET list of a modify of `changed`: each column to its new value; with none changed, the
+// first key (or checked) column to its own old value, so that the statement still finds the row.
+QStringList modifySets(const UpdateSql::Private &p, const QStringList &changed)
 {
     QStringList sets;
     for (const QString &c : changed)
@@ -192,6 +190,16 @@ QString modify(const UpdateSql::Private &p, const QStringList &changed)
         const QString first = p.keyColumns.isEmpty() ? p.checked.first() : p.keyColumns.first();
         sets.append(first + QStringLiteral(" = :OLD_") + first);
     }
+    return sets;
+}
+
+// The modify of a record whose `changed` columns differ from what was read: only those are
+// set (a column another user changed meanwhile and this user did not is left as it is now),
+// and only those are compared with their old values besides the key. A record posted
+// without a change writes nothing but must still be there.
+QString modify(const UpdateSql::Private &p, const QStringList &changed)
+{
+    const QStringList sets = modifySets(p, changed);
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(p.table, sets.join(QStringLiteral(", ")), updateSqlWhere(p, changed));
 }
 
@@ -211,13 +219,7 @@ bool fieldChanged(const Field &f)
 // row, the row as stored now is the record as written.
 QString modifyAsRead(const UpdateSql::Private &p, const QStringList &changed)
 {
-    QStringList sets;
-    for (const QString &c : changed)
-        sets.append(c + QStringLiteral(" = :") + c);
-    if (sets.isEmpty()) {
-        const QString first = p.keyColumns.isEmpty() ? p.checked.first() : p.keyColumns.first();
-        sets.append(first + QStringLiteral(" = :OLD_") + first);
-    }
+    const QStringList sets = modifySets(p, changed);
     QStringList where;
     for (const QString &k : p.keyColumns)
         where.append(k + QStringLiteral(" = :OLD_") + k);

@@ -70,6 +70,7 @@
 #include "SecurityRights.h"
 #include "FirstStartSite.h"
 #include "uFirstStart.h"
+#include "uPreferences.h"
 #include "uUserAdmin.h"
 
 #include <QApplication>
@@ -107,6 +108,16 @@
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+// Shows the main window and waits for its start to finish: its menu items follow the state the
+// start finds (employees on file or not).
+void showStarted(TfrmMainForm &form)
+{
+    bool started = false;
+    QObject::connect(&form, &TfrmMainForm::startCompletion, &form, [&started] { started = true; });
+    form.show();
+    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+}
 
 // A pick-list entry added as a user adds one: a value typed for the list, confirmed.
 void addPickListEntry(ScriptedDialogService &dialogs, const QString &list, const QString &entry)
@@ -671,6 +682,16 @@ protected:
         QApplication::processEvents();
         return *screen;
     }
+    // Employees on file, as Employee Details adds them: the window's employee items are usable
+    // once there are employees.
+    void addEmployeesOnFile()
+    {
+        for (const auto &[staff, sur] : {std::pair{"E1", "Adams"}, std::pair{"E2", "Brown"}, std::pair{"E3", "Clark"}})
+            testsupport::TestSite::insertRow(*modules->employee().dbsEmp, QStringLiteral("Master"),
+                                             {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)},
+                                              {QStringLiteral("Surname"), QString::fromLatin1(sur)}});
+        dts->OpenEmployeeList(QString());
+    }
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;
@@ -690,6 +711,81 @@ TEST_P(TrainingScreensOnANewSite, AReadOnlyUserSeesNeitherCoursesNorComplete)
     EXPECT_TRUE(f.cmdCourses->isHidden());
     EXPECT_TRUE(f.cmdComplete->isHidden());
     EXPECT_FALSE(f.cmdCompAll->isHidden());
+}
+
+// The main window's route: its menu items, chosen with the mouse on a site with employees on
+// file.
+TEST_P(TrainingScreensOnANewSite, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSize)
+{
+    main.reset();
+    TfrmMainForm::ClearRegistrations();
+    RegisterTrainingScreens();
+    addEmployeesOnFile();
+    TfrmMainForm form;
+    showStarted(form);
+    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}, {322, "frmEmpTOv"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        testsupport::chooseMenuItemTagged(form.menuBar(), s.tag);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
+        }
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
+}
+
+TEST_P(TrainingScreensOnANewSite, TheMainWindowOpensBothHayPagesWhenHayIsOn)
+{
+    main.reset();
+    // Job evaluation ticked in System Preferences, saved through the screen's unit.
+    SystemPreferences preferences = LoadSystemPreferences();
+    preferences.jobEvaluation = true;
+    SaveSystemPreferences(preferences);
+    TfrmMainForm::ClearRegistrations();
+    RegisterTrainingScreens();
+    addEmployeesOnFile();
+    const auto tracking = std::make_unique<TdmEmpTrk>(); // made by the program's start, with the others
+    TfrmMainForm form;
+    showStarted(form);
+    // "Hay Points" opens the points screen and "Hay Job Evaluations" the job evaluations.
+    for (const auto &[item, name] : {std::pair{"mnuHayPoints", "frmCmpHay"}, std::pair{"mnuHayJobEval", "frmCmpJobEval"},
+                                     std::pair{"MnuHEval", "frmEmpHEval"}, std::pair{"mnuHayPref", "frmEmpHPref"}}) {
+        SCOPED_TRACE(name);
+        testsupport::chooseMenuItem(form.menuBar(), form.MenuItemByName(QString::fromLatin1(item)));
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
+            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
+        }
+        // A caption reads as written: its "&" is not taken for a shortcut's mark.
+        const auto shown = [&frames](const char *label) {
+            const auto *l = frames.first()->widget()->findChild<QLabel *>(QLatin1String(label));
+            QString text = l ? l->text() : QString();
+            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
+        };
+        if (QLatin1String(name) == QLatin1String("frmEmpHEval")) {
+            EXPECT_EQ(shown("lblFocus"), QStringLiteral("Focus & Execute"));
+            EXPECT_EQ(shown("lblImpact"), QStringLiteral("Impact & Energise"));
+        }
+        if (const char *shot = std::getenv("HAY_SHOT")) {
+            form.resize(1024, 768);
+            QApplication::processEvents();
+            form.grab().save(QString::fromLatin1(shot) + QLatin1String(name) + QStringLiteral(".png"));
+        }
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmMainForm::ClearRegistrations();
 }
 
 TEST_P(TrainingScreens, OpenedFromTheTrainingManagerSaveAndCancelGoBackToIt)
@@ -979,35 +1075,6 @@ TEST_P(TrainingScreens, OverdueCompletionWaitsForThePlanPagesLockAndKeepsTheGran
     // The lock was released.
     QString holder;
     EXPECT_FALSE(IsEmployeeRecordLocked(QStringLiteral("E2"), QStringLiteral("frmEmpTPl"), holder));
-}
-
-// ------------------------------------------------------------------------------------------
-// The main window's route
-
-TEST_P(TrainingScreens, TheMainWindowOpensTheTrainingScreensAndTheyFitItsFirstSize)
-{
-    main.reset();
-    TfrmMainForm::ClearRegistrations();
-    RegisterTrainingScreens();
-    TfrmMainForm form;
-    form.show();
-    QApplication::processEvents();
-    const struct { int tag; const char *name; } screens[] = {{321, "frmCmpTCrs"}, {781, "frmEmpTPl"}, {780, "frmEmpTrn"}, {322, "frmEmpTOv"}};
-    for (const auto &s : screens) {
-        SCOPED_TRACE(s.name);
-        form.RunScreenCommand(s.tag, nullptr, -1, QString());
-        QApplication::processEvents();
-        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
-        ASSERT_EQ(frames.size(), 1);
-        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
-        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
-            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
-        }
-        frames.first()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    TfrmMainForm::ClearRegistrations();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -1801,48 +1868,6 @@ TEST_P(HayScreens, AnEvaluationsRoleFillsItsDivisionPointAndValuesAndKeepsAStore
     EXPECT_EQ(f.cboDivision->currentIndex(), -1);
     EXPECT_EQ(q.fieldByName(QStringLiteral("AHAYDIVISION")).asString(), QStringLiteral("Gone"));
     f.cmdCancel->click();
-}
-
-TEST_P(HayScreens, TheMainWindowOpensBothHayPagesWhenHayIsOn)
-{
-    main.reset();
-    globalIni().writeBool(QStringLiteral("Hay"), QStringLiteral("On"), true);
-    TfrmMainForm::ClearRegistrations();
-    RegisterTrainingScreens();
-    TfrmMainForm form;
-    form.show();
-    QApplication::processEvents();
-    for (const auto &[tag, name] : {std::pair{8100, "frmCmpHay"}, std::pair{8101, "frmCmpJobEval"}, std::pair{8102, "frmEmpHEval"},
-                                    std::pair{8103, "frmEmpHPref"}}) {
-        SCOPED_TRACE(name);
-        form.RunScreenCommand(tag, nullptr, -1, QString());
-        QApplication::processEvents();
-        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
-        ASSERT_EQ(frames.size(), 1);
-        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(name));
-        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        if (auto *client = frames.first()->widget()->findChild<QScrollArea *>(QStringLiteral("sbxClientArea"))) {
-            EXPECT_FALSE(client->horizontalScrollBar()->isVisible()); // no field only sideways
-        }
-        // A caption reads as written: its "&" is not taken for a shortcut's mark.
-        const auto shown = [&frames](const char *label) {
-            const auto *l = frames.first()->widget()->findChild<QLabel *>(QLatin1String(label));
-            QString text = l ? l->text() : QString();
-            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QLatin1Char('\x01'), QLatin1Char('&'));
-        };
-        if (QLatin1String(name) == QLatin1String("frmEmpHEval")) {
-            EXPECT_EQ(shown("lblFocus"), QStringLiteral("Focus & Execute"));
-            EXPECT_EQ(shown("lblImpact"), QStringLiteral("Impact & Energise"));
-        }
-        if (const char *shot = std::getenv("HAY_SHOT")) {
-            form.resize(1024, 768);
-            QApplication::processEvents();
-            form.grab().save(QString::fromLatin1(shot) + QLatin1String(name) + QStringLiteral(".png"));
-        }
-        frames.first()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    TfrmMainForm::ClearRegistrations();
 }
 
 // ------------------------------------------------------------------------------------------

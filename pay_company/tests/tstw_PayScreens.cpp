@@ -29,6 +29,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "PayCompanyMainWindow.h"
 #include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -579,32 +580,29 @@ TEST_P(PayScreens, ANewPayRecordIsCopiedToEveryChosenEmployeeLeavingTheMasters)
     EXPECT_TRUE(f.pgcDetails->isTabVisible(f.pgcDetails->indexOf(f.tbsBrowse)));
 }
 
-TEST_P(PayScreens, TheMainWindowOpensBothScreensUsableAtItsFirstSize)
+// The main window of a new site with an employee on file: the pay page (an employee's) and the
+// company's pay scales, chosen from its menu bar.
+class PayScreensInTheMainWindow : public paycompanytest::MainWindowSite
 {
-    main.reset();
-    TfrmMainForm::ClearRegistrations();
-    RegisterPayCompanyScreens();
-    {
-        TfrmMainForm form;
-        form.show();
+};
+
+TEST_P(PayScreensInTheMainWindow, TheMainWindowOpensBothScreensUsableAtItsFirstSize)
+{
+    addEmployeeOnFile(QStringLiteral("E1"), QStringLiteral("Byrne"));
+    TfrmMainForm &form = startWindow();
+    for (const auto &[tag, name] : {std::pair{760, "frmEmpPay"}, std::pair{370, "frmCmpScl"}}) {
+        SCOPED_TRACE(name);
+        testsupport::chooseMenuItemTagged(form.menuBar(), tag);
         QApplication::processEvents();
-        for (const auto &[tag, name] : {std::pair{760, "frmEmpPay"}, std::pair{370, "frmCmpScl"}}) {
-            SCOPED_TRACE(name);
-            form.RunScreenCommand(tag, nullptr, -1, QString());
-            QApplication::processEvents();
-            QMdiSubWindow *frame = nullptr;
-            for (QMdiSubWindow *w : form.MDIArea()->subWindowList()) {
-                if (w->widget()->objectName() == QLatin1String(name))
-                    frame = w;
-            }
-            ASSERT_NE(frame, nullptr);
-            EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        QMdiSubWindow *frame = paycompanytest::shownScreen(form, name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TfrmMainForm::ClearRegistrations();
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PayScreensInTheMainWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 // On the site the program's first start makes, with the program's data modules over it and its
 // user (an administrator) logged in.

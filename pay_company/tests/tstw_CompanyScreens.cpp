@@ -29,6 +29,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "PayCompanyMainWindow.h"
 #include "UserInput.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -573,6 +574,45 @@ TEST_P(CompanyScreens, ListsTakeTheScreensCaptionsAndTheCountFollowsSaves)
     }
 }
 
+// The main window of a new site, its company settings chosen from its menu bar.
+class CompanyScreensInTheMainWindow : public paycompanytest::MainWindowSite
+{
+};
+
+TEST_P(CompanyScreensInTheMainWindow, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
+{
+    TfrmMainForm &form = startWindow();
+    // The first start sizes the window to the screen it found (the test's screen is 800 x 800,
+    // the title bar allowed for): no wider than a 1024 x 768 screen, and its inside no taller.
+    ASSERT_LE(form.frameGeometry().width(), 1024);
+    ASSERT_LE(form.height(), 768);
+    const struct
+    {
+        int tag;
+        const char *name;
+    } screens[] = {{340, "frmCmpInf"}, {350, "frmCmpImg"}, {320, "frmCmpCar"}, {310, "frmCmpAtt"}, {371, "frmCmpCur"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        testsupport::chooseMenuItemTagged(form.menuBar(), s.tag);
+        QApplication::processEvents();
+        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        // A screen's list shows whole, with its own scroll bars, however tall its details are.
+        if (auto *paged = dynamic_cast<TfrmBasePgc *>(frames.first()->widget())) {
+            paged->pgcDetails->setCurrentWidget(paged->tbsBrowse);
+            for (int pass = 0; pass < 3; ++pass) // the layouts settle from the page to the scroll area
+                QApplication::processEvents();
+            EXPECT_EQ(paged->grdBrowse->visibleRegion().boundingRect(), paged->grdBrowse->rect());
+        }
+        frames.first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CompanyScreensInTheMainWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
 // On the site the program's first start makes: the currency list takes its headings from the
 // data dictionary, and a caption the user renames on the screen (a double click on the field's
 // caption) heads the list from then on.
@@ -672,42 +712,6 @@ TEST_P(CompanyScreensOnANewSite, CancelThrowsAwayARateThatIsNoNumberAndSaveRefus
     EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->edtRate->text(), shown);
     EXPECT_DOUBLE_EQ(storedRate(), 1.5);
-}
-
-TEST_P(CompanyScreens, EveryScreenIsUsableInTheMainWindowAtItsFirstSize)
-{
-    main.reset(); // the real main window instead
-    TfrmMainForm::ClearRegistrations();
-    RegisterPayCompanyScreens();
-    TfrmMainForm form;
-    form.show();
-    QApplication::processEvents();
-    ASSERT_LE(form.frameGeometry().width(), 1024);
-    ASSERT_LE(form.frameGeometry().height(), 768);
-    const struct
-    {
-        int tag;
-        const char *name;
-    } screens[] = {{340, "frmCmpInf"}, {350, "frmCmpImg"}, {320, "frmCmpCar"}, {310, "frmCmpAtt"}, {371, "frmCmpCur"}};
-    for (const auto &s : screens) {
-        SCOPED_TRACE(s.name);
-        form.RunScreenCommand(s.tag, nullptr, -1, QString());
-        QApplication::processEvents();
-        const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
-        ASSERT_EQ(frames.size(), 1);
-        ASSERT_EQ(frames.first()->widget()->objectName(), QLatin1String(s.name));
-        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-        // A screen's list shows whole, with its own scroll bars, however tall its details are.
-        if (auto *paged = dynamic_cast<TfrmBasePgc *>(frames.first()->widget())) {
-            paged->pgcDetails->setCurrentWidget(paged->tbsBrowse);
-            for (int pass = 0; pass < 3; ++pass) // the layouts settle from the page to the scroll area
-                QApplication::processEvents();
-            EXPECT_EQ(paged->grdBrowse->visibleRegion().boundingRect(), paged->grdBrowse->rect());
-        }
-        frames.first()->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    TfrmMainForm::ClearRegistrations();
 }
 
 TEST_P(CompanyScreens, TheMainWindowOpensTheScreensByTag)

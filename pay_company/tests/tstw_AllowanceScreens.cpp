@@ -30,6 +30,8 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "PayCompanyMainWindow.h"
+#include "UserInput.h"
 #include "d_DBList.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -680,41 +682,38 @@ TEST_P(AllowanceScreens, SiteSwitchesTurnOnCostCodesOnPaymentsAndThePayChecks)
     EXPECT_TRUE(payment.chkPRSIable->isHidden());
 }
 
+INSTANTIATE_TEST_SUITE_P(Drivers, AllowanceScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
 // --- Reached from the main window ------------------------------------------------------------
 
-TEST_P(AllowanceScreens, TheMainWindowOpensTheFourScreensUsableAtItsFirstSize)
+// The main window of a new site with an employee on file: the company's allowance and expense
+// codes and the employee's allowances and expenses, chosen from its menu bar.
+class AllowanceScreensInTheMainWindow : public paycompanytest::MainWindowSite
 {
-    main.reset(); // the real main window instead
-    TfrmMainForm::ClearRegistrations();
-    RegisterPayCompanyScreens();
+};
+
+TEST_P(AllowanceScreensInTheMainWindow, TheMainWindowOpensTheFourScreensUsableAtItsFirstSize)
+{
+    addEmployeeOnFile(QStringLiteral("E1"), QStringLiteral("Byrne"));
+    TfrmMainForm &form = startWindow();
+    const struct
     {
-        TfrmMainForm form;
-        form.show();
+        int tag;
+        const char *name;
+    } screens[] = {{1100, "frmCmpAllow"}, {1110, "frmCmpExp"}, {1120, "frmEmpAll"}, {1130, "frmEmpExp"}};
+    for (const auto &s : screens) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(TfrmMainForm::RegisteredScreen(s.tag).first, QLatin1String(s.name));
+        testsupport::chooseMenuItemTagged(form.menuBar(), s.tag);
         QApplication::processEvents();
-        const struct
-        {
-            int tag;
-            const char *name;
-        } screens[] = {{1100, "frmCmpAllow"}, {1110, "frmCmpExp"}, {1120, "frmEmpAll"}, {1130, "frmEmpExp"}};
-        for (const auto &s : screens) {
-            SCOPED_TRACE(s.name);
-            EXPECT_EQ(TfrmMainForm::RegisteredScreen(s.tag).first, QLatin1String(s.name));
-            form.RunScreenCommand(s.tag, nullptr, -1, QString());
-            QApplication::processEvents();
-            QMdiSubWindow *frame = nullptr;
-            for (QMdiSubWindow *w : form.MDIArea()->subWindowList()) {
-                if (w->widget()->objectName() == QLatin1String(s.name))
-                    frame = w;
-            }
-            ASSERT_NE(frame, nullptr);
-            EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
-            frame->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
+        QMdiSubWindow *frame = paycompanytest::shownScreen(form, s.name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(testsupport::unusableControls(&form), QStringList());
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    TfrmMainForm::ClearRegistrations();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, AllowanceScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+INSTANTIATE_TEST_SUITE_P(Drivers, AllowanceScreensInTheMainWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

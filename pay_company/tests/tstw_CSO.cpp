@@ -8,6 +8,8 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
+#include "PayCompanyMainWindow.h"
+#include "UserInput.h"
 #include "UnityId.h"
 #include "Workbook.h"
 #include "d_EmpCom.h"
@@ -28,11 +30,40 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace { namespace KESTRUM_UNITY_ID {
+
+QString cell(QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int rowOf(QTableWidget *grid, const QString &value)
+{
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        if (cell(grid, r, 0) == value)
+            return r;
+    }
+    return -1;
+}
+
+void setCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->item(row, column)->setText(text);
+}
+
+QStringList boxTexts(const ScriptedDialogService &dialogs)
+{
+    QStringList texts;
+    for (const auto &box : dialogs.boxes())
+        texts << box.text;
+    return texts;
+}
 
 class CsoScreen : public testsupport::DriverSiteTest
 {
@@ -66,33 +97,7 @@ protected:
         DriverSiteTest::TearDown();
     }
 
-    QStringList boxTexts() const
-    {
-        QStringList texts;
-        for (const auto &box : dialogs->boxes())
-            texts << box.text;
-        return texts;
-    }
-
-    static QString cell(QTableWidget *grid, int row, int column)
-    {
-        const QTableWidgetItem *item = grid->item(row, column);
-        return item ? item->text() : QString();
-    }
-
-    static int rowOf(QTableWidget *grid, const QString &value)
-    {
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            if (cell(grid, r, 0) == value)
-                return r;
-        }
-        return -1;
-    }
-
-    static void setCell(QTableWidget *grid, int row, int column, const QString &text)
-    {
-        grid->item(row, column)->setText(text);
-    }
+    QStringList boxTexts() const { return KESTRUM_UNITY_ID::boxTexts(*dialogs); }
 
     std::unique_ptr<TdmGlobal> dm;
     std::unique_ptr<TdmEmpCom> empCom;
@@ -163,95 +168,6 @@ TEST_P(CsoScreen, BadNumbersAndUntickedPayrollsStopTheRunAndKeepWhatWasTyped)
     }
 }
 
-// The route a user takes: the main window's "CSO Report", the settings, a run, a defined
-// list, and the export.
-TEST_P(CsoScreen, TheMainWindowOpensTheScreenThatRunsDefinesAndExports)
-{
-    csotest::fillCompany(employee());
-    csotest::writeSettings();
-    IniFile(cso::CsoIniFileName()).writeString(QStringLiteral("CONTACT"), QStringLiteral("NAME"), QStringLiteral("Ann O'Neill"));
-    const QString templ = GetGlobalSystemDirectory() + QStringLiteral("cso.xls");
-    {
-        office::WorkbookData data;
-        for (const char *name : {"PAGE1", "Part1,2", "Part 3 to 5", "Part 6 to 9"}) {
-            office::Sheet sheet;
-            sheet.name = QString::fromLatin1(name);
-            sheet.at(1, 1).value = QStringLiteral("form");
-            data.sheets.append(sheet);
-        }
-        office::writeWorkbook(data, templ);
-    }
-    const QString out = testenv::newDir(QStringLiteral("csoout")) + QStringLiteral("/return.xlsx");
-
-    TfrmMainForm::ClearRegistrations();
-    RegisterPayCompanyScreens();
-    TfrmMainForm form;
-    QAction *menu = form.findChild<QAction *>(QStringLiteral("mnuCSO"));
-    ASSERT_TRUE(menu);
-    bool ran = false;
-    testsupport::whenModal([&](QWidget *window) {
-        auto *screen = qobject_cast<TfrmCSO *>(window);
-        ASSERT_TRUE(screen);
-        ran = true;
-        EXPECT_EQ(screen->windowTitle(), QStringLiteral("CSO Report"));
-        screen->dtpStart->setDate(QDate(2026, 7, 1));
-        screen->dtpEnd->setDate(QDate(2026, 9, 30));
-        screen->cbTaxYear->setEditText(QStringLiteral("2026"));
-        // The setting of a job title is changed in the grid and kept by the run.
-        const int driver = rowOf(screen->grdJobtitle, QStringLiteral("Driver"));
-        setCell(screen->grdJobtitle, driver, 1, QStringLiteral("Type 3"));
-        screen->xpButton1->click();
-        EXPECT_EQ(screen->pgcMain->currentWidget()->objectName(), QStringLiteral("tbs2"));
-        EXPECT_EQ(IniFile(cso::CsoIniFileName()).readString(QStringLiteral("JobTitle"), QStringLiteral("Driver")), QStringLiteral("Type 3"));
-        EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("3"));
-        EXPECT_EQ(screen->edtYear->text(), QStringLiteral("2026"));
-        EXPECT_EQ(screen->edtDlcName->text(), QStringLiteral("Ann O'Neill"));
-        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdAvgApprentices")), 1, 3), QStringLiteral("2.5"));
-        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdFullWages")), 2, 1), QStringLiteral("11500.00"));
-        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdSocial")), 4, 1), QStringLiteral("2000.00"));
-        EXPECT_EQ(screen->grdJobs->rowCount(), 8);
-        EXPECT_EQ(cell(screen->grdMin, 0, 5), QStringLiteral("Yes"));
-        EXPECT_EQ(screen->grdEmp->rowCount(), 8);
-
-        // A "Define >" list: ticked for Redundancy, saved, and back under Redundancy only.
-        screen->btnDefineRedundancy->click();
-        EXPECT_FALSE(screen->grdPayElements->isHidden());
-        EXPECT_EQ(screen->DefinedElementList, QStringLiteral("(\"RED\")"));
-        for (int r = 0; r < screen->grdPayElements->rowCount(); ++r) {
-            if (cell(screen->grdPayElements, r, 1) == QLatin1String("BONUS"))
-                setCell(screen->grdPayElements, r, 0, QStringLiteral("Y"));
-        }
-        screen->btnSaveSettings->click();
-        EXPECT_TRUE(IniFile(cso::CsoIniFileName()).readBool(QStringLiteral("Redundancy"), QStringLiteral("BONUS")));
-        EXPECT_TRUE(screen->grdPayElements->isHidden());
-        EXPECT_TRUE(screen->btnSaveSettings->isHidden());
-        screen->btnDefineIncCont->click();
-        EXPECT_EQ(screen->DefinedElementList, QString());
-
-        // A figure typed over by hand goes out as typed.
-        setCell(screen->ResultGrids.value(QStringLiteral("grdPension")), 1, 2, QStringLiteral("99.00"));
-        screen->cmdExcel->click();
-        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please enter a filename")});
-        dialogs->enqueue(out);
-        screen->cmdFile->click();
-        EXPECT_EQ(screen->edtFilename->text(), out);
-        screen->cmdExcel->click();
-        EXPECT_EQ(shown, QStringList{out});
-        screen->xpButton2->click();
-    });
-    form.RunMenuItem(menu);
-    EXPECT_TRUE(ran);
-    TfrmMainForm::ClearRegistrations();
-
-    const office::WorkbookData back = office::readWorkbook(out);
-    ASSERT_EQ(back.sheets.size(), 4);
-    EXPECT_EQ(back.sheets.at(2).find(36, 11)->value, QVariant(99.0));
-    EXPECT_EQ(back.sheets.at(2).find(10, 7)->value, QVariant(1040.5));
-    EXPECT_EQ(back.sheets.at(1).find(32, 13)->value, QVariant(2.5));
-    EXPECT_EQ(back.sheets.at(0).find(61, 3)->value, QVariant(QStringLiteral("Ann O'Neill")));
-    EXPECT_EQ(back.sheets.at(3).find(1, 1)->value, QVariant(QStringLiteral("form")));
-}
-
 TEST_P(CsoScreen, HiddenDefineButtonsLeaveTheirRowsNotCalculatedAndEveryPageFitsTheScreen)
 {
     csotest::fillCompany(employee());
@@ -319,5 +235,119 @@ TEST_P(CsoScreen, TheRunNamesTheStaffNoCountTakesAndTheSettingThatWouldCountThem
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CsoScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
+
+// The main window of a new site, with the office's return template (Excel opened in place)
+// and its company on file.
+class CsoScreenInTheMainWindow : public paycompanytest::MainWindowSite
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowSite::SetUp();
+        if (IsSkipped())
+            return;
+        office::RegisterExcelApplication();
+        office::SetDocumentOpener([this](const QString &path) {
+            shown << path;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        office::SetDocumentOpener(nullptr);
+        automation::unregisterFactory(QStringLiteral("Excel.Application"));
+        MainWindowSite::TearDown();
+    }
+    QStringList boxTexts() const { return KESTRUM_UNITY_ID::boxTexts(*dialogs); }
+    QStringList shown;
+};
+
+// The route a user takes: the main window's "CSO Report", the settings, a run, a defined
+// list, and the export.
+TEST_P(CsoScreenInTheMainWindow, TheMainWindowOpensTheScreenThatRunsDefinesAndExports)
+{
+    csotest::fillCompany(employee());
+    csotest::writeSettings();
+    IniFile(cso::CsoIniFileName()).writeString(QStringLiteral("CONTACT"), QStringLiteral("NAME"), QStringLiteral("Ann O'Neill"));
+    const QString templ = GetGlobalSystemDirectory() + QStringLiteral("cso.xls");
+    {
+        office::WorkbookData data;
+        for (const char *name : {"PAGE1", "Part1,2", "Part 3 to 5", "Part 6 to 9"}) {
+            office::Sheet sheet;
+            sheet.name = QString::fromLatin1(name);
+            sheet.at(1, 1).value = QStringLiteral("form");
+            data.sheets.append(sheet);
+        }
+        office::writeWorkbook(data, templ);
+    }
+    const QString out = testenv::newDir(QStringLiteral("csoout")) + QStringLiteral("/return.xlsx");
+
+    TfrmMainForm &form = startWindow();
+    QAction *menu = form.findChild<QAction *>(QStringLiteral("mnuCSO"));
+    ASSERT_TRUE(menu);
+    bool ran = false;
+    testsupport::whenModal([&](QWidget *window) {
+        auto *screen = qobject_cast<TfrmCSO *>(window);
+        ASSERT_TRUE(screen);
+        ran = true;
+        EXPECT_EQ(screen->windowTitle(), QStringLiteral("CSO Report"));
+        screen->dtpStart->setDate(QDate(2026, 7, 1));
+        screen->dtpEnd->setDate(QDate(2026, 9, 30));
+        screen->cbTaxYear->setEditText(QStringLiteral("2026"));
+        // The setting of a job title is changed in the grid and kept by the run.
+        const int driver = rowOf(screen->grdJobtitle, QStringLiteral("Driver"));
+        setCell(screen->grdJobtitle, driver, 1, QStringLiteral("Type 3"));
+        screen->xpButton1->click();
+        EXPECT_EQ(screen->pgcMain->currentWidget()->objectName(), QStringLiteral("tbs2"));
+        EXPECT_EQ(IniFile(cso::CsoIniFileName()).readString(QStringLiteral("JobTitle"), QStringLiteral("Driver")), QStringLiteral("Type 3"));
+        EXPECT_EQ(screen->edtQuarter->text(), QStringLiteral("3"));
+        EXPECT_EQ(screen->edtYear->text(), QStringLiteral("2026"));
+        EXPECT_EQ(screen->edtDlcName->text(), QStringLiteral("Ann O'Neill"));
+        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdAvgApprentices")), 1, 3), QStringLiteral("2.5"));
+        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdFullWages")), 2, 1), QStringLiteral("11500.00"));
+        EXPECT_EQ(cell(screen->ResultGrids.value(QStringLiteral("grdSocial")), 4, 1), QStringLiteral("2000.00"));
+        EXPECT_EQ(screen->grdJobs->rowCount(), 8);
+        EXPECT_EQ(cell(screen->grdMin, 0, 5), QStringLiteral("Yes"));
+        EXPECT_EQ(screen->grdEmp->rowCount(), 8);
+
+        // A "Define >" list: ticked for Redundancy, saved, and back under Redundancy only.
+        screen->btnDefineRedundancy->click();
+        EXPECT_FALSE(screen->grdPayElements->isHidden());
+        EXPECT_EQ(screen->DefinedElementList, QStringLiteral("(\"RED\")"));
+        for (int r = 0; r < screen->grdPayElements->rowCount(); ++r) {
+            if (cell(screen->grdPayElements, r, 1) == QLatin1String("BONUS"))
+                setCell(screen->grdPayElements, r, 0, QStringLiteral("Y"));
+        }
+        screen->btnSaveSettings->click();
+        EXPECT_TRUE(IniFile(cso::CsoIniFileName()).readBool(QStringLiteral("Redundancy"), QStringLiteral("BONUS")));
+        EXPECT_TRUE(screen->grdPayElements->isHidden());
+        EXPECT_TRUE(screen->btnSaveSettings->isHidden());
+        screen->btnDefineIncCont->click();
+        EXPECT_EQ(screen->DefinedElementList, QString());
+
+        // A figure typed over by hand goes out as typed.
+        setCell(screen->ResultGrids.value(QStringLiteral("grdPension")), 1, 2, QStringLiteral("99.00"));
+        screen->cmdExcel->click();
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Please enter a filename")});
+        dialogs->enqueue(out);
+        screen->cmdFile->click();
+        EXPECT_EQ(screen->edtFilename->text(), out);
+        screen->cmdExcel->click();
+        EXPECT_EQ(shown, QStringList{out});
+        screen->xpButton2->click();
+    });
+    testsupport::chooseMenuItem(form.menuBar(), menu);
+    EXPECT_TRUE(ran);
+
+    const office::WorkbookData back = office::readWorkbook(out);
+    ASSERT_EQ(back.sheets.size(), 4);
+    EXPECT_EQ(back.sheets.at(2).find(36, 11)->value, QVariant(99.0));
+    EXPECT_EQ(back.sheets.at(2).find(10, 7)->value, QVariant(1040.5));
+    EXPECT_EQ(back.sheets.at(1).find(32, 13)->value, QVariant(2.5));
+    EXPECT_EQ(back.sheets.at(0).find(61, 3)->value, QVariant(QStringLiteral("Ann O'Neill")));
+    EXPECT_EQ(back.sheets.at(3).find(1, 1)->value, QVariant(QStringLiteral("form")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CsoScreenInTheMainWindow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -203,6 +203,33 @@ bool copyEnded(const QString &copy, const QHash<QString, qint64> &marks)
     return it != marks.constEnd() && copyClock()() - it.value() > kCopyStaleSeconds;
 }
 
+// The marks as a lock taker needs them: read from CentralGlobal once, and only when a row of
+// a copy on another machine is to be judged (this copy's rows and those of copies on this
+// machine are judged without them), so a refused lock costs no question to CentralGlobal.
+class MarksWhenNeeded
+{
+public:
+    bool ended(const QString &copy)
+    {
+        if (!m_read && needsMarks(copy)) {
+            m_marks = copyMarks(SystemDatabase(aliases::CentralGlobal()));
+            m_read = true;
+        }
+        return copyEnded(copy, m_marks);
+    }
+
+private:
+    static bool needsMarks(const QString &copy)
+    {
+        if (copy.trimmed().isEmpty() || copy == RunningCopyId())
+            return false;
+        CopyId id;
+        return !(parseCopyId(copy, id) && id.host == hostName());
+    }
+    QHash<QString, qint64> m_marks;
+    bool m_read = false;
+};
+
 // ---------------------------------------------------------------------------------------
 // Test, take, release
 
@@ -265,16 +292,10 @@ LockTaken takeLockIn(Database &db, const QString &record, const QString &lockId,
             atGate = false;
             const ResultSet rows = db.select(sql, testParams);
             // Rows of copies that have ended are taken over: removed here, behind the gate.
-            QHash<QString, qint64> marks;
-            bool marksRead = false;
+            MarksWhenNeeded marks;
             int live = -1;
             for (int i = 0; i < rows.rows.size() && live < 0; ++i) {
-                const QString copy = rows.value(i, QStringLiteral("ALockCopy")).toString();
-                if (!marksRead && !copy.trimmed().isEmpty()) {
-                    marks = copyMarks(SystemDatabase(aliases::CentralGlobal()));
-                    marksRead = true;
-                }
-                if (!copyEnded(copy, marks))
+                if (!marks.ended(rows.value(i, QStringLiteral("ALockCopy")).toString()))
                     live = i;
             }
             if (live >= 0) {
@@ -459,8 +480,7 @@ QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &loc
         QHash<QString, QList<QPair<QString, QString>>> held; // record -> (user, copy)
         for (const QVariantList &row : db.select(sql, testParams).rows)
             held[row.value(0).toString()].append({row.value(1).toString(), row.value(2).toString()});
-        QHash<QString, qint64> marks;
-        bool marksRead = false;
+        MarksWhenNeeded marks;
         QSqlQuery staleDelete = db.newQuery();
         QSqlQuery lockInsert = db.newQuery();
         const QStringList staleNames = db.prepare(staleDelete, QStringLiteral("Delete from TLock where (ALockRecord = :record) and (ALockCopy = :copy)"));
@@ -471,11 +491,7 @@ QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &loc
             const QList<QPair<QString, QString>> rows = held.value(record);
             int live = -1;
             for (int i = 0; i < rows.size() && live < 0; ++i) {
-                if (!marksRead && !rows.at(i).second.trimmed().isEmpty()) {
-                    marks = copyMarks(SystemDatabase(aliases::CentralGlobal()));
-                    marksRead = true;
-                }
-                if (!copyEnded(rows.at(i).second, marks))
+                if (!marks.ended(rows.at(i).second))
                     live = i;
             }
             if (live >= 0) {

@@ -367,6 +367,78 @@ TEST_P(YearEnd, ARunKilledBetweenStepsIsFinishedByRunningItAgain)
     }
 }
 
+// Two users start the year end at the same moment, year after year (two processes, each with
+// its own connections, released together): the leave year moves once a round, each database is
+// rolled once a round, with one record of the roll and its one change-log line, and no run is
+// left unfinished. The copy that comes second is refused (the year has moved meanwhile) or
+// finishes the same run without rolling anything twice.
+TEST_P(YearEnd, TwoYearEndsStartedAtOnceRollEachDatabaseOnce)
+{
+    if (GetParam() != QLatin1String("sqlite"))
+        GTEST_SKIP() << "a client library's connection is not carried into a child process";
+    const int rounds = 12;
+    const dbtest::Target setup = testsupport::TestSite::target(hr());
+    const QString auditFile = log().LogFileName();
+    for (int round = 1; round <= rounds; ++round) {
+        const QDate newEnd(2026 + round, 12, 31);
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::fflush(nullptr);
+        pid_t children[2];
+        for (pid_t &child : children) {
+            child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int code = 0;
+                try {
+                    std::unique_ptr<Database> vezoza = dbtest::connect(setup, QStringLiteral("Vezoza-VU"));
+                    TLogFile own;
+                    own.setLogFileName(auditFile);
+                    char byte = 0;
+                    ::close(go[1]);
+                    if (::read(go[0], &byte, 1) != 1)
+                        ::_exit(4);
+                    RunYearEndRoll(*vezoza, databases, newEnd, own, opener(), &allowances);
+                } catch (const DbError &e) {
+                    code = e.isRecordChanged() || e.message().contains(QLatin1String("another user")) ? 3 : 2;
+                    if (code == 2)
+                        std::fprintf(stderr, "%s\n", e.what());
+                } catch (const std::runtime_error &e) {
+                    code = QString::fromUtf8(e.what()).contains(QLatin1String("must end after")) ? 3 : 2;
+                    if (code == 2)
+                        std::fprintf(stderr, "%s\n", e.what());
+                } catch (...) {
+                    code = 2;
+                }
+                std::fflush(nullptr);
+                ::_exit(code);
+            }
+        }
+        ::close(go[0]);
+        ASSERT_EQ(::write(go[1], "gg", 2), 2); // both start together
+        ::close(go[1]);
+        int finished = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+            EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << "round " << round << " exit " << WEXITSTATUS(status);
+            finished += WEXITSTATUS(status) == 0;
+        }
+        EXPECT_GE(finished, 1) << "round " << round;
+        EXPECT_EQ(hr().scalar(QStringLiteral("SELECT CurrentLeaveYear FROM Params")).toInt(), 2026 + round);
+        EXPECT_EQ(hr().scalar(QStringLiteral("SELECT count(*) FROM EOYRun WHERE Finished = 0")).toInt(), 0) << "round " << round;
+        EXPECT_EQ(hr().scalar(QStringLiteral("SELECT count(*) FROM EOYRun")).toInt(), round);
+        for (Database *db : {&employee(), second}) {
+            DeliverPendingAuditLines(*db);
+            EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll")).toInt(), round) << "round " << round;
+        }
+        EXPECT_EQ(ReadAuditFile(auditFile).filter(QStringLiteral(",EmpEOYRoll,")).size(), 2 * round) << "round " << round;
+        if (HasFailure())
+            break;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, YearEnd, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -23,7 +23,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <barrier>
 #include <csignal>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -703,6 +706,118 @@ TEST_P(LogFileSaveTest, RowsWrittenStraightLeaveTheirLinesWithTheRowsOrNeither)
     // Inside a transaction the lines could not be committed with the rows: refused.
     TransactionGuard open(*db);
     EXPECT_THROW(raise(false), DbError);
+}
+
+// Two users (each with its own connection, dataset and change log, as two copies of the
+// program) read a record, change it and save at the same moment, round after round. On one
+// record exactly one save goes through and the other is refused as changed by another user,
+// never written over it; on two records both go through. Every save that went through left
+// its one line, and no refused save left any.
+TEST_P(LogFileSaveTest, TwoUsersSavingAtOnceNeverOverwriteEachOther)
+{
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, Name, Salary) VALUES ('002', 'Jones, Ann', 0)"));
+    struct Case
+    {
+        const char *name;
+        const char *staffNos[2];
+    };
+    const Case cases[] = {{"one record", {"001", "001"}}, {"two records", {"001", "002"}}};
+    const int rounds = GetParam() == QLatin1String("sqlite") ? 30 : 6;
+    const dbtest::Target target = testsupport::TestSite::target(*db);
+    const QString users[2] = {QStringLiteral("ann"), QStringLiteral("bob")};
+    const auto salaryOf = [this](const char *staffNo) {
+        return db->scalar(QStringLiteral("SELECT Salary FROM People WHERE StaffNo = :s"), {{QStringLiteral("s"), QString::fromLatin1(staffNo)}})
+            .toDouble();
+    };
+    int linesBefore = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool sameRecord = qstrcmp(c.staffNos[0], c.staffNos[1]) == 0;
+        enum Outcome { Saved, Refused, Other };
+        Outcome outcome[2] = {};
+        QString error[2];
+        std::barrier step(3);
+        std::mutex connecting;
+        const auto copy = [&](int i) {
+            std::unique_ptr<Database> own;
+            try {
+                const std::lock_guard lock(connecting);
+                own = dbtest::connect(target, QStringLiteral("LogTest"));
+            } catch (const DbError &e) {
+                error[i] = e.message();
+            }
+            QObject module;
+            module.setObjectName(QStringLiteral("dm") + users[i]);
+            TLogFile changeLog;
+            changeLog.setLogFileName(log.LogFileName());
+            Query q(own.get(), &module);
+            q.setObjectName(QStringLiteral("qryPeople"));
+            q.setSql(QStringLiteral("SELECT StaffNo, Name, Salary FROM People WHERE StaffNo = '%1'").arg(QLatin1String(c.staffNos[i])));
+            q.setCachedUpdates(true);
+            q.setUpdateTable(QStringLiteral("People"), {QStringLiteral("StaffNo")});
+            AttachChangeLog(q, changeLog);
+            for (int round = 0; round < rounds; ++round) {
+                step.arrive_and_wait(); // both read the record as it is now
+                outcome[i] = Other;
+                try {
+                    if (own) {
+                        q.close();
+                        q.open();
+                        q.edit();
+                        q.fieldByName(QStringLiteral("Salary")).setAsFloat(q.fieldByName(QStringLiteral("Salary")).asFloat() + 1);
+                        q.fieldByName(QStringLiteral("Name")).setAsString(users[i]);
+                        q.post();
+                    }
+                } catch (const DbError &e) {
+                    error[i] = e.message();
+                }
+                step.arrive_and_wait(); // both have read and changed it: save
+                try {
+                    if (own && error[i].isEmpty()) {
+                        changeLog.ApplyAndLog(*own, {&q});
+                        outcome[i] = Saved;
+                    }
+                } catch (const DbError &e) {
+                    outcome[i] = e.isRecordChanged() && e.message().contains(QLatin1String("changed or deleted by another user")) ? Refused : Other;
+                    if (outcome[i] == Other)
+                        error[i] = e.message();
+                }
+                step.arrive_and_wait();
+            }
+        };
+        double salaries[2] = {salaryOf(c.staffNos[0]), salaryOf(c.staffNos[1])};
+        std::thread first(copy, 0), second(copy, 1);
+        int saves = 0;
+        for (int round = 0; round < rounds; ++round) {
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            EXPECT_EQ(error[0] + error[1], QString()) << "round " << round;
+            if (sameRecord) {
+                EXPECT_TRUE((outcome[0] == Saved && outcome[1] == Refused) || (outcome[0] == Refused && outcome[1] == Saved))
+                    << "round " << round << ": " << outcome[0] << ' ' << outcome[1];
+                salaries[0] += 1;
+                EXPECT_EQ(salaryOf(c.staffNos[0]), salaries[0]) << "round " << round;
+                const int winner = outcome[0] == Saved ? 0 : 1;
+                EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name FROM People WHERE StaffNo = '001'")).toString(), users[winner]);
+                saves += 1;
+            } else {
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_EQ(outcome[i], Saved) << "round " << round;
+                    salaries[i] += 1;
+                    EXPECT_EQ(salaryOf(c.staffNos[i]), salaries[i]) << "round " << round;
+                }
+                saves += 2;
+            }
+            DeliverPendingAuditLines(*db);
+            EXPECT_EQ(audit().size(), linesBefore + saves) << "round " << round;
+            if (HasFailure())
+                error[0] = error[1] = QString(); // one report per fault is enough
+        }
+        first.join();
+        second.join();
+        linesBefore += saves;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, LogFileSaveTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -26,6 +26,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <barrier>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -135,7 +138,8 @@ TEST_P(uLocksTest, TakingALockRefusesAConflictingRowWithItsHolder)
         {"the details screen twice", QStringLiteral("-ALL-"), QStringLiteral("-ALL-"), false},
         {"two screens", QStringLiteral("frmEmpAbs"), QStringLiteral("frmEmpTrn"), true},
     };
-    for (const Case &c : cases) {
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        const Case &c = cases[n];
         SCOPED_TRACE(c.name);
         for (const QString &alias : {QStringLiteral("Employee"), QStringLiteral("Vezoza-VU")}) {
             db(alias).execute(QStringLiteral("DELETE FROM TLock"));
@@ -491,6 +495,109 @@ TEST_P(uLocksTest, LocksOfCopiesThatEndedAreTakenOverWithinTheBoundAndAnAdminist
     EXPECT_FALSE(RunningUsers(db(QStringLiteral("CentralGlobal"))).contains(QStringLiteral("JSMITH")));
     SetCopyClock({});
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// Two copies (each with its own connection) take a lock on one record at the same moment,
+// round after round: on a new record (its gate row is made by the first taker), on a record
+// taken before, and on one whose lock an ended copy left. Whenever the two locks conflict
+// exactly one copy gets it and the other is told who holds it; a copy that did not get it
+// releases nothing of the other's; each removes only its own row.
+TEST_P(uLocksTest, TwoCopiesTakingOneLockAtOnceNeverBothHoldIt)
+{
+    struct Case
+    {
+        const char *name;
+        const char *ids[2];
+        bool exclusive;
+        bool endedCopysRow;
+    };
+    const Case cases[] = {
+        {"details screen against details screen", {"-ALL-", "-ALL-"}, true, false},
+        {"details screen against a record screen", {"-ALL-", "frmEmpAbs"}, true, false},
+        {"one record screen in both", {"frmEmpAbs", "frmEmpAbs"}, true, false},
+        {"two record screens", {"frmEmpAbs", "frmEmpPay"}, false, false},
+        {"a lock an ended copy left", {"frmEmpAbs", "-ALL-"}, true, true},
+    };
+    const int rounds = GetParam() == QLatin1String("sqlite") ? 30 : 6;
+    const QString users[2] = {QStringLiteral("ann"), QStringLiteral("bob")};
+    const QString host = RunningCopyId().section(QLatin1Char('/'), 0, 0);
+    const QString ended = host + QStringLiteral("/999999999/") + RunningCopyId().section(QLatin1Char('/'), 2, 2) + QStringLiteral("/1");
+    Database &employee = db(QStringLiteral("Employee"));
+    const dbtest::Target target = testsupport::TestSite::target(employee);
+    const auto rowsOf = [&employee](const QString &record) {
+        QStringList result;
+        for (const QVariantList &row : employee.select(QStringLiteral("SELECT ALockUser, ALockID FROM TLock WHERE ALockRecord = :r "
+                                                                      "ORDER BY ALockUser"),
+                                                       {{QStringLiteral("r"), record}})
+                                           .rows)
+            result << row.at(0).toString().trimmed() + QLatin1Char('|') + row.at(1).toString().trimmed();
+        return result;
+    };
+    for (int n = 0; n < int(std::size(cases)); ++n) {
+        const Case &c = cases[n];
+        SCOPED_TRACE(c.name);
+        QString record;
+        bool taken[2] = {};
+        QString holder[2];
+        std::barrier step(3);
+        std::mutex connecting;
+        const auto copy = [&](int i) {
+            const QString lockId = QString::fromLatin1(c.ids[i]);
+            std::unique_ptr<Database> own;
+            try {
+                const std::lock_guard lock(connecting);
+                own = dbtest::connect(target, QStringLiteral("Employee"));
+                UnlockRecordIn(*own, QStringLiteral("-"), lockId, users[i]); // brings the lock tables up to date, one copy at a time
+            } catch (const DbError &e) {
+                holder[i] = e.message();
+            }
+            for (int round = 0; round < rounds; ++round) {
+                step.arrive_and_wait(); // the record is ready
+                if (own)
+                    taken[i] = LockRecordIn(*own, record, lockId, lockId == QLatin1String("-ALL-") ? QString() : lockId, users[i], &holder[i]);
+                step.arrive_and_wait(); // both have tried
+                step.arrive_and_wait(); // checked: the one without the lock releases first
+                if (own && !taken[i])
+                    UnlockRecordIn(*own, record, lockId, users[i]);
+                step.arrive_and_wait();
+                step.arrive_and_wait(); // checked: the holder releases
+                if (own && taken[i])
+                    UnlockRecordIn(*own, record, lockId, users[i]);
+                step.arrive_and_wait();
+            }
+        };
+        std::thread first(copy, 0), second(copy, 1);
+        for (int round = 0; round < rounds; ++round) {
+            // Even rounds a new record, odd rounds the record of the round before.
+            record = QStringLiteral("R%1-%2").arg(n).arg(round - round % 2);
+            if (c.endedCopysRow)
+                addCopyRow(QStringLiteral("Employee"), QStringLiteral("-ALL-"), record, QStringLiteral("mary"), ended);
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            const QStringList held = rowsOf(record);
+            QStringList expected;
+            for (int i = 0; i < 2; ++i) {
+                if (taken[i])
+                    expected << users[i] + QLatin1Char('|') + QString::fromLatin1(c.ids[i]);
+            }
+            if (c.exclusive) {
+                EXPECT_EQ(int(taken[0]) + int(taken[1]), 1) << "round " << round;
+                for (int i = 0; i < 2; ++i)
+                    EXPECT_EQ(holder[i], taken[i] ? QString() : users[1 - i]) << "round " << round;
+            } else {
+                EXPECT_TRUE(taken[0] && taken[1]) << "round " << round;
+            }
+            EXPECT_EQ(held, expected) << "round " << round;
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            EXPECT_EQ(rowsOf(record), expected) << "a copy without the lock released the other's, round " << round;
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            EXPECT_EQ(rowsOf(record), QStringList()) << "round " << round;
+        }
+        first.join();
+        second.join();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, uLocksTest, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

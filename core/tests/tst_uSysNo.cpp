@@ -150,10 +150,21 @@ TEST_P(uSysNoTest, NoStaffNumberWhenGenerationIsOff)
     EXPECT_EQ(stored(QStringLiteral("StaffNo")), 0);
 }
 
-// Two processes draw 1,000 numbers each at the same time; no number is issued twice.
+// The block a child process reserves at its n-th draw: single numbers and blocks in turn, so
+// that blocks and single draws of the two processes meet.
+int childBlock(int n)
+{
+    return 1 + n % 3;
+}
+
+// Two processes draw 1,000 times each at the same time, one number or a block of numbers at a
+// time; no number is issued twice and none is skipped.
 TEST_P(uSysNoTest, TwoProcessesNeverShareANumber)
 {
-    constexpr int perProcess = 1000;
+    constexpr int draws = 1000;
+    int perProcess = 0;
+    for (int n = 0; n < draws; ++n)
+        perProcess += childBlock(n);
     QList<QProcess *> children;
     QStringList outputs;
     for (int i = 0; i < 2; ++i) {
@@ -162,7 +173,7 @@ TEST_P(uSysNoTest, TwoProcessesNeverShareANumber)
         const QString out = QDir(testenv::newDir(QStringLiteral("child"))).filePath(QStringLiteral("numbers.txt"));
         env.insert(QStringLiteral("KESTRUM_SYSNO_CHILD_DRIVER"), target.driver);
         env.insert(QStringLiteral("KESTRUM_SYSNO_CHILD_PARAMS"), target.params.join(QLatin1Char('\n')));
-        env.insert(QStringLiteral("KESTRUM_SYSNO_CHILD_COUNT"), QString::number(perProcess));
+        env.insert(QStringLiteral("KESTRUM_SYSNO_CHILD_COUNT"), QString::number(draws));
         env.insert(QStringLiteral("KESTRUM_SYSNO_CHILD_OUT"), out);
         child->setProcessEnvironment(env);
         child->setProcessChannelMode(QProcess::MergedChannels);
@@ -208,8 +219,12 @@ TEST(SysNoChild, DISABLED_DrawNumbers)
     SetSystemDatabase(QStringLiteral("Vezoza-VU"), &db);
     const int count = qEnvironmentVariableIntValue("KESTRUM_SYSNO_CHILD_COUNT");
     QByteArray numbers;
-    for (int i = 0; i < count; ++i)
-        numbers += QByteArray::number(NextSystemNumber(QStringLiteral("iUnique"))) + '\n';
+    for (int n = 0; n < count; ++n) {
+        const int block = childBlock(n);
+        const int first = block == 1 ? NextSystemNumber(QStringLiteral("iUnique")) : NextSystemNumbers(QStringLiteral("iUnique"), block);
+        for (int i = 0; i < block; ++i)
+            numbers += QByteArray::number(first + i) + '\n';
+    }
     SetSystemDatabase(QStringLiteral("Vezoza-VU"), nullptr);
     testenv::writeFile(out, numbers);
 }

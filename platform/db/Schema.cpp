@@ -366,7 +366,10 @@ QString Schema::indexStatement(const SqlDialect &dialect, const TableDef &table,
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-// Writes a table's seed rows in one transaction; false when it has none.
+// Writes a table's seed rows in one transaction while the table holds no row; false when it
+// has none or the table is no longer empty. The test is made inside the writing transaction
+// (on SQLite a write transaction from its start), so that of two copies seeding a new table at
+// the same moment (two first starts of one site) the second finds the first one's rows.
 bool seedTable(Database &db, const TableDef &table)
 {
     QList<QVariantList> rows = table.seedRows;
@@ -389,6 +392,8 @@ bool seedTable(Database &db, const TableDef &table)
         valueSets << values;
     }
     TransactionGuard guard(db);
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table.name).toLongLong() > 0)
+        return false; // seeded meanwhile by another copy
     db.executeEach(insert, valueSets); // the messages alone are hundreds
     guard.commit();
     return true;

@@ -171,6 +171,10 @@ public:
     virtual QVariant toDriver(const QVariant &value) const;
     // Whether an error means another connection holds a lock (worth retrying).
     virtual bool isLockConflict(const QSqlError &error) const = 0;
+    // Whether an error of an update or delete means that another connection has committed a
+    // change of the same row since this transaction could see it (the row was changed by
+    // another user), as opposed to a lock still held, where trying again may succeed.
+    virtual bool isCommittedConflict(const QSqlError &) const { return false; }
     // Whether an error is about the database's file rather than the statement (damaged,
     // not a database, disk full, read-only, no permission): its message then names the file.
     virtual bool isFileError(const QSqlError &) const { return false; }

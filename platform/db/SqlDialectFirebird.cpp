@@ -416,6 +416,17 @@ bool FirebirdDialect::isLockConflict(const QSqlError &error) const
     return KESTRUM_UNITY_ID::lockConflict(error.databaseText(), ok ? code : 0);
 }
 
+bool FirebirdDialect::isCommittedConflict(const QSqlError &error) const
+{
+    // A statement that waited for the other writer and then met its committed version is
+    // refused as an update conflict; one that gave up waiting, or would not wait, says
+    // "lock time-out" or "lock conflict" first.
+    const QString text = error.databaseText();
+    return text.contains(QLatin1String("update conflicts with concurrent update"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("lock time-out"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive);
+}
+
 bool FirebirdDialect::isConnectionLost(const QSqlError &error) const
 {
     // The client's words for a broken or refused network connection (code -902, which

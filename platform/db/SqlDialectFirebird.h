@@ -27,6 +27,7 @@ public:
                             bool inTransaction, qint64 step = 1) const override;
     QSql::NumericalPrecisionPolicy precisionPolicy() const override { return QSql::HighPrecision; }
     bool isLockConflict(const QSqlError &error) const override;
+    bool isCommittedConflict(const QSqlError &error) const override;
     bool isConnectionLost(const QSqlError &error) const override;
     QString explained(const QSqlError &error, const QString &text) const override;
     QSqlRecord resultRecord(QSqlDatabase &db, const QSqlQuery &query) const override;

@@ -525,9 +525,15 @@ int UpdateSql::run(int kind, bool oneRow, bool missingOk)
             s.query->bindValue(i, index < 0 ? QVariant() : dialect.toDriver(Param::driverValue(ps[index].value())));
         }
         if (!s.query->exec()) {
-            const DbError error = db.errorFrom(s.query->lastError());
+            const QSqlError sqlError = s.query->lastError();
+            const DbError error = db.errorFrom(sqlError);
             if (error.isConnectionLost())
                 s.query.reset(); // its connection is given up next
+            // The record as read was changed by another user who saved first (the server
+            // refuses the row rather than finding no row for the old values): the user is
+            // told so, not asked to try again, which would meet the same change.
+            if (oneRow && kind != ukInsert && db.dialect().isCommittedConflict(sqlError))
+                throw DbError::recordChanged();
             throw error;
         }
     });

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QEventLoop>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
@@ -25,11 +26,24 @@ struct Session
     QString user;
 };
 
-// The sessions this process holds, by product in upper case.
+// The sessions this process holds, by product in upper case; read and changed only under
+// sessionsMutex (a log-in may run beside the main thread).
 QHash<QString, Session> &halvricSessions()
 {
     static QHash<QString, Session> sessions;
     return sessions;
+}
+
+QMutex &sessionsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+Session sessionOf(const QString &product)
+{
+    const QMutexLocker lock(&sessionsMutex());
+    return halvricSessions().value(product.toUpper());
 }
 
 QString lockRecord(const QString &product)
@@ -268,40 +282,57 @@ int StartSession(Database &central, const QString &product, const QString &userC
 {
     const int id = QRandomGenerator::global()->bounded(1, INT_MAX);
     const QString record = KESTRUM_UNITY_ID::lockRecord(product);
-    TransactionGuard guard(central);
-    // A newer log-in of the same user takes the lock over: the older session sees it gone.
-    central.execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = :record)"),
-                    {{QStringLiteral("user"), userCode}, {QStringLiteral("record"), record}});
-    central.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values (:id, :record, :user)"),
-                    {{QStringLiteral("id"), QString::number(id)},
-                     {QStringLiteral("record"), record},
-                     {QStringLiteral("user"), userCode}});
-    central.execute(QStringLiteral("update USERS set LLOGGEDIN = 'TRUE' where upper(ASystem) = upper(:product) and cUserCode = :user"),
-                    {{QStringLiteral("product"), product}, {QStringLiteral("user"), userCode}});
-    guard.commit();
+    // Two log-ins of one user at the same moment meet at the user's row, which each changes
+    // first: the second waits for the first and, once that has committed, is refused as a
+    // conflict and starts again, now seeing (and taking over) the first one's lock row.
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TransactionGuard guard(central);
+            central.execute(QStringLiteral("update USERS set LLOGGEDIN = 'TRUE' where upper(ASystem) = upper(:product) and cUserCode = :user"),
+                            {{QStringLiteral("product"), product}, {QStringLiteral("user"), userCode}});
+            // A newer log-in of the same user takes the lock over: the older session sees it gone.
+            central.execute(QStringLiteral("delete from TLock where (ALockUser = :user) and (ALockRecord = :record)"),
+                            {{QStringLiteral("user"), userCode}, {QStringLiteral("record"), record}});
+            central.execute(QStringLiteral("insert into TLock (ALockID, ALockRecord, ALockUser) values (:id, :record, :user)"),
+                            {{QStringLiteral("id"), QString::number(id)},
+                             {QStringLiteral("record"), record},
+                             {QStringLiteral("user"), userCode}});
+            guard.commit();
+            break;
+        } catch (const DbError &e) {
+            if (!e.isLockConflict() || attempt >= kAttempts)
+                throw;
+        }
+    }
+    const QMutexLocker lock(&KESTRUM_UNITY_ID::sessionsMutex());
     KESTRUM_UNITY_ID::halvricSessions().insert(product.toUpper(), {id, userCode});
     return id;
 }
 
 void EndSession(Database &central, const QString &product)
 {
-    const auto it = KESTRUM_UNITY_ID::halvricSessions().constFind(product.toUpper());
-    if (it == KESTRUM_UNITY_ID::halvricSessions().constEnd())
-        return;
-    const QString user = it->user;
-    KESTRUM_UNITY_ID::halvricSessions().remove(product.toUpper());
+    QString user;
+    {
+        const QMutexLocker lock(&KESTRUM_UNITY_ID::sessionsMutex());
+        const auto it = KESTRUM_UNITY_ID::halvricSessions().constFind(product.toUpper());
+        if (it == KESTRUM_UNITY_ID::halvricSessions().constEnd())
+            return;
+        user = it->user;
+        KESTRUM_UNITY_ID::halvricSessions().remove(product.toUpper());
+    }
     central.execute(QStringLiteral("update USERS set LLOGGEDIN = 'FALSE' where upper(ASystem) = upper(:product) and cUserCode = :user"),
                     {{QStringLiteral("product"), product}, {QStringLiteral("user"), user}});
 }
 
 int CurrentSessionId(const QString &product)
 {
-    return KESTRUM_UNITY_ID::halvricSessions().value(product.toUpper()).id;
+    return KESTRUM_UNITY_ID::sessionOf(product).id;
 }
 
 QString CurrentSessionUser(const QString &product)
 {
-    return KESTRUM_UNITY_ID::halvricSessions().value(product.toUpper()).user;
+    return KESTRUM_UNITY_ID::sessionOf(product).user;
 }
 
 Database &RequireCentralDatabase(const Environment &env)

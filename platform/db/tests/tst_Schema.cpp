@@ -77,13 +77,16 @@ TEST_P(SchemaTest, AnExistingTableIsLeftAsItIs)
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM Counter")).toInt(), 0);
 }
 
-// Two copies of the program creating the same missing tables at the same moment (two users'
-// first saves on a new database) both go on; the tables are made and seeded once. A race:
-// repeated on fresh databases.
+// Two copies of the program make the same tables at the same moment, round after round, each
+// on a new database: as two users' first saves do (the tables alone), and as two first starts
+// of one site do (the tables, then the seeds of any table still empty). Both go on, and the
+// seed rows are written once.
 TEST_P(SchemaTest, TwoConnectionsCreatingTheSameTablesAtOnceBothGoOn)
 {
     const int rounds = GetParam() == QLatin1String("sqlite") ? 40 : 8;
+    for (const bool firstStart : {false, true})
     for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(firstStart ? "tables and seeds of empty tables" : "tables");
         const dbtest::Target target = dbtest::newTarget(GetParam());
         std::latch ready(2);
         std::mutex connecting; // each connection is made in its own thread, one at a time
@@ -100,6 +103,8 @@ TEST_P(SchemaTest, TwoConnectionsCreatingTheSameTablesAtOnceBothGoOn)
             try {
                 if (own)
                     createMissingTables(*own, QStringLiteral("Vezoza-VU"), schema);
+                if (own && firstStart)
+                    seedEmptyTables(*own, QStringLiteral("Vezoza-VU"), schema);
             } catch (const DbError &e) {
                 errors[i] = e.message();
             }

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTimer>
+#include <barrier>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace halvric;
@@ -338,6 +341,84 @@ TEST_P(Halvric, CancelByProgIdGivesSessionZeroAndWritesNothing)
     AutomationHandle release = automation::createOleObject(QStringLiteral("Halvric.FreeLoginObject"));
     release->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
     EXPECT_NO_THROW(release->call(QStringLiteral("FreeLogin")));
+}
+
+// Two copies log in at the same moment (each with its own connection), round after round:
+// the same user twice (with and without an older log-in's row), or two users. Both log-ins
+// go through; a user then has exactly one application lock row, that of one of the two
+// sessions, and is marked logged in; two users have one row each.
+TEST_P(Halvric, TwoLogInsAtOnceLeaveOneApplicationLockPerUser)
+{
+    struct Case
+    {
+        const char *name;
+        const char *users[2];
+        bool olderLogIn;
+    };
+    const Case cases[] = {
+        {"one user twice", {"JSmith", "JSmith"}, false},
+        {"one user twice over an older log-in", {"JSmith", "JSmith"}, true},
+        {"two users", {"JSmith", "mary"}, true},
+    };
+    const int rounds = GetParam() == QLatin1String("sqlite") ? 30 : 6;
+    KESTRUM_UNITY_ID::addUser(*db, QStringLiteral("Kestrum"), QStringLiteral("mary"), HashPassword(QStringLiteral("right")));
+    const dbtest::Target target{db->driverName(), db->params()};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int ids[2] = {};
+        QString errors[2];
+        std::barrier step(3);
+        std::mutex connecting;
+        const auto copy = [&](int i) {
+            std::unique_ptr<Database> own;
+            try {
+                const std::lock_guard lock(connecting);
+                own = dbtest::connect(target, QStringLiteral("CentralGlobal"));
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+            for (int round = 0; round < rounds; ++round) {
+                step.arrive_and_wait();
+                try {
+                    ids[i] = own ? StartSession(*own, QStringLiteral("Kestrum"), QString::fromLatin1(c.users[i])) : 0;
+                } catch (const DbError &e) {
+                    ids[i] = 0;
+                    errors[i] = e.message();
+                }
+                step.arrive_and_wait();
+            }
+        };
+        std::thread first(copy, 0), second(copy, 1);
+        for (int round = 0; round < rounds; ++round) {
+            db->execute(QStringLiteral("delete from TLock"));
+            db->execute(QStringLiteral("update USERS set LLOGGEDIN = 'FALSE'"));
+            if (c.olderLogIn)
+                db->execute(QStringLiteral("insert into TLock values ('777', 'App_Kestrum', 'JSmith')"));
+            step.arrive_and_wait();
+            step.arrive_and_wait();
+            EXPECT_EQ(errors[0] + errors[1], QString()) << "round " << round;
+            EXPECT_TRUE(ids[0] > 0 && ids[1] > 0) << "round " << round;
+            for (const char *user : c.users) {
+                const ResultSet rows = db->select(QStringLiteral("select ALockID from TLock where ALockUser = :u and ALockRecord = 'App_Kestrum'"),
+                                                  {{QStringLiteral("u"), QString::fromLatin1(user)}});
+                EXPECT_EQ(rows.rows.size(), 1) << user << " round " << round;
+                if (rows.rows.isEmpty())
+                    continue;
+                const int held = rows.rows.first().value(0).toString().trimmed().toInt();
+                EXPECT_TRUE(held == ids[0] || held == ids[1]) << user << " round " << round;
+                EXPECT_EQ(db->scalar(QStringLiteral("select LLOGGEDIN from USERS where cUserCode = :u and ASystem = 'Kestrum'"),
+                                     {{QStringLiteral("u"), QString::fromLatin1(user)}})
+                              .toString(),
+                          QStringLiteral("TRUE"));
+            }
+            if (qstrcmp(c.users[0], c.users[1]) == 0) {
+                EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from TLock")).toInt(), 1) << "round " << round;
+            }
+            errors[0] = errors[1] = QString();
+        }
+        first.join();
+        second.join();
+    }
 }
 
 TEST(HalvricErrors, AnUnreachableDatabaseRaisesTheComponentsError)

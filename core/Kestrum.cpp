@@ -15,6 +15,7 @@
 #include "GuardedApplication.h"
 #include "QtDialogService.h"
 #include "Schema.h"
+#include "SiteSchemas.h"
 #include "UnityId.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
@@ -25,12 +26,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QScopeGuard>
 #include <QTextStream>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
-#include <string>
+#include <malloc.h>
 #include <stdexcept>
+#include <string>
+#include <sys/mman.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -73,6 +81,29 @@ int runServerSiteCommand(int argc, char **argv)
         [&err](const QString &line) { err << line << Qt::endl; }, readSecretLine);
 }
 
+// A fault on a page the program touches for the first time is the larger part of a start's
+// cost where each fault traps to a host (virtual machines): the heap that every start uses is
+// reserved at once and the kernel fills it in one call, on a thread of its own, while the start
+// goes on. Sized below what any start uses, so the program holds no more memory for it; the
+// windows' pictures come from that heap instead of maps of their own.
+std::thread prefaultStartHeap()
+{
+    constexpr std::size_t kStartHeap = std::size_t(7) << 20;
+    mallopt(M_MMAP_THRESHOLD, int(kStartHeap + (std::size_t(1) << 20)));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kStartHeap));
+    void *block = std::malloc(kStartHeap);
+    if (!block)
+        return {};
+    std::free(block); // stays the heap's free top, mapped, until the start takes it
+    const long page = sysconf(_SC_PAGESIZE);
+    const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+    const std::size_t length = (reinterpret_cast<std::uintptr_t>(block) + kStartHeap - first) / page * page;
+    return std::thread([first, length] {
+        // Kernels without the call fault the pages in as they are touched, as before.
+        madvise(reinterpret_cast<void *>(first), length, MADV_POPULATE_WRITE);
+    });
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
@@ -88,9 +119,28 @@ int main(int argc, char **argv)
     if (argc > 1 && IsServerSiteCommand({QString(), QString::fromLocal8Bit(argv[1])}))
         return KESTRUM_UNITY_ID::runServerSiteCommand(argc, argv);
 
+    std::thread heap = KESTRUM_UNITY_ID::prefaultStartHeap();
+    const auto heapFilled = qScopeGuard([&heap] {
+        if (heap.joinable())
+            heap.join();
+    });
+    // The tables' declarations are read on a thread of their own while the display is
+    // connected; their first use waits for them.
+    Schema::loadInBackground(RegisterSiteSchemas);
+    const auto schemaRead = qScopeGuard([] {
+        try {
+            Schema::waitForBackgroundLoad();
+        } catch (...) {
+            // Said by the start that used the schema; nothing more to do at the end.
+        }
+    });
     // An error a command, timer or event handler lets escape is shown in the error box and
     // the program goes on; only the start itself ends with "cannot start" (RunStartup).
     GuardedApplication app(argc, argv);
+    // The system's font list is read beside the start too: the first window waits for it only
+    // if it is not read by then.
+    std::thread fontList([] { QFontDatabase::families(); });
+    const auto fontListRead = qScopeGuard([&fontList] { fontList.join(); });
     ConfigureKestrumApplication();
     DialogService::install(std::make_unique<QtDialogService>());
     InstallProgramComponents();

@@ -1256,6 +1256,10 @@ void TfrmMainForm::FormShow()
         if (dmEmpCom)
             dmEmpCom->OpenEmployeeDatabase();
         // 12
+        // The window's first drawing would be covered at once by the screen the start
+        // completion opens: it is drawn once, with that screen in it.
+        if (dmEmpCom)
+            setUpdatesEnabled(false);
         m_timLoad->start();
         // 13
         removeSiteComponents();

@@ -144,6 +144,17 @@ void TfrmMainForm::switchToNoDatabase()
 
 void TfrmMainForm::timLoadTimer()
 {
+    // The window is drawn (see FormShow) once the screen below is open in it, before any box,
+    // and at the latest when the start is complete.
+    const auto drawWindow = [this] {
+        if (updatesEnabled())
+            return;
+        KESTRUM_UNITY_ID::settleScreens();
+        setUpdatesEnabled(true);
+        // Whole: what was asked for while updates were off is not drawn by itself.
+        repaint();
+    };
+    const auto drawnAtTheEnd = qScopeGuard(drawWindow);
     // A window without the program's data modules (a frame on its own) has no start to complete.
     if (!dmEmpCom) {
         emit startCompletion();
@@ -164,6 +175,7 @@ void TfrmMainForm::timLoadTimer()
     // 5
     if (!dmEmpCom->dbsEmp || !dmEmpCom->dbsEmp->connected()) {
         busy.restore();
+        drawWindow();
         switchToNoDatabase();
         emit startCompletion();
         return;
@@ -174,6 +186,7 @@ void TfrmMainForm::timLoadTimer()
         const auto screen = RegisteredScreen(590);
         if (screen.second && !findChild<QWidget *>(screen.first))
             openMdiChild(screen.second());
+        drawWindow();
         // The employees of the list as the user's group and restrictions show it.
         employees = CountEmployeeList(*dmEmpCom->dbsEmp, GetUserSecurityCode());
         if (employees < 1)
@@ -192,6 +205,7 @@ void TfrmMainForm::timLoadTimer()
             check(*this);
     } catch (const std::exception &e) {
         // 7
+        drawWindow();
         busy.restore();
         WaitCursor::restoreAll();
         KESTRUM_UNITY_ID::box(MessageHeading(585) + MessageText(585) + MessageLineBreak() + ErrorText(e));

@@ -11,12 +11,74 @@
 #include <QFile>
 #include <QHash>
 #include <QVarLengthArray>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The registration running on its own thread, if any: `pending` is set while it may still run.
+struct BackgroundLoad
+{
+    std::atomic<bool> pending{false};
+    std::mutex mutex;
+    std::thread thread;
+    std::exception_ptr error;
+};
+
+BackgroundLoad &backgroundLoad()
+{
+    static BackgroundLoad load;
+    return load;
+}
+
+thread_local bool t_loadingInBackground = false;
+
+} } // namespace KESTRUM_UNITY_ID
 
 Schema &Schema::instance()
 {
     static Schema schema;
+    if (KESTRUM_UNITY_ID::backgroundLoad().pending.load(std::memory_order_acquire)
+        && !KESTRUM_UNITY_ID::t_loadingInBackground)
+        waitForBackgroundLoad();
     return schema;
+}
+
+void Schema::loadInBackground(std::function<void()> registration)
+{
+    auto &load = KESTRUM_UNITY_ID::backgroundLoad();
+    waitForBackgroundLoad();
+    const std::lock_guard lock(load.mutex);
+    load.pending.store(true, std::memory_order_release);
+    load.thread = std::thread([registration = std::move(registration), &load] {
+        KESTRUM_UNITY_ID::t_loadingInBackground = true;
+        try {
+            registration();
+        } catch (...) {
+            load.error = std::current_exception();
+        }
+    });
+}
+
+void Schema::waitForBackgroundLoad()
+{
+    auto &load = KESTRUM_UNITY_ID::backgroundLoad();
+    if (!load.pending.load(std::memory_order_acquire) || KESTRUM_UNITY_ID::t_loadingInBackground)
+        return;
+    std::exception_ptr error;
+    {
+        const std::lock_guard lock(load.mutex);
+        if (load.thread.joinable())
+            load.thread.join();
+        error = std::exchange(load.error, nullptr);
+        load.pending.store(false, std::memory_order_release);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 QString Schema::tableKey(QStringView database, QStringView table)

@@ -91,6 +91,12 @@ class Schema
 public:
     // The program's registry of declared tables.
     static Schema &instance();
+    // Runs `registration` (the program's declarations) on a thread of its own, so that a start
+    // reads its schema files while it does other work. The first use of the registry from any
+    // other thread waits for it and raises the error it raised; so does waitForBackgroundLoad,
+    // which a program calls before it ends.
+    static void loadInBackground(std::function<void()> registration);
+    static void waitForBackgroundLoad();
 
     // Declares a table; a table of the same database and name (ignoring case) is replaced.
     void add(const TableDef &table);

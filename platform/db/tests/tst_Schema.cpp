@@ -258,6 +258,25 @@ TEST(SchemaFile, DeclarationsKeepOrderKeysAndReplaceByName)
     EXPECT_EQ(s.tables(QStringLiteral("Vezoza-VU")).size(), 1);
 }
 
+TEST(SchemaFile, ARegistrationOnItsOwnThreadIsWholeAtTheFirstUse)
+{
+    // Repeated: the first use meets the registration at any point of its work.
+    for (int round = 0; round < 20; ++round) {
+        Schema::instance().clear();
+        Schema::loadInBackground([] {
+            Schema &schema = Schema::instance(); // the registration's own uses do not wait
+            for (int i = 0; i < 200; ++i)
+                schema.parse(QStringLiteral("table T%1 @Bg\n  x I\n").arg(i));
+        });
+        ASSERT_EQ(Schema::instance().tables(QStringLiteral("Bg")).size(), 200) << "round " << round;
+    }
+    // An error of the registration is raised by the first use, once; later uses go on.
+    Schema::loadInBackground([] { throw DbError(QStringLiteral("no declarations")); });
+    EXPECT_THROW(Schema::instance(), DbError);
+    EXPECT_NO_THROW(Schema::instance());
+    EXPECT_NO_THROW(Schema::waitForBackgroundLoad());
+}
+
 TEST(SchemaFile, SeedColumnsAreFoundWithoutCaseInTheTableAsLastDeclared)
 {
     Schema s;

@@ -435,6 +435,8 @@ protected:
                     continue;
                 poll.stop();
                 walked = true;
+                // The start draws the window once its screen is open: drawn by now.
+                EXPECT_TRUE(form->updatesEnabled());
                 walk(*form);
                 dialogs->clear();
                 form->close();

@@ -461,11 +461,12 @@ void barePerDay(Site &site, const QStringList &staff, int dayCount, Keys &keys)
     QSqlQuery weekSums;
     DayStatements s;
     w.prepare(events, QStringLiteral("TempHrs"), QStringLiteral("select * from TempHrs where StaffNo = ? and DEvent = ? order by TEventTimeStart"));
-    // The job dates the undated events of the days after too, as its rules say.
-    // (By the index of the real-event date: not every later event is walked.)
+    // The job dates the undated events of the days after too, as its rules say, in the order
+    // clocked. (By the index of the real-event date, the few found sorted: not every later
+    // event is walked in the order of the clocking-date index.)
     w.prepare(undated, QStringLiteral("TempHrs"),
               QStringLiteral("select * from TempHrs where StaffNo = ? and DRealEvent is null and coalesce(DEvent, DEvent) > ? "
-                             "order by DEvent, TEventTimeStart"));
+                             "order by coalesce(DEvent, DEvent), TEventTimeStart"));
     w.prepare(dayRow, QStringLiteral("ttplWeek"), QStringLiteral("select * from ttplWeek where StaffNo = ? and DDayOfWeek = ?"));
     w.prepare(weekRow, QStringLiteral("tempWork"), QStringLiteral("select * from tempWork where StaffNo = ? and DDate = ?"));
     w.prepare(weekSums, QStringLiteral("select sum(IActualHours), sum(IHours), sum(NMorningOT), sum(NOT1), sum(NOT2), sum(NOT3) "
@@ -504,88 +505,111 @@ void barePerDay(Site &site, const QStringList &staff, int dayCount, Keys &keys)
     }
 }
 
-// The run's bound: the rows of the days in one statement per table for everyone (events, the
-// day rows and week rows of their weeks, exception rows), then, a week of days at a time,
-// each employee's days as above behind a savepoint of his own (his week's totals summed from
-// the day rows held), all in one transaction.
+// The run's bound: as the job, a block of employees and a week of days at a time, the rows of
+// those days in one statement per table (events, the day rows and week rows of the week,
+// exception rows), then each employee's days as above behind a savepoint of his own (his
+// week's totals summed from the day rows held; on his first day the undated events of the
+// days after the week read by a statement and dated too), all in one transaction.
 void bareRun(Site &site, const QStringList &staff, int dayCount)
 {
     BareWriter w(site);
     Database &db = w.m_db;
-    const QDate end = kMonday.addDays(dayCount), weeksEnd = kMonday.addDays(7 * ((dayCount + 6) / 7));
-    const QVariantMap span{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(end)}};
-    const QVariantMap weeks{{QStringLiteral("w"), at(kMonday)}, {QStringLiteral("w7"), at(weeksEnd)}};
+    const QDate end = kMonday.addDays(dayCount);
     w.m_log.WriteLogged(db, [&] {
-        const ResultSet eventSet = db.select(QStringLiteral("select * from TempHrs where DEvent >= :w and DEvent < :w7 "
-                                                            "order by StaffNo, DEvent, TEventTimeStart"),
-                                             span);
-        const ResultSet daySet = db.select(QStringLiteral("select * from ttplWeek where DWeekDate >= :w and DWeekDate < :w7 "
-                                                          "order by StaffNo, DDayOfWeek"),
-                                           weeks);
-        const ResultSet weekSet = db.select(QStringLiteral("select * from tempWork where DDate >= :w and DDate < :w7"), weeks);
-        db.select(QStringLiteral("select * from TempExc where DEvent >= :w and DEvent < :w7"), span);
-        const Columns e(db, QStringLiteral("TempHrs"), eventSet.record), d(db, QStringLiteral("ttplWeek"), daySet.record),
-            wk(db, QStringLiteral("tempWork"), weekSet.record);
+        std::optional<Columns> e, d, wk;
         DayStatements s;
-        s.prepare(w, e, d, wk);
-        const DayColumns &c = *s.at;
         QSqlQuery mark, release;
         w.prepare(mark, QStringLiteral("SAVEPOINT BOUND"));
         w.prepare(release, QStringLiteral("RELEASE SAVEPOINT BOUND"));
-        // The rows by employee: the events by the day clocked, the day rows by their day, the
-        // week rows by their date.
-        struct Own
-        {
-            QMap<QDate, QList<Row>> events;
-            QMap<QDate, Row> days;
-            QHash<QDate, Row> weeks;
-            bool undated = false;
-        };
-        QHash<QString, Own> rows;
-        for (Row &r : w.rows(e, eventSet)) {
-            Own &o = rows[r.plain.at(e.staff).toString()];
-            o.undated |= r.plain.at(c.realDay).isNull();
-            o.events[r.plain.at(c.clocked).toDateTime().date()] << std::move(r);
-        }
-        for (Row &r : w.rows(d, daySet))
-            rows[r.plain.at(d.staff).toString()].days.insert(r.plain.at(c.dayDate).toDateTime().date(), std::move(r));
-        for (Row &r : w.rows(wk, weekSet))
-            rows[r.plain.at(wk.staff).toString()].weeks.insert(r.plain.at(c.weekDate).toDateTime().date(), std::move(r));
+        Reader undated;
+        w.prepare(undated, QStringLiteral("TempHrs"),
+                  QStringLiteral("select * from TempHrs where StaffNo = ? and DRealEvent is null and coalesce(DEvent, DEvent) >= ? "
+                                 "order by coalesce(DEvent, DEvent), TEventTimeStart"));
         Keys keys;
-        for (QDate from = kMonday; from < end; from = from.addDays(7)) {
-            for (const QString &s0 : staff) {
-                Own &o = rows[s0];
-                w.run(mark, false);
-                for (QDate day = from; day < std::min(end, from.addDays(7)); day = day.addDays(1)) {
-                    const auto dayRow = o.days.find(day);
-                    if (dayRow == o.days.end())
-                        continue;
-                    // The first day dates the undated events of the days after.
-                    QList<Row *> later;
-                    if (o.undated) {
-                        for (auto it = o.events.upperBound(day); it != o.events.end(); ++it) {
-                            for (Row &r : *it) {
-                                if (r.plain.at(c.realDay).isNull())
-                                    later << &r;
-                            }
-                        }
-                        o.undated = false;
-                    }
-                    static QList<Row> noEvents;
-                    const auto own = o.events.find(day);
-                    workDay(w, s, e, d, own == o.events.end() ? noEvents : *own, later, *dayRow, day, keys);
-                    const QDate week = dayRow->plain.at(c.dayWeek).toDateTime().date();
-                    const auto weekRow = o.weeks.find(week);
-                    if (weekRow == o.weeks.end())
-                        continue;
-                    double sums[6] = {};
-                    for (auto it = o.days.lowerBound(week); it != o.days.end() && it.key() < week.addDays(7); ++it) {
-                        for (int i = 0; i < 6; ++i)
-                            sums[i] += it->plain.at(c.daySet.at(i + 4)).toDouble();
-                    }
-                    setWeekTotals(w, s, wk, *weekRow, sums);
+        constexpr qsizetype blockSize = 500;
+        for (qsizetype b = 0; b < staff.size(); b += blockSize) {
+            const QStringList block = staff.mid(b, blockSize);
+            QStringList names;
+            QVariantMap params;
+            for (qsizetype i = 0; i < block.size(); ++i) {
+                names << QStringLiteral(":s%1").arg(i);
+                params.insert(QStringLiteral("s%1").arg(i), block.at(i));
+            }
+            const QString in = QStringLiteral("StaffNo in (") + names.join(QStringLiteral(", ")) + QStringLiteral(") and ");
+            for (QDate from = kMonday; from < end; from = from.addDays(7)) {
+                const QDate to = std::min(end, from.addDays(7));
+                params.insert(QStringLiteral("f"), at(from));
+                params.insert(QStringLiteral("t"), at(to));
+                params.insert(QStringLiteral("w7"), at(from.addDays(7)));
+                const ResultSet eventSet = db.select(QStringLiteral("select * from TempHrs where ") + in
+                                                         + QStringLiteral("DEvent >= :f and DEvent < :t order by StaffNo, DEvent, TEventTimeStart"),
+                                                     params);
+                const ResultSet daySet =
+                    db.select(QStringLiteral("select * from ttplWeek where ") + in + QStringLiteral("DWeekDate >= :f and DWeekDate < :w7"), params);
+                const ResultSet weekSet =
+                    db.select(QStringLiteral("select * from tempWork where ") + in + QStringLiteral("DDate >= :f and DDate < :w7"), params);
+                db.select(QStringLiteral("select * from TempExc where ") + in + QStringLiteral("DEvent >= :f and DEvent < :t"), params);
+                if (!e) {
+                    e.emplace(db, QStringLiteral("TempHrs"), eventSet.record);
+                    d.emplace(db, QStringLiteral("ttplWeek"), daySet.record);
+                    wk.emplace(db, QStringLiteral("tempWork"), weekSet.record);
+                    s.prepare(w, *e, *d, *wk);
                 }
-                w.run(release, false);
+                const DayColumns &c = *s.at;
+                // The rows by employee: the events by the day clocked, the day rows by their
+                // day, the week rows by their date.
+                struct Own
+                {
+                    QMap<QDate, QList<Row>> events;
+                    QMap<QDate, Row> days;
+                    QHash<QDate, Row> weeks;
+                };
+                QHash<QString, Own> rows;
+                for (Row &r : w.rows(*e, eventSet))
+                    rows[r.plain.at(e->staff).toString()].events[r.plain.at(c.clocked).toDateTime().date()] << std::move(r);
+                for (Row &r : w.rows(*d, daySet))
+                    rows[r.plain.at(d->staff).toString()].days.insert(r.plain.at(c.dayDate).toDateTime().date(), std::move(r));
+                for (Row &r : w.rows(*wk, weekSet))
+                    rows[r.plain.at(wk->staff).toString()].weeks.insert(r.plain.at(c.weekDate).toDateTime().date(), std::move(r));
+                for (const QString &s0 : block) {
+                    Own &o = rows[s0];
+                    w.run(mark, false);
+                    bool first = true;
+                    for (QDate day = from; day < to; day = day.addDays(1)) {
+                        const auto dayRow = o.days.find(day);
+                        if (dayRow == o.days.end())
+                            continue;
+                        // The first day dates the undated events of the days after.
+                        QList<Row> ahead;
+                        QList<Row *> later;
+                        if (first) {
+                            first = false;
+                            for (auto it = o.events.upperBound(day); it != o.events.end(); ++it) {
+                                for (Row &r : *it) {
+                                    if (r.plain.at(c.realDay).isNull())
+                                        later << &r;
+                                }
+                            }
+                            ahead = w.rows(undated, {s0, at(to)});
+                            for (Row &r : ahead)
+                                later << &r;
+                        }
+                        static QList<Row> noEvents;
+                        const auto own = o.events.find(day);
+                        workDay(w, s, *e, *d, own == o.events.end() ? noEvents : *own, later, *dayRow, day, keys);
+                        const QDate week = dayRow->plain.at(c.dayWeek).toDateTime().date();
+                        const auto weekRow = o.weeks.find(week);
+                        if (weekRow == o.weeks.end())
+                            continue;
+                        double sums[6] = {};
+                        for (auto it = o.days.lowerBound(week); it != o.days.end() && it.key() < week.addDays(7); ++it) {
+                            for (int i = 0; i < 6; ++i)
+                                sums[i] += it->plain.at(c.daySet.at(i + 4)).toDouble();
+                        }
+                        setWeekTotals(w, s, *wk, *weekRow, sums);
+                    }
+                    w.run(release, false);
+                }
             }
         }
     });
@@ -601,13 +625,29 @@ void bareWeekRebuild(Site &site, const QStringList &staff, int weeks, bool perWe
 {
     BareWriter w(site);
     Database &db = w.m_db;
-    ResultSet templ;
-    QHash<QString, int> templRow;
+    // The template's days by name (start, end, hours), read by a statement prepared once, each
+    // time in the form a dataset gives them.
+    struct TemplateDay
+    {
+        QVariant start, end;
+        int hours = 0;
+    };
+    QHash<QString, TemplateDay> templ;
+    QSqlQuery readDays(site.prod().connection());
+    readDays.setForwardOnly(true);
+    if (!readDays.prepare(QStringLiteral("select ADayOfWeek, TStart, TEnd, IHours from TTplWeek where upper(ATemplate) = upper(?)")))
+        throw site.prod().errorFrom(readDays.lastError());
     const auto readTemplate = [&] {
-        templ = site.prod().select(QStringLiteral("select * from TTplWeek where upper(ATemplate) = upper(:t)"), {{QStringLiteral("t"), kTemplate}});
-        templRow.clear();
-        for (int r = 0; r < templ.rows.size(); ++r)
-            templRow.insert(templ.value(r, QStringLiteral("ADayOfWeek")).toString().toUpper(), r);
+        readDays.addBindValue(kTemplate);
+        w.run(readDays, false);
+        templ.clear();
+        const QSqlRecord record = readDays.record();
+        while (readDays.next()) {
+            templ.insert(readDays.value(0).toString().toUpper(), {site.prod().fromDriver(record.field(1), readDays.value(1)),
+                                                                   site.prod().fromDriver(record.field(2), readDays.value(2)),
+                                                                   readDays.value(3).toInt()});
+        }
+        readDays.finish();
     };
     const QString owner = QStringLiteral("frmEdtPerson");
     struct Table
@@ -649,10 +689,10 @@ void bareWeekRebuild(Site &site, const QStringList &staff, int weeks, bool perWe
         clear(days, s, week);
         for (int d = 0; d < 7; ++d) {
             const QDate day = week.addDays(d);
-            const int r = templRow.value(attendance::LongDayName(day).toUpper(), -1);
-            const QVariant start = r >= 0 ? templ.value(r, QStringLiteral("TStart")) : QVariant(attendance::TimeValueOfMinutes(0));
-            const QVariant end = r >= 0 ? templ.value(r, QStringLiteral("TEnd")) : QVariant(attendance::TimeValueOfMinutes(0));
-            const int h = r >= 0 ? templ.value(r, QStringLiteral("IHours")).toInt() : 0;
+            const auto r = templ.constFind(attendance::LongDayName(day).toUpper());
+            const QVariant start = r != templ.cend() ? r->start : QVariant(attendance::TimeValueOfMinutes(0));
+            const QVariant end = r != templ.cend() ? r->end : QVariant(attendance::TimeValueOfMinutes(0));
+            const int h = r != templ.cend() ? r->hours : 0;
             hours += h;
             insertInto(days, {{QStringLiteral("StaffNo"), s}, {QStringLiteral("IKey"), key++}, {QStringLiteral("ATemplate"), kTemplate},
                               {QStringLiteral("DWeekDate"), at(week)}, {QStringLiteral("DDayOfWeek"), at(day)},

@@ -61,6 +61,9 @@ public:
         site = std::make_unique<testsupport::FirstStartSite>(QStringLiteral("sqlite"));
         modules = std::make_unique<testsupport::ProgramDataModules>();
         addTemplate();
+        // New row keys of nine digits from the start: the lines of the job and of its bound,
+        // each drawing its own keys, are then as long as each other.
+        hr().execute(QStringLiteral("update SYSNO set iUnique = 100000000 where iUnique < 100000000"));
     }
 
     Database &employee() { return *modules->employee().dbsEmp; }
@@ -188,6 +191,11 @@ public:
             employee().execute(QStringLiteral("create table Seed%1 as select * from %1").arg(t));
         }
     }
+
+    // A base for new row keys past every key drawn so far, and the next keys drawn from it:
+    // a job and its bound, each started at the same base, draw the same keys.
+    int nextKeyBase() { return int((hr().scalar(QStringLiteral("select iUnique from SYSNO")).toLongLong() / 1000000 + 1) * 1000000); }
+    void keysFrom(int base) { hr().execute(QStringLiteral("update SYSNO set iUnique = :b"), {{QStringLiteral("b"), base - 1}}); }
 
     void reset()
     {

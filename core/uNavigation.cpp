@@ -93,6 +93,8 @@ const QList<NavDesignItem> &NavigationDesignItems()
     {5, QStringLiteral("Supervisor Sheet"), 7021, 112, false},
     {5, QStringLiteral("Clock Access"), 7022, 112, false},
     {5, QStringLiteral("Pay Sheets"), 7034, 112, false},
+    // The employee wizard's scheme view: its menu item is hidden until a user shows this item.
+    {5, QStringLiteral("Employee Schemes"), 1150, 6, false},
     };
     return items;
 }

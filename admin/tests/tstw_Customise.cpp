@@ -87,9 +87,10 @@ void whenShown(std::function<void(T &)> act)
             act(*window);
             return;
         }
+        // Each retry holds the attempt until it has run: the chain lives as long as it tries.
         if (++*tries < 1000) {
             if (auto self = weak.lock())
-                QTimer::singleShot(5, *self);
+                QTimer::singleShot(5, [self] { (*self)(); });
         }
     };
     QTimer::singleShot(0, [attempt] { (*attempt)(); });
@@ -138,7 +139,8 @@ protected:
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
 
     // An item of the translation pop-up menu, the one a right click on a control opens (the
-    // control it was opened on already set): run as the pop-up runs it.
+    // control it was opened on already set): run as the pop-up runs it. A pop-up menu, not
+    // the menu bar: its click runs the item through the window's own dispatch, as here.
     void runTranslatePopup(const char *item)
     {
         QAction *action = form->findChild<QMenu *>(QStringLiteral("popTranslate"))->findChild<QAction *>(QString::fromLatin1(item));
@@ -449,6 +451,8 @@ protected:
         LanguageCode = QStringLiteral("EN");
         RegisterAdminScreens();
         form = std::make_unique<TfrmMainForm>();
+        // The program started, before the test waits for any window of its own.
+        showStarted();
         dialogs->clear();
     }
     void TearDown() override
@@ -458,11 +462,24 @@ protected:
     }
 
     static Database &setup() { return RequireSystemDatabase(QStringLiteral("Vezoza-VU")); }
+    // Chooses the item from the menu bar with the mouse, the window shown and its start done
+    // first: its items follow the state the start finds (employees on file or not).
     void run(const char *item)
     {
         QAction *action = form->MenuItemByName(QString::fromLatin1(item));
         ASSERT_NE(action, nullptr) << item;
-        form->RunMenuItem(action);
+        showStarted();
+        testsupport::chooseMenuItem(form->menuBar(), action);
+    }
+    void showStarted()
+    {
+        if (form->isVisible())
+            return;
+        QObject until;
+        bool started = false;
+        QObject::connect(form.get(), &TfrmMainForm::startCompletion, &until, [&started] { started = true; });
+        form->show();
+        EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
     }
     static QString caption(int field)
     {
@@ -777,7 +794,11 @@ protected:
         hst = std::make_unique<TdmEmpHst>();
         dts = std::make_unique<TdmEmpDts>();
         dts->OpenEmployeeList(QString());
-        form->show();
+        // The program started again, translating from its start.
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        form = std::make_unique<TfrmMainForm>();
+        showStarted();
     }
     void TearDown() override
     {
@@ -848,6 +869,12 @@ TEST_P(TranslatorOnANewSite, TranslatesARecordPageAndSeesItOnReopening)
                                       {QStringLiteral("PostName"), QStringLiteral("Adams")}});
     dts->OpenEmployeeList(QString());
     const auto trk = std::make_unique<TdmEmpTrk>(); // the record pages' data module, as the start makes it
+    // The program started again finds the employee: the record pages are used from then on.
+    for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
+        w->close();
+    form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form = std::make_unique<TfrmMainForm>();
     run("mnuNotes");
     auto *screen = opened<TfrmBaseHR>(QStringLiteral("frmEmpNot"));
     ASSERT_NE(screen, nullptr);
@@ -1053,3 +1080,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseWindows, ::testing::ValuesIn(dbtest::
 INSTANTIATE_TEST_SUITE_P(Drivers, CustomiseOnANewSite, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID
+

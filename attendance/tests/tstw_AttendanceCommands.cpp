@@ -10,6 +10,7 @@
 #include "LayoutChecks.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
+#include "SecurityRights.h"
 #include "uUserAdmin.h"
 #include "forms/fCodes.h"
 #include "forms/fPayrollWeek.h"
@@ -268,12 +269,19 @@ TEST_P(AttendanceCommands, TemplateScreensOpenAsRecordScreens)
     run("mnuWork"); // the open screen stays
     EXPECT_EQ(created, 1);
     EXPECT_EQ(openScreens(), (QStringList{QStringLiteral("frmCmpWork"), QStringLiteral("frmEmpDts")}));
-    // A denied item does nothing, whatever route runs its command (its shortcut, a bar
-    // button): the window's own rule for a disabled item, run as its command.
+    // The administrator denies Week Templates to Ann's security code: when she starts the
+    // program again the item shows greyed, so she cannot choose it and nothing opens.
+    testsupport::setSecurityCode(central(), QStringLiteral("ann"), QStringLiteral("CLERK"));
+    testsupport::denyFunction(central(), QStringLiteral("CLERK"), 7044);
+    form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form = std::make_unique<TfrmMainForm>();
+    attendancetest::showStarted(*form);
     QAction *denied = form->MenuItemByName(QStringLiteral("mnuWork"));
-    denied->setEnabled(false);
-    form->CloseAllChildren();
-    form->RunMenuItem(denied);
+    ASSERT_NE(denied, nullptr);
+    EXPECT_TRUE(denied->isVisible());
+    EXPECT_FALSE(denied->isEnabled()) << "a denied item takes no click";
+    EXPECT_TRUE(form->MenuItemByName(QStringLiteral("mnuOvertime"))->isEnabled()) << "only the denied item is greyed";
     EXPECT_EQ(created, 1);
     EXPECT_TRUE(openScreens().isEmpty());
     EXPECT_TRUE(dialogs->boxes().isEmpty());

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "AttendanceMenu.h"
 #include "forms/fBreaks.h"
 #include "forms/fCmpWork.h"
 #include "forms/fEmpDay.h"
@@ -71,16 +72,16 @@ protected:
         ReloadMessages();
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
+        attendancetest::turnTimeAndAttendanceOn();
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
-        QAction *item = form->MenuItemByName(QStringLiteral("mnuWork"));
-        ASSERT_NE(item, nullptr);
-        item->setEnabled(true);
-        form->RunMenuItem(item);
+        // Week Templates from the menu: the set-up comes before the first employee.
+        attendancetest::chooseItem(*form, "mnuWork");
         QApplication::processEvents();
         for (QMdiSubWindow *w : form->MDIArea()->subWindowList())
             if (auto *s = qobject_cast<TfrmCmpWork *>(w->widget()))
                 page = s;
+        ASSERT_NE(page, nullptr);
     }
     void TearDown() override
     {
@@ -407,12 +408,17 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
             dates->cmdOK->click();
         });
     };
-    QAction *item = form->MenuItemByName(QStringLiteral("MnuEmpWeek"));
-    ASSERT_NE(item, nullptr);
-    item->setEnabled(true);
+    // Employee Week is used with employees on file: W001 is added, and the program started
+    // again finds it.
+    addEmployeesOnFile({QStringLiteral("W001")});
+    form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    form = std::make_unique<TfrmMainForm>();
+    attendancetest::showStarted(*form);
+    dialogs->clear();
     // A date no week holds.
     pickDate(monday.addDays(-7), {});
-    form->RunMenuItem(item);
+    attendancetest::chooseItem(*form, "MnuEmpWeek");
     EXPECT_EQ(boxTexts().last(), QStringLiteral("No week of employee W001 holds 30/11/2026."));
     dialogs->clear();
     pickDate(monday, [](QWidget *w) {
@@ -439,7 +445,7 @@ TEST_P(WorkTemplateScreen, EmployeeWeekOpensTheDayAndCarvesABreak)
         });
         day->cmdAddAtEnd->click();
     });
-    form->RunMenuItem(item);
+    attendancetest::chooseItem(*form, "MnuEmpWeek");
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
     const ResultSet ev = employeeDb().select(QStringLiteral("select TEventTimeStart, TEventTimeEnd, IEventMins, LBreak, AEvent, AEventClass "
                                                             "from TempHrs where StaffNo = 'W001' order by TEventTimeStart"));
@@ -815,8 +821,11 @@ TEST_P(WorkTemplateScreen, SiteSwitchesSetTheOvertimeSourceTheProjectLinesAndThe
         });
         day->cmdAddAtEnd->click();
     });
+    // The days open while the template is edited, as the user puts it into editing.
+    testsupport::click(page->cmdEdit);
     page->cmdDays.at(0)->click();
     EXPECT_EQ(proposed, 30);
+    testsupport::click(page->cmdCancel);
 }
 
 // A template added on the page has seven day rows from 00:00 to 00:00; the days the user never

@@ -17,6 +17,7 @@
 #include "d_DBList.h"
 #include "uChildApi.h"
 #include "uConnections.h"
+#include "uMainCommands.h"
 #include "uLeave.h"
 #include "Paths.h"
 #include "uMessages.h"
@@ -968,10 +969,13 @@ void TfrmMainForm::createNavigationBar()
         const int tag = item.tag;
         list->addNavigationItem(item.text, item.imageIndex, tag, [this, tag](TNavItemList *owner, int index) {
             // A menu command without a screen of its own (the payroll export, the employee
-            // week) runs as its menu item does.
+            // week, an outside component's as Edit Employee Schemes) runs as its menu item does.
             if (!KESTRUM_UNITY_ID::mainFormScreens().contains(tag)) {
                 for (QAction *action : findChildren<QAction *>()) {
-                    if (action->property("Tag").toInt() == tag && KESTRUM_UNITY_ID::mainFormCommands().contains(action->objectName())) {
+                    OutsideCall outside;
+                    if (action->property("Tag").toInt() == tag
+                        && (KESTRUM_UNITY_ID::mainFormCommands().contains(action->objectName())
+                            || OutsideCallFor(action->objectName(), {}, outside))) {
                         RunMenuItem(action);
                         return;
                     }

@@ -13,6 +13,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "UserInput.h"
 #include "d_GblHR.h"
 #include "dHelp.h"
 #include "uConnections.h"
@@ -241,7 +242,7 @@ protected:
 
     TestScreen *openScreen()
     {
-        form->RunMenuItem(item("mnuCompanyInformation"));
+        testsupport::chooseMenuItem(form->menuBar(), item("mnuCompanyInformation"));
         QApplication::processEvents();
         const QList<QMdiSubWindow *> frames = form->MDIArea()->subWindowList();
         return frames.size() == 1 ? dynamic_cast<TestScreen *>(frames.first()->widget()) : nullptr;
@@ -290,8 +291,8 @@ TEST_P(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
     ASSERT_TRUE(QDir(globalFolder() + QStringLiteral("hHelp")).removeRecursively());
     const QString noMainHelp = QStringLiteral("No help document is set up for \"Kestrum\".");
     const QString noScreenHelp = QStringLiteral("No help document is set up for \"Test Screen\".");
-    form->RunMenuItem(item("ProductHelp1"));
-    form->RunToolButton(tool("ToolButton4"));
+    testsupport::chooseMenuItem(form->menuBar(), item("ProductHelp1"));
+    testsupport::click(tool("ToolButton4"));
     QTest::keyClick(form.get(), Qt::Key_F1);
     ASSERT_EQ(texts().size(), 3);
     for (const QString &text : texts())
@@ -319,7 +320,7 @@ TEST_P(MainWindowScreens, HelpWithoutADocumentSaysSoAndNamesTheScreen)
 
 TEST_P(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
 {
-    form->RunMenuItem(item("mnuAutoUpdate"));
+    testsupport::chooseMenuItem(form->menuBar(), item("mnuAutoUpdate"));
     ASSERT_EQ(texts().size(), 1);
     EXPECT_TRUE(texts().first().startsWith(QStringLiteral("No update server is set up"))) << texts().first().toStdString();
     EXPECT_TRUE(texts().first().contains(QStringLiteral("Global.ini"), Qt::CaseInsensitive));

@@ -213,6 +213,9 @@ TEST_F(MerovelNav, AClosedGroupMakesItsViewWhenFirstOpened)
     EXPECT_EQ(list->navigationItemImageIndex(1), 1);
     EXPECT_EQ(list->navigationItemImageIndex(2), 3);
 
+    // The widget's own test, without a catalogue: in the program a group button has a row
+    // usable in every state, so the user opens a group whose items are all denied; enabled here
+    // as that row enables it.
     nav.groupButton(1)->setEnabled(true);
     QTest::mouseClick(nav.groupButton(1), Qt::LeftButton);
     ASSERT_EQ(nav.openGroupIndex(), 1);

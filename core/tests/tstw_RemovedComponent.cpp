@@ -44,7 +44,8 @@ struct Screen
     QAction *item;
 };
 
-// What a screen's own code does to its components after the removal.
+// What a screen's own code does to its components after the removal: forcing them visible
+// and enabled is the subject, the removal must hold against it.
 void screenTurnsEverythingOn(Screen &s)
 {
     s.window.hide();

@@ -13,6 +13,9 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "UserInput.h"
+#include "ToolBarManagement.h"
+#include <QDialogButtonBox>
+#include "ModalWindows.h"
 #include "d_GblHR.h"
 #include "uFirstStart.h"
 #include "uConnections.h"
@@ -832,6 +835,26 @@ TEST_F(MainFormScreens, TheHayMenuItemsKeepTheirCrossedTagsAndTheState)
     registerScreen(8101, QStringLiteral("frmCmpJobEval"));
     registerScreen(8102, QStringLiteral("frmEmpHEval"));
     shown();
+    // The Hay buttons are on the user's ninth bar: the user adds bars seven to nine in ToolBar
+    // Management, and the program started again shows the ninth with them.
+    apptest::inToolBarManagement(*form, [](QWidget &editor) {
+        auto *add = editor.findChild<QPushButton *>(QStringLiteral("btnAddToolbar"));
+        ASSERT_NE(add, nullptr);
+        for (const char *bar : {"Seven", "Eight", "Nine"}) {
+            // The library asks for the name in an input box of its own.
+            testsupport::whenModal([bar](QWidget *w) {
+                auto *name = w->findChild<QLineEdit *>();
+                auto *buttons = w->findChild<QDialogButtonBox *>();
+                ASSERT_TRUE(name && buttons);
+                QTest::keyClicks(name, QString::fromLatin1(bar));
+                testsupport::click(buttons->button(QDialogButtonBox::Ok));
+            });
+            testsupport::click(add);
+        }
+    });
+    dialogs->clear();
+    form.reset();
+    shown();
     SetMainFormState(1);
     // "Hay Job Evaluations" (8100) opens the job evaluations, "Hay Points" (8101) the points.
     choose(QStringLiteral("mnuHayJobEval"));
@@ -843,7 +866,15 @@ TEST_F(MainFormScreens, TheHayMenuItemsKeepTheirCrossedTagsAndTheState)
     EXPECT_EQ(openScreens(), QStringList{QStringLiteral("frmCmpHay")});
     // The employee's Hay evaluation keeps the state from its menu command, not from its item.
     MainFormState = 0;
-    form->RunScreenCommand(8102, nullptr, -1, QStringLiteral("Hay Evaluation")); // the navigation command
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(8102, list, index));
+    const int group = nav()->groupOfList(list->objectName());
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(nav()->groupButton(group)->text(), QStringLiteral("Nine"));
+    QTest::mouseClick(nav()->groupButton(group), Qt::LeftButton);
+    ASSERT_EQ(nav()->openGroupIndex(), group);
+    testsupport::clickRow(list->view(), list->view()->model()->index(index, 0));
     EXPECT_EQ(MainFormState, 0);
     choose(QStringLiteral("MnuHEval"));
     EXPECT_EQ(MainFormState, 1);

@@ -54,10 +54,12 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QToolButton>
 #include "DBEdit.h"
 #include "DBNavigator.h"
 #include "UserInput.h"
+#include "ToolBarManagement.h"
 #include "SecurityRights.h"
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
@@ -112,6 +114,33 @@ protected:
         db.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
         db.open();
         db.execute(QStringLiteral("insert into master (StaffNo, Surname) values (:s, 'Murphy')"), {{QStringLiteral("s"), staffNo}});
+    }
+
+    // In ToolBar Management the user picks the bar, ticks the button visible and closes the
+    // editor; the program asks for a restart.
+    void showButtonOnBar(const QString &bar, const QString &button)
+    {
+        bool ticked = false;
+        apptest::inToolBarManagement(*form, [&](QWidget &editor) {
+            auto *bars = editor.findChild<QListWidget *>(QStringLiteral("lstToolBars"));
+            auto *buttons = editor.findChild<QTreeWidget *>(QStringLiteral("lstComponents"));
+            auto *visible = editor.findChild<QPushButton *>(QStringLiteral("btnVisible"));
+            ASSERT_TRUE(bars && buttons && visible);
+            const QList<QListWidgetItem *> found = bars->findItems(bar, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << bar.toStdString();
+            testsupport::clickRow(bars, bars->model()->index(bars->row(found.first()), 0));
+            const QList<QTreeWidgetItem *> rows = buttons->findItems(button, Qt::MatchExactly, 0);
+            ASSERT_EQ(rows.size(), 1) << button.toStdString();
+            EXPECT_EQ(rows.first()->checkState(0), Qt::Unchecked);
+            testsupport::clickItem(buttons, rows.first());
+            testsupport::click(visible);
+            ticked = rows.first()->checkState(0) == Qt::Checked;
+        });
+        EXPECT_TRUE(ticked);
+        EXPECT_EQ(dialogs->boxes().size(), 1);
+        if (!dialogs->boxes().isEmpty())
+            EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please restart for changes to take effect."));
+        dialogs->clear();
     }
 
     // Shows the window and lets its start completion run.
@@ -590,6 +619,12 @@ TEST_F(MainStart, OutsideMenuItemsHandTheirWorkToTheirComponents)
 {
     addEmployee(QStringLiteral("E7")); // the letters and reports are usable once there are employees
     started();
+    // "Edit Employee Schemes" is hidden until the user shows its button: on the Company bar,
+    // in ToolBar Management; the program started again has the item in the Settings menu.
+    dialogs->clear();
+    showButtonOnBar(QStringLiteral("Company"), QStringLiteral("Employee Schemes"));
+    form.reset();
+    started();
     TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("E7"); });
     struct Unregister
     {
@@ -625,20 +660,28 @@ TEST_F(MainStart, OutsideMenuItemsHandTheirWorkToTheirComponents)
         QAction *item = form->MenuItemByName(QLatin1String(c.item));
         ASSERT_NE(item, nullptr);
         dialogs->clear();
-        if (item->isVisible()) {
-            testsupport::chooseMenuItem(form->menuBar(), item);
-        } else {
-            // "Edit Employee Schemes" is hidden until a button row of the user's bars shows
-            // it; the new site has none (and no rights row), so its command is run as such a
-            // row runs it.
-            ASSERT_STREQ(c.item, "mnuEdtScheme");
-            item->setVisible(true);
-            item->setEnabled(true);
-            form->RunMenuItem(item);
-        }
+        testsupport::chooseMenuItem(form->menuBar(), item);
         EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(dialogs->boxes().isEmpty());
     }
+    EXPECT_TRUE(form->MenuByName(QStringLiteral("mnuCompany"))->actions().contains(form->MenuItemByName(QStringLiteral("mnuEdtScheme"))))
+        << "the Company bar's item is in the Settings menu";
+    // The button shown on the Company bar runs the same command.
+    QStringList calls;
+    automation::ScopedFactory wizard(QStringLiteral("Dobrennic.Dobrennic"), [&calls] {
+        return std::make_shared<Recorder>(calls, QStringList{QStringLiteral("Addemployee")}, QStringList{QStringLiteral("view")});
+    });
+    TNavItemList *list = nullptr;
+    int index = -1;
+    ASSERT_TRUE(form->FindNavigationItem(1150, list, index));
+    TMerovelNav *nav = form->NavigationBar();
+    const int group = nav->groupOfList(list->objectName());
+    ASSERT_GE(group, 0);
+    QTest::mouseClick(nav->groupButton(group), Qt::LeftButton);
+    ASSERT_EQ(nav->openGroupIndex(), group);
+    testsupport::clickRow(list->view(), list->view()->model()->index(index, 0));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("Addemployee=false"), QStringLiteral("view()")}));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
 }
 
 TEST_F(MainStart, HomePageItemOpensTheSitesAddressInTheBrowser)
@@ -771,8 +814,16 @@ TEST_F(MainStart, AbsenceReporterStartsTheProgramBesideKestrum)
     QAction *item = form->MenuItemByName(QStringLiteral("mnuAbsrep"));
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isVisible());
-    item->setEnabled(true); // the new site's start leaves the item disabled
-    form->RunMenuItem(item);
+    // The reporter reports on employees: usable once there are some. The office's first
+    // employee, and the program started again finds it.
+    EXPECT_FALSE(item->isEnabled());
+    addEmployee(QStringLiteral("E1"));
+    form.reset();
+    started();
+    dialogs->clear();
+    item = form->MenuItemByName(QStringLiteral("mnuAbsrep"));
+    ASSERT_NE(item, nullptr);
+    testsupport::chooseMenuItem(form->menuBar(), item);
     // The program beside Kestrum, without arguments; nothing is shown.
     EXPECT_EQ(calls, QStringList{QDir(program).filePath(QStringLiteral("absences")) + QLatin1Char('|')});
     EXPECT_TRUE(dialogs->boxes().isEmpty());

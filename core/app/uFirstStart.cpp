@@ -392,59 +392,46 @@ void WriteSiteStarterFiles(const QString &globalFolder)
     newsite::WriteStarterReports(paths::besideProgram(QStringLiteral("reports")));
 }
 
-namespace { namespace KESTRUM_UNITY_ID {
-
-// How long a start waits for another copy of the program to finish setting the site up.
-constexpr int kSetUpWaitMs = 120000;
-
-// Holds a folder's set-up lock file: another copy of the program that sets up the same site
-// (or the same machine's settings) at the same moment waits here until this one has finished.
-// A lock left by a copy that died is taken over (the site lies on this machine's own disk,
-// where the lock's process is checked); a slow set-up is never taken over by its age.
-class SetUpLock
+SiteSetUpLock::SiteSetUpLock(const QString &folder)
+    : m_path(paths::join(folder, QStringLiteral(".site-setup.lock")))
+    , m_lock(m_path)
 {
-public:
-    explicit SetUpLock(const QString &folder)
-        : m_path(paths::join(folder, QStringLiteral(".site-setup.lock")))
-        , m_lock(m_path)
-    {
-        m_lock.setStaleLockTime(0);
-        QDeadlineTimer deadline(kSetUpWaitMs);
-        int pauseMs = 1;
-        while (!m_lock.tryLock(0)) {
-            if (m_lock.error() != QLockFile::LockFailedError)
-                throw IniFileError(QStringLiteral("Cannot lock the folder %1 to set the site up: %2").arg(folder, whyNoLock()));
-            if (deadline.hasExpired())
-                throw IniFileError(QStringLiteral("Another copy of Kestrum has been setting the site up in %1 for %2 seconds "
-                                                  "(its lock file is %3). Start Kestrum again once it has finished.")
-                                       .arg(folder)
-                                       .arg(kSetUpWaitMs / 1000)
-                                       .arg(m_path));
-            QThread::msleep(pauseMs);
-            pauseMs = qMin(pauseMs * 2, 20);
-        }
+    // A lock left by a copy that died is taken over (its process is checked on this machine);
+    // a slow set-up is never taken over by its age.
+    m_lock.setStaleLockTime(0);
+    QDeadlineTimer deadline(WaitMs);
+    int pauseMs = 1;
+    while (!m_lock.tryLock(0)) {
+        if (m_lock.error() != QLockFile::LockFailedError)
+            throw IniFileError(QStringLiteral("Cannot lock the folder %1 to set the site up: %2").arg(folder, whyNoLock()));
+        if (deadline.hasExpired())
+            throw IniFileError(QStringLiteral("Another copy of Kestrum has been setting the site up in %1 for %2 seconds "
+                                              "(its lock file is %3). Start Kestrum again once it has finished.")
+                                   .arg(folder)
+                                   .arg(WaitMs / 1000)
+                                   .arg(m_path));
+        QThread::msleep(pauseMs);
+        pauseMs = qMin(pauseMs * 2, 20);
     }
-    SetUpLock(const SetUpLock &) = delete;
-    SetUpLock &operator=(const SetUpLock &) = delete;
+}
 
-private:
+SiteSetUpLock::~SiteSetUpLock() = default;
+
+QString SiteSetUpLock::whyNoLock() const
+{
     // QLockFile keeps the system's reason to itself: it is asked by making a file beside it.
-    QString whyNoLock() const
-    {
-        const QString probe = m_path + QStringLiteral(".probe");
-        const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        const int code = errno;
-        if (fd >= 0) {
-            ::close(fd);
-            QFile::remove(probe);
-            return QStringLiteral("the lock file %1 cannot be made").arg(m_path);
-        }
-        return QString::fromLocal8Bit(std::strerror(code));
+    const QString probe = m_path + QStringLiteral(".probe");
+    const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int code = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        QFile::remove(probe);
+        return QStringLiteral("the lock file %1 cannot be made").arg(m_path);
     }
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
-    QString m_path;
-    QLockFile m_lock;
-};
+namespace { namespace KESTRUM_UNITY_ID {
 
 // The set-up of the site in the folder under the locks of the machine's settings folder and of
 // the site folder, in that order. With `onlyWhenNeeded`, nothing is done when the machine's
@@ -458,8 +445,8 @@ bool setUpSiteLocked(const QString &siteDirectory, bool onlyWhenNeeded)
     QString why;
     if (!paths::createFolders(f.site, paths::SiteFolderMode, &why))
         throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(f.site, why));
-    const SetUpLock machine(paths::windowsDir());
-    const SetUpLock site(f.site);
+    const SiteSetUpLock machine(paths::windowsDir());
+    const SiteSetUpLock site(f.site);
     if (onlyWhenNeeded && !SiteSetUpNeeded())
         return false;
     for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee}) {

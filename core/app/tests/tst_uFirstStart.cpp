@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QImage>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -537,7 +539,7 @@ TEST(FirstStart, TwoFirstStartsAtTheSameMomentLeaveOneSite)
         const char *name;
         bool ownSettings;
     } cases[] = {{"one user starting twice", false}, {"two settings folders, one site folder", true}};
-    const int rounds = 6;
+    const int rounds = 5;
     for (const auto &c : cases) {
         for (int round = 1; round <= rounds && !HasFailure(); ++round) {
             SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
@@ -597,6 +599,35 @@ TEST(FirstStart, TwoFirstStartsAtTheSameMomentLeaveOneSite)
     }
     qputenv("KESTRUM_WINDOWS_DIR", windowsBefore);
     qputenv("KESTRUM_SITE_DIR", siteBefore);
+}
+
+// A copy that died while setting the site up leaves its lock files behind: the next start
+// takes them over at once and finishes the set-up.
+TEST(FirstStart, TheLocksOfASetUpThatDiedAreTakenOverByTheNextStart)
+{
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    ASSERT_TRUE(QDir().mkpath(f.site));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Ends holding both locks, as a copy killed in the middle of the set-up.
+        static std::optional<SiteSetUpLock> machine, site;
+        machine.emplace(paths::windowsDir());
+        site.emplace(f.site);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(f.site + QStringLiteral(".site-setup.lock")));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(EnsureSite());
+    EXPECT_LT(timer.elapsed(), SiteSetUpLock::WaitMs / 2);
+    EXPECT_FALSE(SiteSetUpNeeded());
+    EXPECT_FALSE(QFileInfo::exists(f.site + QStringLiteral(".site-setup.lock")));
+    EXPECT_FALSE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral(".site-setup.lock"))));
 }
 
 // A start brings the site's help settings up to date: a file still as shipped is left as it

@@ -382,7 +382,6 @@ bool SiteSetUpNeeded()
     return IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).isEmpty();
 }
 
-
 void WriteSiteStarterFiles(const QString &globalFolder)
 {
     WriteDefaultCompanyLogo(globalFolder);

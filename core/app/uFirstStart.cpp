@@ -19,13 +19,19 @@
 #include "uServerSite.h"
 #include "uSysUpgrade.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -376,14 +382,6 @@ bool SiteSetUpNeeded()
     return IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).isEmpty();
 }
 
-bool EnsureSite()
-{
-    if (!SiteSetUpNeeded())
-        return false;
-    SetUpSite(DefaultSiteDirectory());
-    return true;
-}
-
 void WriteSiteStarterFiles(const QString &globalFolder)
 {
     WriteDefaultCompanyLogo(globalFolder);
@@ -393,23 +391,89 @@ void WriteSiteStarterFiles(const QString &globalFolder)
     newsite::WriteStarterReports(paths::besideProgram(QStringLiteral("reports")));
 }
 
-void SetUpSite(const QString &siteDirectory)
+SiteSetUpLock::SiteSetUpLock(const QString &folder)
+    : m_path(paths::join(folder, QStringLiteral(".site-setup.lock")))
+    , m_lock(m_path)
 {
-    // The embedded databases are for this machine's own disk.
+    // A lock left by a copy that died is taken over (its process is checked on this machine);
+    // a slow set-up is never taken over by its age.
+    m_lock.setStaleLockTime(0);
+    QDeadlineTimer deadline(WaitMs);
+    int pauseMs = 1;
+    while (!m_lock.tryLock(0)) {
+        if (m_lock.error() != QLockFile::LockFailedError)
+            throw IniFileError(QStringLiteral("Cannot lock the folder %1 to set the site up: %2").arg(folder, whyNoLock()));
+        if (deadline.hasExpired())
+            throw IniFileError(QStringLiteral("Another copy of Kestrum has been setting the site up in %1 for %2 seconds "
+                                              "(its lock file is %3). Start Kestrum again once it has finished.")
+                                   .arg(folder)
+                                   .arg(WaitMs / 1000)
+                                   .arg(m_path));
+        QThread::msleep(pauseMs);
+        pauseMs = qMin(pauseMs * 2, 20);
+    }
+}
+
+SiteSetUpLock::~SiteSetUpLock() = default;
+
+QString SiteSetUpLock::whyNoLock() const
+{
+    // QLockFile keeps the system's reason to itself: it is asked by making a file beside it.
+    const QString probe = m_path + QStringLiteral(".probe");
+    const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int code = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        QFile::remove(probe);
+        return QStringLiteral("the lock file %1 cannot be made").arg(m_path);
+    }
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+namespace { namespace KESTRUM_UNITY_ID {
+
+// The set-up of the site in the folder under the locks of the machine's settings folder and of
+// the site folder, in that order. With `onlyWhenNeeded`, nothing is done when the machine's
+// settings name a site once the locks are held (another copy has just set it up). Answers
+// whether the steps ran.
+bool setUpSiteLocked(const QString &siteDirectory, bool onlyWhenNeeded)
+{
+    // The embedded databases are for this machine's own disk: nothing is made elsewhere.
     CheckEmbeddedFolderIsLocal(siteDirectory);
     const SiteFolders f = SiteFolders::under(siteDirectory);
+    QString why;
+    if (!paths::createFolders(f.site, paths::SiteFolderMode, &why))
+        throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(f.site, why));
+    const SiteSetUpLock machine(paths::windowsDir());
+    const SiteSetUpLock site(f.site);
+    if (onlyWhenNeeded && !SiteSetUpNeeded())
+        return false;
     for (const QString &folder : {f.global, f.central, f.local, f.dblist, f.audit, f.employee}) {
-        QString why;
         if (!paths::createFolders(folder, paths::SiteFolderMode, &why))
             throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(folder, why));
     }
-    KESTRUM_UNITY_ID::writeAliases(f);
-    KESTRUM_UNITY_ID::writeCentralSettings(f);
-    KESTRUM_UNITY_ID::writeGlobalIni(f);
+    writeAliases(f);
+    writeCentralSettings(f);
+    writeGlobalIni(f);
     WriteSiteStarterFiles(f.global);
     RegisterProgramLibraries();
-    KESTRUM_UNITY_ID::createDatabases(f, GetWindowsUserName());
-    KESTRUM_UNITY_ID::writeProgramSettings(f);
+    createDatabases(f, GetWindowsUserName());
+    writeProgramSettings(f);
+    return true;
+}
+
+} } // namespace KESTRUM_UNITY_ID
+
+bool EnsureSite()
+{
+    if (!SiteSetUpNeeded())
+        return false;
+    return KESTRUM_UNITY_ID::setUpSiteLocked(DefaultSiteDirectory(), true);
+}
+
+void SetUpSite(const QString &siteDirectory)
+{
+    KESTRUM_UNITY_ID::setUpSiteLocked(siteDirectory, false);
 }
 
 QStringList RegisterProgramLibraries()

@@ -3,6 +3,7 @@
 #include "uCreate.h"
 
 #include <QList>
+#include <QLockFile>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -60,13 +61,36 @@ QString GetWindowsUserName();
 // Whether Reraru.Ini [PROGRAM] GlobalSystemDirectory is empty.
 bool SiteSetUpNeeded();
 
-// Sets up a site in DefaultSiteDirectory() when SiteSetUpNeeded(); true when it did.
+// Holds a folder's set-up lock file (".site-setup.lock") while it lives: another copy of the
+// program setting up the same site or the same machine's settings at the same moment waits
+// for it, up to WaitMs, then throws IniFileError saying the site is being set up. A lock
+// left by a process that has ended is taken over.
+class SiteSetUpLock
+{
+public:
+    static constexpr int WaitMs = 120000;
+    explicit SiteSetUpLock(const QString &folder);
+    ~SiteSetUpLock();
+    SiteSetUpLock(const SiteSetUpLock &) = delete;
+    SiteSetUpLock &operator=(const SiteSetUpLock &) = delete;
+
+private:
+    QString whyNoLock() const;
+
+    QString m_path;
+    QLockFile m_lock;
+};
+
+// Sets up a site in DefaultSiteDirectory() when SiteSetUpNeeded(); true when it did. Two
+// copies started at once set it up once: the set-up holds the locks of the machine's settings
+// folder and of the site folder, and the copy that waited finds the site set up.
 // Throws DbError or IniFileError when a database or settings file cannot be written.
 bool EnsureSite();
 
 // Every step of the set-up for the site in the folder. Each step leaves what is already
 // there as it is (settings keys that have a value, tables that exist, rows that exist), so
-// it can run again after an interruption. Reraru.Ini's global folder is written last.
+// it can run again after an interruption. Reraru.Ini's global folder is written last. Runs
+// under the same locks as EnsureSite.
 void SetUpSite(const QString &siteDirectory);
 
 // The databases of a site, open: the one of Vezoza-VU and Global-Prod, CentralGlobal, the first

@@ -662,6 +662,9 @@ void JoinServerSite(const QString &siteFolder, const SiteProgress &progress)
     auto dblist = openFolderDatabase(aliases::TavrenDBlist(), f.dblist, false);
     const QPair<QString, QString> current = firstEmployeeDatabase(*dblist);
 
+    // A second join started on this machine at the same moment waits: one at a time fills the
+    // machine's local database and writes its settings.
+    const SiteSetUpLock machine(paths::windowsDir());
     QString why;
     if (!paths::createFolders(f.local, paths::SiteFolderMode, &why))
         throw ServerSiteError(QStringLiteral("Cannot create the folder %1: %2").arg(f.local, why));

@@ -11,16 +11,21 @@
 #include "dHelp.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
+#include "uStartup.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QImage>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "logfile.h"
 
@@ -75,6 +80,57 @@ void openSiteDatabases(const SiteFolders &f, Database &global, Database &employe
     global.open();
     employee.setParams({QStringLiteral("PATH=") + f.employee});
     employee.open();
+}
+
+// The rows of every declared table of every site database, by folder and table.
+QMap<QString, qint64> siteRowCounts(const SiteFolders &f)
+{
+    QMap<QString, qint64> counts;
+    const QList<QPair<QString, QStringList>> databases = {
+        {QStringLiteral("global/"), {QStringLiteral("Vezoza-VU"), QStringLiteral("Global-Prod")}},
+        {QStringLiteral("central/"), {QStringLiteral("CentralGlobal")}},
+        {QStringLiteral("local/"), {QStringLiteral("Local")}},
+        {QStringLiteral("global/dblist/"), {QStringLiteral("DBList")}},
+        {QStringLiteral("employees/default/"), {QStringLiteral("Employee")}},
+    };
+    for (const auto &[folder, schemaNames] : databases) {
+        Database db;
+        db.setParams({QStringLiteral("PATH=") + f.site + folder});
+        db.open();
+        for (const QString &schemaName : schemaNames)
+            for (const TableDef &table : Schema::instance().tables(schemaName))
+                counts.insert(folder + table.name, db.scalar(QStringLiteral("select count(*) from ") + table.name).toLongLong());
+    }
+    return counts;
+}
+
+// Runs the program's first steps (the settings check and the site set-up) in a child process
+// with its own settings folder and site folder, once `go` is readable; its exit code: 0 the
+// start goes on, 2 it stopped (the error on stderr), 4 it was never released.
+pid_t startCopy(const QString &windows, const QString &site, int go[2])
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    int code = 0;
+    try {
+        qputenv("KESTRUM_WINDOWS_DIR", windows.toUtf8());
+        qputenv("KESTRUM_SITE_DIR", site.toUtf8());
+        ::close(go[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1)
+            ::_exit(4);
+        CheckProgramSettingsFile();
+        EnsureSite();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        code = 2;
+    } catch (...) {
+        code = 2;
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -459,6 +515,119 @@ TEST(FirstStart, ASetUpInterruptedBeforeItsSeedsSeedsTheEmptyTablesWhenItRunsAga
     IniFile(QStringLiteral("Reraru.Ini")).deleteKey(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
     ASSERT_TRUE(EnsureSite());
     EXPECT_EQ(count(QStringLiteral("messages")), messages);
+}
+
+// Two copies of the program started at the same moment on a machine without a site, on a new
+// site folder each round: one user starting it twice (one settings folder), or two users whose
+// settings folders differ sharing one site folder. Both starts go on without an error, and the
+// site is the one a single first start makes: each database listed once, one administrator,
+// every seed once, every settings file whole and pointing at the site.
+TEST(FirstStart, TwoFirstStartsAtTheSameMomentLeaveOneSite)
+{
+    const QByteArray windowsBefore = qgetenv("KESTRUM_WINDOWS_DIR"), siteBefore = qgetenv("KESTRUM_SITE_DIR");
+    // What one first start makes, on a machine of its own.
+    const QString alone = testenv::newDir(QStringLiteral("alone"));
+    qputenv("KESTRUM_WINDOWS_DIR", (alone + QStringLiteral("/windows")).toUtf8());
+    qputenv("KESTRUM_SITE_DIR", (alone + QStringLiteral("/site")).toUtf8());
+    ASSERT_TRUE(EnsureSite());
+    const QMap<QString, qint64> single = KESTRUM_UNITY_ID::siteRowCounts(SiteFolders::under(DefaultSiteDirectory()));
+    qputenv("KESTRUM_WINDOWS_DIR", windowsBefore);
+    qputenv("KESTRUM_SITE_DIR", siteBefore);
+    const QString user = GetWindowsUserName();
+    const struct
+    {
+        const char *name;
+        bool ownSettings;
+    } cases[] = {{"one user starting twice", false}, {"two settings folders, one site folder", true}};
+    const int rounds = 5;
+    for (const auto &c : cases) {
+        for (int round = 1; round <= rounds && !HasFailure(); ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            const QString base = testenv::newDir(QStringLiteral("race"));
+            const QString site = base + QStringLiteral("/site");
+            const QStringList windows = {base + QStringLiteral("/windows1"),
+                                         base + (c.ownSettings ? QStringLiteral("/windows2") : QStringLiteral("/windows1"))};
+            int go[2];
+            ASSERT_EQ(::pipe(go), 0);
+            const pid_t children[] = {KESTRUM_UNITY_ID::startCopy(windows[0], site, go),
+                                      KESTRUM_UNITY_ID::startCopy(windows[1], site, go)};
+            ::close(go[0]);
+            ASSERT_EQ(::write(go[1], "gg", 2), 2); // both start together
+            ::close(go[1]);
+            for (const pid_t child : children) {
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+            }
+
+            const SiteFolders f = SiteFolders::under(site);
+            EXPECT_EQ(KESTRUM_UNITY_ID::siteRowCounts(f), single);
+            Database central, dblist;
+            central.setParams({QStringLiteral("PATH=") + f.central});
+            dblist.setParams({QStringLiteral("PATH=") + f.dblist});
+            EXPECT_EQ(central.scalar(QStringLiteral("select count(*) from USERS where cUserCode = :u and lAdministrator = 'TRUE'"),
+                                     {{QStringLiteral("u"), user}})
+                          .toInt(),
+                      1);
+            EXPECT_EQ(dblist.scalar(QStringLiteral("select count(*) from DBLIST where Location = :l"), {{QStringLiteral("l"), f.employee}})
+                          .toInt(),
+                      1);
+            for (const QString &folder : windows) {
+                qputenv("KESTRUM_WINDOWS_DIR", folder.toUtf8());
+                EXPECT_NO_THROW(CheckProgramSettingsFile());
+                EXPECT_FALSE(SiteSetUpNeeded());
+                EXPECT_EQ(IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION")),
+                          f.employee);
+                EXPECT_EQ(IniFile(QStringLiteral("Zelquor.INI")).readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")),
+                          f.central);
+                EXPECT_EQ(IniFile(paths::join(folder, QStringLiteral("aliases.ini"))).readString(QStringLiteral("Employee"), QStringLiteral("Path")),
+                          f.employee);
+                EXPECT_TRUE(QFileInfo::exists(paths::join(folder, QStringLiteral("automation.ini"))));
+            }
+            qputenv("KESTRUM_WINDOWS_DIR", windowsBefore);
+            EXPECT_EQ(IniFile(f.global + QStringLiteral("Global.ini")).readString(QStringLiteral("Autologin"), QStringLiteral("On")),
+                      QStringLiteral("1"));
+            EXPECT_EQ(IniFile(f.global + QStringLiteral("Global.ini")).readString(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding")),
+                      QStringLiteral("3"));
+            // Nothing is left locked.
+            for (const QString &root : QStringList{site} + windows) {
+                QDirIterator it(root, {QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+                EXPECT_FALSE(it.hasNext()) << qPrintable(root);
+            }
+        }
+    }
+    qputenv("KESTRUM_WINDOWS_DIR", windowsBefore);
+    qputenv("KESTRUM_SITE_DIR", siteBefore);
+}
+
+// A copy that died while setting the site up leaves its lock files behind: the next start
+// takes them over at once and finishes the set-up.
+TEST(FirstStart, TheLocksOfASetUpThatDiedAreTakenOverByTheNextStart)
+{
+    const SiteFolders f = SiteFolders::under(DefaultSiteDirectory());
+    ASSERT_TRUE(QDir().mkpath(f.site));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Ends holding both locks, as a copy killed in the middle of the set-up.
+        static std::optional<SiteSetUpLock> machine, site;
+        machine.emplace(paths::windowsDir());
+        site.emplace(f.site);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFileInfo::exists(f.site + QStringLiteral(".site-setup.lock")));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(EnsureSite());
+    EXPECT_LT(timer.elapsed(), SiteSetUpLock::WaitMs / 2);
+    EXPECT_FALSE(SiteSetUpNeeded());
+    EXPECT_FALSE(QFileInfo::exists(f.site + QStringLiteral(".site-setup.lock")));
+    EXPECT_FALSE(QFileInfo::exists(paths::join(paths::windowsDir(), QStringLiteral(".site-setup.lock"))));
 }
 
 // A start brings the site's help settings up to date: a file still as shipped is left as it

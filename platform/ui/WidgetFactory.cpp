@@ -9,6 +9,7 @@
 #include <QIconEngine>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QAbstractSpinBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -230,7 +232,51 @@ public:
                 return;
             }
         }
+        if (element == PE_PanelLineEdit && drawCachedLineEditPanel(option, painter, widget))
+            return;
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    // A screen shows dozens of edit boxes of a few sizes, and the Fusion style draws each
+    // one's frame with smoothed rounded lines every time it is painted: the panel is drawn once
+    // per size, state and palette into a picture, which every box of that look then copies.
+    // A box inside a spin box (drawn by the spin box) or with a patterned background is drawn
+    // as before.
+    bool drawCachedLineEditPanel(const QStyleOption *option, QPainter *painter, const QWidget *widget) const
+    {
+        const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+        if (!frame || QThread::currentThread() != QCoreApplication::instance()->thread() || !baseStyle()->inherits("QFusionStyle") || frame->palette.base().style() != Qt::SolidPattern)
+            return false;
+        if (widget && qobject_cast<const QAbstractSpinBox *>(widget->parentWidget()))
+            return false;
+        const QSize size = frame->rect.size();
+        if (size.isEmpty() || size.width() > 2048 || size.height() > 256)
+            return false;
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QString key = QStringLiteral("kestrum-lineedit-%1x%2-%3-%4-%5-%6-%7-%8")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(uint(frame->state))
+                                .arg(frame->palette.cacheKey())
+                                .arg(frame->lineWidth)
+                                .arg(frame->midLineWidth)
+                                .arg(int(frame->direction))
+                                .arg(ratio);
+        QPixmap panel;
+        if (!QPixmapCache::find(key, &panel)) {
+            panel = QPixmap(size * ratio);
+            panel.setDevicePixelRatio(ratio);
+            panel.fill(Qt::transparent);
+            QStyleOptionFrame at = *frame;
+            at.rect = QRect(QPoint(0, 0), size);
+            QPainter picture(&panel);
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &at, &picture, widget);
+            picture.end();
+            QPixmapCache::insert(key, panel);
+        }
+        painter->drawPixmap(frame->rect.topLeft(), panel);
+        return true;
     }
 };
 

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -164,6 +165,47 @@ TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
         const QImage drawn = box.grab().toImage();
         box.setStyle(own.get());
         EXPECT_EQ(drawn, box.grab().toImage()) << qPrintable(each.title) << " " << each.checkable;
+    }
+}
+
+// Edit boxes draw as the style draws them, the second box of a look from the first one's
+// picture: focused or not, disabled, read-only with its own background, inside a spin box.
+TEST(WidgetFactory, EditBoxPanelsDrawAsTheStylesOwn)
+{
+    const QString styleName = QApplication::style()->name();
+    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_TRUE(own);
+    widgets::UseLazyStandardIcons();
+    QWidget window;
+    auto *plain = new QLineEdit(QStringLiteral("Smith"), &window);
+    auto *focused = new QLineEdit(QStringLiteral("Jones"), &window);
+    auto *disabled = new QLineEdit(QStringLiteral("Brown"), &window);
+    disabled->setEnabled(false);
+    auto *readOnly = new QLineEdit(QStringLiteral("Green"), &window);
+    readOnly->setReadOnly(true);
+    QPalette grey = readOnly->palette();
+    grey.setColor(QPalette::Base, QColor(230, 230, 230));
+    readOnly->setPalette(grey);
+    auto *spin = new QSpinBox(&window);
+    const QList<QWidget *> boxes{plain, focused, disabled, readOnly, spin};
+    int y = 0;
+    for (QWidget *box : boxes) {
+        box->setGeometry(4, y, 120, 24);
+        y += 30;
+    }
+    window.resize(130, y);
+    window.show();
+    focused->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int round = 0; round < 2; ++round) { // the first draws the pictures, the second copies them
+        for (QWidget *box : boxes) {
+            const QImage drawn = box->grab().toImage();
+            box->setStyle(own.get());
+            EXPECT_EQ(drawn, box->grab().toImage()) << box->metaObject()->className() << " round " << round;
+            box->setStyle(nullptr);
+        }
     }
 }
 

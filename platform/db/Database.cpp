@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -1003,27 +1004,55 @@ void Database::bindValues(QSqlQuery &query, const QStringList &names, const QVar
     // A parameter named as the statement spells it is found directly; the others (another
     // case, a leading ':') through a table made only when one is needed, so that a statement
     // run for every row of a bulk write does not build it each time.
-    QHash<QString, QVariant> byName;
+    QHash<QString, const QVariant *> byName;
     bool byNameMade = false;
+    // Each value is turned into the driver's form once, however often the statement uses it:
+    // the values already turned, by the entry of params they came from.
+    QVarLengthArray<const QVariant *, 32> sources;
+    QVarLengthArray<QVariant, 32> converted;
+    constexpr qsizetype kScannedSources = 16;
+    QHash<const QVariant *, qsizetype> sourceIndex;
     for (int i = 0; i < names.size(); ++i) {
+        const QVariant *source = nullptr;
         const auto direct = params.constFind(names.at(i));
         if (direct != params.constEnd()) {
-            query.bindValue(i, d->dialect->toDriver(direct.value()));
-            continue;
-        }
-        if (!byNameMade) {
-            for (auto it = params.begin(); it != params.end(); ++it) {
-                QString key = it.key();
-                if (key.startsWith(QLatin1Char(':')))
-                    key.remove(0, 1);
-                byName.insert(key.toUpper(), it.value());
+            source = &direct.value();
+        } else {
+            if (!byNameMade) {
+                for (auto it = params.cbegin(); it != params.cend(); ++it) {
+                    QString key = it.key();
+                    if (key.startsWith(QLatin1Char(':')))
+                        key.remove(0, 1);
+                    byName.insert(key.toUpper(), &it.value());
+                }
+                byNameMade = true;
             }
-            byNameMade = true;
+            const auto it = byName.constFind(names.at(i).toUpper());
+            if (it == byName.constEnd())
+                throw DbError(QStringLiteral("No value for parameter '%1'").arg(names.at(i)));
+            source = it.value();
         }
-        const auto it = byName.constFind(names.at(i).toUpper());
-        if (it == byName.constEnd())
-            throw DbError(QStringLiteral("No value for parameter '%1'").arg(names.at(i)));
-        query.bindValue(i, d->dialect->toDriver(it.value()));
+        // A few values are looked for one by one, many through a table.
+        qsizetype known = 0;
+        if (sources.size() <= kScannedSources) {
+            while (known < sources.size() && sources[known] != source)
+                ++known;
+        } else {
+            known = sourceIndex.value(source, sources.size());
+        }
+        if (known == sources.size()) {
+            sources.append(source);
+            converted.append(d->dialect->toDriver(*source));
+            if (sources.size() > kScannedSources) {
+                if (sourceIndex.isEmpty()) {
+                    for (qsizetype k = 0; k < sources.size(); ++k)
+                        sourceIndex.insert(sources[k], k);
+                } else {
+                    sourceIndex.insert(source, known);
+                }
+            }
+        }
+        query.bindValue(i, converted[known]);
     }
 }
 

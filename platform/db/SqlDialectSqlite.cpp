@@ -394,21 +394,63 @@ void SqliteDialect::setLockTimeout(QSqlDatabase &db, int milliseconds) const
     sqlite3_busy_timeout(KESTRUM_UNITY_ID::sqliteHandle(db), milliseconds);
 }
 
+namespace { namespace KESTRUM_UNITY_ID {
+// Writes a value's digits right-aligned into count characters, zero-padded.
+inline void putDigits(QChar *at, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        at[i] = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    }
+}
+
+// "yyyy-MM-ddTHH:mm:ss.zzz": the date and the wall-clock time as given, whatever the value's
+// time zone, with milliseconds always. A null string (stored as NULL) for a year outside
+// 0..9999, which the text cannot hold in four digits.
+QString timestampText(QDate date, int msecsOfDay)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999)
+        return QString();
+    QString text(23, Qt::Uninitialized);
+    QChar *c = text.data();
+    putDigits(c, year, 4);
+    c[4] = u'-';
+    putDigits(c + 5, month, 2);
+    c[7] = u'-';
+    putDigits(c + 8, day, 2);
+    c[10] = u'T';
+    putDigits(c + 11, msecsOfDay / 3600000, 2);
+    c[13] = u':';
+    putDigits(c + 14, msecsOfDay / 60000 % 60, 2);
+    c[16] = u':';
+    putDigits(c + 17, msecsOfDay / 1000 % 60, 2);
+    c[19] = u'.';
+    putDigits(c + 20, msecsOfDay % 1000, 3);
+    return text;
+}
+} } // namespace KESTRUM_UNITY_ID
+
 QVariant SqliteDialect::toDriver(const QVariant &value) const
 {
     // Dates are stored as timestamps, so that a date compares equal to the same day's
-    // midnight stored from a date-time (as on Firebird).
+    // midnight stored from a date-time (as on Firebird). The text is written by hand: every
+    // date of every write passes here.
     if (value.typeId() == QMetaType::QDate) {
         const QDate date = value.toDate();
         if (!date.isValid())
             return QVariant(QMetaType(QMetaType::QString));
-        return QDateTime(date, QTime(0, 0)).toString(Qt::ISODateWithMs);
+        return KESTRUM_UNITY_ID::timestampText(date, 0);
     }
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid())
             return QVariant(QMetaType(QMetaType::QString));
-        return QDateTime(dt.date(), dt.time()).toString(Qt::ISODateWithMs);
+        const QTime time = dt.time();
+        return KESTRUM_UNITY_ID::timestampText(dt.date(), time.isValid() ? time.msecsSinceStartOfDay() : 0);
     }
     return value;
 }

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
@@ -245,6 +247,47 @@ TEST_P(DatabaseTest, QuotedIdentifierMeansWhatTheUnquotedNameMeans)
 TEST_P(DatabaseTest, MissingParameterValueIsAnError)
 {
     EXPECT_THROW(count(*db, QStringLiteral("AName = :name")), DbError);
+}
+
+TEST_P(DatabaseTest, AParameterUsedSeveralTimesHasItsValueAtEachUse)
+{
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, DDOB) VALUES ('a', :d)"), {{QStringLiteral("d"), QDate(1980, 2, 29)}});
+    db->execute(QStringLiteral("INSERT INTO People (StaffNo, DDOB) VALUES ('b', :d)"),
+                {{QStringLiteral("d"), QDateTime(QDate(1990, 7, 1), QTime(13, 45))}});
+    // Twenty values and some of them again: more than are looked for one by one.
+    QStringList many;
+    QVariantMap manyValues;
+    for (int i = 0; i < 20; ++i) {
+        many << QStringLiteral(":p%1").arg(i);
+        manyValues.insert(QStringLiteral("p%1").arg(i), i == 0 ? QStringLiteral("a") : i == 3 ? QStringLiteral("b") : QString::number(i));
+    }
+    const struct
+    {
+        QString where;
+        QVariantMap params;
+        int rows;
+    } cases[] = {
+        {QStringLiteral("DDOB = :d OR DDOB = :d OR StaffNo = :s"),
+         {{QStringLiteral("d"), QDate(1980, 2, 29)}, {QStringLiteral("s"), QStringLiteral("zz")}}, 1},
+        // Spelled in another case and with a leading ':' in the values: still one value.
+        {QStringLiteral("DDOB >= :d AND DDOB <= :D AND :D = DDOB"), {{QStringLiteral(":D"), QDateTime(QDate(1990, 7, 1), QTime(13, 45))}}, 1},
+        {QStringLiteral("DDOB > :from AND DDOB < :to AND DDOB <> :from"),
+         {{QStringLiteral("from"), QDate(1980, 2, 28)}, {QStringLiteral("to"), QDate(1980, 3, 1)}}, 1},
+        {QStringLiteral("StaffNo IN (%1) AND StaffNo IN (:p19, :p0, :P3, :p0)").arg(many.join(QStringLiteral(", "))), manyValues, 2},
+        {QStringLiteral("StaffNo IN (%1) AND StaffNo IN (:p19, :p3)").arg(many.join(QStringLiteral(", "))), manyValues, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(count(*db, c.where, c.params), c.rows) << c.where.toStdString();
+    // A bulk write binds each set's own values at every use.
+    db->executeEach(QStringLiteral("UPDATE People SET AName = :n, DDOB = :d WHERE StaffNo = :n OR (StaffNo = 'b' AND DDOB = :d)"),
+                    {{{QStringLiteral("n"), QStringLiteral("a")}, {QStringLiteral("d"), QDate(2001, 1, 1)}},
+                     {{QStringLiteral("n"), QStringLiteral("zz")}, {QStringLiteral("d"), QDateTime(QDate(1990, 7, 1), QTime(13, 45))}}});
+    const ResultSet rs = db->select(QStringLiteral("SELECT StaffNo, AName, DDOB FROM People ORDER BY StaffNo"));
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.value(0, QStringLiteral("AName")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(rs.value(0, QStringLiteral("DDOB")).toDateTime(), QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(rs.value(1, QStringLiteral("AName")).toString(), QStringLiteral("zz"));
+    EXPECT_EQ(rs.value(1, QStringLiteral("DDOB")).toDateTime(), QDateTime(QDate(1990, 7, 1), QTime(13, 45)));
 }
 
 TEST_P(DatabaseTest, CatalogueTests)
@@ -1049,6 +1092,107 @@ TEST(SqlDialectIdentifiers, QuotingPerDriver)
     EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("Dept")), QStringLiteral("[Dept]"));
     EXPECT_EQ(sqlite->quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
     EXPECT_EQ(odbc->quoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+}
+
+// Puts the process in another time zone for a scope (local date-times follow it) and back.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char *zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
+QString sqliteText(const QVariant &value)
+{
+    static const auto sqlite = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    const QVariant v = sqlite->toDriver(value);
+    EXPECT_EQ(v.typeId(), QMetaType::QString) << value.toString().toStdString();
+    return v.toString();
+}
+
+TEST(SqlDialectValues, SqliteWritesDatesAsTheTextItAlwaysWrote)
+{
+    // Where the local time keeps the wall clock given, the text is what Qt's ISO form of the
+    // same local date-time is; in UTC it always does.
+    const ScopedTimeZone utc("UTC");
+    QRandomGenerator random(20240229);
+    for (int i = 0; i < 3000; ++i) {
+        const QDate date = QDate(1, 1, 1).addDays(random.bounded(int(QDate(1, 1, 1).daysTo(QDate(9999, 12, 31))) + 1));
+        // Whole seconds and midnight often, as most stored values are.
+        const int kind = random.bounded(4);
+        const QTime time = QTime::fromMSecsSinceStartOfDay(kind == 0 ? 0 : kind == 1 ? random.bounded(86400) * 1000 : random.bounded(86400000));
+        const QString expected = QDateTime(date, time).toString(Qt::ISODateWithMs);
+        ASSERT_EQ(expected.size(), 23);
+        EXPECT_EQ(sqliteText(QDateTime(date, time)), expected);
+        EXPECT_EQ(sqliteText(QDateTime(date, time, Qt::UTC)), expected);
+        EXPECT_EQ(sqliteText(QDateTime(date, time, Qt::OffsetFromUTC, (random.bounded(29) - 14) * 3600)), expected);
+        EXPECT_EQ(sqliteText(date), QDateTime(date, QTime(0, 0)).toString(Qt::ISODateWithMs));
+    }
+}
+
+TEST(SqlDialectValues, SqliteDateTextEdgeCases)
+{
+    const struct
+    {
+        const char *zone;
+        QVariant (*value)();
+        const char *text; // null: stored as NULL
+    } cases[] = {
+        {"UTC", [] { return QVariant(QDate(1, 1, 1)); }, "0001-01-01T00:00:00.000"},
+        {"UTC", [] { return QVariant(QDate(999, 3, 4)); }, "0999-03-04T00:00:00.000"},
+        {"UTC", [] { return QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999))); }, "9999-12-31T23:59:59.999"},
+        {"UTC", [] { return QVariant(QDateTime(QDate(2024, 2, 29), QTime(7, 5, 9, 40))); }, "2024-02-29T07:05:09.040"},
+        {"UTC", [] { return QVariant(QDateTime(QDate(2024, 2, 29), QTime(7, 5))); }, "2024-02-29T07:05:00.000"},
+        // A time zone's wall clock as the value holds it.
+        {"UTC", [] { return QVariant(QDateTime(QDate(2021, 3, 28), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, 3600)); },
+         "2021-03-28T23:59:59.999"},
+        {"Europe/Berlin", [] { return QVariant(QDateTime(QDate(2021, 10, 31), QTime(2, 30), Qt::LocalTime)); },
+         "2021-10-31T02:30:00.000"},
+        // A wall clock that the local time skips (the clocks go forward) is still that wall
+        // clock, and a day whose local midnight is skipped is still that day.
+        {"Europe/Berlin", [] { return QVariant(QDateTime(QDate(2021, 3, 28), QTime(2, 30, 15, 7), Qt::UTC)); },
+         "2021-03-28T02:30:15.007"},
+        {"America/Sao_Paulo", [] { return QVariant(QDate(2018, 11, 4)); }, "2018-11-04T00:00:00.000"},
+        {"America/Sao_Paulo", [] { return QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC)); },
+         "2018-11-04T00:30:00.000"},
+        // No value, a local time that does not exist, a year four digits cannot hold.
+        {"UTC", [] { return QVariant(QDate()); }, nullptr},
+        {"UTC", [] { return QVariant(QDateTime()); }, nullptr},
+        {"Europe/Berlin", [] { return QVariant(QDateTime(QDate(2021, 3, 28), QTime(2, 30))); }, nullptr},
+        {"UTC", [] { return QVariant(QDate(10000, 1, 1)); }, nullptr},
+        {"UTC", [] { return QVariant(QDate(-1, 12, 31)); }, nullptr},
+    };
+    for (const auto &c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        const QVariant value = c.value();
+        const QString text = sqliteText(value);
+        EXPECT_EQ(text.isNull(), c.text == nullptr) << c.zone << " " << value.toString().toStdString();
+        if (c.text) {
+            EXPECT_EQ(text, QLatin1String(c.text)) << c.zone;
+        }
+    }
+    // Other values go to the driver as they are.
+    const auto sqlite = SqlDialect::create(SqlDialect::Kind::Sqlite);
+    for (const QVariant &v : {QVariant(QTime(12, 34, 56, 789)), QVariant(QStringLiteral("2021-03-28")), QVariant(42), QVariant()}) {
+        EXPECT_EQ(sqlite->toDriver(v).typeId(), v.typeId());
+        EXPECT_EQ(sqlite->toDriver(v), v);
+    }
 }
 
 TEST(SqlDialectErrors, AServerOutageIsSaidInWordsWhateverTheClientCallsIt)

@@ -10,6 +10,7 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -61,11 +62,10 @@ protected:
     }
     Database &emp() { return *modules->employee().dbsEmp; }
     void insert(const QString &table, const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), table, values); }
-    // The page the main window opened for a Tag.
+    // The page the main window opened for the menu item carrying a Tag, chosen by the user.
     TfrmEmpRecruitPage *openPage(TfrmMainForm &form, int tag)
     {
-        form.RunScreenCommand(tag, nullptr, -1, QString());
-        QApplication::processEvents();
+        employeetest::chooseTagged(form, tag);
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
         return frames.isEmpty() ? nullptr : qobject_cast<TfrmEmpRecruitPage *>(frames.last()->widget());
     }

@@ -10,6 +10,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -118,6 +119,7 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
     TfrmMainForm form;
     QAction *menu = form.findChild<QAction *>(QStringLiteral("SEPAConvertor1"));
     ASSERT_TRUE(menu);
+    employeetest::showStarted(form);
     bool ran = false;
     testsupport::whenModal([&](QWidget *window) {
         auto *tool = qobject_cast<TfrmConvert *>(window);
@@ -147,7 +149,8 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
         EXPECT_EQ(visibleTabs(*tool), QStringList{QStringLiteral("tbsConvert")});
         tool->cmdCommit->click();
     });
-    form.RunMenuItem(menu);
+    // Tools > SEPA Convertor, as the user chooses it.
+    testsupport::chooseMenuItem(form.menuBar(), menu);
     EXPECT_TRUE(ran);
     const ResultSet rows = emp().select(QStringLiteral("select IKey, AIBAN, ABIC from Bank order by IKey"));
     EXPECT_EQ(rows.rows.at(0).at(1).toString(), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
@@ -163,6 +166,7 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
     bank("E3", 3, "", "", "IE29 AIBK 9311 5212 3456 78", "BOFAIE3XXX");
     const QString file = testenv::newDir(QStringLiteral("sepa")) + QStringLiteral("/check.xlsx");
     TfrmMainForm form;
+    employeetest::showStarted(form);
     dialogs->clear();
     dialogs->enqueue(DialogService::Yes); // only rows with errors
     bool ran = false;
@@ -193,7 +197,8 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
         tool->AdvSmoothButton1->click();
         tool->close();
     });
-    form.RunMenuItem(form.findChild<QAction *>(QStringLiteral("SepaVer")));
+    // Tools > SEPA Verification, as the user chooses it.
+    testsupport::chooseMenuItem(form.menuBar(), form.findChild<QAction *>(QStringLiteral("SepaVer")));
     EXPECT_TRUE(ran);
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Only show records with errors?"));

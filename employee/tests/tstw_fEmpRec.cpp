@@ -114,7 +114,8 @@ TEST_P(RecruitmentPages, EachInterviewShowsOnlyItsOwnAssessments)
     QStringList criteria = column(page->grdAssess, QStringLiteral("Criteria"));
     criteria.sort();
     EXPECT_EQ(criteria, (QStringList{"Attitude", "Skills"}));
-    page->MenuRecordNext->trigger();
+    // Record > Next on the page's own menu bar.
+    testsupport::chooseMenuItem(page->MainMenu1, page->MenuRecordNext);
     EXPECT_EQ(interviews.fieldByName(QStringLiteral("IKey")).asInteger(), 10);
     EXPECT_EQ(column(page->grdAssess, QStringLiteral("Criteria")), QStringList{"Manner"});
 }

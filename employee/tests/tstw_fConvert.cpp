@@ -22,6 +22,9 @@
 #include "UserInput.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -99,6 +102,15 @@ protected:
             return item->checkState() == Qt::Checked ? QStringLiteral("Y") : QStringLiteral("N");
         return item->text();
     }
+    // A right click on the grid's first row opens its pop-up menu; the item is clicked there.
+    static void choosePopupItem(QTableWidget *grid, QMenu *popup, QAction *item)
+    {
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &click);
+        ASSERT_TRUE(popup->isVisible()) << "the grid's pop-up menu did not open";
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
+    }
     static QStringList visibleTabs(TfrmConvert &tool)
     {
         QStringList names;
@@ -140,9 +152,9 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
         EXPECT_EQ(cell(tool->grdIBAN, 0, 7), QStringLiteral("Bank sort code not found."));
         EXPECT_EQ(cell(tool->grdIBAN, 0, 0), QStringLiteral("N"));
         EXPECT_EQ(cell(tool->grdIBAN, 1, 5), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
-        tool->mnuDeselectAll->trigger();
+        choosePopupItem(tool->grdIBAN, tool->popSelect, tool->mnuDeselectAll);
         EXPECT_EQ(cell(tool->grdIBAN, 1, 0), QStringLiteral("N"));
-        tool->mnuSelectAll->trigger();
+        choosePopupItem(tool->grdIBAN, tool->popSelect, tool->mnuSelectAll);
         EXPECT_EQ(cell(tool->grdIBAN, 1, 0), QStringLiteral("Y"));
         EXPECT_EQ(cell(tool->grdIBAN, 0, 0), QStringLiteral("N"));
         tool->cmdBack->click();

@@ -4,7 +4,10 @@
 
 #include "UnityId.h"
 #include "FixedAllowanceLibrary.h"
+#include "forms/fDelete.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpDtsDelete.h"
+#include "forms/uEmployeeTools.h"
 #include "forms/fEmpRecPages.h"
 #include "forms/fMainForm.h"
 
@@ -17,6 +20,7 @@
 #include "Field.h"
 #include "FirstStartSite.h"
 #include "LayoutChecks.h"
+#include "ModalWindows.h"
 #include "MainWindowRoute.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
@@ -64,6 +68,8 @@ protected:
                                                               [] { return std::make_shared<FixedAllowanceLibrary>(20.0); });
         TfrmMainForm::ClearRegistrations();
         RegisterEmployeeScreens();
+        // The employee tools as the program registers them, with its delete confirmation.
+        RegisterEmployeeTools();
         main = std::make_unique<TfrmMainForm>();
         // Shown, and its start finished: it opens Employee Details, and its menu items follow
         // the employees on file.
@@ -78,6 +84,7 @@ protected:
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TfrmMainForm::ClearRegistrations();
+        SetEmployeeDeleteConfirmation({});
         library.reset();
         trk.reset();
         dts.reset();
@@ -241,9 +248,19 @@ TEST_P(FirstDayScreens, ARecordPageOffersAddOnceThereIsAnEmployeeForTheRow)
     ASSERT_NE(details, nullptr);
     activate(details);
     dialogs->clear();
-    dialogs->enqueue(QStringLiteral("Delete")); // the word the delete asks for
+    // The confirmation asks for the word Delete, typed in, then OK; then Yes.
+    bool confirmed = false;
+    testsupport::whenModal([&confirmed](QWidget *window) {
+        auto *confirm = qobject_cast<TfrmDelete *>(window);
+        ASSERT_NE(confirm, nullptr);
+        testsupport::focusIn(confirm->edtDelete);
+        QTest::keyClicks(confirm->edtDelete, QStringLiteral("Delete"));
+        testsupport::click(confirm->cmdok);
+        confirmed = true;
+    });
     dialogs->enqueue(DialogService::Yes);
     testsupport::click(details->cmdDelete);
+    EXPECT_TRUE(confirmed);
     ASSERT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 0);
     ASSERT_TRUE(dts->qryEmpDts.isEmpty());
     dialogs->clear();

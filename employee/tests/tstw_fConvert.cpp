@@ -15,6 +15,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "forms/fEdtBnk.h"
+#include "forms/fEmpDtsDelete.h"
 #include "forms/fMainForm.h"
 #include "forms/uEmployeeTools.h"
 #include "uSettings.h"
@@ -81,6 +82,8 @@ protected:
     void TearDown() override
     {
         TfrmMainForm::ClearRegistrations();
+        // The employee tools installed the delete confirmation form: later tests start without it.
+        SetEmployeeDeleteConfirmation({});
         SetShellOpener({});
         dm.reset();
         FirstStartSiteTest::TearDown();

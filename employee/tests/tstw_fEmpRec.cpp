@@ -15,6 +15,7 @@
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpRec.h"
+#include "forms/fEmpDtsDelete.h"
 #include "forms/fMainForm.h"
 #include "forms/uEmployeeTools.h"
 #include "uConnections.h"
@@ -56,6 +57,8 @@ protected:
     void TearDown() override
     {
         TfrmMainForm::ClearRegistrations();
+        // The employee tools installed the delete confirmation form: later tests start without it.
+        SetEmployeeDeleteConfirmation({});
         dmRec.reset();
         dmDts.reset();
         FirstStartSiteTest::TearDown();

@@ -588,9 +588,13 @@ bool TfrmBaseHR::event(QEvent *e)
 void TfrmBaseHR::FormActivate()
 {
     Query *list = KESTRUM_UNITY_ID::employeeList();
+    const bool browsing = list && list->active() && list->state() == dsBrowse && FormState() != fsAdding && FormState() != fsEditing;
     // A screen opened before there was an employee takes up the one added since.
-    if (!AddOffered() && list && list->active() && list->state() == dsBrowse && !list->isEmpty()
-        && FormState() != fsAdding && FormState() != fsEditing)
+    if (browsing && !AddOffered() && !list->isEmpty())
+        ReloadForEmployee();
+    // One whose employee was deleted since, the last one listed, drops his rows and no longer
+    // offers Add: a row added there would belong to no employee.
+    else if (browsing && list->isEmpty() && holdsAnEmployee())
         ReloadForEmployee();
     if (PluginLibraryHandle == 0 || !list || !list->active() || list->state() != dsBrowse)
         return;
@@ -806,6 +810,15 @@ bool TfrmBaseHR::AddOffered() const
         return true;
     const Param *employee = main->params().findParam(QStringLiteral("EmpNo"));
     return !employee || !employee->asString().trimmed().isEmpty();
+}
+
+bool TfrmBaseHR::holdsAnEmployee() const
+{
+    const Query *main = MainDataSet();
+    if (!main || main == KESTRUM_UNITY_ID::employeeList())
+        return false;
+    const Param *employee = main->params().findParam(QStringLiteral("EmpNo"));
+    return employee && !employee->asString().trimmed().isEmpty();
 }
 
 void TfrmBaseHR::cmdAddClick()

@@ -314,6 +314,8 @@ private:
     void setEmployeeParameter();
     void refreshCurrentRow();
     bool employeesListed() const;
+    // The screen's rows are those of an employee (its employee parameter names one).
+    bool holdsAnEmployee() const;
     // The user's security code: read once while the screen is being created (the filter, the
     // table, field and attachment rights all ask for it), read afresh at any other time.
     QString securityCode() const;

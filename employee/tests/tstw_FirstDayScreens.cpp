@@ -4,7 +4,10 @@
 
 #include "UnityId.h"
 #include "FixedAllowanceLibrary.h"
+#include "forms/fDelete.h"
 #include "forms/fEmpDts.h"
+#include "forms/fEmpDtsDelete.h"
+#include "forms/uEmployeeTools.h"
 #include "forms/fEmpRecPages.h"
 #include "forms/fMainForm.h"
 
@@ -17,6 +20,8 @@
 #include "Field.h"
 #include "FirstStartSite.h"
 #include "LayoutChecks.h"
+#include "ModalWindows.h"
+#include "MainWindowRoute.h"
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "TestSite.h"
@@ -63,8 +68,12 @@ protected:
                                                               [] { return std::make_shared<FixedAllowanceLibrary>(20.0); });
         TfrmMainForm::ClearRegistrations();
         RegisterEmployeeScreens();
+        // The employee tools as the program registers them, with its delete confirmation.
+        RegisterEmployeeTools();
         main = std::make_unique<TfrmMainForm>();
-        main->show();
+        // Shown, and its start finished: it opens Employee Details, and its menu items follow
+        // the employees on file.
+        employeetest::showStarted(*main);
         // The first start's size on a 1024 x 768 screen: 800 x 600, as wide as the status bar needs.
         main->resize(qMax(800, main->statusBar()->sizeHint().width()), 600);
         QApplication::processEvents();
@@ -75,6 +84,7 @@ protected:
         main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TfrmMainForm::ClearRegistrations();
+        SetEmployeeDeleteConfirmation({});
         library.reset();
         trk.reset();
         dts.reset();
@@ -84,14 +94,14 @@ protected:
 
     Database &emp() { return *modules->employee().dbsEmp; }
 
-    // Opens a screen by its command as the menu does; the screen shown in its window.
+    // Opens a screen from its menu item, as the user chooses it; the screen shown in its window.
     template <class Screen>
     Screen *open(int tag, const QString &formName)
     {
-        main->RunScreenCommand(tag, nullptr, -1, QString(), true);
-        QApplication::processEvents();
+        employeetest::chooseTagged(*main, tag);
         return shown<Screen>(formName);
     }
+    QAction *menuItem(int tag) { return testsupport::taggedMenuItem(main->menuBar()->actions(), tag); }
     template <class Screen>
     Screen *shown(const QString &formName)
     {
@@ -110,6 +120,32 @@ protected:
                 main->MDIArea()->setActiveSubWindow(frame);
         }
         QApplication::processEvents();
+    }
+
+    // The office's first employee, added on Employee Details (which the start opened) with the
+    // office's holiday scheme, as the user adds him.
+    void addFirstEmployee()
+    {
+        if (emp().scalar(QStringLiteral("select count(*) from Master")).toInt() == 0
+            && dmGlobal->qryCmpHSch.database()->scalar(QStringLiteral("select count(*) from tCmpHSch")).toInt() == 0)
+            dmGlobal->qryCmpHSch.database()->execute(QStringLiteral(
+                "insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
+        // (The user clicks the window of Employee Details.)
+        auto *details = shown<TfrmEmpDts>(QStringLiteral("frmEmpDts"));
+        ASSERT_NE(details, nullptr);
+        activate(details);
+        details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
+        testsupport::click(details->cmdAdd);
+        Query &list = dts->qryEmpDts;
+        ASSERT_EQ(list.state(), dsInsert);
+        list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
+        list.fieldByName(QStringLiteral("ISchemeId")).setAsInteger(1);
+        list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+        testsupport::typeAndLeave(details->edtSurname, QStringLiteral("Murphy"));
+        testsupport::typeAndLeave(details->edtForenames, QStringLiteral("Pat"));
+        testsupport::click(details->cmdSave);
+        ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+        ASSERT_EQ(list.state(), dsBrowse);
     }
 
     // What the user could not read or reach on the page shown, or could reach only by
@@ -162,6 +198,8 @@ protected:
 
 TEST_P(FirstDayScreens, EmployeeDetailsAndTheRecordPagesFitTheFirstWindow)
 {
+    // The record pages open once the first employee is on file.
+    addFirstEmployee();
     {
         SCOPED_TRACE("frmEmpDts");
         checkEveryPage(open<TfrmEmpDts>(590, QStringLiteral("frmEmpDts")));
@@ -176,51 +214,74 @@ TEST_P(FirstDayScreens, ARecordPageOffersAddOnceThereIsAnEmployeeForTheRow)
 {
     const RecordPage *skills = FindRecordPage(QStringLiteral("frmEmpSkl"));
     ASSERT_NE(skills, nullptr);
+    QAction *item = menuItem(skills->screenTag);
+    ASSERT_NE(item, nullptr);
+    // No employee yet: the page is not offered.
+    EXPECT_FALSE(item->isEnabled());
+
+    // An employee added on Employee Details, the page opened, then the employee deleted there
+    // again: the page stays open with no employee.
+    addFirstEmployee();
+    EXPECT_TRUE(item->isEnabled());
     auto *page = open<TfrmEmpRecPage>(skills->screenTag, skills->formName);
     ASSERT_NE(page, nullptr);
     Query &rows = *page->RecordQuery();
-    // No employee yet: Add is not offered, by button or menu.
+    // A skill typed in on the page's new row and saved.
+    const auto addSkill = [&](const QString &text) {
+        activate(page);
+        ASSERT_TRUE(page->cmdAdd->isEnabled());
+        testsupport::click(page->cmdAdd);
+        ASSERT_EQ(rows.state(), dsInsert);
+        DBEdit *skill = nullptr;
+        for (DBEdit *edit : page->findChildren<DBEdit *>()) {
+            if (edit->dataField().compare(QLatin1String("Skill"), Qt::CaseInsensitive) == 0)
+                skill = edit;
+        }
+        ASSERT_NE(skill, nullptr);
+        testsupport::typeAndLeave(skill, text);
+        testsupport::click(page->cmdSave);
+        EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+    };
+    addSkill(QStringLiteral("Excel"));
+    ASSERT_EQ(rows.recordCount(), 1);
+    auto *details = shown<TfrmEmpDts>(QStringLiteral("frmEmpDts"));
+    ASSERT_NE(details, nullptr);
+    activate(details);
+    dialogs->clear();
+    // The confirmation asks for the word Delete, typed in, then OK; then Yes.
+    bool confirmed = false;
+    testsupport::whenModal([&confirmed](QWidget *window) {
+        auto *confirm = qobject_cast<TfrmDelete *>(window);
+        ASSERT_NE(confirm, nullptr);
+        testsupport::focusIn(confirm->edtDelete);
+        QTest::keyClicks(confirm->edtDelete, QStringLiteral("Delete"));
+        testsupport::click(confirm->cmdok);
+        confirmed = true;
+    });
+    dialogs->enqueue(DialogService::Yes);
+    testsupport::click(details->cmdDelete);
+    EXPECT_TRUE(confirmed);
+    ASSERT_EQ(emp().scalar(QStringLiteral("select count(*) from Master")).toInt(), 0);
+    ASSERT_TRUE(dts->qryEmpDts.isEmpty());
+    dialogs->clear();
+    // No employee: the deleted employee's row is gone from the page, and Add is not offered,
+    // by button or menu.
     activate(page);
+    EXPECT_EQ(rows.recordCount(), 0);
     EXPECT_FALSE(page->cmdAdd->isEnabled());
     EXPECT_FALSE(page->MenuRecordAdd->isEnabled());
     EXPECT_EQ(rows.state(), dsBrowse);
 
-    // The first employee, added on Employee Details with the office's holiday scheme.
-    dmGlobal->qryCmpHSch.database()->execute(
-        QStringLiteral("insert into tCmpHSch (ISchemeId, AScheme, AType, LVariableScheme) values (1, 'Standard', 'Days', 'FALSE')"));
-    // (Employee Details opened with the page; the user clicks its window.)
-    auto *details = shown<TfrmEmpDts>(QStringLiteral("frmEmpDts"));
-    ASSERT_NE(details, nullptr);
-    activate(details);
-    details->RunDuplicateSearch = [] { return TfrmEmpDts::DuplicateSearchResult{}; };
-    testsupport::click(details->cmdAdd);
-    Query &list = dts->qryEmpDts;
-    ASSERT_EQ(list.state(), dsInsert);
-    list.fieldByName(QStringLiteral("StaffNo")).setAsString(QStringLiteral("E1"));
-    list.fieldByName(QStringLiteral("ISchemeId")).setAsInteger(1);
-    list.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
-    testsupport::typeAndLeave(details->edtSurname, QStringLiteral("Murphy"));
-    testsupport::typeAndLeave(details->edtForenames, QStringLiteral("Pat"));
-    testsupport::click(details->cmdSave);
-    ASSERT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
-    ASSERT_EQ(list.state(), dsBrowse);
+    // The first employee, added again on Employee Details with the office's holiday scheme.
+    addFirstEmployee();
 
     // Back on the record page it is that employee's, and a row added is saved for him.
     activate(page);
     EXPECT_TRUE(page->edtPostName->text().startsWith(QStringLiteral("E1 - ")));
-    ASSERT_TRUE(page->cmdAdd->isEnabled());
-    testsupport::click(page->cmdAdd);
-    ASSERT_EQ(rows.state(), dsInsert);
-    DBEdit *skill = nullptr;
-    for (DBEdit *edit : page->findChildren<DBEdit *>()) {
-        if (edit->dataField().compare(QLatin1String("Skill"), Qt::CaseInsensitive) == 0)
-            skill = edit;
-    }
-    ASSERT_NE(skill, nullptr);
-    testsupport::typeAndLeave(skill, QStringLiteral("SQL"));
-    testsupport::click(page->cmdSave);
-    EXPECT_TRUE(dialogs->boxes().isEmpty()) << dialogs->boxes().last().text.toStdString();
+    addSkill(QStringLiteral("SQL"));
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Skills where StaffNo = 'E1' and Skill = 'SQL'")).toInt(), 1);
+    // The deleted employee's skill went with him.
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from Skills")).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, FirstDayScreens, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

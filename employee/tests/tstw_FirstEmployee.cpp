@@ -13,6 +13,7 @@
 #include "DbTestEnv.h"
 #include "Field.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "Paths.h"
 #include "ProgramLibraries.h"
 #include "Query.h"
@@ -74,11 +75,8 @@ protected:
     {
         dts->OpenEmployeeList(QString());
         main = std::make_unique<TfrmMainForm>();
-        main->show();
-        QApplication::processEvents();
-        // Employee Details from its menu command, as the user opens it.
-        main->RunScreenCommand(590, nullptr, -1, QString(), true);
-        QApplication::processEvents();
+        // Employee Details from its menu item, as the user opens it.
+        employeetest::chooseTagged(*main, 590);
         for (QMdiSubWindow *frame : main->MDIArea()->subWindowList()) {
             if (auto *screen = qobject_cast<TfrmEmpDts *>(frame->widget()))
                 details = screen;

@@ -10,10 +10,12 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "forms/fEdtBnk.h"
+#include "forms/fEmpDtsDelete.h"
 #include "forms/fMainForm.h"
 #include "forms/uEmployeeTools.h"
 #include "uSettings.h"
@@ -21,6 +23,9 @@
 #include "UserInput.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
@@ -77,6 +82,8 @@ protected:
     void TearDown() override
     {
         TfrmMainForm::ClearRegistrations();
+        // The employee tools installed the delete confirmation form: later tests start without it.
+        SetEmployeeDeleteConfirmation({});
         SetShellOpener({});
         dm.reset();
         FirstStartSiteTest::TearDown();
@@ -98,6 +105,15 @@ protected:
             return item->checkState() == Qt::Checked ? QStringLiteral("Y") : QStringLiteral("N");
         return item->text();
     }
+    // A right click on the grid's first row opens its pop-up menu; the item is clicked there.
+    static void choosePopupItem(QTableWidget *grid, QMenu *popup, QAction *item)
+    {
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &click);
+        ASSERT_TRUE(popup->isVisible()) << "the grid's pop-up menu did not open";
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
+    }
     static QStringList visibleTabs(TfrmConvert &tool)
     {
         QStringList names;
@@ -118,6 +134,7 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
     TfrmMainForm form;
     QAction *menu = form.findChild<QAction *>(QStringLiteral("SEPAConvertor1"));
     ASSERT_TRUE(menu);
+    employeetest::showStarted(form);
     bool ran = false;
     testsupport::whenModal([&](QWidget *window) {
         auto *tool = qobject_cast<TfrmConvert *>(window);
@@ -138,16 +155,17 @@ TEST_P(SepaTool, TheConvertorConvertsTheSelectedRowsAndCommitsThem)
         EXPECT_EQ(cell(tool->grdIBAN, 0, 7), QStringLiteral("Bank sort code not found."));
         EXPECT_EQ(cell(tool->grdIBAN, 0, 0), QStringLiteral("N"));
         EXPECT_EQ(cell(tool->grdIBAN, 1, 5), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
-        tool->mnuDeselectAll->trigger();
+        choosePopupItem(tool->grdIBAN, tool->popSelect, tool->mnuDeselectAll);
         EXPECT_EQ(cell(tool->grdIBAN, 1, 0), QStringLiteral("N"));
-        tool->mnuSelectAll->trigger();
+        choosePopupItem(tool->grdIBAN, tool->popSelect, tool->mnuSelectAll);
         EXPECT_EQ(cell(tool->grdIBAN, 1, 0), QStringLiteral("Y"));
         EXPECT_EQ(cell(tool->grdIBAN, 0, 0), QStringLiteral("N"));
         tool->cmdBack->click();
         EXPECT_EQ(visibleTabs(*tool), QStringList{QStringLiteral("tbsConvert")});
         tool->cmdCommit->click();
     });
-    form.RunMenuItem(menu);
+    // Tools > SEPA Convertor, as the user chooses it.
+    testsupport::chooseMenuItem(form.menuBar(), menu);
     EXPECT_TRUE(ran);
     const ResultSet rows = emp().select(QStringLiteral("select IKey, AIBAN, ABIC from Bank order by IKey"));
     EXPECT_EQ(rows.rows.at(0).at(1).toString(), QStringLiteral("IE29 AIBK 9311 5212 3456 78"));
@@ -163,6 +181,7 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
     bank("E3", 3, "", "", "IE29 AIBK 9311 5212 3456 78", "BOFAIE3XXX");
     const QString file = testenv::newDir(QStringLiteral("sepa")) + QStringLiteral("/check.xlsx");
     TfrmMainForm form;
+    employeetest::showStarted(form);
     dialogs->clear();
     dialogs->enqueue(DialogService::Yes); // only rows with errors
     bool ran = false;
@@ -193,7 +212,8 @@ TEST_P(SepaTool, VerificationShowsErrorsFirstEditsARowAndSavesTheWorkbook)
         tool->AdvSmoothButton1->click();
         tool->close();
     });
-    form.RunMenuItem(form.findChild<QAction *>(QStringLiteral("SepaVer")));
+    // Tools > SEPA Verification, as the user chooses it.
+    testsupport::chooseMenuItem(form.menuBar(), form.findChild<QAction *>(QStringLiteral("SepaVer")));
     EXPECT_TRUE(ran);
     ASSERT_FALSE(dialogs->boxes().isEmpty());
     EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("Only show records with errors?"));

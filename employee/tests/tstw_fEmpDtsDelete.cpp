@@ -52,6 +52,8 @@ protected:
         SaveCurrentUserName(QStringLiteral("ANN"));
         LanguageCode = QStringLiteral("EN");
         CurrentGroup.clear();
+        // The delete asks through the dialog service, whatever form an earlier test installed.
+        SetEmployeeDeleteConfirmation({});
         for (const char *staff : {"E1", "E2"}) {
             testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"),
                                              {{QStringLiteral("StaffNo"), QLatin1String(staff)}, {QStringLiteral("Surname"), QStringLiteral("Smith")},

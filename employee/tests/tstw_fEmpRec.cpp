@@ -10,10 +10,12 @@
 #include "Query.h"
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
 #include "d_EmpRec.h"
+#include "forms/fEmpDtsDelete.h"
 #include "forms/fMainForm.h"
 #include "forms/uEmployeeTools.h"
 #include "uConnections.h"
@@ -55,17 +57,18 @@ protected:
     void TearDown() override
     {
         TfrmMainForm::ClearRegistrations();
+        // The employee tools installed the delete confirmation form: later tests start without it.
+        SetEmployeeDeleteConfirmation({});
         dmRec.reset();
         dmDts.reset();
         FirstStartSiteTest::TearDown();
     }
     Database &emp() { return *modules->employee().dbsEmp; }
     void insert(const QString &table, const QVariantMap &values) { testsupport::TestSite::insertRow(emp(), table, values); }
-    // The page the main window opened for a Tag.
+    // The page the main window opened for the menu item carrying a Tag, chosen by the user.
     TfrmEmpRecruitPage *openPage(TfrmMainForm &form, int tag)
     {
-        form.RunScreenCommand(tag, nullptr, -1, QString());
-        QApplication::processEvents();
+        employeetest::chooseTagged(form, tag);
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
         return frames.isEmpty() ? nullptr : qobject_cast<TfrmEmpRecruitPage *>(frames.last()->widget());
     }
@@ -114,7 +117,8 @@ TEST_P(RecruitmentPages, EachInterviewShowsOnlyItsOwnAssessments)
     QStringList criteria = column(page->grdAssess, QStringLiteral("Criteria"));
     criteria.sort();
     EXPECT_EQ(criteria, (QStringList{"Attitude", "Skills"}));
-    page->MenuRecordNext->trigger();
+    // Record > Next on the page's own menu bar.
+    testsupport::chooseMenuItem(page->MainMenu1, page->MenuRecordNext);
     EXPECT_EQ(interviews.fieldByName(QStringLiteral("IKey")).asInteger(), 10);
     EXPECT_EQ(column(page->grdAssess, QStringLiteral("Criteria")), QStringList{"Manner"});
 }

@@ -22,6 +22,7 @@
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "FirstStartSite.h"
+#include "MainWindowRoute.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
 #include "d_EmpDts.h"
@@ -801,16 +802,15 @@ TEST_P(RecordPages, TheAuxiliaryPageOffersAddOnlyWithoutARow)
     EXPECT_FALSE(page->cmdAdd->isVisible());
 }
 
-TEST_P(RecordPages, TheMainWindowOpensEveryPageByItsCommand)
+TEST_P(RecordPages, TheMainWindowOpensEveryPageFromItsMenuItem)
 {
     main.reset();
     TfrmMainForm form;
-    form.show();
-    QApplication::processEvents();
+    employeetest::showStarted(form);
     for (const RecordPage &p : EmployeeRecordPages()) {
         SCOPED_TRACE(p.formName.toStdString());
-        form.RunScreenCommand(p.screenTag, nullptr, -1, QString());
-        QApplication::processEvents();
+        // The page's item of the Employee menu, as the user chooses it.
+        employeetest::chooseTagged(form, p.screenTag);
         const QList<QMdiSubWindow *> frames = form.MDIArea()->subWindowList();
         ASSERT_FALSE(frames.isEmpty());
         QWidget *shown = nullptr;

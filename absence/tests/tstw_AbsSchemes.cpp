@@ -1,4 +1,5 @@
 #include "AbsenceTestSite.h"
+#include "MainWindowStart.h"
 #include "UnityId.h"
 #include "uBaseBas.h"
 #include "d_EmpTrk.h"
@@ -438,10 +439,7 @@ TEST_P(SchemeScreens, TheMainWindowOpensTheSetUpPageAndTheManager)
     TfrmMainForm::ClearRegistrations();
     RegisterAbsenceScreens();
     TfrmMainForm form;
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testsupport::showStarted(form)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     MainFormState = -1;
     const int before = MainFormCurrentState();

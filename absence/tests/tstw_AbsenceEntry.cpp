@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "MainWindowStart.h"
 #include "UnityId.h"
 #include "uBaseBas.h"
 #include "uHolSettings.h"
@@ -935,12 +936,7 @@ TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
     RegisterAbsenceEntryScreens();
     // The program's window shown on the site, its start completed.
     auto window = std::make_unique<TfrmMainForm>();
-    bool started = false;
-    QObject::connect(window.get(), &TfrmMainForm::startCompletion, [&started] { started = true; });
-    window->show();
-    for (int i = 0; i < 100 && !started; ++i)
-        QApplication::processEvents();
-    ASSERT_TRUE(started) << boxes().toStdString();
+    ASSERT_TRUE(testsupport::showStarted(*window)) << boxes().toStdString();
     dts->qryEmpDts.locate(QStringLiteral("StaffNo"), QStringLiteral("E2"));
     // The design hides the menu item; the Employment bar of a new site carries the command.
     clickBarItem(*window, "olbbtnlstHistory", QStringLiteral("H + A Batch Entry"));

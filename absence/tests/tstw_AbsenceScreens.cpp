@@ -1,4 +1,5 @@
 #include "AbsenceTestSite.h"
+#include "MainWindowStart.h"
 #include "BarClicks.h"
 #include "UnityId.h"
 #include "uHolSettings.h"
@@ -694,10 +695,7 @@ TEST_P(AbsenceScreens, TheMainWindowOpensEveryScreenUsableAtItsFirstSize)
     addEmployee(employee(), QStringLiteral("E1"), 1);
     openEmployeeList();
     TfrmMainForm form;
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testsupport::showStarted(form)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     const auto check = [&](const char *name) {
         SCOPED_TRACE(name);

@@ -1,4 +1,5 @@
 #include "FlatAllowances.h"
+#include "MainWindowStart.h"
 #include "AbsenceTestSite.h"
 #include "Clock.h"
 #include "UnityId.h"
@@ -164,10 +165,7 @@ TEST_P(WizEOY, TheMainWindowGuardsTheYearEndButOpensABrokenOffRun)
     dm->qryParams.close();
     openEmployeeList();
     TfrmMainForm form;
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000)) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testsupport::showStarted(form)) << boxTexts().join(QLatin1Char('|')).toStdString();
     dialogs->clear();
     QString opened;
     testsupport::whenModal([&opened](QWidget *w) {

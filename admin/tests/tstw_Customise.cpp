@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "MainWindowStart.h"
 #include "forms/AdminScreens.h"
 #include "forms/fMandatory.h"
 #include "forms/fdelMenu.h"
@@ -473,13 +474,7 @@ protected:
     }
     void showStarted()
     {
-        if (form->isVisible())
-            return;
-        QObject until;
-        bool started = false;
-        QObject::connect(form.get(), &TfrmMainForm::startCompletion, &until, [&started] { started = true; });
-        form->show();
-        EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+        EXPECT_TRUE(testsupport::showStarted(*form));
     }
     static QString caption(int field)
     {

@@ -5,6 +5,7 @@
 // then its items chosen from the menu bar with the mouse.
 
 #include "UserInput.h"
+#include "MainWindowStart.h"
 #include "forms/fMainForm.h"
 #include "uSiteSwitches.h"
 
@@ -31,13 +32,7 @@ inline void turnTimeAndAttendanceOn()
 // the start finds (employees on file or not) from then on.
 inline void showStarted(TfrmMainForm &form)
 {
-    if (form.isVisible())
-        return;
-    QObject until;
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, &until, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+    EXPECT_TRUE(testsupport::showStarted(form));
 }
 
 // Chooses the window's item from the menu bar with the mouse, the window shown first.

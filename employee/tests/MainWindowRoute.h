@@ -5,6 +5,7 @@
 // items chosen from the menu bar with the mouse.
 
 #include "UserInput.h"
+#include "MainWindowStart.h"
 #include "forms/fMainForm.h"
 
 #include <QApplication>
@@ -19,13 +20,7 @@ namespace employeetest {
 // Shows the window, once, and waits for its start to finish.
 inline void showStarted(TfrmMainForm &form)
 {
-    if (form.isVisible())
-        return;
-    QObject until;
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, &until, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+    EXPECT_TRUE(testsupport::showStarted(form));
 }
 
 // Chooses the item carrying the screen command `tag` from the menu bar with the mouse, the

@@ -6,6 +6,7 @@
 // from the menu bar with the mouse.
 
 #include "FirstStartSite.h"
+#include "MainWindowStart.h"
 #include "TestSite.h"
 #include "UserInput.h"
 #include "d_EmpCom.h"
@@ -30,10 +31,7 @@ namespace paycompanytest {
 // start finds (employees on file or not).
 inline void showStarted(TfrmMainForm &form)
 {
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, &form, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+    EXPECT_TRUE(testsupport::showStarted(form));
 }
 
 // The window's screen named `name` among its open ones; null when it is not open.

@@ -1,4 +1,5 @@
 #include "uDBBrowser.h"
+#include "MainWindowStart.h"
 #include "Clock.h"
 #include "UnityId.h"
 #include "DBGrid.h"
@@ -113,10 +114,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 // start finds (employees on file or not).
 void showStarted(TfrmMainForm &form)
 {
-    bool started = false;
-    QObject::connect(&form, &TfrmMainForm::startCompletion, &form, [&started] { started = true; });
-    form.show();
-    EXPECT_TRUE(QTest::qWaitFor([&started] { return started; }, 5000));
+    EXPECT_TRUE(testsupport::showStarted(form));
 }
 
 // A pick-list entry added as a user adds one: a value typed for the list, confirmed.

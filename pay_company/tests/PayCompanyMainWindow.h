@@ -5,6 +5,7 @@
 // Employee Details adds them, the window shown and its start finished, then its items chosen
 // from the menu bar with the mouse.
 
+#include "Common.h"
 #include "FirstStartSite.h"
 #include "MainWindowStart.h"
 #include "TestSite.h"

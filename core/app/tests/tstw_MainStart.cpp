@@ -149,8 +149,9 @@ protected:
         frmUpdating = new TfrmUpdating;
         form = std::make_unique<TfrmMainForm>();
         form->show();
-        for (int i = 0; i < 20 && frmUpdating; ++i)
-            QApplication::processEvents();
+        // The completion frees the start-up message form; waited for by time, not by a count
+        // of passes (a pass may come before the start's timer is due).
+        EXPECT_TRUE(QTest::qWaitFor([] { return !frmUpdating; }, 5000));
         return *form;
     }
 

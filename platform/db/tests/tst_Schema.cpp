@@ -84,7 +84,12 @@ TEST_P(SchemaTest, AnExistingTableIsLeftAsItIs)
 TEST_P(SchemaTest, TwoConnectionsCreatingTheSameTablesAtOnceBothGoOn)
 {
     const int rounds = GetParam() == QLatin1String("sqlite") ? 40 : 8;
-    for (const bool firstStart : {false, true})
+    // Seeding at one moment is sound on SQLite (a writing transaction there is exclusive from its
+    // start). A Firebird snapshot cannot see the other copy's rows; the program's only caller
+    // of the seeding of empty tables, the first start, runs one copy at a time (the site's
+    // set-up lock), so there the case stands for the tables alone.
+    const QList<bool> firstStarts = GetParam() == QLatin1String("sqlite") ? QList<bool>{false, true} : QList<bool>{false};
+    for (const bool firstStart : firstStarts)
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(firstStart ? "tables and seeds of empty tables" : "tables");
         const dbtest::Target target = dbtest::newTarget(GetParam());

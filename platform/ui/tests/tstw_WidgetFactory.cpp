@@ -142,16 +142,29 @@ TEST(WidgetFactory, LazyStandardIconsAreTheApplicationStylesOwn)
               own->standardIcon(QStyle::SP_ArrowForward, &option).pixmap(16, 16).toImage());
 }
 
+// The programs' style over Fusion for one test, the application's style put back after it;
+// `own` is the plain Fusion style its drawings are compared with.
+struct ProgramsFusionStyle
+{
+    ProgramsFusionStyle()
+        : before(QApplication::style()->name())
+    {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        own.reset(QStyleFactory::create(QStringLiteral("Fusion")));
+        widgets::UseLazyStandardIcons();
+    }
+    ~ProgramsFusionStyle() { QApplication::setStyle(QStyleFactory::create(before)); }
+    QString before;
+    std::unique_ptr<QStyle> own;
+};
+
 // Under the programs' style a group box's frame draws as the style's own: with a title, without
 // one, and checkable.
 TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
 {
-    const QString styleName = QApplication::style()->name();
-    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
+    const ProgramsFusionStyle style;
+    QStyle *own = style.own.get();
     ASSERT_TRUE(own);
-    widgets::UseLazyStandardIcons();
     struct Case
     {
         QString title;
@@ -163,7 +176,7 @@ TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
         box.setCheckable(each.checkable);
         box.resize(160, 90);
         const QImage drawn = box.grab().toImage();
-        box.setStyle(own.get());
+        box.setStyle(own);
         EXPECT_EQ(drawn, box.grab().toImage()) << qPrintable(each.title) << " " << each.checkable;
     }
 }
@@ -172,12 +185,9 @@ TEST(WidgetFactory, GroupBoxFramesDrawAsTheStylesOwn)
 // picture: focused or not, disabled, read-only with its own background, inside a spin box.
 TEST(WidgetFactory, EditBoxPanelsDrawAsTheStylesOwn)
 {
-    const QString styleName = QApplication::style()->name();
-    const auto restore = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
+    const ProgramsFusionStyle style;
+    QStyle *own = style.own.get();
     ASSERT_TRUE(own);
-    widgets::UseLazyStandardIcons();
     QWidget window;
     auto *plain = new QLineEdit(QStringLiteral("Smith"), &window);
     auto *focused = new QLineEdit(QStringLiteral("Jones"), &window);
@@ -202,7 +212,7 @@ TEST(WidgetFactory, EditBoxPanelsDrawAsTheStylesOwn)
     for (int round = 0; round < 2; ++round) { // the first draws the pictures, the second copies them
         for (QWidget *box : boxes) {
             const QImage drawn = box->grab().toImage();
-            box->setStyle(own.get());
+            box->setStyle(own);
             EXPECT_EQ(drawn, box->grab().toImage()) << box->metaObject()->className() << " round " << round;
             box->setStyle(nullptr);
         }

@@ -92,10 +92,30 @@ void freeUpdatingForm()
 // The screens the start opened still have their layouts pending, and every control shown has
 // asked to be painted later (as Qt does on each show). Both are done before the start is
 // complete, so that the window is then painted once, laid out, rather than painted and then
-// painted whole again when those requests come.
+// painted whole again when those requests come. A layout that settles asks its parent's to
+// settle next (a request posted to it, which a tab widget answers by painting itself whole),
+// so the requests are delivered until a round delivers none.
 void settleScreens()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    struct LayoutRequestCount : QObject
+    {
+        int delivered = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::LayoutRequest)
+                ++delivered;
+            return false;
+        }
+    } count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    constexpr int kMostRounds = 32; // deeper than any window's nesting of layouts
+    for (int round = 0; round < kMostRounds; ++round) {
+        count.delivered = 0;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (count.delivered == 0)
+            break;
+    }
+    QCoreApplication::instance()->removeEventFilter(&count);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
 }
 

@@ -73,6 +73,43 @@ TEST_P(MainStartRoad, TheStartGivesEachVisibleGroupOneEmptyItemMore)
     qApp->removeEventFilter(&before);
 }
 
+// Paint events a widget of one name receives.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QString name) : m_name(std::move(name)) {}
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == m_name)
+            ++paints;
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
+// The window is drawn once with the screen its start opened: the page control of Employee
+// Details, whose settling layouts would otherwise have it painted whole a second time, is
+// painted once by the end of the start and not again while the window waits.
+TEST_P(MainStartRoad, TheStartDrawsEmployeeDetailsOnce)
+{
+    PaintCount pages(QStringLiteral("pgcDetails"));
+    qApp->installEventFilter(&pages);
+    run([&](TfrmMainForm &form) {
+        ASSERT_NE(form.findChild<QWidget *>(QStringLiteral("pgcDetails")), nullptr);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(pages.paints, 1);
+    });
+    qApp->removeEventFilter(&pages);
+}
+
 // A company screen's record count in the status bar: cut short in the smallest window, its whole
 // text in the panel's hint; read whole in a window wide enough for it.
 TEST_P(MainStartRoad, TheRecordCountPanelShowsItsWholeText)

@@ -1,12 +1,14 @@
 #include "GuardedApplication.h"
 
 #include "DialogService.h"
+#include "PaintingThread.h"
 
 #include <exception>
 
 GuardedApplication::GuardedApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    widgets::KeepGuiFillsOnPaintingThread();
 }
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)

@@ -10,13 +10,45 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 
 TfrmSplash *frmSplash = nullptr;
+
+namespace {
+
+// The title with its hard shadow: the text in the shadow's colour two pixels down and to the
+// right, and the text over it in its own colour (what a drop shadow without blur draws,
+// without painting the label into a picture first).
+class ShadowedTitle : public QLabel
+{
+public:
+    ShadowedTitle(const QString &text, const QColor &shadow, QWidget *parent)
+        : QLabel(text, parent), m_shadow(shadow)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+        painter.setPen(m_shadow);
+        painter.drawText(area.translated(kShadowOffset, kShadowOffset), flags, text());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, flags, text());
+    }
+
+private:
+    static constexpr int kShadowOffset = 2;
+    QColor m_shadow;
+};
+
+} // namespace
 
 TfrmSplash::TfrmSplash(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint)
@@ -30,7 +62,7 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     imSplash->setScaledContents(true);
     imSplash->setGeometry(0, 0, 419, 291);
 
-    lblTitle = new QLabel(QStringLiteral("Kestrum - Human Resource Management"), this);
+    lblTitle = new ShadowedTitle(QStringLiteral("Kestrum - Human Resource Management"), QColor(64, 32, 0), this);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setGeometry(0, 0, 419, 65);
     lblTitle->setAlignment(Qt::AlignCenter);
@@ -44,11 +76,6 @@ TfrmSplash::TfrmSplash(QWidget *parent)
     QPalette orange = lblTitle->palette();
     orange.setColor(QPalette::WindowText, QColor(255, 128, 0));
     lblTitle->setPalette(orange);
-    auto *shadow = new QGraphicsDropShadowEffect(lblTitle);
-    shadow->setOffset(2, 2);
-    shadow->setBlurRadius(0);
-    shadow->setColor(QColor(64, 32, 0));
-    lblTitle->setGraphicsEffect(shadow);
 }
 
 QString TfrmSplash::PicturePath()

@@ -4,8 +4,10 @@
 #include "forms/fUpdating.h"
 
 #include <QFile>
+#include <QGraphicsDropShadowEffect>
 #include <QImage>
 #include <QLabel>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // The splash takes its picture from the global folder when one is there and readable, and
@@ -51,6 +53,42 @@ TEST(Splash, TitleIsBoldOrangeAcrossTheTop)
     EXPECT_TRUE(splash.lblTitle->font().bold());
     EXPECT_EQ(splash.lblTitle->font().pixelSize(), 24);
     EXPECT_EQ(splash.lblTitle->height(), 65);
+
+    // Drawn with its hard shadow two pixels down and right, as a drop shadow without blur
+    // draws it on the same label (within the effect's rounding of its picture).
+    QWidget holder;
+    holder.resize(splash.lblTitle->size());
+    QLabel plain(splash.lblTitle->text(), &holder);
+    plain.setGeometry(QRect(QPoint(), splash.lblTitle->size()));
+    plain.setAlignment(splash.lblTitle->alignment());
+    plain.setWordWrap(true);
+    plain.setAttribute(Qt::WA_TranslucentBackground);
+    plain.setFont(splash.lblTitle->font());
+    plain.setPalette(splash.lblTitle->palette());
+    auto *shadow = new QGraphicsDropShadowEffect(&plain);
+    shadow->setOffset(2, 2);
+    shadow->setBlurRadius(0);
+    shadow->setColor(QColor(64, 32, 0));
+    plain.setGraphicsEffect(shadow);
+    const auto drawn = [](QWidget &widget) {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage title = drawn(*splash.lblTitle);
+    const QImage expected = drawn(holder);
+    int differing = 0, shadowPixels = 0;
+    for (int y = 0; y < title.height(); ++y) {
+        for (int x = 0; x < title.width(); ++x) {
+            const QColor a = title.pixelColor(x, y), b = expected.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) > 3 || std::abs(a.green() - b.green()) > 3 || std::abs(a.blue() - b.blue()) > 3)
+                ++differing;
+            shadowPixels += a == QColor(64, 32, 0);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(shadowPixels, 20);
 }
 
 TEST(Updating, EachMessageShowsTheFormWithItsTextAndCaption)

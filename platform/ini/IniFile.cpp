@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -618,29 +617,54 @@ bool parseIniInteger(const QString &text, int &out)
     return ok;
 }
 
-const QRegularExpression &dateTimePattern()
+// One to `most` ASCII digits at `at` (at least `least`), read as a number; `at` moves past them.
+bool readDigits(QStringView text, qsizetype &at, int least, int most, int &value)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
-    return pattern;
+    int count = 0;
+    value = 0;
+    while (count < most && at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
+        value = value * 10 + (text[at].unicode() - u'0');
+        ++at;
+        ++count;
+    }
+    return count >= least;
 }
 
-const QRegularExpression &timePattern()
+bool isBlank(QChar c)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
-    return pattern;
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+// "hh:nn" or "hh:nn:ss" from `at` to the end of the text.
+bool readTimeToEnd(QStringView text, qsizetype at, QTime &out)
+{
+    int hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, at, 1, 2, hour) || at >= text.size() || text[at++] != u':' || !readDigits(text, at, 1, 2, minute))
+        return false;
+    if (at < text.size() && (text[at++] != u':' || !readDigits(text, at, 1, 2, second)))
+        return false;
+    out = QTime(hour, minute, second);
+    return at == text.size();
 }
 
 // "dd/mm/yyyy", optionally followed by "hh:nn" or "hh:nn:ss" when a time is allowed.
 bool parseIniDateTime(const QString &text, bool allowTime, QDateTime &out)
 {
-    const QRegularExpressionMatch m = dateTimePattern().match(text);
-    if (!m.hasMatch() || (!allowTime && m.capturedLength(4) > 0))
+    qsizetype at = 0;
+    int day = 0, month = 0, year = 0;
+    if (!readDigits(text, at, 1, 2, day) || at >= text.size() || text[at++] != u'/' || !readDigits(text, at, 1, 2, month)
+        || at >= text.size() || text[at++] != u'/' || !readDigits(text, at, 4, 4, year))
         return false;
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     QTime time(0, 0);
-    if (m.capturedLength(4) > 0)
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (at < text.size()) {
+        if (!allowTime || !isBlank(text[at]))
+            return false;
+        while (at < text.size() && isBlank(text[at]))
+            ++at;
+        if (!readTimeToEnd(text, at, time))
+            return false;
+    }
+    const QDate date(year, month, day);
     if (!date.isValid() || !time.isValid())
         return false;
     out = QDateTime(date, time);
@@ -741,11 +765,8 @@ QDateTime IniFile::readDateTime(const QString &section, const QString &key, cons
 
 QTime IniFile::readTime(const QString &section, const QString &key, const QTime &def) const
 {
-    const QRegularExpressionMatch m = KESTRUM_UNITY_ID::timePattern().match(readString(section, key));
-    if (!m.hasMatch())
-        return def;
-    const QTime time(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return time.isValid() ? time : def;
+    QTime time;
+    return KESTRUM_UNITY_ID::readTimeToEnd(readString(section, key), 0, time) && time.isValid() ? time : def;
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

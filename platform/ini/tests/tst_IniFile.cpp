@@ -191,6 +191,59 @@ TEST(IniFile, TypedReadsConvertOrFallBack)
     EXPECT_DOUBLE_EQ(ini.readFloat(t, QStringLiteral("f3"), -1.0), -1.0);
 }
 
+// Dates and times are read by the classic patterns exactly: "d/m/yyyy", a time after blanks
+// where one is allowed, "h:n" with optional seconds; anything else gives the default.
+TEST(IniFile, DateAndTimeTextsFollowTheClassicPatternsExactly)
+{
+    const QString path = testenv::newDir() + QStringLiteral("/dt.ini");
+    const QString t = QStringLiteral("T");
+    const QDate dateDef(1999, 1, 1);
+    const QDateTime dateTimeDef(dateDef, QTime(1, 2, 3));
+    const QTime timeDef(1, 1, 1);
+    struct Case
+    {
+        const char *text;
+        QDate date;          // readDate (no time allowed)
+        QDateTime dateTime;  // readDateTime
+        QTime time;          // readTime
+    };
+    const QDate d(2021, 3, 5);
+    const Case cases[] = {
+        {"5/3/2021", d, QDateTime(d, QTime(0, 0)), timeDef},
+        {"05/03/2021 14:30", dateDef, QDateTime(d, QTime(14, 30)), timeDef},
+        {"5/3/2021 \t 9:05:07", dateDef, QDateTime(d, QTime(9, 5, 7)), timeDef},
+        {"5/3/21", dateDef, dateTimeDef, timeDef},
+        {"5/3/20211", dateDef, dateTimeDef, timeDef},
+        {"105/3/2021", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021x", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021 14", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021 14:", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021 14:30:", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021 14:30:15:01", dateDef, dateTimeDef, timeDef},
+        {"5/3/202114:30", dateDef, dateTimeDef, timeDef},
+        {"31/2/2021", dateDef, dateTimeDef, timeDef},
+        {"5/3/2021 25:00", dateDef, dateTimeDef, timeDef},
+        {"+5/3/2021", dateDef, dateTimeDef, timeDef},
+        {"5-3-2021", dateDef, dateTimeDef, timeDef},
+        {"\xd9\xa5/3/2021", dateDef, dateTimeDef, timeDef}, // an Arabic-Indic five is no digit here
+        {"9:05", dateDef, dateTimeDef, QTime(9, 5)},
+        {"23:59:59", dateDef, dateTimeDef, QTime(23, 59, 59)},
+        {"9:5:7", dateDef, dateTimeDef, QTime(9, 5, 7)},
+        {"123:00", dateDef, dateTimeDef, timeDef},
+        {"9:60", dateDef, dateTimeDef, timeDef},
+        {"9", dateDef, dateTimeDef, timeDef},
+        {"", dateDef, dateTimeDef, timeDef},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        testenv::writeFile(path, QByteArray("[T]\nk=") + c.text + "\n");
+        const IniFile ini(path);
+        EXPECT_EQ(ini.readDate(t, QStringLiteral("k"), dateDef), c.date);
+        EXPECT_EQ(ini.readDateTime(t, QStringLiteral("k"), dateTimeDef), c.dateTime);
+        EXPECT_EQ(ini.readTime(t, QStringLiteral("k"), timeDef), c.time);
+    }
+}
+
 TEST(IniFile, TypedWritesUseTheClassicFormats)
 {
     const QString path = testenv::newDir() + QStringLiteral("/w.ini");

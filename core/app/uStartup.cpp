@@ -38,8 +38,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <optional>
+#include <thread>
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
@@ -374,7 +376,6 @@ void CheckProgramSettingsFile()
 
 void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Database &centralGlobal)
 {
-    RegisterSiteSchemas();
     const QPair<Database *, QString> checked[] = {
         {&globalHR, aliases::VezozaVU()}, {&globalProd, aliases::GlobalProd()}, {&centralGlobal, aliases::CentralGlobal()}};
     for (const auto &[db, alias] : checked) {
@@ -450,15 +451,61 @@ int run(const QStringList &arguments)
     // The site's system databases are there and readable, or the start ends here naming
     // the one that is not (nothing but the set-up above makes databases).
     // Both checks read the same connections, which the global data module then takes over
-    // instead of opening its own; what it does not take is closed once it exists.
+    // instead of opening its own; what it does not take is closed once it exists. They are
+    // connected and checked on a thread of their own while this one goes on to the start-up
+    // message (reading a database's schema is most of a connection's cost), and handed back
+    // before the global data module takes them.
     struct CheckedSystemDatabases
     {
         Database globalHR, globalProd, centralGlobal;
     };
     auto checked = std::make_unique<CheckedSystemDatabases>();
-    ConnectSystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
-    VerifySystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
-    CheckSystemDatabasesHoldTables(checked->globalHR, checked->globalProd, checked->centralGlobal);
+    RegisterSiteSchemas();
+    std::exception_ptr checkFailed;
+    std::thread checking([&checked, &checkFailed, window = QThread::currentThread()] {
+        try {
+            ConnectSystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
+            VerifySystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
+            CheckSystemDatabasesHoldTables(checked->globalHR, checked->globalProd, checked->centralGlobal);
+        } catch (...) {
+            checkFailed = std::current_exception();
+        }
+        for (Database *db : {&checked->globalHR, &checked->globalProd, &checked->centralGlobal})
+            db->moveConnectionToThread(window);
+    });
+    auto checkingDone = qScopeGuard([&checking] { checking.join(); });
+
+    // 1-3: the kind of start, the engine's folders.
+    EmbeddedStart = IsEmbeddingArgument(arguments);
+    netDirectory() = GetNetDirectory();
+    PrivateDirName = QStringLiteral("main/Privdir");
+    QCoreApplication::processEvents();
+
+    // 4-6: the private folder. Table passwords and the short date format mean nothing to the
+    // databases here (dates are always "dd/mm/yyyy" in this program). Every error of the block
+    // is ignored and the start goes on. Nothing before the log-in uses the folder, and its lock
+    // file is written through to the disk: it is chosen beside the next steps, and ready before
+    // the log-in names the user it is kept for.
+    std::thread privateFolder([] {
+        try {
+            ChoosePrivateFolder();
+        } catch (...) {
+            // Ignored without a message: the start goes on without a private folder.
+        }
+    });
+    auto privateFolderChosen = qScopeGuard([&privateFolder] { privateFolder.join(); });
+
+    // 7-8
+    LanguageCode = ReadLanguageCode();
+    frmUpdating = new TfrmUpdating;
+    frmUpdating->showMessage(GetWelcomeText(881));
+
+    checkingDone.dismiss();
+    checking.join();
+    if (checkFailed)
+        std::rethrow_exception(checkFailed);
+
+    // What is set up on the site itself comes after its databases are known to be there.
     try {
         // A site set up before one of our libraries existed, or a program that has moved,
         // still finds the libraries beside it.
@@ -473,26 +520,6 @@ int run(const QStringList &arguments)
     } catch (const std::exception &e) {
         qWarning("Could not bring the site's help up to date: %s", e.what());
     }
-
-    // 1-3: the kind of start, the engine's folders.
-    EmbeddedStart = IsEmbeddingArgument(arguments);
-    netDirectory() = GetNetDirectory();
-    PrivateDirName = QStringLiteral("main/Privdir");
-    QCoreApplication::processEvents();
-
-    // 4-6: the private folder. Table passwords and the short date format mean nothing to the
-    // databases here (dates are always "dd/mm/yyyy" in this program). Every error of the block
-    // is ignored and the start goes on.
-    try {
-        ChoosePrivateFolder();
-    } catch (...) {
-        // Ignored without a message: the start goes on without a private folder.
-    }
-
-    // 7-8
-    LanguageCode = ReadLanguageCode();
-    frmUpdating = new TfrmUpdating;
-    frmUpdating->showMessage(GetWelcomeText(881));
 
     // 9-10: the global data module connects and upgrades the system databases.
     {
@@ -512,6 +539,9 @@ int run(const QStringList &arguments)
         QCoreApplication::processEvents();
     }
     frmUpdating->showMessage(message(883));
+
+    privateFolderChosen.dismiss();
+    privateFolder.join();
 
     // 13: the log-in.
     bool automatic = false;

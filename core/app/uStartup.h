@@ -113,5 +113,6 @@ void CheckProgramSettingsFile();
 // reads a table of it: one that holds none (a file emptied to 0 bytes, or replaced by an empty
 // database), or lacks a declared table, throws DbError naming the database, its file and the
 // tables missing, and how to restore it. Tables that an upgrade step or their first use
-// creates are not asked for. Takes the three connections open (ConnectSystemDatabases).
+// creates are not asked for. Takes the three connections open (ConnectSystemDatabases) and
+// the site's schemas registered (RegisterSiteSchemas).
 void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Database &centralGlobal);

@@ -701,6 +701,12 @@ bool Database::takeOverConnection(Database &from)
     return true;
 }
 
+void Database::moveConnectionToThread(QThread *thread)
+{
+    if (d->db.isValid() && d->db.driver())
+        d->db.driver()->moveToThread(thread);
+}
+
 void Database::close()
 {
     if (d->broken) {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 class QSqlError;
+class QThread;
 
 // A database or file error, carrying the driver's or system's text.
 class DbError : public std::runtime_error
@@ -96,6 +97,10 @@ public:
     void open();
     void close();
     bool connected() const;
+    // Gives the open connection to another thread, from the thread that opened it (a connection
+    // opened beside the start, then used by the window's thread). Nothing else may use the
+    // connection meanwhile.
+    void moveConnectionToThread(QThread *thread);
     // Work a connection's first use needs done before anything reads it (the tables a module
     // makes on a connection it opens only when first used): run once, by the first open() that
     // succeeds after it is set. When the work raises, open() raises it and leaves the connection

@@ -3,8 +3,9 @@
 // the same database file, reads the employee count and shows it. Each start is a new process,
 // timed from its launch until it says it is ready: the program when its main window has
 // completed its start and has been drawn (the employee database opened and upgraded, the
-// employee count shown), the bare program when its window has been drawn. The ratio of the
-// median starts is printed at the end beside the two medians; aim: within 2. Each start also
+// employee count shown), the bare program when its window has been drawn. The two are started
+// in turn, pair by pair; the ratio of the median starts is printed at the end beside the two
+// medians; aim: within 2. Each start also
 // says its peak memory at that point, and the ratio of the median peaks is printed the same way;
 // aim: within 1.5. A few more starts then wait 5 s with nothing to do after their main window is
 // ready; their peak memory then is printed beside the peak at the main window; aim: within 1.1
@@ -176,21 +177,23 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_ProgramStart(benchmark::State &state)
+// The program and the bare program are started in turn, each pair in the other order from the
+// last, so that a machine that slows down or speeds up during the run weighs on both alike (a
+// virtual machine's speed drifts by a quarter within a minute). The time reported is the
+// program's; both medians are printed at the end.
+void BM_ProgramStartBesideBareWindow(benchmark::State &state)
 {
+    bool programFirst = true;
     for (auto _ : state) {
-        const double ms = startProgram("program");
-        g_starts["program"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
-    }
-}
-
-void BM_BareWindowStart(benchmark::State &state)
-{
-    for (auto _ : state) {
-        const double ms = timeStart(g_bareProgram, g_bareArguments, "bare");
-        g_starts["bare"].push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        const auto startBare = [] { g_starts["bare"].push_back(timeStart(g_bareProgram, g_bareArguments, "bare")); };
+        if (!programFirst)
+            startBare();
+        const double program = startProgram("program");
+        g_starts["program"].push_back(program);
+        if (programFirst)
+            startBare();
+        programFirst = !programFirst;
+        state.SetIterationTime(program / 1000.0);
     }
 }
 
@@ -205,9 +208,8 @@ void BM_ProgramStartThenIdle(benchmark::State &state)
     qunsetenv("KESTRUM_CHECK_START_IDLE_MS");
 }
 
-BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_ProgramStartBesideBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(BM_ProgramStartThenIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_BareWindowStart)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 
 } } // namespace KESTRUM_UNITY_ID
 

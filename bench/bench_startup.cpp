@@ -5,12 +5,11 @@
 // completed its start and has been drawn (the employee database opened and upgraded, the
 // employee count shown), the bare program when its window has been drawn. The two are started
 // in turn, pair by pair; the ratio of the median starts is printed at the end beside the two
-// medians; aim: within 2. Each start also
-// says its peak memory at that point, and the ratio of the median peaks is printed the same way;
-// aim: within 1.5. A few more starts then wait 5 s with nothing to do after their main window is
-// ready; their peak memory then is printed beside the peak at the main window; aim: within 1.1
-// (nothing the program does while it waits grows with the site), and near the same at 1,000 and
-// 100,000 employees.
+// medians; aim: within 2. Each start also says its peak memory at that point, and the ratio of
+// the median peaks is printed the same way; aim: within 1.5. A few more starts then wait 5 s
+// with nothing to do after their main window is ready; their peak memory then is printed beside
+// the peak at the main window; aim: within 1.1 (nothing the program does while it waits grows
+// with the site), and near the same at 1,000 and 100,000 employees.
 //
 // The program timed is the installed one, as a user runs it: the build of `scripts/run.sh`
 // (scripts/build.sh --programs) installed with `cmake --install` (scripts/bench.sh does both,
@@ -183,9 +182,9 @@ double median(std::vector<double> values)
 // program's; both medians are printed at the end.
 void BM_ProgramStartBesideBareWindow(benchmark::State &state)
 {
+    const auto startBare = [] { g_starts["bare"].push_back(timeStart(g_bareProgram, g_bareArguments, "bare")); };
     bool programFirst = true;
     for (auto _ : state) {
-        const auto startBare = [] { g_starts["bare"].push_back(timeStart(g_bareProgram, g_bareArguments, "bare")); };
         if (!programFirst)
             startBare();
         const double program = startProgram("program");

@@ -462,7 +462,8 @@ int run(const QStringList &arguments)
     auto checked = std::make_unique<CheckedSystemDatabases>();
     RegisterSiteSchemas();
     std::exception_ptr checkFailed;
-    std::thread checking([&checked, &checkFailed, window = QThread::currentThread()] {
+    // Joined where its connections are taken, or on the way out should a step before raise.
+    std::jthread checking([&checked, &checkFailed, window = QThread::currentThread()] {
         try {
             ConnectSystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
             VerifySystemDatabases(checked->globalHR, checked->globalProd, checked->centralGlobal);
@@ -473,7 +474,6 @@ int run(const QStringList &arguments)
         for (Database *db : {&checked->globalHR, &checked->globalProd, &checked->centralGlobal})
             db->moveConnectionToThread(window);
     });
-    auto checkingDone = qScopeGuard([&checking] { checking.join(); });
 
     // 1-3: the kind of start, the engine's folders.
     EmbeddedStart = IsEmbeddingArgument(arguments);
@@ -486,21 +486,19 @@ int run(const QStringList &arguments)
     // is ignored and the start goes on. Nothing before the log-in uses the folder, and its lock
     // file is written through to the disk: it is chosen beside the next steps, and ready before
     // the log-in names the user it is kept for.
-    std::thread privateFolder([] {
+    std::jthread privateFolder([] {
         try {
             ChoosePrivateFolder();
         } catch (...) {
             // Ignored without a message: the start goes on without a private folder.
         }
     });
-    auto privateFolderChosen = qScopeGuard([&privateFolder] { privateFolder.join(); });
 
     // 7-8
     LanguageCode = ReadLanguageCode();
     frmUpdating = new TfrmUpdating;
     frmUpdating->showMessage(GetWelcomeText(881));
 
-    checkingDone.dismiss();
     checking.join();
     if (checkFailed)
         std::rethrow_exception(checkFailed);
@@ -540,7 +538,6 @@ int run(const QStringList &arguments)
     }
     frmUpdating->showMessage(message(883));
 
-    privateFolderChosen.dismiss();
     privateFolder.join();
 
     // 13: the log-in.

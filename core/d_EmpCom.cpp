@@ -20,7 +20,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <optional>
+#include <thread>
 
 TdmEmpCom *dmEmpCom = nullptr;
 
@@ -53,7 +55,64 @@ QString message(int number, bool heading = false)
     }
 }
 
+// The connection opened ahead that the next opening takes over, if any.
+EmployeeConnectionAhead::Private *&offeredAhead()
+{
+    static EmployeeConnectionAhead::Private *offered = nullptr;
+    return offered;
+}
+
 } } // namespace KESTRUM_UNITY_ID
+
+struct EmployeeConnectionAhead::Private
+{
+    Database db;
+    std::jthread opening;
+
+    // Waits for the opening and hands its connection to `to` (not when it failed: `to` then
+    // opens itself and reports why).
+    void giveTo(Database &to)
+    {
+        if (opening.joinable())
+            opening.join();
+        if (db.connected())
+            to.takeOverConnection(db);
+    }
+};
+
+EmployeeConnectionAhead::EmployeeConnectionAhead()
+{
+    const QString location = ReadCurrentDatabaseLocation();
+    if (location == KESTRUM_UNITY_ID::kNoDatabase || FileSyncDue(GetCurrentDatabaseName(), QStringLiteral("Employee")))
+        return;
+    const QString type = GetDatabaseDriverType();
+    const bool mssql = type == QLatin1String("MSSQL");
+    d = std::make_unique<Private>();
+    // Set as the employee connection is (TdmEmpCom, OpenEmployeeDatabase), so that it takes this over.
+    d->db.setDatabaseName(aliases::Employee());
+    d->db.setLoginPrompt(false);
+    d->db.setTransIsolation(Database::TransIsolation::DirtyRead);
+    d->db.setDriverName(type);
+    d->db.setParams(TdmEmpCom::EmployeeConnectionParams(type, location, mssql ? GetSqlUser() : QString(),
+                                                        mssql ? GetSqlPassword() : QString()));
+    d->opening = std::jthread([db = &d->db, window = QThread::currentThread()] {
+        try {
+            db->open();
+        } catch (const std::exception &) {
+            // The window's own opening meets the same error and says it.
+        }
+        db->moveConnectionToThread(window);
+    });
+    KESTRUM_UNITY_ID::offeredAhead() = d.get();
+}
+
+EmployeeConnectionAhead::~EmployeeConnectionAhead()
+{
+    if (KESTRUM_UNITY_ID::offeredAhead() == d.get())
+        KESTRUM_UNITY_ID::offeredAhead() = nullptr;
+    if (d && d->opening.joinable())
+        d->opening.join();
+}
 
 TdmEmpCom::TdmEmpCom(QObject *parent)
     : QObject(parent)
@@ -161,6 +220,8 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 corrupt = RunFileSync();
             bool refused = corrupt;
             if (!refused) {
+                if (auto *ahead = std::exchange(KESTRUM_UNITY_ID::offeredAhead(), nullptr))
+                    ahead->giveTo(*dbsEmp);
                 dbsEmp->open();
                 // A file that is not an employee database (or one emptied) is refused before
                 // any step writes to it: the steps below create tables and deliver audit lines.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class Database;
 class TLogFile;
@@ -64,6 +65,26 @@ private:
 };
 
 extern TdmEmpCom *dmEmpCom;
+
+// The current employee database connected ahead, on a thread of its own, while the start
+// builds the main window: reading a database's schema is most of a connection's cost. The
+// first OpenEmployeeDatabase while it exists takes the connection over instead of opening
+// one (waiting for it if need be); when that opening reports an error or finds the file to
+// be no employee database, it does so as ever. Nothing is opened ahead when no database is
+// current or a file synchronisation is due first. What is not taken is closed when this goes.
+class EmployeeConnectionAhead
+{
+public:
+    EmployeeConnectionAhead();
+    ~EmployeeConnectionAhead();
+    EmployeeConnectionAhead(const EmployeeConnectionAhead &) = delete;
+    EmployeeConnectionAhead &operator=(const EmployeeConnectionAhead &) = delete;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
 
 // The program's change log (dmEmpCom's zqLogFile); nullptr while the module does not exist.
 TLogFile *ChangeLog();

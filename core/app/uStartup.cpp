@@ -601,6 +601,9 @@ int run(const QStringList &arguments)
         // While the window is open the copy marks itself alive, so that others take its
         // locks over only once it has ended.
         StartRunningCopyMarks();
+        // The employee database connects beside the window's construction; the window's first
+        // opening of it (as it is shown) takes that connection over.
+        std::optional<EmployeeConnectionAhead> employeeAhead(std::in_place);
         QPointer<QMainWindow> window = CreateMainWindow();
         QObject::connect(window, &QObject::destroyed, qApp, &QCoreApplication::quit);
         // A check of the start ends the loop once the start is complete; the window then goes
@@ -621,6 +624,7 @@ int run(const QStringList &arguments)
             // Automation start: the window stays hidden and never completes a start, so the
             // start-up message form goes now.
             completeMainWindow();
+        employeeAhead.reset();
         if (QApplication::exec() != 0)
             exitCode = ExitStartFailed;
         delete window;

@@ -15,6 +15,7 @@
 #include "uConnections.h"
 #include "uFirstStart.h"
 #include "uMainCommands.h"
+#include "uMessages.h"
 #include "uOutsideComponents.h"
 #include "uSettings.h"
 #include "uStartup.h"
@@ -443,6 +444,66 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
             Database emptied;
             emptied.setParams({QStringLiteral("PATH=") + c.folder(SiteFolders::under(siteDir))});
             EXPECT_TRUE(emptied.tableNames().isEmpty()) << c.what << ": no table was made in the emptied file";
+        }
+    }
+}
+
+// The employee database is connected while the main window is built: when it is missing or
+// is no employee database, the window's own opening says so once, and the
+// window goes on without a database; nothing is made or written in it. (The end of
+// the program may say again that its record locks there could not be removed.)
+TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGoesOnWithoutIt)
+{
+    enum class Damage { RemoveFile, Foreign };
+    const struct
+    {
+        const char *what;
+        Damage damage;
+        const char *said; // what the box says in place of the file, if anything
+    } cases[] = {{"employee database removed", Damage::RemoveFile, ""},
+                 {"another program's database", Damage::Foreign, "not an employee database"}};
+    for (const auto &c : cases) {
+        qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+        qputenv("KESTRUM_SITE_DIR", testenv::newDir(QStringLiteral("site")).toUtf8());
+        ASSERT_TRUE(EnsureSite()) << c.what;
+        const QString file = Database::standardDatabaseFile(ReadCurrentDatabaseLocation());
+        ASSERT_TRUE(QFile::remove(file)) << c.what;
+        QByteArray foreignBytes;
+        if (c.damage == Damage::Foreign) {
+            {
+                Database::createStandardDatabase(ReadCurrentDatabaseLocation());
+                Database other;
+                other.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+                other.open();
+                other.execute(QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))"));
+            }
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+            foreignBytes = f.readAll();
+        }
+        dialogs = &ScriptedDialogService::installNew();
+        const int openedBefore = Database::connectionsOpened(file);
+        {
+            KESTRUM_UNITY_ID::StartupWatcher watcher;
+            EXPECT_EQ(RunStartup({QStringLiteral("Kestrum")}), 0) << c.what;
+            EXPECT_TRUE(watcher.mainWindowSeen) << c.what;
+        }
+        QStringList said, naming;
+        for (const auto &box : dialogs->boxes()) {
+            said << box.text;
+            const bool names = box.text.contains(file) || (*c.said && box.text.contains(QLatin1String(c.said)));
+            if (names && !box.text.startsWith(MessageHeading(643) + MessageText(643)))
+                naming << box.text;
+        }
+        ASSERT_EQ(naming.size(), 1) << c.what << ": " << said.join(QLatin1String(" | ")).toStdString();
+        EXPECT_TRUE(naming.first().contains(QLatin1String(c.said))) << c.what << ": " << naming.first().toStdString();
+        if (c.damage == Damage::RemoveFile) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
+            EXPECT_EQ(Database::connectionsOpened(file), openedBefore) << c.what;
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
+            EXPECT_EQ(f.readAll(), foreignBytes) << c.what;
         }
     }
 }

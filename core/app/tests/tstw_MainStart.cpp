@@ -138,8 +138,9 @@ protected:
         });
         EXPECT_TRUE(ticked);
         EXPECT_EQ(dialogs->boxes().size(), 1);
-        if (!dialogs->boxes().isEmpty())
+        if (!dialogs->boxes().isEmpty()) {
             EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("Please restart for changes to take effect."));
+        }
         dialogs->clear();
     }
 

@@ -55,6 +55,24 @@ QString message(int number, bool heading = false)
     }
 }
 
+// What every employee connection is: the alias it answers to, no log-in prompt, dirty reads.
+void setEmployeeConnectionKind(Database &db)
+{
+    db.setDatabaseName(aliases::Employee());
+    db.setLoginPrompt(false);
+    db.setTransIsolation(Database::TransIsolation::DirtyRead);
+}
+
+// The driver type and parameters of the employee database at `location`, as the settings name them.
+void setEmployeeConnectionSettings(Database &db, const QString &location)
+{
+    const QString type = GetDatabaseDriverType();
+    db.setDriverName(type);
+    const bool mssql = type == QLatin1String("MSSQL");
+    db.setParams(TdmEmpCom::EmployeeConnectionParams(type, location, mssql ? GetSqlUser() : QString(),
+                                                     mssql ? GetSqlPassword() : QString()));
+}
+
 // The connection opened ahead that the next opening takes over, if any.
 EmployeeConnectionAhead::Private *&offeredAhead()
 {
@@ -85,16 +103,10 @@ EmployeeConnectionAhead::EmployeeConnectionAhead()
     const QString location = ReadCurrentDatabaseLocation();
     if (location == KESTRUM_UNITY_ID::kNoDatabase || FileSyncDue(GetCurrentDatabaseName(), QStringLiteral("Employee")))
         return;
-    const QString type = GetDatabaseDriverType();
-    const bool mssql = type == QLatin1String("MSSQL");
     d = std::make_unique<Private>();
-    // Set as the employee connection is (TdmEmpCom, OpenEmployeeDatabase), so that it takes this over.
-    d->db.setDatabaseName(aliases::Employee());
-    d->db.setLoginPrompt(false);
-    d->db.setTransIsolation(Database::TransIsolation::DirtyRead);
-    d->db.setDriverName(type);
-    d->db.setParams(TdmEmpCom::EmployeeConnectionParams(type, location, mssql ? GetSqlUser() : QString(),
-                                                        mssql ? GetSqlPassword() : QString()));
+    // Set as the employee connection is, so that it takes this over.
+    KESTRUM_UNITY_ID::setEmployeeConnectionKind(d->db);
+    KESTRUM_UNITY_ID::setEmployeeConnectionSettings(d->db, location);
     d->opening = std::jthread([db = &d->db, window = QThread::currentThread()] {
         try {
             db->open();
@@ -122,10 +134,8 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
 
     dbsEmp = new Database(this);
     dbsEmp->setObjectName(QStringLiteral("dbsEmp"));
-    dbsEmp->setDatabaseName(aliases::Employee());
+    KESTRUM_UNITY_ID::setEmployeeConnectionKind(*dbsEmp);
     dbsEmp->setDriverName(QStringLiteral("INTRBASE"));
-    dbsEmp->setLoginPrompt(false);
-    dbsEmp->setTransIsolation(Database::TransIsolation::DirtyRead);
     dbsEmp->params().clear();
     SetSystemDatabase(aliases::Employee(), dbsEmp);
 
@@ -209,12 +219,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
     if (location != KESTRUM_UNITY_ID::kNoDatabase) {
         try {
             dbsEmp->close();
-            const QString type = GetDatabaseDriverType();
-            dbsEmp->setDriverName(type);
-            dbsEmp->close();
-            const bool mssql = type == QLatin1String("MSSQL");
-            dbsEmp->setParams(EmployeeConnectionParams(type, location, mssql ? GetSqlUser() : QString(),
-                                                       mssql ? GetSqlPassword() : QString()));
+            KESTRUM_UNITY_ID::setEmployeeConnectionSettings(*dbsEmp, location);
             bool corrupt = false;
             if (FileSyncDue(GetCurrentDatabaseName(), QStringLiteral("Employee")))
                 corrupt = RunFileSync();

@@ -84,21 +84,31 @@ int runServerSiteCommand(int argc, char **argv)
 // A fault on a page the program touches for the first time is the larger part of a start's
 // cost where each fault traps to a host (virtual machines): the heap that every start uses is
 // reserved at once and the kernel fills it in one call, on a thread of its own, while the start
-// goes on. Sized below what any start uses, so the program holds no more memory for it; the
-// windows' pictures come from that heap instead of maps of their own.
+// goes on. Its bulk is aligned to whole huge pages and asked for as such, so that where the
+// kernel has them a few faults cover what would take thousands. Sized below what any start
+// uses, so the program holds no more memory for it; the windows' pictures come from that heap
+// instead of maps of their own.
 std::thread prefaultStartHeap()
 {
-    constexpr std::size_t kStartHeap = std::size_t(7) << 20;
-    mallopt(M_MMAP_THRESHOLD, int(kStartHeap + (std::size_t(1) << 20)));
-    mallopt(M_TRIM_THRESHOLD, int(2 * kStartHeap));
-    void *block = std::malloc(kStartHeap);
+    constexpr std::size_t kHugePage = std::size_t(2) << 20;
+    constexpr std::size_t kStartHeap = 3 * kHugePage;
+    // Room for the aligned block and its alignment in the heap, and for the windows' pictures.
+    mallopt(M_MMAP_THRESHOLD, int(kStartHeap + 2 * kHugePage + (std::size_t(1) << 20)));
+    mallopt(M_TRIM_THRESHOLD, int(2 * (kStartHeap + kHugePage)));
+    // Where the heap's free top begins now: the part before the aligned block is filled too,
+    // as the start takes it first.
+    const auto heapTop = reinterpret_cast<std::uintptr_t>(sbrk(0)) - mallinfo2().keepcost;
+    void *block = std::aligned_alloc(kHugePage, kStartHeap);
     if (!block)
         return {};
-    std::free(block); // stays the heap's free top, mapped, until the start takes it
+    madvise(block, kStartHeap, MADV_HUGEPAGE); // a kernel without them fills small pages
+    auto first = reinterpret_cast<std::uintptr_t>(block);
+    const auto end = first + kStartHeap;
+    std::free(block); // stays the heap's free top, with the part before it, until the start takes it
     const long page = sysconf(_SC_PAGESIZE);
-    const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
-    const std::size_t length = (reinterpret_cast<std::uintptr_t>(block) + kStartHeap - first) / page * page;
-    return std::thread([first, length] {
+    if (heapTop < first && first - heapTop < kHugePage) // else the heap is not one piece
+        first = (heapTop + page - 1) / page * page;
+    return std::thread([first, length = end - first] {
         // Kernels without the call fault the pages in as they are touched, as before.
         madvise(reinterpret_cast<void *>(first), length, MADV_POPULATE_WRITE);
     });

@@ -29,6 +29,7 @@
 #include <QFontDatabase>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -83,34 +84,42 @@ int runServerSiteCommand(int argc, char **argv)
 
 // A fault on a page the program touches for the first time is the larger part of a start's
 // cost where each fault traps to a host (virtual machines): the heap that every start uses is
-// reserved at once and the kernel fills it in one call, on a thread of its own, while the start
-// goes on. Its bulk is aligned to whole huge pages and asked for as such, so that where the
-// kernel has them a few faults cover what would take thousands. Sized below what any start
-// uses, so the program holds no more memory for it; the windows' pictures come from that heap
-// instead of maps of their own.
+// reserved at once and a thread of its own touches its pages while the start goes on. Its bulk
+// is aligned to whole huge pages and asked for as such, so that where the kernel has them a few
+// faults cover what would take thousands. Sized below what any start uses, so the program holds
+// no more memory for it; the windows' pictures come from that heap instead of maps of their own.
 std::thread prefaultStartHeap()
 {
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     constexpr std::size_t kStartHeap = 3 * kHugePage;
+    constexpr int kTrimThreshold = int(2 * (kStartHeap + kHugePage));
     // Room for the aligned block and its alignment in the heap, and for the windows' pictures.
     mallopt(M_MMAP_THRESHOLD, int(kStartHeap + 2 * kHugePage + (std::size_t(1) << 20)));
-    mallopt(M_TRIM_THRESHOLD, int(2 * (kStartHeap + kHugePage)));
     // Where the heap's free top begins now: the part before the aligned block is filled too,
     // as the start takes it first.
     const auto heapTop = reinterpret_cast<std::uintptr_t>(sbrk(0)) - mallinfo2().keepcost;
     void *block = std::aligned_alloc(kHugePage, kStartHeap);
-    if (!block)
+    if (!block) {
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
         return {};
-    madvise(block, kStartHeap, MADV_HUGEPAGE); // a kernel without them fills small pages
+    }
+    madvise(block, kStartHeap, MADV_HUGEPAGE); // a kernel without them gives small pages
     auto first = reinterpret_cast<std::uintptr_t>(block);
     const auto end = first + kStartHeap;
+    // The heap is not given back while its pages are touched.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     std::free(block); // stays the heap's free top, with the part before it, until the start takes it
     const long page = sysconf(_SC_PAGESIZE);
     if (heapTop < first && first - heapTop < kHugePage) // else the heap is not one piece
         first = (heapTop + page - 1) / page * page;
-    return std::thread([first, length = end - first] {
-        // Kernels without the call fault the pages in as they are touched, as before.
-        madvise(reinterpret_cast<void *>(first), length, MADV_POPULATE_WRITE);
+    return std::thread([first, end, page] {
+        // Touched, not filled by the kernel in one call: that call holds the process's map of
+        // memory while it works, and the start's loading of libraries waits for it; a fault
+        // holds only the heap's part. The start allocates from the same pages meanwhile: adding
+        // nothing, atomically, faults a page in and changes no byte of it.
+        for (std::uintptr_t at = first; at < end; at += std::uintptr_t(page))
+            __atomic_fetch_add(reinterpret_cast<unsigned char *>(at), 0, __ATOMIC_RELAXED);
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     });
 }
 

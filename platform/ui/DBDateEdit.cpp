@@ -16,12 +16,29 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <algorithm>
+#include <array>
+#include <optional>
 
 namespace { namespace KESTRUM_UNITY_ID {
-const QRegularExpression &twoDigitYear()
+// Day, month and year of a date typed as "d/m/yy" (one or two digits for the day and the month,
+// two for the year; spaces around it), or nothing when the text is not written so. Checked on
+// every change of the box's text, the shown dates included: by hand, not with an expression
+// that would be compiled as the first screen opens.
+std::optional<std::array<int, 3>> twoDigitYear(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2})\\s*$"));
-    return re;
+    const QList<QStringView> parts = text.trimmed().split(u'/');
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<int, 3> numbers{};
+    for (int i = 0; i < 3; ++i) {
+        const QStringView part = parts.at(i);
+        const bool sized = i < 2 ? part.size() == 1 || part.size() == 2 : part.size() == 2;
+        if (!sized || !std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return std::nullopt;
+        numbers[i] = part.toInt();
+    }
+    return numbers;
 }
 
 // The calendar of an empty date would open on the date that stands for "empty", in 1752,
@@ -355,21 +372,20 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
 
 QValidator::State DBDateEdit::validate(QString &input, int &pos) const
 {
-    if (KESTRUM_UNITY_ID::twoDigitYear().match(input).hasMatch())
+    if (KESTRUM_UNITY_ID::twoDigitYear(input))
         return QValidator::Intermediate;
     return QDateEdit::validate(input, pos);
 }
 
 void DBDateEdit::fixup(QString &input) const
 {
-    const QRegularExpressionMatch m = KESTRUM_UNITY_ID::twoDigitYear().match(input);
-    if (m.hasMatch()) {
-        const int yy = m.captured(3).toInt();
+    if (const auto typed = KESTRUM_UNITY_ID::twoDigitYear(input)) {
+        const auto [day, month, yy] = *typed;
         const int century = m_epoch - m_epoch % 100;
         int year = century + yy;
         if (year < m_epoch)
             year += 100;
-        input = QStringLiteral("%1/%2/%3").arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0')).arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0')).arg(year);
+        input = QStringLiteral("%1/%2/%3").arg(day, 2, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0')).arg(year);
         return;
     }
     QDateEdit::fixup(input);

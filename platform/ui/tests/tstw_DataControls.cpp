@@ -369,6 +369,7 @@ TEST_P(DataControlsTest, DateEditShowsAndStoresAnEmptyDateAndPlacesTwoDigitYears
         QString fixed;
     } years[] = {{1951, QStringLiteral("01/02/51"), QStringLiteral("01/02/1951")},
                  {1951, QStringLiteral("1/2/50"), QStringLiteral("01/02/2050")},
+                 {1951, QStringLiteral(" 1/12/50 "), QStringLiteral("01/12/2050")},
                  {1951, QStringLiteral("31/12/99"), QStringLiteral("31/12/1999")},
                  {1930, QStringLiteral("31/12/29"), QStringLiteral("31/12/2029")}};
     for (const auto &y : years) {

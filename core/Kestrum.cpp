@@ -90,6 +90,9 @@ int runServerSiteCommand(int argc, char **argv)
 // no more memory for it; the windows' pictures come from that heap instead of maps of their own.
 std::thread prefaultStartHeap()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return {}; // the sanitizer's allocator keeps the heap its own way, freed blocks poisoned
+#endif
     constexpr std::size_t kHugePage = std::size_t(2) << 20;
     constexpr std::size_t kStartHeap = 3 * kHugePage;
     constexpr int kTrimThreshold = int(2 * (kStartHeap + kHugePage));

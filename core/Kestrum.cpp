@@ -112,6 +112,12 @@ std::thread prefaultStartHeap()
     // The heap is not given back while its pages are touched.
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     std::free(block); // stays the heap's free top, with the part before it, until the start takes it
+    // Only pages of the heap's own area, which stays mapped: a block the allocator had mapped on
+    // its own (a heap it could not grow) went back to the kernel with the free.
+    if (end > reinterpret_cast<std::uintptr_t>(sbrk(0)) || first < heapTop) {
+        mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+        return {};
+    }
     const long page = sysconf(_SC_PAGESIZE);
     if (heapTop < first && first - heapTop < kHugePage) // else the heap is not one piece
         first = (heapTop + page - 1) / page * page;

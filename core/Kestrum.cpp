@@ -119,7 +119,7 @@ std::thread prefaultStartHeap()
         return {};
     }
     const long page = sysconf(_SC_PAGESIZE);
-    if (heapTop < first && first - heapTop < kHugePage) // else the heap is not one piece
+    if (first - heapTop < kHugePage) // else the heap is not one piece
         first = (heapTop + page - 1) / page * page;
     return std::thread([first, end, page] {
         // Touched, not filled by the kernel in one call: that call holds the process's map of

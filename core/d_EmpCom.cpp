@@ -122,8 +122,7 @@ EmployeeConnectionAhead::~EmployeeConnectionAhead()
 {
     if (KESTRUM_UNITY_ID::offeredAhead() == d.get())
         KESTRUM_UNITY_ID::offeredAhead() = nullptr;
-    if (d && d->opening.joinable())
-        d->opening.join();
+    // The opening's thread ends before the connection it opens goes (Private's member order).
 }
 
 TdmEmpCom::TdmEmpCom(QObject *parent)

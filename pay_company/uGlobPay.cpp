@@ -269,6 +269,15 @@ QVariantMap payMap(const PayLayout &layout, const QVariantList &values, bool wit
     return map;
 }
 
+// The first `count` staff numbers of a list, and how many more there are.
+QString firstNamed(const QStringList &staffNos, int count)
+{
+    QString text = staffNos.mid(0, count).join(QStringLiteral(", "));
+    if (staffNos.size() > count)
+        text += QStringLiteral(" and %1 more").arg(staffNos.size() - count);
+    return text;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 QStringList KindTexts()
@@ -295,15 +304,38 @@ int CheckInput(int kind, const QString &amountText, const QDateTime &date)
 
 QString ChangedMeanwhileText(const QStringList &staffNos)
 {
-    constexpr int kNamed = 10;
-    QString named = staffNos.mid(0, kNamed).join(QStringLiteral(", "));
-    if (staffNos.size() > kNamed)
-        named += QStringLiteral(" and %1 more").arg(staffNos.size() - kNamed);
+    const QString named = KESTRUM_UNITY_ID::firstNamed(staffNos, 10);
     return QStringLiteral("The pay of %1 employee(s) (%2) was changed by another user after this update read it, for example "
                           "by another global update run at the same time: they were left alone. Run the update again to "
                           "include them.")
         .arg(staffNos.size())
         .arg(named);
+}
+
+QString ClosingText(const Outcome &outcome)
+{
+    if (outcome.cancelled)
+        return QStringLiteral("The global pay update was cancelled before it was saved: no pay record was added or changed.");
+    // Long lists are cut short: the first names, and how many more.
+    constexpr int kNamed = 20;
+    const auto names = [](const QStringList &staffNos) { return KESTRUM_UNITY_ID::firstNamed(staffNos, kNamed); };
+    QString text = outcome.updated == 1 ? QStringLiteral("The global pay update added 1 new pay record.")
+                                        : QStringLiteral("The global pay update added %1 new pay records.").arg(outcome.updated);
+    QStringList left;
+    if (!outcome.withoutPayRecord.isEmpty())
+        left << QStringLiteral("%1 without a pay record to raise (%2): add their first record on their own Pay Details.")
+                    .arg(outcome.withoutPayRecord.size())
+                    .arg(names(outcome.withoutPayRecord));
+    if (!outcome.withoutGradeOrPoint.isEmpty())
+        left << QStringLiteral("%1 whose newest pay record has no grade or no point on scale (%2): the pay scales give them no pay.")
+                    .arg(outcome.withoutGradeOrPoint.size())
+                    .arg(names(outcome.withoutGradeOrPoint));
+    left << outcome.skipped.mid(0, kNamed);
+    if (outcome.skipped.size() > kNamed)
+        left << QStringLiteral("... and %1 more left out for the same reasons.").arg(outcome.skipped.size() - kNamed);
+    if (left.isEmpty())
+        return text + QStringLiteral(" No chosen employee was left out.");
+    return text + QStringLiteral("\n\nLeft out:\n") + left.join(QLatin1Char('\n'));
 }
 
 double NewPay(int kind, double old, double amount)
@@ -354,12 +386,14 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         return scale == payScales.constEnd() ? value : fieldvalue::roundTo(value, *scale);
     };
     // Only the newest record of each staff number is read (the first of its records by date
-    // and key, newest first); the staff numbers in order, so that of numbers differing only in
-    // case the first keeps its record.
+    // and key, newest first), with how many records the employee has and their highest key:
+    // a record added or removed by anyone, whatever its date, changes those two. The staff
+    // numbers in order, so that of numbers differing only in case the first keeps its record.
     const auto newestRecords = [&employee](const QString &columns, const QStringList &staff) {
         return rowsByStaff(employee,
-                           QStringLiteral("SELECT %1 FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC, IKey DESC) AS RN"
-                                          " FROM PayHist WHERE ")
+                           QStringLiteral("SELECT %1, NRECORDS, MAXKEY FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC,"
+                                          " IKey DESC) AS RN, COUNT(*) OVER (PARTITION BY StaffNo) AS NRECORDS,"
+                                          " MAX(IKey) OVER (PARTITION BY StaffNo) AS MAXKEY FROM PayHist WHERE ")
                                    .arg(columns)
                                + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
                            QStringLiteral("StaffNo"), staff, true);
@@ -432,9 +466,11 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     const QSet<QString> locked = LockEmployeeRecords(toLock, kPayLock, user, &holders);
     // The check that another user has not changed an employee's pay since it was read above
     // (another global update or increment run, the pay page) is made under the locks just
-    // taken, in their transaction: the newest record must still be the one read. A run that
-    // started together with another and read the same pay thus writes only the employees the
-    // other has not, and never a second record computed from the same old pay.
+    // taken, in their transaction: the employee's records must still be the ones read (as
+    // many, the same highest key) and the newest unchanged. A record another run added is
+    // seen also when it is dated before a future-dated newest one, which it leaves the newest.
+    // A run that started together with another and read the same pay thus writes only the
+    // employees the other has not, and never a second record computed from the same old pay.
     QStringList lockedList;
     for (const QString &staffNo : toLock)
         if (locked.contains(staffNo))
@@ -445,7 +481,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         if (now == current.constEnd() || now->isEmpty())
             return true;
         const Row &read = pays.value(key).first();
-        for (const QString &column : {QStringLiteral("IKEY"), QStringLiteral("NPAY"), QStringLiteral("FROMDATE")})
+        for (const QString &column : {QStringLiteral("IKEY"), QStringLiteral("NPAY"), QStringLiteral("FROMDATE"), QStringLiteral("NRECORDS"),
+                                      QStringLiteral("MAXKEY")})
             if (now->first().value(column) != read.value(column))
                 return true;
         return false;
@@ -459,8 +496,10 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             outcome.cancelled = true;
             return outcome; // the locks go back with the lock transaction
         }
-        if (passedOver(key))
-            continue; // no pay record, or for the scales no grade or point: passed over silently
+        if (passedOver(key)) { // no pay record, or for the scales no grade or point
+            (pays.value(key).isEmpty() ? outcome.withoutPayRecord : outcome.withoutGradeOrPoint) << staffNo;
+            continue;
+        }
         const Row newest = pays.value(key).first();
         if (lockedBy.contains(key) || !locked.contains(staffNo)) {
             outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')

@@ -50,6 +50,10 @@ struct Outcome
     // without a grade or point row (518/519); and one line (ChangedMeanwhileText) naming those
     // whose pay another user changed after the run read it.
     QStringList skipped;
+    // The listed employees left out because they have no pay record to build on, and (the pay
+    // scales) because their newest record names no grade or no point, as listed.
+    QStringList withoutPayRecord;
+    QStringList withoutGradeOrPoint;
     // Set when the run was rolled back: the employee and the error.
     QString error;
     // Set when the change e-mails that follow the commit could not be queued.
@@ -62,16 +66,22 @@ struct Outcome
 // the run's read and its locks (the first ten staff numbers and how many more).
 QString ChangedMeanwhileText(const QStringList &staffNos);
 
+// What the screen says when a run has ended without an error: how many records it added, and
+// who was left out and why (no pay record, no grade or point, locked by another user, no scale
+// value, changed by another user meanwhile), or that a cancel left everything as it was.
+QString ClosingText(const Outcome &outcome);
+
 // Runs kinds 0 to 3 over the staff numbers. Employees without a pay record, and for kind 3
-// those whose newest record lacks a grade or point, are passed over silently. Every lock the
+// those whose newest record lacks a grade or point, are passed over and listed in the outcome. Every lock the
 // run takes on the pay page ("frmEmpPay") is released whatever happens; a failure rolls the
 // whole run back (nothing is stored) and is named in `error`. The audit lines (each record
 // added, each master row changed with its stored and new values) are committed with the rows
 // (TLogFile::WriteLogged); a committed run is never reported as failed, also when the audit
 // file cannot be written then (its lines wait in the journal). The change e-mails of the pay
 // page's added record (qryEmpPay.Insert) follow the commit, one per employee updated.
-// An employee whose newest pay record, when the run has taken its lock, is no longer the one
-// the run read (another user's run or save came between) is left alone and named in `skipped`.
+// An employee whose pay records, when the run has taken its lock, are no longer those the run
+// read (one added or removed, whatever its date, or the newest changed: another user's run or
+// save came between) is left alone and named in `skipped`.
 // The new record's numbers are stored rounded to their columns' decimals, as the pay page
 // stores them; the audit lines name the current employee database as the screens' lines do.
 Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringList &staffNos, const Options &options);

@@ -82,7 +82,8 @@ double companyHoursPerWeek()
 // Keeps the main window out of use while a command of this screen runs: everything of it but
 // the way down to this screen is disabled (the window itself stays enabled, or the command's
 // own dialogs, children of this screen, would be disabled with it) and this screen's pages are
-// hidden. All is put back when the guard ends, whatever ends the command.
+// disabled where they stand, so that the screen keeps its layout behind the command's
+// questions. All is put back when the guard ends, whatever ends the command.
 class MainWindowFrozen
 {
 public:
@@ -109,9 +110,9 @@ public:
                 }
             }
         }
-        if (pages && pages->isVisible()) {
-            pages->hide();
-            m_hidden = pages;
+        if (pages && pages->isEnabled()) {
+            pages->setEnabled(false);
+            m_pages = pages;
         }
     }
     ~MainWindowFrozen()
@@ -120,15 +121,15 @@ public:
             if (w)
                 w->setEnabled(true);
         }
-        if (m_hidden)
-            m_hidden->show();
+        if (m_pages)
+            m_pages->setEnabled(true);
     }
     MainWindowFrozen(const MainWindowFrozen &) = delete;
     MainWindowFrozen &operator=(const MainWindowFrozen &) = delete;
 
 private:
     QList<QPointer<QWidget>> m_disabled;
-    QPointer<QWidget> m_hidden;
+    QPointer<QWidget> m_pages;
 };
 
 } } // namespace KESTRUM_UNITY_ID
@@ -763,12 +764,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
     QProgressDialog progress(MessageText(560), QStringLiteral("Cancel"), 0, staff.size(), this);
     progress.setWindowTitle(MessageText(560));
     progress.setMinimumDuration(0);
-    options.progress = [&](int message, int step, int count) {
-        progress.setMaximum(count);
-        progress.setValue(step);
-        progress.setLabelText(MessageText(message) + (step > 0 && step <= staff.size() ? QLatin1Char(' ') + staff.at(step - 1) : QString()));
-        QCoreApplication::processEvents();
-    };
+    options.progress = GlobalPayProgress(progress, staff);
     // Cancelled before its commit, the run leaves nothing written.
     options.cancelled = [&progress] { return progress.wasCanceled(); };
     SetMainFormState(8);
@@ -782,10 +778,12 @@ void TfrmEmpPay::cmdGlobalUpClick()
         outcome = globpay::Run(*dmEmpCom->dbsEmp, KESTRUM_UNITY_ID::setupDb(), *dmEmpCom->zqLogFile, staff, options);
     }
     progress.close();
+    // How it went: the error that left nothing written, or how many records were added and
+    // who was left out and why.
     if (!outcome.error.isEmpty())
         dialogs::showError(outcome.error);
-    else if (!outcome.skipped.isEmpty())
-        dialogs::showInformation(outcome.skipped.join(QLatin1Char('\n')));
+    else
+        dialogs::showInformation(globpay::ClosingText(outcome));
     if (!outcome.mailError.isEmpty())
         dialogs::showMessage(outcome.mailError);
     restore();

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DBDateEdit.h"
+#include "ProgressPace.h"
 #include "DialogService.h"
 #include "dHelp.h"
 #include "forms/fTranslate.h"
@@ -19,8 +20,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 TfrmGlobPay::TfrmGlobPay(QWidget *parent)
     : QDialog(parent)
@@ -147,4 +151,16 @@ void TfrmGlobPay::btnOKClick()
         return;
     }
     accept();
+}
+
+std::function<void(int message, int step, int count)> GlobalPayProgress(QProgressDialog &window, const QStringList &staffNos)
+{
+    return [&window, staffNos, pace = std::make_shared<ProgressPace>()](int message, int step, int count) {
+        if (!pace->due(step, count))
+            return;
+        window.setMaximum(count);
+        window.setValue(step);
+        window.setLabelText(MessageText(message) + (step > 0 && step <= staffNos.size() ? QLatin1Char(' ') + staffNos.at(step - 1) : QString()));
+        QCoreApplication::processEvents();
+    };
 }

@@ -2,11 +2,14 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QStringList>
+#include <functional>
 
 class DBDateEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class TKOPopUpList;
 
@@ -39,3 +42,9 @@ public:
     void cboTypeChange();
     void btnOKClick();
 };
+
+// The progress of a run of kinds 0 to 3 in the pay page's progress window (globpay::Options::
+// progress): the phase's message, the employee's number and the bar, repainted and the event
+// loop run a few times a second rather than for every employee, whose repaint would cost more
+// than the employee's own work.
+std::function<void(int message, int step, int count)> GlobalPayProgress(QProgressDialog &window, const QStringList &staffNos);

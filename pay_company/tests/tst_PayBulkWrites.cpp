@@ -5,6 +5,7 @@
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "Field.h"
 #include "ScriptedDialogService.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -333,15 +334,31 @@ TEST(GlobalPayChild, Rounds)
 
 // Two users start a 10 % global update over the same employees at once, both reading the pay
 // before either writes, round after round: each employee gets exactly one new record a round,
-// 10 % above the one before, whichever copy wrote it; the other copy names the employees it
-// left alone (moved on by the other meanwhile, or held by the other's lock at that moment), or
-// is refused as a whole, nothing written, when the server refused its locks to the other's.
+// 10 % above the newest one before, whichever copy wrote it; the other copy names the
+// employees it left alone (changed by the other meanwhile, or held by the other's lock at that
+// moment), or is refused as a whole, nothing written, when the server refused its locks to the
+// other's. Every other employee's newest record is dated after the updates (a rise agreed for
+// later): the records the runs add stay behind it, so each round adds 10 % on its pay again,
+// and only the count of the employee's records shows the other run's.
 TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
 {
     const int staff = GetParam() == QLatin1String("sqlite") ? 60 : 30;
-    const int rounds = 3;
-    for (int i = 0; i < staff; ++i)
+    const int rounds = 20;
+    const auto future = [](int i) { return i % 2 == 1; };
+    const double futurePay = 1500;
+    for (int i = 0; i < staff; ++i) {
         employeeWithPay(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), 1000, 900000 + i);
+        if (future(i))
+            testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                             {{QStringLiteral("StaffNo"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'))},
+                                              {QStringLiteral("IKey"), 950000 + i},
+                                              {QStringLiteral("NPay"), futurePay},
+                                              {QStringLiteral("FromDate"), QDateTime(QDate(2031, 1, 1), QTime(0, 0))},
+                                              {QStringLiteral("LActive"), QStringLiteral("False")},
+                                              {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                              {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                              {QStringLiteral("ContractualHours"), 39.0}});
+    }
     const QString audit = testenv::newDir(QStringLiteral("audit-copies")) + QStringLiteral("/20260101.kol");
     testsupport::ChildCopy copies[2];
     const char *const users[] = {"ann", "bob"};
@@ -369,15 +386,24 @@ TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
             updated += m.captured(1).toInt();
         }
         EXPECT_EQ(updated, staff) << "round " << round;
-        expected = std::round(expected * 110) / 100;
-        const ResultSet counts = employee().select(QStringLiteral("select StaffNo, count(*), max(NPay) from PayHist group by StaffNo"));
+        // 10 % on the newest pay, stored to the cent, as the run works it out.
+        const auto raised = [](double pay) { return fieldvalue::roundTo(globpay::NewPay(globpay::PercentIncrease, pay, 10), 2); };
+        expected = raised(expected);
+        const double fromFuture = raised(futurePay);
+        const ResultSet counts = employee().select(QStringLiteral("select StaffNo, count(*), max(NPay) from PayHist where FromDate < :f group by StaffNo order by StaffNo"),
+                                                   {{QStringLiteral("f"), QDateTime(QDate(2031, 1, 1), QTime(0, 0))}});
         ASSERT_EQ(counts.rows.size(), staff);
-        for (const QVariantList &row : counts.rows) {
+        for (int i = 0; i < staff; ++i) {
+            const QVariantList &row = counts.rows.at(i);
+            ASSERT_EQ(row.value(0).toString(), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
             EXPECT_EQ(row.value(1).toInt(), round + 1) << row.value(0).toString().toStdString() << " round " << round;
-            EXPECT_DOUBLE_EQ(row.value(2).toDouble(), expected) << row.value(0).toString().toStdString() << " round " << round;
+            EXPECT_DOUBLE_EQ(row.value(2).toDouble(), future(i) ? fromFuture : expected) << row.value(0).toString().toStdString() << " round " << round;
         }
-        for (const QVariantList &row : employee().select(QStringLiteral("select StaffNo, NPay from Master")).rows)
-            EXPECT_DOUBLE_EQ(row.value(1).toDouble(), expected) << row.value(0).toString().toStdString() << " round " << round;
+        const ResultSet masters = employee().select(QStringLiteral("select StaffNo, NPay from Master order by StaffNo"));
+        ASSERT_EQ(masters.rows.size(), staff);
+        for (int i = 0; i < staff; ++i)
+            EXPECT_DOUBLE_EQ(masters.rows.at(i).value(1).toDouble(), future(i) ? fromFuture : expected)
+                << masters.rows.at(i).value(0).toString().toStdString() << " round " << round;
         for (testsupport::ChildCopy &c : copies)
             ASSERT_TRUE(c.send("next"));
     }

@@ -65,6 +65,39 @@ TEST(PayRules, InputChecksNameTheirMessages)
     EXPECT_EQ(emppay::SumDailyHours({QStringLiteral("7.5"), QStringLiteral("x")}), 0);
 }
 
+// The closing words of a run: how many records, and each kind of employee left out with why;
+// a long list is cut to its first twenty names.
+TEST(PayRules, TheGlobalUpdateSaysWhatItMadeAndWhomItLeftOut)
+{
+    QStringList many;
+    for (int i = 1; i <= 23; ++i)
+        many << QStringLiteral("N%1").arg(i);
+    globpay::Outcome cancelled;
+    cancelled.cancelled = true;
+    globpay::Outcome all;
+    all.updated = 1;
+    globpay::Outcome mixed;
+    mixed.updated = 2;
+    mixed.withoutPayRecord = many;
+    mixed.withoutGradeOrPoint = {QStringLiteral("G1")};
+    mixed.skipped = {QStringLiteral("The pay of employee E9 was not updated: the record is in use by BOB")};
+    const struct
+    {
+        globpay::Outcome outcome;
+        QString text;
+    } cases[] = {
+        {cancelled, QStringLiteral("The global pay update was cancelled before it was saved: no pay record was added or changed.")},
+        {all, QStringLiteral("The global pay update added 1 new pay record. No chosen employee was left out.")},
+        {mixed, QStringLiteral("The global pay update added 2 new pay records.\n\nLeft out:\n"
+                               "23 without a pay record to raise (N1, N2, N3, N4, N5, N6, N7, N8, N9, N10, N11, N12, N13, N14, N15, N16, N17, "
+                               "N18, N19, N20 and 3 more): add their first record on their own Pay Details.\n"
+                               "1 whose newest pay record has no grade or no point on scale (G1): the pay scales give them no pay.\n"
+                               "The pay of employee E9 was not updated: the record is in use by BOB")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(globpay::ClosingText(c.outcome), c.text);
+}
+
 TEST(PayRules, ContractualHoursFollowTheBasis)
 {
     EXPECT_DOUBLE_EQ(emppay::ContractualHoursForBasis(QStringLiteral("Daily"), 37.5, 1), 7.5);
@@ -221,11 +254,14 @@ TEST_P(PayRulesSite, GlobalUpdateWritesEveryKindInOneRun)
     pay(QStringLiteral("E2"), 2, 900, at(2024, 1, 1));
     pay(QStringLiteral("E2"), 3, 1070, at(2027, 1, 1), QStringLiteral("False"));
     pay(QStringLiteral("E3"), 4, 500, at(2024, 1, 1), QStringLiteral("True"), {{QStringLiteral("AGrade"), QStringLiteral("G1")}});
-    // E4 has no pay record: passed over.
+    // E4 has no pay record: passed over, and named.
     const QStringList staff{QStringLiteral("e1"), QStringLiteral("E2"), QStringLiteral("E3"), QStringLiteral("E4")};
     globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, options(globpay::PercentRounded, 3.5));
     EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
     EXPECT_EQ(out.updated, 3);
+    EXPECT_EQ(out.withoutPayRecord, QStringList{QStringLiteral("E4")});
+    EXPECT_EQ(globpay::ClosingText(out), QStringLiteral("The global pay update added 3 new pay records.\n\nLeft out:\n"
+                                                        "1 without a pay record to raise (E4): add their first record on their own Pay Details."));
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E1")), 1035);
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 1107);
     EXPECT_EQ(count(QStringLiteral("select count(*) from PayHist where AReason = 'Annual rise' and upper(LActive) = 'TRUE'")), 3);
@@ -233,10 +269,15 @@ TEST_P(PayRulesSite, GlobalUpdateWritesEveryKindInOneRun)
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
     EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), 6);
 
-    // Kind 3: E3 has a grade but no point (nothing written, nothing said); with a point, the scale's pay.
+    // Kind 3: E3 has a grade but no point, the others neither (nothing written, each named
+    // with why); with a point, the scale's pay.
     out = globpay::Run(employee(), setup(), log, staff, options(globpay::PayScales, 0));
     EXPECT_EQ(out.updated, 0);
     EXPECT_TRUE(out.skipped.isEmpty());
+    EXPECT_EQ(out.withoutGradeOrPoint, (QStringList{QStringLiteral("e1"), QStringLiteral("E2"), QStringLiteral("E3")}));
+    EXPECT_EQ(out.withoutPayRecord, QStringList{QStringLiteral("E4")});
+    EXPECT_TRUE(globpay::ClosingText(out).contains(QStringLiteral("3 whose newest pay record has no grade or no point on scale (e1, E2, E3)")))
+        << globpay::ClosingText(out).toStdString();
     employee().execute(QStringLiteral("update PayHist set APoint = 'Point 3' where StaffNo = 'E3'"));
     employee().execute(QStringLiteral("update PayHist set AGrade = 'GONE', APoint = 'Point 3' where StaffNo = 'E1'"));
     out = globpay::Run(employee(), setup(), log, staff, options(globpay::PayScales, 0));

@@ -341,16 +341,25 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
     EXPECT_TRUE(f.tbsEdit->isEnabled());
 }
 
-// While the global update runs, the main window is out of use and the pages are hidden; both
-// come back however the command ends.
+// While the global update runs, the main window and the pages are out of use, the screen
+// keeping its layout behind the questions (the header where it was, the pages shown); all
+// comes back however the command ends.
 TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
 {
     auto &f = open<TfrmEmpPay>();
     QStatusBar *bar = main->window.statusBar();
     ASSERT_TRUE(f.pgcDetails->isVisible());
+    const QRect pages = f.pgcDetails->geometry();
+    const int header = f.edtPostName->mapTo(&f, QPoint(0, 0)).y(); // its row; the label beside it changes its text
+    const auto laidOut = [&] {
+        EXPECT_TRUE(f.pgcDetails->isVisible());
+        EXPECT_EQ(f.pgcDetails->geometry(), pages);
+        EXPECT_EQ(f.edtPostName->mapTo(&f, QPoint(0, 0)).y(), header);
+    };
     const auto restored = [&] {
         EXPECT_TRUE(bar->isEnabled());
-        EXPECT_TRUE(f.pgcDetails->isVisible());
+        laidOut();
+        EXPECT_TRUE(f.pgcDetails->isEnabled());
         EXPECT_TRUE(f.isEnabled());
     };
     dialogs->enqueue(DialogService::No); // 770
@@ -361,11 +370,14 @@ TEST_P(PayScreens, GlobalUpdateKeepsTheMainWindowOutOfUseUntilItEnds)
     dialogs->enqueue(DialogService::Yes); // 770
     whenShown<TfrmGlobUp>([&](TfrmGlobUp &range) {
         EXPECT_FALSE(bar->isEnabled());
-        EXPECT_FALSE(f.pgcDetails->isVisible());
+        EXPECT_FALSE(f.pgcDetails->isEnabled());
+        laidOut();
         whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
             seen = true;
             EXPECT_TRUE(d.isEnabled());
             EXPECT_FALSE(bar->isEnabled());
+            EXPECT_FALSE(f.pgcDetails->isEnabled());
+            laidOut();
             d.reject();
         });
         QTest::mouseClick(range.cmdok, Qt::LeftButton);
@@ -685,6 +697,8 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
 {
     Database &emp = *modules->employee().dbsEmp;
     emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values ('E1', 'Byrne', 'Mary')"));
+    // A newcomer without a pay record yet: left out of every run, and named.
+    emp.execute(QStringLiteral("insert into Master (StaffNo, Surname, Forenames) values ('N1', 'Nolan', 'Joe')"));
     dts->OpenEmployeeList(QString());
     auto &f = open<TfrmEmpPay>();
     QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
@@ -739,8 +753,13 @@ TEST_P(PayScreensOnANewSite, TheGlobalUpdateRaisesAPayKeyedOnThePage)
         EXPECT_EQ(added.value(4).toString(), QStringLiteral("Monthly"));
         EXPECT_NEAR(emp.scalar(QStringLiteral("select NPay from Master where StaffNo = 'E1'")).toDouble(), c.pay, 1e-9);
         EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
+        // The run ends by saying what it made and whom it left out, and why.
+        ASSERT_FALSE(dialogs->boxes().isEmpty());
+        EXPECT_EQ(dialogs->boxes().last().text, QStringLiteral("The global pay update added 1 new pay record.\n\nLeft out:\n"
+                                                               "1 without a pay record to raise (N1): add their first record on their own Pay Details."));
     }
     EXPECT_EQ(emp.scalar(QStringLiteral("select count(distinct IKey) from PayHist")).toInt(), 4);
+    EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from PayHist where StaffNo = 'N1'")).toInt(), 0);
 }
 
 // With pay grades in use on a new site: a grade chosen without a point sets the grade's weekly

@@ -11,8 +11,6 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
-#include "SqlDialect.h"
-#include "UpdateSql.h"
 #include "dCensus.h"
 #include "logfile.h"
 #include "uSettings.h"
@@ -221,28 +219,12 @@ void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const Q
     if (!shown.isNull() && shown.asString() == postNumber)
         return;
     Database *db = master.database();
-    const QString name = shown.fieldName();
-    if (!db || !SqlDialect::isIdentifier(name))
+    if (!db || master.updatesPending())
         throw DbError(QStringLiteral("The job number column %1 cannot be written.").arg(column));
-    const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
-    // Only this column is written, checked against the value this screen shows: a number
-    // another user stored since is never overwritten.
-    UpdateSql update = UpdateSql::forTable(QStringLiteral("master"), {QStringLiteral("StaffNo")});
-    // The change-log line names the employee list and its data module, as the save's own do.
-    QObject owner;
-    owner.setObjectName(master.parent() ? master.parent()->objectName() : QString());
-    Query row(&owner);
-    row.setObjectName(master.objectName());
-    row.setDatabase(db);
-    row.setCachedUpdates(true);
-    row.setSql(QStringLiteral("select StaffNo, %1 from master where StaffNo = :StaffNo").arg(name));
-    row.paramByName(QStringLiteral("StaffNo")).setAsString(staffNo);
-    row.setUpdateObject(&update);
-    AttachChangeLog(row, log);
-    row.open();
-    const QVariant stored = row.isEmpty() ? QVariant() : row.fieldByName(name).value();
-    if (row.isEmpty() || stored.isNull() != shown.isNull() || (!stored.isNull() && stored.toString() != shown.asString()))
-        throw DbError::recordChanged();
+    // Written through the list's own row, as the save writes it: the row is found only while
+    // the column still holds what this screen shows (a number another user stored since is
+    // never overwritten), and afterwards the screen holds the row as stored, so that the next
+    // write of the row (the service days, the next save) starts from it.
     // The census save's lines wait in the same buffer: this write journals only its own.
     const QStringList pending = log.Lines();
     log.ClearLines();
@@ -252,20 +234,20 @@ void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const Q
             log.AddLine(line);
     };
     try {
-        row.edit();
-        row.fieldByName(name).setAsString(postNumber);
-        row.post();
-        log.ApplyAndLog(*db, {&row});
+        master.edit();
+        shown.setAsString(postNumber);
+        master.post();
+        log.ApplyAndLog(*db, {&master}, TLogFile::CancelFailedChanges);
     } catch (...) {
+        // Refused: the screen shows the row as it was read, with nothing left waiting.
+        if (master.state() == dsEdit)
+            master.cancel();
+        if (master.updatesPending())
+            master.cancelUpdates();
         restore();
         throw;
     }
     restore();
-    // The screen shows what is stored, as stored (nothing left waiting to be written).
-    master.edit();
-    shown.setAsString(postNumber);
-    master.post();
-    master.commitUpdates();
 }
 
 ManagerSettings ReadManagerSettings()

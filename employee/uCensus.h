@@ -72,12 +72,13 @@ Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &sett
                           const MasterValues &master, const std::function<void(const QString &)> &storePostNumber = {});
 
 // Writes the post number into the job-number `column` of the employee row `master` shows
-// (browsing a stored row), through the change log in a transaction of the employee database.
-// Only that column is written, and only while the stored value is still the one the screen
-// shows: a value another user stored meanwhile raises the "changed by another user" error
-// instead of being overwritten. Nothing is written when the column already holds the number
-// or the master lacks the column. Lines of an open census save are kept apart from this
-// write's lines.
+// (browsing a stored row, nothing waiting to be written), through the row itself and the
+// change log in a transaction of the employee database, so that the row then holds what is
+// stored. Only that column is written, and only while the stored value is still the one the
+// screen shows: a value another user stored meanwhile raises the "changed by another user"
+// error instead of being overwritten, and the row stays as read. Nothing is written when the
+// column already holds the number or the master lacks the column. Lines of an open census
+// save are kept apart from this write's lines.
 void StoreJobNumber(TLogFile &log, Query &master, const QString &column, const QString &postNumber);
 
 // The columns the manager link fills from the picked person: Update from Updatefrom, Field

@@ -614,9 +614,9 @@ void TfrmEmpDts::buildDetailsPage()
         edtDriving = pickEdit(tbsDetails, "edtDriving", "DrivingLicence");
         place(g, 3, 1, caption(tbsDetails, "lblDriving", QStringLiteral("Driving Licence"), QStringLiteral("250")), edtDriving,
               pick(tbsDetails, "popDriving", QStringLiteral("Driving"), QStringLiteral("Driving Licence"), QStringLiteral("250")));
+        // Hidden until the census link puts it in the place of the edit of its column.
         cboCensus = widgets::make<QComboBox>(tbsDetails, "cboCensus");
         cboCensus->hide();
-        g->addWidget(cboCensus, 4, 5);
         KESTRUM_UNITY_ID::finishGrid(g);
     }
     dtpDOB->installEventFilter(this);
@@ -2282,6 +2282,8 @@ void TfrmEmpDts::applyUpdates()
     if (session().operation() == RecordSession::Operation::Save && q.active() && !q.isEmpty()) {
         if (!CopySourceStaffNo.isEmpty() && dmEmpDts) {
             session().addStep([this] { CopyChildRows(); });
+            // Copied once: whatever the steps after the commit do, the next save copies nothing.
+            session().onCommitted([this] { CopySourceStaffNo.clear(); });
             for (Query *copied : {&dmEmpDts->qryEmpBnk, &dmEmpDts->qryEmpEct})
                 session().discardOnFailure(copied);
             if (dmEmpHst) {

@@ -1,5 +1,6 @@
 #include "uEmpDtsCensus.h"
 
+#include "DBDataLink.h"
 #include "DBEdit.h"
 #include "DataSetTypes.h"
 #include "Database.h"
@@ -16,7 +17,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -43,6 +45,41 @@ Database &censusDatabase()
     return dmCensus->dbCensus;
 }
 
+// The drop-down takes the edit's place: its cell of the page (or of the row it shares with its
+// pick-list button), its caption and its turn in the tab order; and it shows the column of the
+// employee the list stands on, as the edit did.
+void placeInsteadOf(QComboBox *combo, DBEdit *edit)
+{
+    QWidget *page = edit->parentWidget();
+    DataSource *source = edit->dataSource();
+    const QString column = edit->dataField();
+    if (page && page->layout()) {
+        combo->setParent(page);
+        delete page->layout()->replaceWidget(edit, combo);
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->buddy() == edit)
+                label->setBuddy(combo);
+        QWidget::setTabOrder(edit, combo);
+    }
+    // The drop-down now holds the column: the hidden edit must not write its text back.
+    edit->setDataSource(nullptr);
+    edit->hide();
+    combo->show();
+    TfrmEmpDts::SetTag(combo, TfrmEmpDts::Tag(edit)); // usable while adding or editing, as the edit was
+    auto *link = new DBDataLink(combo);
+    link->setDataSource(source);
+    link->setDataField(column);
+    link->onLoad = [combo, link] {
+        const Field *f = link->field();
+        const QString code = f && !f->isNull() ? f->asString() : QString();
+        const int index = code.isEmpty() ? -1 : combo->findText(code);
+        // A code the census no longer lists is still shown. The placeholder goes first: emptied
+        // while no item is current, it makes the first item current.
+        combo->setPlaceholderText(index < 0 ? code : QString());
+        combo->setCurrentIndex(index);
+    };
+}
+
 } // namespace
 
 void SetUpCensusCode(TfrmEmpDts &screen)
@@ -50,6 +87,13 @@ void SetUpCensusCode(TfrmEmpDts &screen)
     const census::Settings settings = census::ReadSettings();
     if (!settings.on || settings.mainField.isEmpty() || settings.groupField.isEmpty() || settings.titleField.isEmpty())
         return;
+    // The pages holding the columns the link changes are built now, whichever they are.
+    for (int page = 0; page < TfrmEmpDts::PageCount; ++page) {
+        const QStringList columns = TfrmEmpDts::PageColumns(page);
+        for (const QString &column : {settings.mainField, settings.groupField, settings.titleField})
+            if (columns.contains(column, Qt::CaseInsensitive))
+                screen.ensurePage(page);
+    }
     for (DBEdit *edit : screen.findChildren<DBEdit *>()) {
         const QString field = edit->dataField();
         const QString pickName = QStringLiteral("pop") + edit->objectName().mid(3);
@@ -61,20 +105,7 @@ void SetUpCensusCode(TfrmEmpDts &screen)
             if (QWidget *pick = screen.findChild<QWidget *>(pickName))
                 pick->hide();
         } else if (field.compare(settings.mainField, Qt::CaseInsensitive) == 0) {
-            if (auto *grid = qobject_cast<QGridLayout *>(edit->parentWidget() ? edit->parentWidget()->layout() : nullptr)) {
-                const int index = grid->indexOf(edit);
-                if (index >= 0) {
-                    int row, column, rows, columns;
-                    grid->getItemPosition(index, &row, &column, &rows, &columns);
-                    grid->removeWidget(screen.cboCensus);
-                    screen.cboCensus->setParent(edit->parentWidget());
-                    grid->addWidget(screen.cboCensus, row, column, rows, columns);
-                }
-            }
-            // The drop-down now holds the column: the hidden edit must not write its text back.
-            edit->setDataSource(nullptr);
-            edit->hide();
-            screen.cboCensus->show();
+            placeInsteadOf(screen.cboCensus, edit);
             if (QWidget *pick = screen.findChild<QWidget *>(pickName))
                 pick->hide();
         }
@@ -83,7 +114,11 @@ void SetUpCensusCode(TfrmEmpDts &screen)
     screen.cboCensus->clear();
     for (const QVariantList &row : censusDatabase().select(QStringLiteral("select ajobcode from tccode order by ajobcode")).rows)
         screen.cboCensus->addItem(row.value(0).toString());
-    screen.cboCensus->setCurrentIndex(-1);
+    // The employee's own code, now that the list holds the codes.
+    if (auto *link = screen.cboCensus->findChild<DBDataLink *>(QString(), Qt::FindDirectChildrenOnly); link && link->onLoad)
+        link->onLoad();
+    else
+        screen.cboCensus->setCurrentIndex(-1);
 }
 
 void CensusCodeChanged(TfrmEmpDts &screen)

@@ -10,6 +10,10 @@
 #include "FirstStartSite.h"
 #include "TestSite.h"
 #include "d_EmpCom.h"
+#include "d_EmpDts.h"
+#include "DataSetTypes.h"
+#include "Query.h"
+#include "Field.h"
 #include "dCensus.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -136,6 +140,59 @@ TEST_P(Census, AnUnknownCodeWritesNothing)
     EXPECT_EQ(count("TCPost"), 1);
     EXPECT_EQ(count("TCHist"), 0);
     EXPECT_EQ(census().scalar(QStringLiteral("select APOSTNUMBER from TCStaff")).toString(), QStringLiteral("41"));
+}
+
+// The post number reaches the employee's job-number column through the employee list's own
+// row: afterwards the list holds the row as stored (its next write, as of the service days, goes
+// through), another user's change of another column is kept, and a number another
+// user stored meanwhile is never overwritten.
+TEST_P(Census, TheJobNumberIsWrittenThroughTheListRowAndNeverOverAnotherUsersNumber)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    TLogFile &log = *modules->employee().zqLogFile;
+    testsupport::TestSite::insertRow(emp, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("Surname"), QStringLiteral("Able")}});
+    const struct
+    {
+        const char *name, *otherUser; // what another user stores between this user's read and write
+        bool refused;
+    } cases[] = {{"nobody else", nullptr, false},
+                 {"another user's surname", "update Master set Surname = 'Baker' where StaffNo = 'E1'", false},
+                 {"another user's number", "update Master set APostNo = 'X9' where StaffNo = 'E1'", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        emp.execute(QStringLiteral("update Master set APostNo = null, Surname = 'Able', NServiceDays = null where StaffNo = 'E1'"));
+        TdmEmpDts dts;
+        dts.OpenEmployeeList(QString());
+        Query &list = dts.qryEmpDts;
+        ASSERT_TRUE(list.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+        if (c.otherUser)
+            emp.execute(QLatin1String(c.otherUser));
+        if (c.refused) {
+            try {
+                census::StoreJobNumber(log, list, QStringLiteral("APostNo"), QStringLiteral("42"));
+                ADD_FAILURE() << "the other user's number was overwritten";
+            } catch (const DbError &e) {
+                EXPECT_TRUE(e.isRecordChanged()) << e.message().toStdString();
+            }
+            EXPECT_EQ(emp.scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("X9"));
+            EXPECT_TRUE(list.fieldByName(QStringLiteral("APostNo")).isNull());
+        } else {
+            census::StoreJobNumber(log, list, QStringLiteral("APostNo"), QStringLiteral("42"));
+            EXPECT_EQ(emp.scalar(QStringLiteral("select APostNo from Master")).toString(), QStringLiteral("42"));
+            EXPECT_EQ(list.fieldByName(QStringLiteral("APostNo")).asString(), QStringLiteral("42"));
+            EXPECT_EQ(emp.scalar(QStringLiteral("select Surname from Master")).toString(),
+                      QLatin1String(c.otherUser ? "Baker" : "Able"));
+        }
+        EXPECT_EQ(list.state(), dsBrowse);
+        EXPECT_FALSE(list.updatesPending());
+        // The next write of the row starts from the row as stored.
+        list.edit();
+        list.fieldByName(QStringLiteral("NServiceDays")).setAsFloat(7);
+        list.post();
+        log.ApplyAndLog(emp, {&list});
+        EXPECT_EQ(emp.scalar(QStringLiteral("select NServiceDays from Master")).toInt(), 7);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Census, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

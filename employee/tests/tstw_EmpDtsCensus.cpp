@@ -10,6 +10,7 @@
 #include "DBEdit.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
@@ -28,6 +29,11 @@
 #include "d_DBList.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/fEmpSelect.h"
+#include "forms/fSelDup.h"
+#include "forms/frestrict.h"
+#include "DBNavigator.h"
+#include "forms/fSelDropDown.h"
+#include "ModalWindows.h"
 #include "uDBBrowser.h"
 #include "uConnections.h"
 #include "uMessages.h"
@@ -35,7 +41,10 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -133,6 +142,151 @@ TEST_P(EmpDtsCensus, TheJobCodeDerivesTitleAndDepartmentAndTheSaveRecordsThePost
     const QStringList posted = ReadAuditFile(modules->employee().zqLogFile->LogFileName()).filter(QStringLiteral(",APostNo,"));
     ASSERT_FALSE(posted.isEmpty());
     EXPECT_EQ(posted.last().section(QLatin1Char(','), 5, 6), QStringLiteral("dmEmpDts,qryEmpDts")) << posted.last().toStdString();
+}
+
+// The drop-down stands where Division's box stood, under Division's caption, and shows the code
+// of each employee the list moves to (First, Next, Last), a code the census no longer lists too.
+TEST_P(EmpDtsCensus, TheDropDownStandsInDivisionsPlaceAndFollowsEachEmployee)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    emp.execute(QStringLiteral("update Master set Division = 'NURSE' where StaffNo = 'E1'"));
+    testsupport::TestSite::insertRow(emp, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E2")}, {QStringLiteral("Surname"), QStringLiteral("Baker")},
+                                      {QStringLiteral("Division"), QStringLiteral("OLDCODE")}, {QStringLiteral("ISchemeId"), 1}});
+    testsupport::TestSite::insertRow(emp, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("E3")}, {QStringLiteral("Surname"), QStringLiteral("Cole")},
+                                      {QStringLiteral("ISchemeId"), 1}});
+    delete form.data();
+    dts->qryEmpDts.close();
+    dts->OpenEmployeeList(QString());
+    form = new TfrmEmpDts;
+    form->show();
+    QApplication::processEvents();
+
+    QComboBox *combo = form->cboCensus;
+    EXPECT_EQ(combo->parentWidget(), form->tbsTerms);
+    EXPECT_FALSE(combo->isHidden());
+    auto *label = form->findChild<QLabel *>(QStringLiteral("lblDivision"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), combo);
+    EXPECT_EQ(label->parentWidget(), form->tbsTerms);
+    EXPECT_EQ(label->text(), QStringLiteral("Division"));
+    EXPECT_FALSE(combo->isEnabled()) << "changed only while adding or editing";
+    // Division's caption stands beside the drop-down, on its row.
+    EXPECT_EQ(label->geometry().center().y() / 4, combo->geometry().center().y() / 4);
+    EXPECT_LT(label->geometry().right(), combo->geometry().left());
+
+    const auto shown = [combo] { return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText(); };
+    const struct
+    {
+        ::DBNavigator::Button button;
+        const char *staffNo, *code;
+    } moves[] = {{::DBNavigator::nbNext, "E2", "OLDCODE"}, {::DBNavigator::nbNext, "E3", ""},
+                 {::DBNavigator::nbFirst, "E1", "NURSE"},  {::DBNavigator::nbLast, "E3", ""},
+                 {::DBNavigator::nbPrior, "E2", "OLDCODE"}};
+    ASSERT_EQ(dts->qryEmpDts.fieldByName(QStringLiteral("StaffNo")).asString(), QStringLiteral("E1"));
+    EXPECT_EQ(shown(), QStringLiteral("NURSE"));
+    for (const auto &move : moves) {
+        testsupport::click(form->DBNavigator->button(move.button));
+        Query &master = dts->qryEmpDts;
+        ASSERT_EQ(master.fieldByName(QStringLiteral("StaffNo")).asString(), QLatin1String(move.staffNo));
+        EXPECT_EQ(shown(), QLatin1String(move.code)) << move.staffNo;
+    }
+    // Cancelling a changed code shows the stored one again.
+    testsupport::click(form->DBNavigator->button(::DBNavigator::nbFirst));
+    form->cmdEdit->click();
+    testsupport::chooseByKeys(combo, QStringLiteral("NURSE"));
+    EXPECT_EQ(shown(), QStringLiteral("NURSE"));
+    form->cmdCancel->click();
+    EXPECT_EQ(shown(), QStringLiteral("NURSE"));
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// Every road into a census post: an existing employee edited, a new one added, a copy of one.
+// Each save records the post and its number without a box of another user's change, and the
+// save's later steps run (the PPS check's box, the restriction of a new employee, the number box
+// made read-only); a copy's child rows are copied once, not again at its next save.
+TEST_P(EmpDtsCensus, EverySaveThatRecordsAPostEndsWithItsLaterSteps)
+{
+    Database &emp = *modules->employee().dbsEmp;
+    emp.execute(QStringLiteral("update Master set NInumber = 'BAD1' where StaffNo = 'E1'"));
+    testsupport::TestSite::insertRow(emp, QStringLiteral("Bank"), {{QStringLiteral("StaffNo"), QStringLiteral("E1")}, {QStringLiteral("IKey"), 70}});
+    IniFile global(GlobalIniFileName());
+    global.writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), true);
+    global.writeBool(QStringLiteral("General"), QStringLiteral("RestrictNewEmployee"), true);
+    Query &master = dts->qryEmpDts;
+    const QString ppsBox = QStringLiteral("Invalid PPS No : BAD1");
+    enum class Road { Existing, New, Copy };
+    for (const Road road : {Road::Existing, Road::New, Road::Copy}) {
+        SCOPED_TRACE(int(road));
+        dialogs->clear();
+        ASSERT_TRUE(master.locate(QStringLiteral("StaffNo"), QStringLiteral("E1")));
+        bool restricted = false;
+        if (road == Road::Existing) {
+            form->cmdEdit->click();
+        } else if (road == Road::New) {
+            testsupport::whenModal([](QWidget *w) {
+                auto *search = qobject_cast<TfrmSelDup *>(w);
+                ASSERT_NE(search, nullptr);
+                search->cbxSurname->setChecked(true);
+                search->edtSurname->setText(QStringLiteral("Newman"));
+                search->cmdNext->click();
+                search->cmdNew->click();
+            });
+            form->cmdAdd->click();
+        } else {
+            testsupport::whenModal([](QWidget *w) { qobject_cast<TfrmSelDropDown *>(w)->cmdCopy->click(); });
+            form->cmdCopy->click();
+        }
+        ASSERT_TRUE(master.state() == dsEdit || master.state() == dsInsert);
+        if (road == Road::New) {
+            testsupport::typeAndLeave(form->edtNInumber, QStringLiteral("BAD1"));
+            master.fieldByName(QStringLiteral("DateofJoin")).setAsDateTime(QDateTime(QDate(2024, 3, 1), QTime()));
+            master.fieldByName(QStringLiteral("ISchemeId")).setAsInteger(1);
+        }
+        testsupport::chooseByKeys(form->cboCensus, QStringLiteral("NURSE"));
+        if (road != Road::Existing)
+            testsupport::whenModal([&restricted](QWidget *w) {
+                restricted = qobject_cast<TfrmRestrictUserlist *>(w) != nullptr;
+                if (auto *d = qobject_cast<TfrmRestrictUserlist *>(w))
+                    d->cmdCancel->click();
+            });
+        form->cmdSave->click();
+        const QString staffNo = master.fieldByName(QStringLiteral("StaffNo")).asString();
+        ASSERT_EQ(master.state(), dsBrowse);
+        QStringList boxes;
+        for (const auto &box : dialogs->boxes())
+            boxes << box.text;
+        ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(ppsBox + QStringLiteral(" for Employee : ") + staffNo)) << boxes.first().toStdString();
+        EXPECT_EQ(restricted, road != Road::Existing);
+        EXPECT_TRUE(form->edtEmpNo->isReadOnly());
+        EXPECT_TRUE(form->CopySourceStaffNo.isEmpty());
+        const QString post = census->dbCensus.scalar(QStringLiteral("select APOSTNUMBER from TCStaff where ASTAFFNO = :s"),
+                                                     {{QStringLiteral("s"), staffNo}}).toString();
+        EXPECT_FALSE(post.isEmpty());
+        EXPECT_EQ(emp.scalar(QStringLiteral("select APostNo from Master where StaffNo = :s"), {{QStringLiteral("s"), staffNo}}).toString(), post);
+        EXPECT_EQ(master.fieldByName(QStringLiteral("APostNo")).asString(), post);
+        EXPECT_EQ(form->cboCensus->currentText(), QStringLiteral("NURSE"));
+        if (road == Road::Copy) {
+            const auto bankRows = [&] {
+                return emp.scalar(QStringLiteral("select count(*) from Bank where StaffNo = :s"), {{QStringLiteral("s"), staffNo}}).toInt();
+            };
+            EXPECT_EQ(bankRows(), 1);
+            // Its next save copies nothing again.
+            form->cmdEdit->click();
+            dialogs->enqueue(DialogService::Yes); // "Part" is added to the contract types
+            testsupport::typeAndLeave(form->edtContractType, QStringLiteral("Part"));
+            form->cmdSave->click();
+            EXPECT_EQ(master.state(), dsBrowse);
+            EXPECT_EQ(bankRows(), 1);
+            // A contract change moves the post: the number follows.
+            const QString moved = census->dbCensus.scalar(QStringLiteral("select APOSTNUMBER from TCStaff where ASTAFFNO = :s"),
+                                                          {{QStringLiteral("s"), staffNo}}).toString();
+            EXPECT_NE(moved, post);
+            EXPECT_EQ(emp.scalar(QStringLiteral("select APostNo from Master where StaffNo = :s"), {{QStringLiteral("s"), staffNo}}).toString(), moved);
+        }
+    }
 }
 
 TEST_P(EmpDtsCensus, APostNumberAnotherUserStoredMeanwhileIsNeverOverwritten)

@@ -3,7 +3,9 @@
 #include "Aliases.h"
 #include "Automation.h"
 #include "AutomationObject.h"
+#include "ColumnCatalog.h"
 #include "Database.h"
+#include "Field.h"
 #include "d_EmpDts.h"
 #include "IniFile.h"
 #include "SqlDialect.h"
@@ -672,17 +674,30 @@ int RecalcPayHistory(RecalcContext &c)
     const QStringList columns = dayColumns
         + QStringList{QStringLiteral("ACurrency"),  QStringLiteral("ContractualHours"), QStringLiteral("MonthlyPay"),
                       QStringLiteral("HourlyRate"), QStringLiteral("TimeHalf"),         QStringLiteral("DoubleTime")};
+    // The figures are worked out to their columns' decimals, as a server stores them: compared
+    // with what was read, a figure stored before is then unchanged, so a second run (another
+    // user's among them) finds nothing left to write, and a run that read before another
+    // user's wrote finds the rows changed and is refused.
+    QHash<QString, int> scales;
+    for (const columncatalog::ColumnInfo &column : columncatalog::columns(c.employeeDb, QStringLiteral("PayHist")))
+        if (column.type == ftBCD)
+            scales.insert(column.name.toUpper(), column.scale);
+    const auto stored = [&scales](const char *column, double value) {
+        const auto scale = scales.constFind(QLatin1String(column));
+        return scale == scales.constEnd() ? value : fieldvalue::roundTo(value, *scale);
+    };
     written += rewrite(c, RecalcSection::PayHistory, QStringLiteral("PayHist"), rowKeys, columns, filter, [&](const ResultSet &rs, int r) {
         QVariantList values = dayValues(asDate(cell(rs, r, QStringLiteral("FromDate"))));
         values << emptyOr(cell(rs, r, QStringLiteral("ACurrency")), currency);
         const QVariant hoursRead = cell(rs, r, QStringLiteral("ContractualHours"));
         const double hours = hoursRead.isNull() ? companyHours : hoursRead.toDouble();
-        values << hours;
+        values << stored("CONTRACTUALHOURS", hours);
         const QString basis = cell(rs, r, QStringLiteral("PayBasis")).toString();
         const QString period = cell(rs, r, QStringLiteral("PayPeriod")).toString();
         const double pay = number(rs, r, QStringLiteral("NPay"));
         const double hourly = HourlyRateFromPay(basis, period, pay, hours);
-        values << double(PayPerPeriod(basis, period, pay, hours)) << hourly << hourly * 1.5 << hourly * 2;
+        values << stored("MONTHLYPAY", double(PayPerPeriod(basis, period, pay, hours))) << stored("HOURLYRATE", hourly)
+               << stored("TIMEHALF", hourly * 1.5) << stored("DOUBLETIME", hourly * 2);
         return values;
     });
     return written;

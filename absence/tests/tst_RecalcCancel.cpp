@@ -10,10 +10,12 @@
 #include "Common.h"
 #include "UnityId.h"
 #include "logfile.h"
+#include "uErrorText.h"
 #include "uRecalc.h"
 #include "uWizEOY.h"
 
 #include <QFileInfo>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -52,9 +54,10 @@ protected:
                                           {QStringLiteral("IsAnnualLeave"), QStringLiteral("TRUE")}});
     }
 
-    RecalcContext context()
+    RecalcContext context() { return contextOn(employee()); }
+    RecalcContext contextOn(Database &db)
     {
-        RecalcContext c{employee(), hr(), log()};
+        RecalcContext c{db, hr(), log()};
         c.library.allowances = &allowances;
         c.library.serviceDays = [](const QString &) { return 100.0; };
         c.defaultCurrency = QStringLiteral("EUR");
@@ -170,6 +173,55 @@ TEST_P(RecalcStop, AStopBeforeTheFirstSectionRunsNothing)
     EXPECT_EQ(started, QList<RecalcSection>{RecalcSection::Absences});
     EXPECT_TRUE(result.done.isEmpty());
     EXPECT_EQ(absenceRows() + masterRows(), before);
+}
+
+// Two users run the Pay History section at once, 20 rounds, each with new records to mark
+// active and to work out: the other user's whole run comes between one user's read and its
+// write, at the marking (even rounds) or at the figures (odd rounds). The later writer finds
+// the rows changed since it read them and is refused with a message, writing nothing of that
+// step: every change is written once, with one audit line.
+TEST_P(RecalcStop, TwoUsersRecalculatingPayHistoryAtOnceWriteEachChangeOnce)
+{
+    auto other = dbtest::connect(testsupport::TestSite::target(employee()), QStringLiteral("EmployeeOfAnotherUser"));
+    const auto payLines = [this] {
+        int lines = 0;
+        for (const QString &line : auditLines())
+            lines += line.startsWith(QLatin1String("RM,")) && line.contains(QLatin1String(",frmRecalc,PayHist,"));
+        return lines;
+    };
+    int key = 5000;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // Each employee gets a record that has started: not yet active, its figures not worked out.
+        for (int i = 0; i < 5; ++i)
+            testsupport::TestSite::insertRow(employee(), QStringLiteral("PayHist"),
+                                             {{QStringLiteral("StaffNo"), QStringLiteral("E%1").arg(i)},
+                                              {QStringLiteral("IKey"), key++},
+                                              {QStringLiteral("NPay"), 1200.0 + round},
+                                              {QStringLiteral("FromDate"), at(2026, 1, 1 + round)},
+                                              {QStringLiteral("LActive"), QStringLiteral("False")},
+                                              {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                              {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")},
+                                              {QStringLiteral("ContractualHours"), 39.0}});
+        const int before = payLines();
+        RecalcContext first = context();
+        std::optional<RecalcRunResult> second;
+        first.progress = [&](const QString &, int, int count) {
+            if (second || (round % 2 == 1 && count <= 5))
+                return; // the marking's read (five rows) is passed in odd rounds
+            RecalcContext c = contextOn(*other);
+            second = RunRecalculation(c, {RecalcSection::PayHistory});
+        };
+        const RecalcRunResult result = RunRecalculation(first, {RecalcSection::PayHistory});
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->done, QList<RecalcSection>{RecalcSection::PayHistory});
+        // The first user is told; nothing of what it read was written again.
+        ASSERT_EQ(result.failed.size(), 1);
+        EXPECT_EQ(result.failed.first().second, BulkJobChangedError().message()) << result.failed.first().second.toStdString();
+        // Five marked active and five worked out, once each.
+        EXPECT_EQ(payLines() - before, 10);
+        EXPECT_EQ(employee().scalar(QStringLiteral("SELECT count(*) FROM PayHist WHERE upper(LActive) <> 'TRUE' OR MonthlyPay IS NULL")).toInt(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, RecalcStop, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -29,6 +29,7 @@
 #include <QFontDatabase>
 #include <QScopeGuard>
 #include <QTextStream>
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -121,13 +122,17 @@ std::thread prefaultStartHeap()
     const long page = sysconf(_SC_PAGESIZE);
     if (first - heapTop < kHugePage) // else the heap is not one piece
         first = (heapTop + page - 1) / page * page;
-    return std::thread([first, end, page] {
-        // Touched, not filled by the kernel in one call: that call holds the process's map of
-        // memory while it works, and the start's loading of libraries waits for it; a fault
-        // holds only the heap's part. The start allocates from the same pages meanwhile: adding
-        // nothing, atomically, faults a page in and changes no byte of it.
-        for (std::uintptr_t at = first; at < end; at += std::uintptr_t(page))
-            __atomic_fetch_add(reinterpret_cast<unsigned char *>(at), 0, __ATOMIC_RELAXED);
+    return std::thread([first, end] {
+        // The kernel fills the pages without this thread reading or writing a byte of them:
+        // the start allocates from the same pages meanwhile, and they are the allocator's, not
+        // this thread's. One huge page a call, as a call holds the process's map of memory
+        // while it works, and the start's loading of libraries waits for that.
+        for (std::uintptr_t at = first; at < end;) {
+            const std::uintptr_t next = std::min(end, (at / kHugePage + 1) * kHugePage);
+            if (madvise(reinterpret_cast<void *>(at), next - at, MADV_POPULATE_WRITE) != 0)
+                break; // a kernel without it: the start faults its pages in itself
+            at = next;
+        }
         mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     });
 }
@@ -147,13 +152,19 @@ int main(int argc, char **argv)
     if (argc > 1 && IsServerSiteCommand({QString(), QString::fromLocal8Bit(argv[1])}))
         return KESTRUM_UNITY_ID::runServerSiteCommand(argc, argv);
 
+    // The only thread before the application object: it touches memory pages and nothing of
+    // Qt's (a thread that made a Qt object first would become Qt's main thread, and the
+    // application object sets the process's locale, which other threads must not read then).
     std::thread heap = KESTRUM_UNITY_ID::prefaultStartHeap();
     const auto heapFilled = qScopeGuard([&heap] {
         if (heap.joinable())
             heap.join();
     });
-    // The tables' declarations are read on a thread of their own while the display is
-    // connected; their first use waits for them.
+    // An error a command, timer or event handler lets escape is shown in the error box and
+    // the program goes on; only the start itself ends with "cannot start" (RunStartup).
+    GuardedApplication app(argc, argv);
+    // The tables' declarations are read on a thread of their own beside the start; their
+    // first use waits for them.
     Schema::loadInBackground(RegisterSiteSchemas);
     const auto schemaRead = qScopeGuard([] {
         try {
@@ -162,9 +173,6 @@ int main(int argc, char **argv)
             // Said by the start that used the schema; nothing more to do at the end.
         }
     });
-    // An error a command, timer or event handler lets escape is shown in the error box and
-    // the program goes on; only the start itself ends with "cannot start" (RunStartup).
-    GuardedApplication app(argc, argv);
     // The system's font list is read beside the start too: the first window waits for it only
     // if it is not read by then.
     std::thread fontList([] { QFontDatabase::families(); });

@@ -109,6 +109,37 @@ foreach(library libVasselin.so libCrandor.so)
   endif()
 endforeach()
 
+# Further starts on the site now made, as a user starts the program again and again: each
+# ends as it should, and none says that Qt's application object was made off the program's
+# main thread (a thread of the start that used Qt before the application object existed).
+function(check_start_output output what)
+  foreach(warning "was not created in the main() thread" "in a different thread" "threads started with QThread")
+    string(FIND "${output}" "${warning}" at)
+    if(NOT at EQUAL -1)
+      fail("${what} said \"${warning}\":\n${output}")
+    endif()
+  endforeach()
+endfunction()
+check_start_output("${output}" "The first start")
+if(NOT DEFINED REPEATED_STARTS)
+  set(REPEATED_STARTS 20)
+endif()
+foreach(run RANGE 1 ${REPEATED_STARTS})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME --unset=KESTRUM_SYSTEM_DRIVE
+            HOME=${home} XDG_DATA_HOME=${home}/.local/share XDG_RUNTIME_DIR=${runtime}
+            KESTRUM_SITE_DIR=${site} KESTRUM_WINDOWS_DIR=${settings} QT_QPA_PLATFORM=offscreen
+            ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0
+            ${prefix}/bin/Kestrum --check-start
+    WORKING_DIRECTORY ${home}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
+    TIMEOUT 120)
+  if(NOT result EQUAL 0)
+    fail("Start ${run} after the first ended with ${result}:\n${output}")
+  endif()
+  check_start_output("${output}" "Start ${run} after the first")
+endforeach()
+
 snapshot(after)
 if(NOT before STREQUAL after)
   fail("The start changed the installation:\nbefore: ${before}\nafter: ${after}")

@@ -61,6 +61,9 @@ void setEmployeeConnectionKind(Database &db)
     db.setDatabaseName(aliases::Employee());
     db.setLoginPrompt(false);
     db.setTransIsolation(Database::TransIsolation::DirtyRead);
+    // The file a user chose may be another program's, or emptied: nothing is written into it
+    // before the opening has found it to be an employee database.
+    db.setFileCheckedBeforeWriting(true);
 }
 
 // The driver type and parameters of the employee database at `location`, as the settings name them.
@@ -233,6 +236,8 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                     showOpenError(QStringLiteral("This is not an employee database (it holds no Master table); "
                                                  "nothing was written to it."));
                     refused = true;
+                } else {
+                    dbsEmp->acceptFile();
                 }
             }
             if (!refused) {

@@ -549,7 +549,12 @@ bool ReleaseUserLocks()
     if (GetCurrentDatabaseLocation() == QLatin1String("<<NONE>>"))
         return false;
     try {
-        KESTRUM_UNITY_ID::releaseLeftoverRows(RequireSystemDatabase(aliases::Employee()), QString());
+        Database &employees = RequireSystemDatabase(aliases::Employee());
+        // A file the opening refused (left unconnected) holds no lock of ours, and nothing may
+        // be written into it.
+        if (!employees.connected() && !employees.fileAccepted())
+            return true;
+        KESTRUM_UNITY_ID::releaseLeftoverRows(employees, QString());
         return true;
     } catch (const DbError &e) {
         ShowNumberedError(643, e.message());

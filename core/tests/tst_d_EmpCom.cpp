@@ -12,12 +12,15 @@
 #include "Vontrel.h"
 #include "logfile.h"
 #include "uConnections.h"
+#include "uLocks.h"
 #include "uEmpUpgrade.h"
 #include "uMessages.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <functional>
 #include <memory>
 
@@ -264,32 +267,62 @@ TEST_P(EmpComTest, MissingComponentOrFailedConnectionShowsMessage644)
 }
 
 // A database that opens but is not an employee database (no master table) is reported naming
-// it and left unconnected, with nothing written into it; the caller goes on.
+// it and left unconnected, with nothing written into it; the caller goes on, and the release of
+// the user's locks that follows (as Open Database runs it) touches nothing there either. On
+// SQLite also another program's file (made without this program, a rollback journal) and a
+// file emptied to 0 bytes: their bytes stay as they were, no -wal or -shm file appears, and the
+// emptied file is not made a database.
 TEST_P(EmpComTest, ADatabaseThatIsNotAnEmployeeDatabaseIsReportedAndLeftUntouched)
 {
+    enum class Made { OurConnection, OtherProgram, ZeroBytes };
     const struct
     {
         const char *name;
         const char *table; // the one table it holds, or none (an emptied database)
+        Made made;
     } cases[] = {
-        {"Locks Only", "create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))"},
-        {"Notes", "create table Notes (ANote varchar(40))"},
-        {"Emptied", nullptr},
+        {"Locks Only", "create table TLock (ALockID varchar(40), ALockRecord varchar(40), ALockUser varchar(40))", Made::OurConnection},
+        {"Notes", "create table Notes (ANote varchar(40))", Made::OurConnection},
+        {"Emptied", nullptr, Made::OurConnection},
+        {"Other Program", "create table Orders (Id integer primary key, Item varchar(20))", Made::OtherProgram},
+        {"Zero Bytes", nullptr, Made::ZeroBytes},
     };
+    const bool sqlite = GetParam() == QLatin1String("sqlite");
     for (const auto &c : cases) {
+        if (c.made != Made::OurConnection && !sqlite)
+            continue; // files: SQLite's alone
         SCOPED_TRACE(c.name);
         dialogs->clear();
         const dbtest::Target target = dbtest::newTarget(GetParam());
+        const QString location = testsupport::TestSite::location(target);
+        const QString file = sqlite ? Database::standardDatabaseFile(location) : QString();
         QStringList before;
-        {
+        if (c.made == Made::OurConnection) {
             auto db = dbtest::connect(target);
             if (c.table)
                 db->execute(QString::fromLatin1(c.table));
             before = db->tableNames();
+        } else {
+            // In place of the database, a file this program never opened.
+            for (const char *suffix : {"", "-wal", "-shm"})
+                QFile::remove(file + QLatin1String(suffix));
+            testenv::writeFile(file, QByteArray());
+            if (c.table) {
+                const QString name = QStringLiteral("other-program");
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    other.setDatabaseName(file);
+                    ASSERT_TRUE(other.open());
+                    ASSERT_TRUE(QSqlQuery(other).exec(QString::fromLatin1(c.table)));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(name);
+                before << QStringLiteral("Orders");
+            }
         }
-        reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"),
-                             target.driver == QLatin1String("STANDARD") ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
-        setCurrent(QString::fromLatin1(c.name), testsupport::TestSite::location(target));
+        const QByteArray bytesBefore = sqlite ? testenv::readFile(file) : QByteArray();
+        reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), sqlite ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
+        setCurrent(QString::fromLatin1(c.name), location);
         bool result = true;
         EXPECT_NO_THROW(result = module->OpenEmployeeDatabase());
         EXPECT_FALSE(result);
@@ -298,7 +331,18 @@ TEST_P(EmpComTest, ADatabaseThatIsNotAnEmployeeDatabaseIsReportedAndLeftUntouche
         EXPECT_TRUE(dialogs->boxes().first().text.startsWith(MessageHeading(644) + MessageText(644) + QLatin1Char('\r')
                                                              + QString::fromLatin1(c.name) + QStringLiteral(": ")))
             << dialogs->boxes().first().text.toStdString();
-        EXPECT_EQ(dbtest::connect(target)->tableNames(), before) << "no table was made in it";
+        EXPECT_TRUE(ReleaseUserLocks());
+        EXPECT_EQ(dialogs->boxes().size(), 1) << "the lock release says nothing";
+        if (sqlite) {
+            EXPECT_EQ(testenv::readFile(file), bytesBefore) << "the file's bytes are as they were";
+            if (c.made != Made::OurConnection) {
+                EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+                EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+            }
+        }
+        if (c.made != Made::ZeroBytes) {
+            EXPECT_EQ(dbtest::connect(target)->tableNames(), before) << "no table was made in it";
+        }
     }
 }
 

@@ -240,6 +240,8 @@ struct Database::Private
     bool transactionUsed = false;
     int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
     std::function<void(Database &)> firstOpenWork; // see setFirstOpenWork
+    bool fileChecked = false;  // see setFileCheckedBeforeWriting
+    QString acceptedLocation;  // the location acceptFile() last accepted
 
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
@@ -594,6 +596,8 @@ void Database::open()
     try {
         // The first statements read the file: a file that is no database fails here.
         d->dialect->configureConnection(d->db);
+        if (!d->fileChecked || d->acceptedLocation == d->location)
+            d->dialect->configureFile(d->db);
         if (d->dialect->kind() != SqlDialect::Kind::Sqlite && d->lockTimeout != KESTRUM_UNITY_ID::kDefaultLockTimeoutMs)
             d->dialect->setLockTimeout(d->db, d->lockTimeout);
     } catch (const DbError &e) {
@@ -619,6 +623,33 @@ void Database::open()
 void Database::setFirstOpenWork(std::function<void(Database &)> work)
 {
     d->firstOpenWork = std::move(work);
+}
+
+void Database::setFileCheckedBeforeWriting(bool on)
+{
+    d->fileChecked = on;
+}
+
+void Database::acceptFile()
+{
+    if (!connected())
+        open();
+    if (d->acceptedLocation == d->location)
+        return;
+    try {
+        d->dialect->configureFile(d->db);
+    } catch (const DbError &e) {
+        throw openError(e.message(), e.nativeCode(), e.isLockConflict());
+    }
+    d->acceptedLocation = d->location;
+}
+
+bool Database::fileAccepted() const
+{
+    if (!d->fileChecked)
+        return true;
+    d->resolveQuietly();
+    return !d->location.isEmpty() && d->acceptedLocation == d->location;
 }
 
 int Database::connectionsOpened(const QString &location)
@@ -666,6 +697,8 @@ std::unique_ptr<Database> Database::openReader() const
     reader->d->params = d->params;
     reader->d->isolation = d->isolation;
     reader->d->lockTimeout = d->lockTimeout;
+    reader->d->fileChecked = d->fileChecked;
+    reader->d->acceptedLocation = d->acceptedLocation;
     reader->open();
     return reader;
 }

@@ -106,6 +106,17 @@ public:
     // succeeds after it is set. When the work raises, open() raises it and leaves the connection
     // closed, and the next open() runs the work again.
     void setFirstOpenWork(std::function<void(Database &)> work);
+    // A connection to a file that may not be one of the program's databases (the employee
+    // database a user chose): open() then writes nothing into it (SQLite's journal mode, a
+    // property of the file, stays as it is) until the caller has checked what the file holds and
+    // calls acceptFile(), which sets the file up as open() does for every other connection.
+    // The acceptance holds for the location accepted (readers, connections opened again); a
+    // connection settled on another location must be accepted again.
+    void setFileCheckedBeforeWriting(bool on);
+    void acceptFile();
+    // False while a connection that checks its file has not accepted the file it resolves to:
+    // nothing may write into it then.
+    bool fileAccepted() const;
     // A second connection to the same database with the same settings, opened, for a cursor
     // that stays open across this connection's transactions (datasets read on demand).
     // Throws DbError as open() does.

@@ -137,6 +137,9 @@ public:
     virtual void beforePrepare(QSqlDatabase &, const QString &) const {}
     // Called right after the connection opened.
     virtual void configureConnection(QSqlDatabase &db) const;
+    // Called after configureConnection for the settings that are written into the database
+    // file itself (SQLite's journal mode); skipped while the file is not known to be ours.
+    virtual void configureFile(QSqlDatabase &) const {}
     // Starts a write transaction (SQLite: BEGIN IMMEDIATE).
     virtual void beginTransaction(QSqlDatabase &db) const = 0;
     virtual void commitTransaction(QSqlDatabase &db) const = 0;

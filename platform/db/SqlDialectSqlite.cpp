@@ -342,19 +342,25 @@ void SqliteDialect::configureConnection(QSqlDatabase &db) const
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     run(db, QStringLiteral("PRAGMA foreign_keys = OFF"));
-    QSqlQuery q(db);
-    // WAL lets readers and one writer work at once; it is a property of the file. Its index
-    // lives in shared memory of one host, so a file on a network file system (a server
-    // site's shared database list) keeps a rollback journal, which file locks guard.
-    const bool network = paths::isNetworkFileSystem(db.databaseName());
-    if (!q.exec(network ? QStringLiteral("PRAGMA journal_mode = DELETE") : QStringLiteral("PRAGMA journal_mode = WAL")))
-        raise(q.lastError());
-    q.finish();
+    // Reads the file's header and writes nothing: a file that is no database fails here.
+    run(db, QStringLiteral("PRAGMA schema_version"));
     run(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
     // A small page cache (256 KiB, not the default 2 MB) per connection: the system keeps
     // every file read in memory anyway, and a count or scan over a large table (the employee
     // list's count at start) would otherwise leave 2 MB of its pages on every connection.
     run(db, QStringLiteral("PRAGMA cache_size = -256"));
+}
+
+void SqliteDialect::configureFile(QSqlDatabase &db) const
+{
+    // WAL lets readers and one writer work at once; it is a property of the file. Its index
+    // lives in shared memory of one host, so a file on a network file system (a server
+    // site's shared database list) keeps a rollback journal, which file locks guard.
+    const bool network = paths::isNetworkFileSystem(db.databaseName());
+    QSqlQuery q(db);
+    if (!q.exec(network ? QStringLiteral("PRAGMA journal_mode = DELETE") : QStringLiteral("PRAGMA journal_mode = WAL")))
+        raise(q.lastError());
+    q.finish();
 }
 
 void SqliteDialect::beforePrepare(QSqlDatabase &db, const QString &sql) const

@@ -26,6 +26,7 @@ public:
     qint64 catalogueVersion(QSqlDatabase &db) const override;
     QString widenColumnSql(const QString &table, const QString &column, const QString &type) const override;
     void configureConnection(QSqlDatabase &db) const override;
+    void configureFile(QSqlDatabase &db) const override;
     void beforePrepare(QSqlDatabase &db, const QString &sql) const override;
     void beginTransaction(QSqlDatabase &db) const override;
     void commitTransaction(QSqlDatabase &db) const override;

@@ -52,6 +52,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -470,6 +472,63 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
     QApplication::processEvents();
     EXPECT_EQ(children(), (QStringList{QStringLiteral("frmEmpBnk"), QStringLiteral("frmEmpDts")}));
     EXPECT_TRUE(dialogs->boxes().isEmpty());
+}
+
+// Open Database on a file that is no employee database (another program's, or one emptied to
+// 0 bytes) refuses it with the failed-open box and writes nothing into it, the lock release
+// that follows the switch included: its bytes stay, no -wal or -shm file appears.
+TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWritesNothingIntoIt)
+{
+    started();
+    const struct
+    {
+        const char *name;
+        const char *table; // made by another program, or none (emptied)
+    } cases[] = {
+        {"Other Program", "create table Orders (Id integer primary key, Item varchar(20))"},
+        {"Emptied", nullptr},
+    };
+    QString pick;
+    SetDatabaseChooser([&pick](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
+        for (const DatabaseListEntry &e : entries) {
+            if (e.name == pick)
+                chosen = e;
+        }
+        return true;
+    });
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        const QString folder = testenv::newDir(QStringLiteral("refused"));
+        const QString file = Database::standardDatabaseFile(folder);
+        testenv::writeFile(file, QByteArray());
+        if (c.table) {
+            const QString connection = QStringLiteral("other-program");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                other.setDatabaseName(file);
+                ASSERT_TRUE(other.open());
+                ASSERT_TRUE(QSqlQuery(other).exec(QString::fromLatin1(c.table)));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        }
+        const QByteArray before = testenv::readFile(file);
+        pick = QString::fromLatin1(c.name);
+        AddDatabaseToList(*localDat->dbsDbList, {pick, pick, folder});
+
+        testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuOpenDatabase")));
+        QApplication::processEvents();
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        EXPECT_TRUE(dialogs->boxes().at(0).text.startsWith(MessageHeading(644) + MessageText(644)));
+        EXPECT_TRUE(dialogs->boxes().at(0).text.contains(pick + QStringLiteral(": This is not an employee database")))
+            << dialogs->boxes().at(0).text.toStdString();
+        EXPECT_EQ(state(), 2);
+        EXPECT_FALSE(employee().connected());
+        EXPECT_EQ(testenv::readFile(file), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));
+    }
 }
 
 TEST_F(MainStart, TheTransferToolMovesAnEmployeeIntoTheChosenDatabase)

@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -449,37 +451,44 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
 }
 
 // The employee database is connected while the main window is built: when it is missing or
-// is no employee database, the window's own opening says so once, and the
-// window goes on without a database; nothing is made or written in it. (The end of
+// is no employee database (another program's file, or one emptied to 0 bytes), the window's own
+// opening says so once, and the window goes on without a database; nothing is made or written
+// in it: its bytes stay, no -wal or -shm file appears, through the window's end. (The end of
 // the program may say again that its record locks there could not be removed.)
 TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGoesOnWithoutIt)
 {
-    enum class Damage { RemoveFile, Foreign };
+    enum class Damage { RemoveFile, Foreign, Emptied };
     const struct
     {
         const char *what;
         Damage damage;
         const char *said; // what the box says in place of the file, if anything
     } cases[] = {{"employee database removed", Damage::RemoveFile, ""},
-                 {"another program's database", Damage::Foreign, "not an employee database"}};
+                 {"another program's database", Damage::Foreign, "not an employee database"},
+                 {"employee database emptied", Damage::Emptied, "not an employee database"}};
     for (const auto &c : cases) {
         qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
         qputenv("KESTRUM_SITE_DIR", testenv::newDir(QStringLiteral("site")).toUtf8());
         ASSERT_TRUE(EnsureSite()) << c.what;
         const QString file = Database::standardDatabaseFile(ReadCurrentDatabaseLocation());
-        ASSERT_TRUE(QFile::remove(file)) << c.what;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
         QByteArray foreignBytes;
-        if (c.damage == Damage::Foreign) {
-            {
-                Database::createStandardDatabase(ReadCurrentDatabaseLocation());
-                Database other;
-                other.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
-                other.open();
-                other.execute(QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))"));
+        if (c.damage != Damage::RemoveFile) {
+            testenv::writeFile(file, QByteArray());
+            if (c.damage == Damage::Foreign) {
+                // Made by another program: SQLite's own defaults, a rollback journal.
+                const QString name = QStringLiteral("other-program");
+                {
+                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    other.setDatabaseName(file);
+                    ASSERT_TRUE(other.open()) << c.what;
+                    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))")));
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase(name);
             }
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
-            foreignBytes = f.readAll();
+            foreignBytes = testenv::readFile(file);
         }
         dialogs = &ScriptedDialogService::installNew();
         const int openedBefore = Database::connectionsOpened(file);
@@ -501,9 +510,9 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
             EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
             EXPECT_EQ(Database::connectionsOpened(file), openedBefore) << c.what;
         } else {
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.what;
-            EXPECT_EQ(f.readAll(), foreignBytes) << c.what;
+            EXPECT_EQ(testenv::readFile(file), foreignBytes) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm"))) << c.what;
         }
     }
 }

@@ -19,8 +19,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <functional>
 #include <memory>
 
@@ -302,25 +300,13 @@ TEST_P(EmpComTest, ADatabaseThatIsNotAnEmployeeDatabaseIsReportedAndLeftUntouche
             if (c.table)
                 db->execute(QString::fromLatin1(c.table));
             before = db->tableNames();
-        } else {
-            // In place of the database, a file this program never opened.
-            for (const char *suffix : {"", "-wal", "-shm"})
-                QFile::remove(file + QLatin1String(suffix));
-            testenv::writeFile(file, QByteArray());
-            if (c.table) {
-                const QString name = QStringLiteral("other-program");
-                {
-                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                    other.setDatabaseName(file);
-                    ASSERT_TRUE(other.open());
-                    ASSERT_TRUE(QSqlQuery(other).exec(QString::fromLatin1(c.table)));
-                    other.close();
-                }
-                QSqlDatabase::removeDatabase(name);
-                before << QStringLiteral("Orders");
-            }
+        } else if (c.table) {
+            before << QStringLiteral("Orders");
         }
-        const QByteArray bytesBefore = sqlite ? testenv::readFile(file) : QByteArray();
+        // The other files: in place of the database, a file this program never opened.
+        const QByteArray bytesBefore = c.made == Made::OurConnection
+                                           ? (sqlite ? testenv::readFile(file) : QByteArray())
+                                           : dbtest::writeOtherProgramFile(file, QString::fromLatin1(c.table ? c.table : ""));
         reraru().writeString(QStringLiteral("Database"), QStringLiteral("Type"), sqlite ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
         setCurrent(QString::fromLatin1(c.name), location);
         bool result = true;

@@ -8,6 +8,7 @@
 #include "Common.h"
 #include "DBSyncTransfer.h"
 #include "Database.h"
+#include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Paths.h"
 #include "Query.h"
@@ -52,8 +53,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -501,19 +500,7 @@ TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWrite
         dialogs->clear();
         const QString folder = testenv::newDir(QStringLiteral("refused"));
         const QString file = Database::standardDatabaseFile(folder);
-        testenv::writeFile(file, QByteArray());
-        if (c.table) {
-            const QString connection = QStringLiteral("other-program");
-            {
-                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-                other.setDatabaseName(file);
-                ASSERT_TRUE(other.open());
-                ASSERT_TRUE(QSqlQuery(other).exec(QString::fromLatin1(c.table)));
-                other.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
-        }
-        const QByteArray before = testenv::readFile(file);
+        const QByteArray before = dbtest::writeOtherProgramFile(file, QString::fromLatin1(c.table ? c.table : ""));
         pick = QString::fromLatin1(c.name);
         AddDatabaseToList(*localDat->dbsDbList, {pick, pick, folder});
 

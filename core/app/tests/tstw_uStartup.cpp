@@ -27,8 +27,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -471,25 +469,12 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
         qputenv("KESTRUM_SITE_DIR", testenv::newDir(QStringLiteral("site")).toUtf8());
         ASSERT_TRUE(EnsureSite()) << c.what;
         const QString file = Database::standardDatabaseFile(ReadCurrentDatabaseLocation());
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(file + QLatin1String(suffix));
         QByteArray foreignBytes;
-        if (c.damage != Damage::RemoveFile) {
-            testenv::writeFile(file, QByteArray());
-            if (c.damage == Damage::Foreign) {
-                // Made by another program: SQLite's own defaults, a rollback journal.
-                const QString name = QStringLiteral("other-program");
-                {
-                    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                    other.setDatabaseName(file);
-                    ASSERT_TRUE(other.open()) << c.what;
-                    ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))")));
-                    other.close();
-                }
-                QSqlDatabase::removeDatabase(name);
-            }
-            foreignBytes = testenv::readFile(file);
-        }
+        if (c.damage == Damage::RemoveFile)
+            ASSERT_TRUE(QFile::remove(file)) << c.what;
+        else // another program's file (SQLite's own defaults, a rollback journal), or emptied
+            foreignBytes = dbtest::writeOtherProgramFile(
+                file, c.damage == Damage::Foreign ? QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))") : QString());
         dialogs = &ScriptedDialogService::installNew();
         const int openedBefore = Database::connectionsOpened(file);
         {

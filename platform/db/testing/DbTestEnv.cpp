@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -358,6 +360,25 @@ void createTables(const Target &target, const QStringList &aliases, const Schema
             return;
     }
     KESTRUM_UNITY_ID::createMissing(target, aliases, schema);
+}
+
+QByteArray writeOtherProgramFile(const QString &file, const QString &createStatement)
+{
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    testenv::writeFile(file, QByteArray());
+    if (!createStatement.isEmpty()) {
+        const QString name = QStringLiteral("other-program");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(file);
+            if (!other.open() || !QSqlQuery(other).exec(createStatement))
+                throw std::runtime_error("cannot make another program's database file");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return testenv::readFile(file);
 }
 
 } // namespace dbtest

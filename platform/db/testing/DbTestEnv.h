@@ -58,6 +58,11 @@ struct Target
 };
 Target newTarget(const QString &kind);
 
+// Puts at `file` (any -wal and -shm beside it removed) a SQLite file that this program never
+// opened: made by SQLite's defaults alone (a rollback journal) holding what `createStatement`
+// makes, or left at 0 bytes (an emptied file) when the statement is empty. Gives its bytes.
+QByteArray writeOtherProgramFile(const QString &file, const QString &createStatement);
+
 // A new connection to a target (opened), with the given alias as its database name.
 std::unique_ptr<Database> connect(const Target &target, const QString &alias = QStringLiteral("Test"));
 

@@ -1,6 +1,7 @@
 // The global pay update, kind 1 (a percentage with rounding), over generated employee
-// databases of 1,000 and 10,000 employees with three pay records each, as the pay screen runs
-// it: the newest records read by one window query, the pay page's locks taken and released
+// databases of 1,000 and 10,000 employees (and 100,000 with KESTRUM_BENCH_LARGE=1) with three
+// pay records each, as the pay screen runs it, its progress window included: the newest
+// records read by one window query, the pay page's locks taken and released
 // together, keys in one block, every pay row inserted and master row updated by prepared
 // statements in one transaction with its audit lines (journalled in that transaction, then
 // appended to the audit file).
@@ -19,11 +20,12 @@
 //   audit lines.
 // Every side writes the run's figures rounded to their columns' decimals, as the run stores
 // them, and names the database the run names (the current one).
-// Prints the ratios at each size and the growth from 1,000 to 10,000. Database: SQLite in a
-// temporary folder.
+// Prints the ratios at each size, the set statements' one beside its bound (3x), and the growth
+// from 1,000 to 10,000. Database: SQLite in a temporary folder.
 
 #include "BenchEnv.h"
 #include "ColumnCatalog.h"
+#include "forms/fGlobPay.h"
 #include "Database.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -36,7 +38,8 @@
 #include "uLocks.h"
 #include "uSettings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,7 +55,9 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-constexpr int kSizes[] = {1000, 10000};
+const QList<int> kSizes = BenchSizes();
+// The set statements' bound the job is held to.
+constexpr double kSetBound = 3.0;
 constexpr int kRecordsEach = 3;
 
 QString g_folder;
@@ -147,6 +152,11 @@ void BM_GlobalPayUpdate(benchmark::State &state)
         state.ResumeTiming();
         const qint64 before = QFileInfo(g_logFile).size();
         timer.start();
+        // The pay page's progress window, as the screen shows it.
+        QProgressDialog progress(QStringLiteral("Updating pay records"), QStringLiteral("Cancel"), 0, int(g_staff[size].size()));
+        progress.setMinimumDuration(0);
+        options.progress = GlobalPayProgress(progress, g_staff[size]);
+        options.cancelled = [&progress] { return progress.wasCanceled(); };
         const globpay::Outcome outcome = globpay::Run(*db, *setup, log, g_staff[size], options);
         elapsed += timer.nsecsElapsed();
         g_jobBytes[size] = QFileInfo(g_logFile).size() - before;
@@ -469,21 +479,28 @@ void BM_SetWithLines(benchmark::State &state)
 }
 
 // Bound and job side by side at each size.
-BENCHMARK(BM_PlainSql)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_SetWithLines)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_PreparedLoop)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_GlobalPayUpdate)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_PlainSql)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SetWithLines)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_PreparedLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_GlobalPayUpdate)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+void registerBenchmarks()
+{
+    const std::pair<const char *, void (*)(benchmark::State &)> sides[] = {
+        {"BM_PlainSql", BM_PlainSql}, {"BM_SetWithLines", BM_SetWithLines}, {"BM_PreparedLoop", BM_PreparedLoop}, {"BM_GlobalPayUpdate", BM_GlobalPayUpdate}};
+    for (const int size : kSizes)
+        for (const auto &[name, function] : sides) {
+            auto *b = benchmark::RegisterBenchmark(name, function)->Arg(size)->Unit(benchmark::kMillisecond)->UseRealTime();
+            if (size >= 100000)
+                b->Iterations(2);
+            else
+                b->MinTime(size >= 10000 ? 2.0 : 1.0);
+        }
+}
 
 } } // namespace KESTRUM_UNITY_ID
 
 int main(int argc, char **argv)
 {
     UseProgramTimeZone();
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir folder;
     qputenv("KESTRUM_WINDOWS_DIR", folder.filePath(QStringLiteral("windows")).toUtf8());
@@ -521,7 +538,11 @@ int main(int argc, char **argv)
         UnlockEmployeeRecords({QStringLiteral("E00001")}, QStringLiteral("frmEmpPay"));
         SetSystemDatabase(QStringLiteral("Employee"), nullptr);
     }
-    std::printf("Database: sqlite, 1,000 and 10,000 employees x %d pay records\n", KESTRUM_UNITY_ID::kRecordsEach);
+    QStringList sizes;
+    for (const int size : KESTRUM_UNITY_ID::kSizes)
+        sizes << QLocale(QLocale::English).toString(size);
+    std::printf("Database: sqlite, %s employees x %d pay records\n", qPrintable(sizes.join(QStringLiteral(", "))), KESTRUM_UNITY_ID::kRecordsEach);
+    KESTRUM_UNITY_ID::registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     using namespace KESTRUM_UNITY_ID;
     for (const int size : kSizes) {
@@ -530,8 +551,8 @@ int main(int argc, char **argv)
                         g_jobSeconds[size] / g_bareSeconds[size], g_jobSeconds[size] * 1e3, g_bareSeconds[size] * 1e3,
                         static_cast<long long>(g_jobBytes[size]), static_cast<long long>(g_bareBytes[size]));
         if (g_setLinesSeconds[size] > 0)
-            std::printf("Global pay update / set statements with the same audit lines at %d: %.1f (%.1f ms / %.1f ms; audit bytes %lld / %lld)\n",
-                        size, g_jobSeconds[size] / g_setLinesSeconds[size], g_jobSeconds[size] * 1e3, g_setLinesSeconds[size] * 1e3,
+            std::printf("Global pay update / set statements with the same audit lines at %d: %.1f (bound %.1f; %.1f ms / %.1f ms; audit bytes %lld / %lld)\n",
+                        size, g_jobSeconds[size] / g_setLinesSeconds[size], kSetBound, g_jobSeconds[size] * 1e3, g_setLinesSeconds[size] * 1e3,
                         static_cast<long long>(g_jobBytes[size]), static_cast<long long>(g_setLinesBytes[size]));
         if (g_sqlSeconds[size] > 0)
             std::printf("Global pay update / rows alone by set statements at %d: %.1f (%.1f ms / %.1f ms)\n", size,

@@ -266,7 +266,18 @@ SchemeRecalcSummary RecalculateSchemeMembers(Database &employeeDb, Query &employ
 QString SchemeSaveSummaryText(const SchemeRecalcSummary &summary)
 {
     const QString lineBreak = MessageLineBreak();
-    QString text = MessageText(165) + lineBreak + lineBreak + MessageText(166) + lineBreak + MessageText(167);
+    QString text = MessageText(165) + lineBreak + lineBreak;
+    if (summary.error.isEmpty()) {
+        text += MessageText(166) + lineBreak + MessageText(167);
+    } else {
+        // The calculation stopped (its cause was shown first): say what it did, never that
+        // every allowance was recalculated.
+        text += QStringLiteral("The leave allowances could not all be recalculated: %1 of the scheme's %2 employee(s) were "
+                               "recalculated before the calculation stopped; the others keep their figures. Save the scheme "
+                               "again once the cause is mended.")
+                    .arg(summary.recalculated)
+                    .arg(summary.members);
+    }
     if (summary.notInList > 0) {
         text += lineBreak + lineBreak
               + QStringLiteral("%1 employee(s) of the scheme are not in the current employee list and were not recalculated.")

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Field.h"
 #include "IniFile.h"
+#include "uConnect.h"
 #include "uSqlPass.h"
 
 namespace crandor {
@@ -110,8 +111,7 @@ TdmGlobal::ConnectionSettings TdmGlobal::ConnectionSettingsOf(const QString &set
                     QStringLiteral("User Name=") + GetSqlUser(), QStringLiteral("PASSWORD=") + GetSqlPassword(),
                     QStringLiteral("ENABLE BCD=FALSE")};
     } else {
-        s.params = {QStringLiteral("Server Name=") + file, QStringLiteral("User Name=quivren"),
-                    QStringLiteral("PASSWORD=pomtalk")};
+        s.params = ServerConnectionParams(file, directory);
     }
     return s;
 }

@@ -175,8 +175,7 @@ QStringList TdmEmpCom::EmployeeConnectionParams(const QString &driverType, const
                 QStringLiteral("User Name=") + sqlUser, QStringLiteral("PASSWORD=") + sqlPassword,
                 QStringLiteral("ENABLE BCD=TRUE")};
     }
-    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword), QStringLiteral("ENABLE BCD=True")};
+    return ServerConnectionParams(location) << QStringLiteral("ENABLE BCD=True");
 }
 
 bool TdmEmpCom::RunFileSync()

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "Paths.h"
 #include "UnityId.h"
 #include "uSettings.h"
 #include "uSqlPass.h"
@@ -33,12 +34,6 @@ QStringList mssqlParams(const QString &location, const ConnectionSettings &s)
     return {QStringLiteral("Server Name=") + server, QStringLiteral("Database Name=") + database,
             QStringLiteral("User Name=") + s.sqlUser, QStringLiteral("PASSWORD=") + s.sqlPassword,
             QStringLiteral("ENABLE BCD=FALSE")};
-}
-
-QStringList serverParams(const QString &location)
-{
-    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-            QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)};
 }
 
 void applyParams(Database &db, const ConnectionParams &p)
@@ -91,9 +86,9 @@ SystemConnectionParams BuildConnectionParams(const ConnectionSettings &s)
         r.globalProd.params = r.globalHR.params;
         r.centralGlobal.params = KESTRUM_UNITY_ID::mssqlParams(s.centralLocation, s);
     } else {
-        r.globalHR.params = KESTRUM_UNITY_ID::serverParams(s.location) << QStringLiteral("ENABLE BCD=TRUE");
+        r.globalHR.params = ServerConnectionParams(s.location, s.globalFolder) << QStringLiteral("ENABLE BCD=TRUE");
         r.globalProd.params = r.globalHR.params;
-        r.centralGlobal.params = KESTRUM_UNITY_ID::serverParams(s.centralLocation);
+        r.centralGlobal.params = ServerConnectionParams(s.centralLocation, s.globalFolder);
     }
     return r;
 }
@@ -250,15 +245,27 @@ ServerLogin SiteServerLogin(const QString &globalFolder)
     return {user, password};
 }
 
+ServerLogin CurrentServerLogin(const QString &globalFolder)
+{
+    const QString global = globalFolder.isEmpty() ? GetGlobalSystemDirectory() : globalFolder;
+    if (global.isEmpty() || global == QLatin1String("/"))
+        return FixedServerLogin();
+    return SiteServerLogin(paths::withTrailingSeparator(global));
+}
+
+QStringList ServerConnectionParams(const QString &location, const QString &globalFolder)
+{
+    const ServerLogin login = CurrentServerLogin(globalFolder);
+    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=") + login.user,
+            QStringLiteral("PASSWORD=") + login.password};
+}
+
 void InstallSiteServerLogin()
 {
     Database::setServerLoginHook([](const QString &, QString &user, QString &password) {
         if (user.compare(QLatin1String(ServerDatabaseUser), Qt::CaseInsensitive) != 0)
             return;
-        const QString global = GetGlobalSystemDirectory();
-        if (global.isEmpty() || global == QLatin1String("/"))
-            return;
-        const ServerLogin login = SiteServerLogin(global);
+        const ServerLogin login = CurrentServerLogin();
         user = login.user;
         password = login.password;
     });

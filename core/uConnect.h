@@ -64,9 +64,18 @@ bool SiteHasOwnServerLogin(const QString &globalFolder);
 // The login a site's connections use: its own, else the fixed one. Raises DbError, in words,
 // when the site names a user of its own but its password file is missing or unreadable.
 ServerLogin SiteServerLogin(const QString &globalFolder);
+// The login of the site whose global folder is given, or, without one, of the site this
+// machine's settings name (GetGlobalSystemDirectory); the fixed one where no site is named.
+// Raises DbError as SiteServerLogin.
+ServerLogin CurrentServerLogin(const QString &globalFolder = {});
+// The one parameter list of a connection to a server database at `location` ("host:/file"):
+// the location and the login of CurrentServerLogin(globalFolder). Every server connection of
+// the programs, the libraries they load and the absence reporter is given it, so that none
+// names a user or password of its own.
+QStringList ServerConnectionParams(const QString &location, const QString &globalFolder = {});
 // Makes every server connection of this program whose parameters name the fixed user log in
-// with the login of the site this machine's settings name (GetGlobalSystemDirectory). The
-// programs install it at their start.
+// with CurrentServerLogin() instead: the connections named only by an alias of aliases.ini,
+// which holds no password of a site with its own login. The programs install it at their start.
 void InstallSiteServerLogin();
 
 // The parameters the server connections are declared with before the rule replaces them.

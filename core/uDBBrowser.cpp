@@ -91,10 +91,12 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location)
     employee.setDatabaseName(aliases::Employee());
     employee.setDriverName(type);
     const bool server = type != QLatin1String("STANDARD");
+    // A server database is made by the site's own database user, whose it then is.
+    const ServerLogin login = server ? CurrentServerLogin() : ServerLogin{};
     if (server) {
-        Database::createFirebirdDatabase(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
+        Database::createFirebirdDatabase(location, login.user, login.password);
         // No sync to disk at every commit while the tables are made and seeded.
-        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), false);
+        Database::setFirebirdForcedWrites(location, login.user, login.password, false);
         employee.setParams(TdmEmpCom::EmployeeConnectionParams(type, location, QString(), QString()));
     } else {
         Database::createStandardDatabase(location);
@@ -107,7 +109,7 @@ void CreateEmployeeDatabase(const QString &driverType, const QString &location)
         createMissingTables(employee, aliases::Employee());
     employee.close();
     if (server)
-        Database::setFirebirdForcedWrites(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword), true);
+        Database::setFirebirdForcedWrites(location, login.user, login.password, true);
 }
 
 void SetEmployeeDatabaseMaker(EmployeeDatabaseMaker maker)

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
+#include "uConnect.h"
 #include "uSettings.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ QStringList TdmCensus::CensusConnectionParams(const QString &driverType, const Q
 {
     if (driverType.toUpper() == QLatin1String("STANDARD"))
         return {QStringLiteral("PATH=") + location, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
-    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=Quivren"), QStringLiteral("PASSWORD=pomtalk")};
+    return ServerConnectionParams(location);
 }
 
 void TdmCensus::PrepareCensusConnection()

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "DialogService.h"
 #include "IniFile.h"
+#include "uConnect.h"
 #include "uConnections.h"
 #include "uMessages.h"
 
@@ -38,8 +39,7 @@ bool TEmpLookup::ConnectLookupDatabase(const QString &location)
             IniFile(QStringLiteral("Reraru.Ini")).readString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("STANDARD")).toUpper();
         dbLookup.setDriverName(type);
         if (type != QLatin1String("STANDARD"))
-            dbLookup.setParams({QStringLiteral("Server Name=") + location, QStringLiteral("User Name=quivren"),
-                                QStringLiteral("PASSWORD=pomtalk"), QStringLiteral("ENABLE BCD=True")});
+            dbLookup.setParams(ServerConnectionParams(location) << QStringLiteral("ENABLE BCD=True"));
         else
             dbLookup.setParams({QStringLiteral("PATH=") + location, QStringLiteral("DEFAULT DRIVER=PARADOX"),
                                 QStringLiteral("ENABLE BCD=FALSE")});

@@ -79,9 +79,8 @@ QStringList LibraryConnectionParams(const QString &driverType, const QString &lo
                 QStringLiteral("User Name=") + GetSqlUser(), QStringLiteral("PASSWORD=") + GetSqlPassword(),
                 QStringLiteral("ENABLE BCD=FALSE")};
     }
-    QStringList params{QStringLiteral("Server Name=") + location,
-                       QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-                       QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)};
+    // The library's own copy of the connection rule reads the site's login as the program does.
+    QStringList params = ServerConnectionParams(location);
     if (enableBcd)
         params << QStringLiteral("ENABLE BCD=TRUE");
     return params;

@@ -69,9 +69,7 @@ SiblingConnection SiblingConnectionParams(const QString &iniFile, const QString 
                     QStringLiteral("ENABLE BCD=FALSE")};
         return c;
     }
-    c.params = {QStringLiteral("Server Name=") + location,
-                QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-                QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword), QStringLiteral("ENABLE BCD=TRUE")};
+    c.params = ServerConnectionParams(location) << QStringLiteral("ENABLE BCD=TRUE");
     return c;
 }
 

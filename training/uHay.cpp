@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Query.h"
 #include "UnityId.h"
+#include "uConnect.h"
 
 
 namespace { namespace KESTRUM_UNITY_ID {
@@ -116,8 +117,7 @@ QStringList HayConnectionParams(const QString &driverType, const QString &locati
 {
     if (driverType.toUpper() == QLatin1String("STANDARD"))
         return {QStringLiteral("PATH=") + location, QStringLiteral("DEFAULT DRIVER=PARADOX"), QStringLiteral("ENABLE BCD=FALSE")};
-    return {QStringLiteral("Server Name=") + location, QStringLiteral("User Name=quivren"), QStringLiteral("PASSWORD=pomtalk"),
-            QStringLiteral("ENABLE BCD=True")};
+    return ServerConnectionParams(location) << QStringLiteral("ENABLE BCD=True");
 }
 
 QList<HayDatabase> HayEmployeeDatabases(Database &dbList)

@@ -205,6 +205,37 @@ TEST_P(HolidaySetup, MembersAreRecalculatedThroughOneLibraryObject)
     EXPECT_FALSE(q.updatesPending());
     EXPECT_TRUE(SchemeSaveSummaryText(summary).contains(QStringLiteral("1 employee(s)")));
     EXPECT_TRUE(SchemeSaveSummaryText(summary).startsWith(MessageText(165)));
+    EXPECT_TRUE(SchemeSaveSummaryText(summary).contains(MessageText(166)));
+}
+
+// A library that cannot open the site's databases (its log-in refused) stops the recalculation:
+// the figures stay, the cause is given, and the save's summary never says they were recalculated.
+TEST_P(HolidaySetup, ALibraryThatCannotOpenLeavesTheFiguresAndSaysSo)
+{
+    class RefusedLibrary : public AutomationObject
+    {
+    public:
+        RefusedLibrary()
+        {
+            for (const char *name : {"IniFile", "Product", "Database"})
+                members().setter(QLatin1String(name), [](const QVariant &) {});
+            members()
+                .method("OpenDatabase", [] { throw std::runtime_error("the server refused the log-in of the database user x"); })
+                .method("CloseDatabase", [] {});
+        }
+    };
+    const automation::ScopedFactory refused(QStringLiteral("Vasselin.koAbsence"), [] { return std::make_shared<RefusedLibrary>(); });
+    addScheme(1, QStringLiteral("Standard"));
+    addEmployee(employee(), QStringLiteral("E1"), 1, {{QStringLiteral("LeaveAllowance"), 17}});
+    Query &q = openEmployeeList();
+    const SchemeRecalcSummary summary = RecalculateSchemeMembers(employee(), q, log(), 1, QDate(2026, 1, 1), QDate(2026, 12, 31));
+    EXPECT_TRUE(summary.error.contains(QLatin1String("refused the log-in"))) << summary.error.toStdString();
+    EXPECT_EQ(summary.recalculated, 0);
+    EXPECT_DOUBLE_EQ(masterValue(QStringLiteral("E1"), QStringLiteral("LeaveAllowance")).toDouble(), 17);
+    const QString text = SchemeSaveSummaryText(summary);
+    EXPECT_TRUE(text.startsWith(MessageText(165))) << text.toStdString();
+    EXPECT_FALSE(text.contains(MessageText(166))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("0 of the scheme's 1 employee(s)"))) << text.toStdString();
 }
 
 TEST_P(HolidaySetup, LargeSchemesAreAppliedInBatchesAndAllStored)

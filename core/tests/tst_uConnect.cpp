@@ -211,7 +211,7 @@ TEST_F(ConnectFromSettings, VerifyingTheSystemDatabasesNamesTheOneMissingOrDamag
     testenv::writeFile(Database::standardDatabaseFile(central), QByteArray(4096, '\x5a'));
     error = failure();
     EXPECT_TRUE(error.contains(Database::standardDatabaseFile(central))) << qPrintable(error);
-    EXPECT_TRUE(error.contains(QStringLiteral("CentralGlobal"))) << qPrintable(error);
+    EXPECT_FALSE(error.contains(QStringLiteral("CentralGlobal"))) << "an alias is no name of the user's: " << qPrintable(error);
 }
 
 } } // namespace KESTRUM_UNITY_ID

@@ -941,9 +941,11 @@ QString Database::describedLocation() const
 
 DbError Database::openError(const QString &cause, const QString &nativeCode, bool lockConflict) const
 {
-    const QString where = d->alias.trimmed().isEmpty()
-                              ? d->shownLocation
-                              : QStringLiteral("%1 (%2)").arg(d->alias.trimmed(), d->shownLocation);
+    // The database as its user knows it: its file or server location, and on a server the
+    // database user that logged in. An alias is the program's inside name for a connection.
+    const QString where = d->dialect->kind() == SqlDialect::Kind::Firebird && !d->user.isEmpty()
+                              ? QStringLiteral("%1 (database user %2)").arg(d->shownLocation, d->user)
+                              : d->shownLocation;
     return DbError(QStringLiteral("Cannot open the database %1: %2").arg(where, cause), nativeCode, lockConflict);
 }
 

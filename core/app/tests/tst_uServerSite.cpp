@@ -1,4 +1,7 @@
 #include "Aliases.h"
+#include "Automation.h"
+#include "AutomationError.h"
+#include "AutomationObject.h"
 #include "Database.h"
 #include "DbTestEnv.h"
 #include "IniFile.h"
@@ -8,11 +11,14 @@
 #include "ServerFolder.h"
 #include "TestEnv.h"
 #include "UnityId.h"
+#include "d_HolAbs.h"
+#include "dCensus.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uBaseBas.h"
 #include "uConnect.h"
 #include "uConnections.h"
+#include "uDBBrowser.h"
 #include "uFirstStart.h"
 #include "uLocks.h"
 #include "uServerSite.h"
@@ -469,6 +475,59 @@ TEST(ServerSite, ANewSiteHasADatabaseUserOfItsOwn)
         EXPECT_EQ(central.scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed(), own.user);
         EXPECT_EQ(central.scalar(QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 1);
         EXPECT_EQ(machineEmployeeDatabase()->scalar(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")).toString().trimmed(), own.user);
+    }
+    {
+        // Every other connection of the program, the calculation library (a plug-in with its own
+        // copy of the connection rule) and New Database log in as the site's user by the
+        // parameters they are given, without the program's log-in step for connections named
+        // by alias alone.
+        Database::setServerLoginHook({});
+        const std::shared_ptr<void> hookBack(nullptr, [](void *) { InstallSiteServerLogin(); });
+        const auto userOf = [](const QStringList &params) {
+            Database db;
+            db.setDriverName(QStringLiteral("INTRBASE"));
+            db.setParams(params);
+            db.open();
+            return db.scalar(QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")).toString().trimmed();
+        };
+        const QString branch = ServerSiteDatabaseLocation(QStringLiteral("Branch"));
+        CreateEmployeeDatabase(QStringLiteral("INTRBASE"), branch);
+        const struct
+        {
+            const char *road;
+            QStringList params;
+        } roads[] = {
+            {"employee database", TdmEmpCom::EmployeeConnectionParams(GetDatabaseDriverType(), ReadCurrentDatabaseLocation(), {}, {})},
+            {"census", TdmCensus::CensusConnectionParams(GetDatabaseDriverType(), GetGlobalSystemFile())},
+            {"calculation library", vasselin::LibraryConnectionParams(GetDatabaseDriverType(), GetGlobalSystemFile(), true)},
+            {"New Database", TdmEmpCom::EmployeeConnectionParams(GetDatabaseDriverType(), branch, {}, {})},
+        };
+        for (const auto &r : roads)
+            EXPECT_EQ(userOf(r.params), own.user) << r.road;
+        {
+            Database made;
+            made.setDriverName(QStringLiteral("INTRBASE"));
+            made.setParams(TdmEmpCom::EmployeeConnectionParams(GetDatabaseDriverType(), branch, {}, {}));
+            EXPECT_EQ(made.scalar(QStringLiteral("SELECT MON$OWNER FROM MON$DATABASE")).toString().trimmed(), own.user);
+            EXPECT_GT(made.scalar(QStringLiteral("SELECT count(*) FROM RDB$RELATIONS WHERE upper(RDB$RELATION_NAME) = 'MASTER'")).toInt(), 0);
+        }
+        // The library loaded as the program loads it opens its databases on the site: its
+        // messages and parameters, readable by the site's user alone.
+        automation::registerServer(QStringLiteral(KESTRUM_VASSELIN_LIBRARY));
+        {
+            std::shared_ptr<AutomationObject> absence = automation::createOleObject(QStringLiteral("Vasselin.koAbsence"));
+            absence->setProperty(QStringLiteral("IniFile"), QStringLiteral("Reraru.Ini"));
+            absence->setProperty(QStringLiteral("Product"), QStringLiteral("Kestrum"));
+            absence->setProperty(QStringLiteral("Database"), aliases::Employee());
+            try {
+                absence->call(QStringLiteral("OpenDatabase"));
+            } catch (const AutomationError &e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            absence->call(QStringLiteral("CloseDatabase"));
+        }
+        automation::freeUnusedLibraries();
+        automation::unregisterServer(QStringLiteral(KESTRUM_VASSELIN_LIBRARY));
     }
     {
         // The fixed user, named outright, is let in by the server but reads nothing of the site.

@@ -873,7 +873,8 @@ TEST(StandardDatabase, OpeningNeverMakesADatabaseAndNamesTheFileThatFails)
         const QString error = standardOpenError(c.folder);
         EXPECT_TRUE(error.contains(Database::standardDatabaseFile(c.folder))) << qPrintable(error);
         EXPECT_TRUE(error.contains(c.cause)) << qPrintable(error);
-        EXPECT_TRUE(error.contains(QStringLiteral("Vezoza-VU"))) << qPrintable(error);
+        // The file names the database; the connection's alias is the program's inside name.
+        EXPECT_FALSE(error.contains(QStringLiteral("Vezoza-VU"))) << qPrintable(error);
     }
     EXPECT_FALSE(QFileInfo::exists(missingFolder));
     EXPECT_EQ(QDir(emptyFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

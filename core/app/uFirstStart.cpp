@@ -466,8 +466,13 @@ bool setUpSiteLocked(const QString &siteDirectory, bool onlyWhenNeeded)
 
 bool EnsureSite()
 {
-    if (!SiteSetUpNeeded())
+    if (!SiteSetUpNeeded()) {
+        // A machine set up from the command line (a server site's set-up or join) had no
+        // screen then: its first start with one sizes the window as a first start does.
+        IniFile reraru(QStringLiteral("Reraru.Ini"));
+        WriteFirstStartWindowSize(reraru);
         return false;
+    }
     return KESTRUM_UNITY_ID::setUpSiteLocked(DefaultSiteDirectory(), true);
 }
 

@@ -81,7 +81,8 @@ private:
     QLockFile m_lock;
 };
 
-// Sets up a site in DefaultSiteDirectory() when SiteSetUpNeeded(); true when it did. Two
+// Sets up a site in DefaultSiteDirectory() when SiteSetUpNeeded(); true when it did. A machine
+// whose site is set up but that has no window size yet gets it (WriteFirstStartWindowSize). Two
 // copies started at once set it up once: the set-up holds the locks of the machine's settings
 // folder and of the site folder, and the copy that waited finds the site set up.
 // Throws DbError or IniFileError when a database or settings file cannot be written.

@@ -270,7 +270,8 @@ void writeMachineSettings(const ServerFolders &f, const SiteDescription &site, c
         reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("Language"), QStringLiteral("en"));
     reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("NAME"), employeeName);
     reraru.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), employeeLocation);
-    WriteFirstStartWindowSize(reraru);
+    // No window size: the command runs without a screen; the machine's first start with one
+    // writes it (EnsureSite).
     // Last: the machine counts as set up once this key names the shared folder.
     reraru.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), f.global);
 }

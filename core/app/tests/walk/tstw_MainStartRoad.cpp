@@ -4,11 +4,14 @@
 #include "WalkRoad.h"
 
 #include "DbTestEnv.h"
+#include "IniFile.h"
 #include "forms/MerovelNav.h"
 #include "forms/fMainForm.h"
 #include "uMessages.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -95,8 +98,17 @@ private:
 // The window is drawn once with the screen its start opened: the page control of Employee
 // Details, whose settling layouts would otherwise have it painted whole a second time, is
 // painted once by the end of the start and not again while the window waits.
+// The window opens at the size of its screen: a server site's machine, set up from the command
+// line without a screen, gets it at its first start as an embedded site's first start writes it.
 TEST_P(MainStartRoad, TheStartDrawsEmployeeDetailsOnce)
 {
+    const auto windowSize = [] {
+        const IniFile reraru(QStringLiteral("Reraru.Ini"));
+        return QSize(reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 0),
+                     reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 0));
+    };
+    if (GetParam() == QLatin1String("firebird"))
+        EXPECT_EQ(windowSize(), QSize(0, 0)) << "the server site's set-up had no screen";
     PaintCount pages(QStringLiteral("pgcDetails"));
     qApp->installEventFilter(&pages);
     run([&](TfrmMainForm &form) {
@@ -106,6 +118,11 @@ TEST_P(MainStartRoad, TheStartDrawsEmployeeDetailsOnce)
             QCoreApplication::processEvents();
         }
         EXPECT_EQ(pages.paints, 1);
+        const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+        EXPECT_EQ(windowSize(), available);
+        // As large as the screen leaves room for (the window's frame aside).
+        EXPECT_GE(form.width(), available.width() - 16);
+        EXPECT_GE(form.height(), available.height() - 60);
     });
     qApp->removeEventFilter(&pages);
 }

@@ -97,28 +97,42 @@ void makeFolder(const QString &folder, mode_t mode)
 }
 
 // The program's own first start on the machine: the settings folder and data folder are
-// the machine's while it runs.
+// the machine's while it runs. A server site is made as the README says, by the program's
+// command line with the server administrator's login, so that it has a database user of its
+// own (the fixed user shared with other products has tests of its own).
 void runFirstStart(const QString &kind, const MachineFolders &m)
 {
     qputenv("KESTRUM_WINDOWS_DIR", m.windows.toUtf8());
     paths::setDataDir(m.data);
     if (kind == QLatin1String("firebird")) {
-        ServerSiteOptions options;
+        const ServerLogin admin{qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_USER"),
+                                qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD")};
         // The template's user chose automatic log-in at set-up, as the embedded site has it.
-        options.autoLogin = true;
-        options.server = ServerLocation::parse(firebirdHost() + QLatin1Char(':') + m.server);
-        options.siteFolder = m.site;
-        SetUpServerSite(options);
+        QStringList command{QStringLiteral("Kestrum"), QStringLiteral("--setup-server-site"), firebirdHost() + QLatin1Char(':') + m.server,
+                            QStringLiteral("--site"), m.site, QStringLiteral("--autologin")};
+        command << (admin.isEmpty() ? QStringList{QStringLiteral("--shared-login")} : QStringList{QStringLiteral("--server-admin"), admin.user});
+        QStringList errors;
+        const int code = RunServerSiteCommand(
+            command, [](const QString &) {}, [&errors](const QString &line) { errors << line; },
+            [&admin](const QString &) { return admin.password; });
+        if (code != 0)
+            throw DbError(QStringLiteral("The server site could not be set up: ") + errors.join(QLatin1Char('\n')));
     } else {
         SetUpSite(m.site);
     }
 }
 
-dbtest::Target serverTarget(const QString &file)
+// The login of a machine's server site, as its program reads it.
+ServerLogin siteLogin(const MachineFolders &m)
+{
+    return CurrentServerLogin(SiteFolders::under(m.site).global);
+}
+
+dbtest::Target serverTarget(const QString &file, const ServerLogin &login)
 {
     return {QStringLiteral("INTRBASE"),
-            {QStringLiteral("Server Name=") + firebirdHost() + QLatin1Char(':') + file,
-             QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser), QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)}};
+            {QStringLiteral("Server Name=") + firebirdHost() + QLatin1Char(':') + file, QStringLiteral("User Name=") + login.user,
+             QStringLiteral("PASSWORD=") + login.password}};
 }
 
 // The databases of a machine, by their path relative to the machine's folder: the embedded
@@ -136,19 +150,19 @@ QStringList databasesOf(const QString &base)
     return found;
 }
 
-std::unique_ptr<Database> connectTo(const QString &path)
+std::unique_ptr<Database> connectTo(const QString &path, const ServerLogin &login)
 {
     if (path.endsWith(QLatin1String(".fdb")))
-        return dbtest::connect(serverTarget(path));
+        return dbtest::connect(serverTarget(path, login));
     return dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + QFileInfo(path).absolutePath()}});
 }
 
 // The text columns, as "database|table|column", whose rows name one of the folders.
-QStringList columnsNaming(const QString &base, const QStringList &folders)
+QStringList columnsNaming(const QString &base, const QStringList &folders, const ServerLogin &login)
 {
     QStringList found;
     for (const QString &database : databasesOf(base)) {
-        auto db = connectTo(QDir(base).filePath(database));
+        auto db = connectTo(QDir(base).filePath(database), login);
         for (const QString &table : db->tableNames()) {
             QStringList textColumns;
             for (const columncatalog::ColumnInfo &c : columncatalog::columns(*db, table)) {
@@ -246,6 +260,7 @@ Template firstStartTemplate(const QString &kind)
     const QByteArray windows = qgetenv("KESTRUM_WINDOWS_DIR");
     const QString data = paths::dataDir();
     runFirstStart(kind, m);
+    const ServerLogin login = server ? siteLogin(m) : ServerLogin{};
     // The case goes on with its own folders, not the template's.
     qputenv("KESTRUM_WINDOWS_DIR", windows);
     paths::setDataDir(data);
@@ -256,11 +271,10 @@ Template firstStartTemplate(const QString &kind)
         // and opens each copy with a small page cache.
         for (const QString &file : QDir(m.server).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
             const QString path = QDir(m.server).filePath(file);
-            templates::setTestDatabaseOptions(firebirdHost() + QLatin1Char(':') + path, QLatin1String(ServerDatabaseUser),
-                                              QLatin1String(ServerDatabasePassword));
+            templates::setTestDatabaseOptions(firebirdHost() + QLatin1Char(':') + path, login.user, login.password);
         }
     }
-    const QStringList columns = columnsNaming(base, roots(m));
+    const QStringList columns = columnsNaming(base, roots(m), login);
     testenv::writeFile(QDir(base).filePath(QStringLiteral("columns.txt")), columns.join(QLatin1Char('\n')).toUtf8());
     if (server) {
         for (const QString &file : QDir(m.server).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
@@ -289,6 +303,8 @@ void copyFirstStartSite(const QString &kind, const MachineFolders &to)
     // The first start declares every subsystem's tables in the process that runs it; a copy
     // leaves the process as that start would, whichever process built the template.
     RegisterSiteSchemas();
+    // The copy's databases belong to the template's site user, whose login the copy keeps.
+    const ServerLogin login = t.machine.server.isEmpty() ? ServerLogin{} : here::siteLogin(t.machine);
     const QStringList oldRoots = here::roots(t.machine);
     const QStringList newRoots = here::roots(to);
     here::copyTree(t.machine.windows, to.windows, oldRoots, newRoots);
@@ -313,7 +329,7 @@ void copyFirstStartSite(const QString &kind, const MachineFolders &to)
         }
         if (copied.isEmpty())
             continue;
-        auto db = here::connectTo(copied);
+        auto db = here::connectTo(copied, login);
         for (int i = 0; i < oldRoots.size(); ++i) {
             db->execute(QStringLiteral("update %1 set %2 = replace(%2, cast(:old as varchar(1000)), cast(:new as varchar(1000))) "
                                        "where %2 like cast(:pattern as varchar(1000))")
@@ -348,6 +364,9 @@ FirstStartSite::FirstStartSite(const QString &kind)
 
 FirstStartSite::~FirstStartSite()
 {
+    // The server's databases are dropped by their owner, the user of this machine's site.
+    qputenv("KESTRUM_WINDOWS_DIR", m_machine.windows.toUtf8());
+    m_server.reset();
     paths::setDataDir({});
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -30,12 +31,24 @@ public:
     {
         if (m_folder.isEmpty())
             return;
+        // Dropped by their owner: the site user of the machine the test stands on, or the
+        // fixed user.
+        QList<ServerLogin> owners{FixedServerLogin()};
+        try {
+            owners.prepend(CurrentServerLogin());
+        } catch (const DbError &) {
+            // The machine names a site whose login is gone: the fixed user alone.
+        }
         for (const QString &file : QDir(m_folder).entryList({QStringLiteral("*.fdb")}, QDir::Files)) {
-            try {
-                Database::dropFirebirdDatabase(host() + QLatin1Char(':') + m_folder + QLatin1Char('/') + file,
-                                               QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
-            } catch (const DbError &) {
-                // Still attached by a connection of the test: removed with the folder.
+            for (const ServerLogin &owner : owners) {
+                try {
+                    Database::dropFirebirdDatabase(host() + QLatin1Char(':') + m_folder + QLatin1Char('/') + file, owner.user,
+                                                   owner.password);
+                    break;
+                } catch (const DbError &) {
+                    // Not its owner, or still attached by a connection of the test: removed
+                    // with the folder.
+                }
             }
         }
         QDir(m_folder).removeRecursively();

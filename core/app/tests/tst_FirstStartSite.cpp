@@ -2,6 +2,7 @@
 #include "DbTestEnv.h"
 #include "FirstStartSite.h"
 #include "IniFile.h"
+#include "ServerFolder.h"
 #include "TestEnv.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
@@ -9,6 +10,7 @@
 #include "uConnect.h"
 #include "uConnections.h"
 #include "uFirstStart.h"
+#include "uServerSite.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,11 +26,15 @@ QMap<QString, QString> machineSnapshot(const testsupport::MachineFolders &m)
 {
     const QList<QPair<QString, QString>> roots = {{m.windows, QStringLiteral("<windows>")}, {m.site, QStringLiteral("<site>")},
                                                   {m.data, QStringLiteral("<data>")}, {m.server, QStringLiteral("<server>")}};
+    // A server site's own database user is new at every set-up: written as <dbuser>.
+    const ServerLogin login = m.server.isEmpty() ? FixedServerLogin() : CurrentServerLogin(SiteFolders::under(m.site).global);
     const auto named = [&](QString text) {
         for (const auto &[folder, name] : roots) {
             if (!folder.isEmpty())
                 text.replace(folder, name);
         }
+        if (login.user != FixedServerLogin().user)
+            text.replace(login.user, QStringLiteral("<dbuser>"));
         return text;
     };
     QMap<QString, QString> snapshot;
@@ -45,8 +51,7 @@ QMap<QString, QString> machineSnapshot(const testsupport::MachineFolders &m)
             if (path.endsWith(QLatin1String(".fdb"))) {
                 db = dbtest::connect({QStringLiteral("INTRBASE"),
                                       {QStringLiteral("Server Name=") + qEnvironmentVariable("KESTRUM_TEST_FIREBIRD") + QLatin1Char(':') + path,
-                                       QStringLiteral("User Name=") + QLatin1String(ServerDatabaseUser),
-                                       QStringLiteral("PASSWORD=") + QLatin1String(ServerDatabasePassword)}});
+                                       QStringLiteral("User Name=") + login.user, QStringLiteral("PASSWORD=") + login.password}});
             } else if (path == Database::standardDatabaseFile(QFileInfo(path).absolutePath())) {
                 db = dbtest::connect({QStringLiteral("STANDARD"), {QStringLiteral("PATH=") + QFileInfo(path).absolutePath()}});
             } else {
@@ -54,7 +59,10 @@ QMap<QString, QString> machineSnapshot(const testsupport::MachineFolders &m)
                 // A workbook's archive carries the time it was written: only its presence counts.
                 const bool workbook = path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)
                                       || path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+                // The site's database login holds a password new at every set-up.
+                const bool loginFile = path.endsWith(QLatin1String("/DatabaseLogin.ini"));
                 snapshot.insert(key, workbook                  ? QStringLiteral("<workbook>")
+                                     : loginFile               ? QStringLiteral("<login>")
                                      : content.contains('\0') ? QString::number(qHash(content))
                                                               : named(QString::fromUtf8(content)));
                 continue;
@@ -94,10 +102,22 @@ TEST_P(FirstStartSiteCopy, HoldsWhatTheFirstStartMakes)
     const auto copied = KESTRUM_UNITY_ID::machineSnapshot(copy.machine());
     ASSERT_FALSE(copied.isEmpty());
 
-    qputenv("KESTRUM_TEST_DB_TEMPLATES", "0");
-    testsupport::FirstStartSite fresh(GetParam());
-    qunsetenv("KESTRUM_TEST_DB_TEMPLATES");
-    const auto made = KESTRUM_UNITY_ID::machineSnapshot(fresh.machine());
+    QMap<QString, QString> made;
+    ServerLogin freshUser;
+    {
+        qputenv("KESTRUM_TEST_DB_TEMPLATES", "0");
+        testsupport::FirstStartSite fresh(GetParam());
+        qunsetenv("KESTRUM_TEST_DB_TEMPLATES");
+        made = KESTRUM_UNITY_ID::machineSnapshot(fresh.machine());
+        if (!fresh.machine().server.isEmpty())
+            freshUser = CurrentServerLogin(fresh.folders().global);
+    }
+    // The fresh server site's own database user goes from the server again with its databases.
+    const ServerLogin admin{qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_USER"), qEnvironmentVariable("KESTRUM_TEST_FIREBIRD_ADMIN_PASSWORD")};
+    if (!freshUser.isEmpty() && !admin.isEmpty() && freshUser.user != FixedServerLogin().user) {
+        testsupport::ServerFolder scratch;
+        DropServerUser(ServerLocation::parse(scratch.location()), admin, freshUser.user);
+    }
     EXPECT_EQ(copied.keys(), made.keys());
     for (auto it = made.cbegin(); it != made.cend(); ++it)
         EXPECT_EQ(copied.value(it.key()), it.value()) << it.key().toStdString();

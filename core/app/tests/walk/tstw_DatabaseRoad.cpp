@@ -181,7 +181,8 @@ TEST_P(DatabaseRoad, ADatabaseThatCannotBeOpenedLeavesTheProgramWithoutOne)
             QString location;
             if (server()) {
                 location = ServerSiteDatabaseLocation(name);
-                Database::createFirebirdDatabase(location, QLatin1String(ServerDatabaseUser), QLatin1String(ServerDatabasePassword));
+                const ServerLogin login = CurrentServerLogin();
+                Database::createFirebirdDatabase(location, login.user, login.password);
             } else {
                 location = testenv::newDir(name);
                 Database::createStandardDatabase(location);

@@ -13,6 +13,7 @@
 #include "uEmpUpgrade.h"
 #include "uErrorText.h"
 #include "uLeave.h"
+#include "uLocks.h"
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uShared.h"
@@ -23,6 +24,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <stdexcept>
 #include <vector>
 
@@ -566,6 +568,20 @@ QStringList RunYearEndRoll(Database &vezoza, const QList<YearEndDatabase> &datab
     const auto cancelled = [&progress] { return progress.cancelled && progress.cancelled(); };
     if (cancelled())
         throw YearEndCancelled();
+    // One copy rolls at a time: a user who starts the year end while another's run is still
+    // writing is refused, instead of taking up that run beside it (two copies writing the same
+    // employees at once, which a server refuses to one of them half-way). A run broken off
+    // leaves no lock behind; one of a copy that died is taken over.
+    const QString user = CurrentUserName();
+    // A row of this copy's own is left from a run of it that ended without its release.
+    UnlockRecordIn(vezoza, QStringLiteral("YearEnd"), QStringLiteral("frmWizEOY"), user);
+    QString holder;
+    if (!LockRecordIn(vezoza, QStringLiteral("YearEnd"), QStringLiteral("frmWizEOY"), {}, user, &holder))
+        throw DbError(holder.isEmpty() ? QStringLiteral("The year end could not be started: its lock could not be taken.")
+                                       : QStringLiteral("Another user (%1) is running the year end. Wait until it has ended, "
+                                                        "then look at the leave year before starting it again.")
+                                             .arg(holder.trimmed()));
+    const auto unlock = qScopeGuard([&] { UnlockRecordIn(vezoza, QStringLiteral("YearEnd"), QStringLiteral("frmWizEOY"), user); });
     YearEndRun run;
     // The Params row as this run found it, put back when the run is cancelled after moving it.
     std::optional<QVariantList> paramsBefore;

@@ -1,6 +1,9 @@
 #include "AbsenceTestSite.h"
+#include "CopySite.h"
 #include "UnityId.h"
+#include "uDBBrowser.h"
 #include "uHolSettings.h"
+#include "uSettings.h"
 #include "uSysNo.h"
 #include "uWizEOY.h"
 #include "logfile.h"
@@ -8,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -93,7 +97,9 @@ protected:
 
     EmployeeDatabaseOpener opener()
     {
-        return [this](const QString &which) { return dbtest::connect(testsupport::TestSite::target(which == QLatin1String("1") ? employee() : *second)); };
+        return [this](const QString &which) {
+            return dbtest::connect(testsupport::TestSite::target(which == databases.first().location ? employee() : *second));
+        };
     }
 
     // The leave columns of every employee, Params and the archive, as one text to compare.
@@ -290,15 +296,10 @@ TEST_P(YearEnd, AnUntickedDatabaseIsLeftAndABadNewYearRollsNothing)
 }
 
 // A run broken off between any two steps and run again ends as one clean run: Params moved
-// once, each database rolled once.
+// once, each database rolled once. So with the allowances the calculation library works out
+// on its own connections, which on a server site log in as the site's own database user.
 TEST_P(YearEnd, ARunBrokenOffIsFinishedByRunningItAgain)
 {
-    archiveAll();
-    const QString before = snapshot();
-    RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances);
-    const QString clean = snapshot();
-    ASSERT_NE(before, clean);
-
     struct Stop
     {
     };
@@ -307,21 +308,55 @@ TEST_P(YearEnd, ARunBrokenOffIsFinishedByRunningItAgain)
         YearEndStep step;
         const char *database;
     } points[] = {{YearEndStep::ParamsMoved, ""}, {YearEndStep::DatabaseRolled, "One"}, {YearEndStep::DatabaseRolled, "Two"}};
-    for (const auto &point : points) {
-        // Back to the state before the run: a new site.
-        TearDown();
-        SetUp();
-        archiveAll();
-        ASSERT_EQ(snapshot(), before);
-        const YearEndFaultHook breakOff = [&point](YearEndStep step, const QString &database) {
-            if (step == point.step && database == QLatin1String(point.database))
-                throw Stop{};
+    bool firstSite = true; // the fixture's own, as the case starts
+    for (const bool byLibrary : {false, true}) {
+        SCOPED_TRACE(byLibrary ? "the library's allowances" : "fixed allowances");
+        std::unique_ptr<automation::ScopedFactory> calculation;
+        // Back to the state before the run: a new site, with the library's own object where
+        // the case asks for it.
+        const auto newSite = [&] {
+            calculation.reset();
+            if (!firstSite) {
+                TearDown();
+                SetUp();
+            }
+            firstSite = false;
+            archiveAll();
+            if (!byLibrary)
+                return;
+            // The library connects to each database where the list has it.
+            databases = {{QStringLiteral("One"), ReadCurrentDatabaseLocation(), true}};
+            for (const DatabaseListEntry &entry : SharedDatabaseList()) {
+                if (entry.name == QLatin1String("Two"))
+                    databases.append({entry.name, entry.location, true});
+            }
+            calculation = std::make_unique<automation::ScopedFactory>(QStringLiteral("Vasselin.koAbsence"),
+                                                                          [] { return std::make_shared<vasselin::TkoAbsence>(); });
         };
-        EXPECT_THROW(RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), &allowances, {}, breakOff), Stop);
-        ASSERT_TRUE(UnfinishedYearEnd(hr()).has_value());
-        // The rerun takes the year of the broken run, whatever date it is given.
-        RunYearEndRoll(hr(), databases, QDate(2028, 12, 31), log(), opener(), &allowances);
-        EXPECT_EQ(snapshot(), clean) << point.database;
+        YearEndAllowances *given = byLibrary ? nullptr : &allowances;
+        newSite();
+        const QString before = snapshot();
+        const QStringList cleanErrors = RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), given);
+        const QString clean = snapshot();
+        ASSERT_NE(before, clean);
+        // Every employee with a scheme is rolled; C, whose scheme is missing, is named.
+        EXPECT_EQ(cleanErrors.size(), 1) << cleanErrors.join(QLatin1Char('|')).toStdString();
+        for (const auto &point : points) {
+            newSite();
+            ASSERT_EQ(snapshot(), before);
+            const YearEndFaultHook breakOff = [&point](YearEndStep step, const QString &database) {
+                if (step == point.step && database == QLatin1String(point.database))
+                    throw Stop{};
+            };
+            EXPECT_THROW(RunYearEndRoll(hr(), databases, QDate(2027, 12, 31), log(), opener(), given, {}, breakOff), Stop);
+            ASSERT_TRUE(UnfinishedYearEnd(hr()).has_value());
+            // The rerun takes the year of the broken run, whatever date it is given.
+            RunYearEndRoll(hr(), databases, QDate(2028, 12, 31), log(), opener(), given);
+            EXPECT_EQ(snapshot(), clean) << point.database;
+            for (Database *db : {&employee(), second})
+                EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM EmpEOYRoll")).toInt(), 1) << point.database;
+        }
+        calculation.reset();
     }
 }
 
@@ -367,63 +402,71 @@ TEST_P(YearEnd, ARunKilledBetweenStepsIsFinishedByRunningItAgain)
     }
 }
 
-// Two users start the year end at the same moment, year after year (two processes, each with
-// its own connections, released together): the leave year moves once a round, each database is
-// rolled once a round, with one record of the roll and its one change-log line, and no run is
-// left unfinished. The copy that comes second is refused (the year has moved meanwhile) or
-// finishes the same run without rolling anything twice.
+constexpr const char *kYearEndChild = "KESTRUM_YEAR_END_COPY";
+
+// Runs only as a child process of TwoYearEndsStartedAtOnceRollEachDatabaseOnce: a user of the
+// site with connections of its own, which in each round waits to be told to go, runs the roll
+// to the round's year and says how it ended (0 rolled, 3 refused as the second, 2 failed).
+TEST(YearEndChild, Rounds)
+{
+    const QString setting = qEnvironmentVariable(kYearEndChild);
+    if (setting.isEmpty())
+        GTEST_SKIP() << "child process of another test";
+    ScriptedDialogService::installNew();
+    // the site, then the second employee database and the rounds
+    testsupport::CopySite site(setting.split(QLatin1Char('\n')));
+    const QStringList secondTarget = site.extra(0).split(QLatin1Char('|'));
+    std::unique_ptr<Database> second = dbtest::connect(dbtest::Target{secondTarget.value(0), secondTarget.mid(1)}, QStringLiteral("Employee"));
+    const QList<YearEndDatabase> databases = {{QStringLiteral("One"), QStringLiteral("1"), true}, {QStringLiteral("Two"), QStringLiteral("2"), true}};
+    const EmployeeDatabaseOpener opener = [&](const QString &which) {
+        return dbtest::connect(testsupport::TestSite::target(which == QLatin1String("1") ? *site.employee : *second));
+    };
+    FixedAllowances allowances;
+    std::string line;
+    for (int round = 1; round <= site.extra(1).toInt(); ++round) {
+        std::cout << "READY" << std::endl;
+        std::getline(std::cin, line);
+        int code = 0;
+        try {
+            RunYearEndRoll(*site.setup, databases, QDate(2026 + round, 12, 31), site.log, opener, &allowances);
+        } catch (const DbError &e) {
+            code = e.isRecordChanged() || e.message().contains(QLatin1String("another user"), Qt::CaseInsensitive) ? 3 : 2;
+            std::cout << "ERROR " << e.what() << std::endl;
+        } catch (const std::runtime_error &e) {
+            code = QString::fromUtf8(e.what()).contains(QLatin1String("must end after")) ? 3 : 2;
+            std::cout << "ERROR " << e.what() << std::endl;
+        } catch (...) {
+            code = 2;
+        }
+        std::cout << "RESULT " << code << std::endl;
+    }
+}
+
+// Two users start the year end at the same moment, year after year (two copies of the program,
+// each with its own connections, told to go together): the leave year moves once a round, each
+// database is rolled once a round, with one record of the roll and its one change-log line, and
+// no run is left unfinished. The copy that comes second is refused (the year has moved
+// meanwhile) or finishes the same run without rolling anything twice.
 TEST_P(YearEnd, TwoYearEndsStartedAtOnceRollEachDatabaseOnce)
 {
-    if (GetParam() != QLatin1String("sqlite"))
-        GTEST_SKIP() << "a client library's connection is not carried into a child process";
     const int rounds = 12;
-    const dbtest::Target setup = testsupport::TestSite::target(hr());
     const QString auditFile = log().LogFileName();
+    testsupport::ChildCopy copies[2];
+    const char *const users[] = {"ann", "bob"};
+    testsupport::StartCopies(copies, QStringLiteral("YearEndChild.Rounds"), kYearEndChild, users, employee(), hr(), auditFile,
+                             [&](const QString &) { return QStringList{testsupport::CopyTargetText(*second), QString::number(rounds)}; });
     for (int round = 1; round <= rounds; ++round) {
-        const QDate newEnd(2026 + round, 12, 31);
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        std::fflush(nullptr);
-        pid_t children[2];
-        for (pid_t &child : children) {
-            child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int code = 0;
-                try {
-                    std::unique_ptr<Database> vezoza = dbtest::connect(setup, QStringLiteral("Vezoza-VU"));
-                    TLogFile own;
-                    own.setLogFileName(auditFile);
-                    char byte = 0;
-                    ::close(go[1]);
-                    if (::read(go[0], &byte, 1) != 1)
-                        ::_exit(4);
-                    RunYearEndRoll(*vezoza, databases, newEnd, own, opener(), &allowances);
-                } catch (const DbError &e) {
-                    code = e.isRecordChanged() || e.message().contains(QLatin1String("another user")) ? 3 : 2;
-                    if (code == 2)
-                        std::fprintf(stderr, "%s\n", e.what());
-                } catch (const std::runtime_error &e) {
-                    code = QString::fromUtf8(e.what()).contains(QLatin1String("must end after")) ? 3 : 2;
-                    if (code == 2)
-                        std::fprintf(stderr, "%s\n", e.what());
-                } catch (...) {
-                    code = 2;
-                }
-                std::fflush(nullptr);
-                ::_exit(code);
-            }
-        }
-        ::close(go[0]);
-        ASSERT_EQ(::write(go[1], "gg", 2), 2); // both start together
-        ::close(go[1]);
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_FALSE(c.waitFor(QStringLiteral("READY")).isEmpty()) << c.output();
+        for (testsupport::ChildCopy &c : copies)
+            ASSERT_TRUE(c.send("go")); // both start together
         int finished = 0;
-        for (pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
-            EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3) << "round " << round << " exit " << WEXITSTATUS(status);
-            finished += WEXITSTATUS(status) == 0;
+        for (testsupport::ChildCopy &c : copies) {
+            const QString result = c.waitFor(QStringLiteral("RESULT "));
+            ASSERT_FALSE(result.isEmpty()) << c.output();
+            const int code = result.mid(7).toInt();
+            EXPECT_TRUE(code == 0 || code == 3) << "round " << round << " exit " << code << ": " << c.output();
+            finished += code == 0;
         }
         EXPECT_GE(finished, 1) << "round " << round;
         EXPECT_EQ(hr().scalar(QStringLiteral("SELECT CurrentLeaveYear FROM Params")).toInt(), 2026 + round);
@@ -437,6 +480,8 @@ TEST_P(YearEnd, TwoYearEndsStartedAtOnceRollEachDatabaseOnce)
         if (HasFailure())
             break;
     }
+    for (testsupport::ChildCopy &c : copies)
+        EXPECT_EQ(c.finish(), 0) << c.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, YearEnd, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

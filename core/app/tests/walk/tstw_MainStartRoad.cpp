@@ -107,8 +107,9 @@ TEST_P(MainStartRoad, TheStartDrawsEmployeeDetailsOnce)
         return QSize(reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Width"), 0),
                      reraru.readInteger(QStringLiteral("Resolution"), QStringLiteral("Height"), 0));
     };
-    if (GetParam() == QLatin1String("firebird"))
+    if (GetParam() == QLatin1String("firebird")) {
         EXPECT_EQ(windowSize(), QSize(0, 0)) << "the server site's set-up had no screen";
+    }
     PaintCount pages(QStringLiteral("pgcDetails"));
     qApp->installEventFilter(&pages);
     run([&](TfrmMainForm &form) {

@@ -896,7 +896,7 @@ DayResult RecalcDay(const DayInput &in, const QList<TaEvent> &dayEvents, const N
     if (in.following)
         result.following = CheckDay(*in.following, in.following->events, in.checkWorkingTime, !in.overtimeByScreen, newKey);
     // Stage 5: the bands as the events' pay codes now carry them (a week scheme's for every
-    // day of the week). Without a scheme row the day keeps what it has.
+    // day of the week). Without a scheme row, or with it switched off, the day keeps what it has.
     if (!in.bypassCalcDay || IsWeekOvertimeScheme(in.scheme)) {
         if (const std::optional<OvertimeSplit> coded = payCodeBands(codeScheme, events))
             setBands(row, *coded);
@@ -1028,8 +1028,7 @@ QList<WorkTimeFinding> recalcHeldDay(RunShared &shared, const QString &staffNo, 
     const QString ownScheme = in.scheme ? in.scheme->name : QString();
     // A company holiday counts by the scheme's own holiday scheme when it names one. One that
     // is missing or switched off gives the day no overtime: its paid minutes stay basic, and
-    // the employee's own scheme reads the pay codes (the holiday scheme's switch would count
-    // none and leave the day with no hours).
+    // the employee's own scheme reads the pay codes.
     if (in.scheme && !in.scheme->holidayScheme.isEmpty() && calendar.IsCompanyHoliday(day)) {
         const std::optional<OvertimeScheme> own = in.scheme;
         in.scheme = shared.scheme(in.scheme->holidayScheme);

@@ -235,11 +235,11 @@ QString EmployeeBasicPayCode(const QString &fieldValue, const QList<PayCodeRow> 
 
 std::optional<OvertimeSplit> AssignOvertimePayCodes(const std::optional<OvertimeScheme> &scheme, const QList<TaEvent> &events)
 {
-    if (!scheme)
+    // A scheme switched off does not let pay codes decide the bands: the day keeps what the
+    // scheme's own calculation gave it (its paid minutes as basic), so no worked hour is lost.
+    if (!scheme || scheme->switchedOff())
         return std::nullopt;
     OvertimeSplit split;
-    if (scheme->switchedOff())
-        return split;
     for (const TaEvent &e : events) {
         if (!e.paid)
             continue;

@@ -88,8 +88,8 @@ struct PayCodeRow
 QString EmployeeBasicPayCode(const QString &fieldValue, const QList<PayCodeRow> &payCodes);
 
 // The overtime update of one day from its events' pay codes: paid minutes (with IDAYNO)
-// coded with a band's code count for that band, the rest as basic. Without a scheme row the
-// day is left alone (none); a scheme switched off (LOVERRIDE "FALSE") gives all 0.
+// coded with a band's code count for that band, the rest as basic. Without a scheme row, or
+// with the scheme switched off (LOVERRIDE "FALSE"), the day is left alone (none).
 std::optional<OvertimeSplit> AssignOvertimePayCodes(const std::optional<OvertimeScheme> &scheme, const QList<TaEvent> &events);
 
 } // namespace attendance

@@ -390,9 +390,9 @@ TEST_P(TaJobsResults, ThePayrollExportOfTheRecalculatedWeek)
 // The day at a time (as Day Details recalculates a day) and the run of many days give the
 // same rows and audit lines over the engine's cases, seeded over two weeks beside the week
 // above: a week scheme, a target scheme with a company rule, a company holiday worked under a
-// holiday scheme with its work-day rule, one whose holiday scheme is switched off, a week
-// not using its week scheme, a week scheme's rounding event, and a rebuilt week whose planned
-// events are still undated. Between the two the seeded rows and the system number are put
+// holiday scheme with its work-day rule, one whose holiday scheme is switched off, an
+// employee whose own scheme is switched off, a week not using its week scheme, a week
+// scheme's rounding event, and a rebuilt week whose planned events are still undated. Between the two the seeded rows and the system number are put
 // back; the day at a time goes in the run's order (a week of days, employee by employee).
 class DayPathsAgree : public TaJobsResults
 {
@@ -412,6 +412,8 @@ protected:
                                       "APAYPREOT) values ('Holiday', 'TRUE', 'TRUE', 1, 1, 'H1', 'H2', 'H3', 'HM')"));
         prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, APAYOT1, LOVERRIDE) "
                                       "values ('Holiday Off', 'TRUE', 'TRUE', 1, 'H1', 'FALSE')"));
+        prod().execute(QStringLiteral("insert into toverTme (ASCHEME, LDAY, LTARGET, BOT1HOURS, BOT2HOURS, APAYOT1, APAYOT2, APAYOT3, "
+                                      "APAYPREOT, LOVERRIDE) values ('Own Off', 'TRUE', 'FALSE', 2, 4, 'OT1', 'OT2', 'OT3', 'MOR', 'False')"));
         prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) values ('TARGET', 1, 0, 'all', 10, 'Late')"));
         prod().execute(QStringLiteral("insert into toverExp (ASCHEME, IKEY, IRULE, ADAY, BLENGTH, ADESC) "
                                       "values ('DAY HOL', 2, 0, 'work days', 10, 'Late')"));
@@ -419,7 +421,7 @@ protected:
         {
             const char *staff, *scheme;
         } people[] = {{"1004", "Week"}, {"1005", "Target"}, {"1006", "Day Hol"}, {"1007", "Day Hol Off"},
-                      {"1008", "Week"}, {"1009", "Week"}, {"1010", "Day Hours"}};
+                      {"1008", "Week"}, {"1009", "Week"}, {"1010", "Day Hours"}, {"1011", "Own Off"}};
         for (const auto &p : people) {
             employeeDb().execute(QStringLiteral("insert into Master (StaffNo, KnownAs, Surname, Department, JobTitle) "
                                                 "values (:s, 'ANN', 'Lee', 'Sales', 'Fitter')"),
@@ -460,6 +462,8 @@ protected:
         punch("1008", monday.addDays(1), 9 * 60, 17 * 60);
         punch("1008", monday.addDays(1), 17 * 60, 18 * 60);
         employeeDb().execute(QStringLiteral("update TempHrs set APayCode = 'OT1' where StaffNo = '1008' and IKey = :k"), {{QStringLiteral("k"), 9000 + clocked}});
+        for (int d = 0; d < 5; ++d) // a 41-hour week: 08:00-16:00, the Thursday 08:00-17:00
+            punch("1011", monday.addDays(d), 8 * 60, (d == 3 ? 17 : 16) * 60);
         punch("1009", monday, 9 * 60, 17 * 60);
         punch("1009", monday, 17 * 60, 17 * 60 + 15);
         employeeDb().execute(QStringLiteral("update TempHrs set AEvent = 'Rounding' where IKey = :k"), {{QStringLiteral("k"), 9000 + clocked}});
@@ -513,9 +517,12 @@ TEST_P(DayPathsAgree, TheDayAtATimeAndTheRunGiveTheSameRowsAndLines)
     }
     const QStringList dayAtATime = everything();
     const QStringList dayLines = newAuditLines();
-    // The company holiday worked without a holiday scheme in force keeps its 540 minutes.
-    EXPECT_TRUE(dayAtATime.contains(QStringLiteral("1007.00|2026-12-16 00:00|08:00|17:00|540.00|540.00|0.00|0.00|0.00|0.00|0.00")))
-        << dayAtATime.join(QLatin1Char('\n')).toStdString();
+    // The company holiday worked without a holiday scheme in force keeps its 540 minutes, and
+    // so does the Thursday of an employee whose own scheme is switched off: his week is 41 hours.
+    for (const char *line : {"1007.00|2026-12-16 00:00|08:00|17:00|540.00|540.00|0.00|0.00|0.00|0.00|0.00",
+                             "1011.00|2026-12-10 00:00|08:00|17:00|540.00|540.00|0.00|0.00|0.00|0.00|0.00",
+                             "1011.00|2026-12-07 00:00|2460.00|2460.00|0.00|0.00|0.00|0.00"})
+        EXPECT_TRUE(dayAtATime.contains(QLatin1String(line))) << line << "\n" << dayAtATime.join(QLatin1Char('\n')).toStdString();
     putBack();
     const DayRunOutcome outcome = RecalcEmployeeDays(*common->zqLogFile, employeeDb(), staff, monday, last);
     EXPECT_EQ(outcome.days, int(staff.size()) * 14);
@@ -523,6 +530,16 @@ TEST_P(DayPathsAgree, TheDayAtATimeAndTheRunGiveTheSameRowsAndLines)
     expectLines(everything(), dayAtATime, "rows");
     expectLines(newAuditLines(), dayLines, "audit lines");
     EXPECT_GT(dayLines.size(), 100);
+    // The payroll export pays him the 41 hours: 480 basic minutes a day and 540 on the Thursday.
+    const ExportInput exported = LoadExport(employeeDb(), hr(), prod(), QStringLiteral("Sales"), monday, 12, monday.addDays(-7),
+                                            {QStringLiteral("1011")}, monday);
+    const auto him = std::find_if(exported.employees.cbegin(), exported.employees.cend(),
+                                  [](const ExportEmployee &e) { return e.staffNo.toDouble() == 1011; });
+    ASSERT_NE(him, exported.employees.cend());
+    QStringList paid;
+    for (const ExportDayRow &d : him->days)
+        paid << QStringLiteral("%1 %2").arg(d.dayName.left(3)).arg(d.hours);
+    EXPECT_EQ(paid.join(QLatin1Char(',')), QStringLiteral("MON 480,TUE 480,WED 480,THU 540,FRI 480,SAT 0,SUN 0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayPathsAgree, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

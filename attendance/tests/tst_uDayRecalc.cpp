@@ -234,19 +234,36 @@ TEST(DayRecalc, AFailingStepIsRecordedAndTheRunGoesOn)
 
 TEST(DayRecalc, BypassCalcDayKeepsTheDaysBandsFromThePayCodeStep)
 {
-    OvertimeScheme off;
-    off.name = QStringLiteral("Off");
-    off.day = true;
-    off.overrideFlag = QStringLiteral("false");
-    DayInput in;
-    in.day = kX;
-    in.scheme = off;
-    QList<TaEvent> day{clocked(1, kX, 8, 0, 16, 0)};
-    day.first().realDate = kX;
-    const NewEventKey key = [] { return 100; };
-    EXPECT_DOUBLE_EQ(RecalcDay(in, day, key).row.hours, 0) << "a scheme switched off counts no pay codes";
-    in.bypassCalcDay = true;
-    EXPECT_DOUBLE_EQ(RecalcDay(in, day, key).row.hours, 480);
+    // An 08:00-16:00 day coded OT1 whose overtime the screen does, so that only the closing
+    // pay-code step can move its minutes into band 1; a scheme switched off never lets the
+    // pay codes decide, so its day keeps its 480 paid minutes as basic either way.
+    const struct
+    {
+        const char *name, *flag;
+        bool bypass;
+        double hours, band1;
+    } cases[] = {{"on", "TRUE", false, 0, 480},    {"on, bypassed", "TRUE", true, 480, 0},
+                 {"off", "false", false, 480, 0},  {"off, bypassed", "false", true, 480, 0},
+                 {"OFF", "FALSE", false, 480, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OvertimeScheme scheme;
+        scheme.name = QStringLiteral("Shop");
+        scheme.day = true;
+        scheme.overrideFlag = QString::fromLatin1(c.flag);
+        scheme.payBand1 = QStringLiteral("OT1");
+        DayInput in;
+        in.day = kX;
+        in.scheme = scheme;
+        in.overtimeByScreen = true;
+        in.bypassCalcDay = c.bypass;
+        QList<TaEvent> day{clocked(1, kX, 8, 0, 16, 0)};
+        day.first().realDate = kX;
+        day.first().payCode = QStringLiteral("OT1");
+        const DayRow row = RecalcDay(in, day, [] { return 100; }).row;
+        EXPECT_DOUBLE_EQ(row.hours, c.hours);
+        EXPECT_DOUBLE_EQ(row.band1, c.band1);
+    }
 }
 
 class DayRecalcStore : public attendancetest::AttendanceSiteTest

@@ -175,12 +175,21 @@ TEST(EventCoding, PayCodesDecideTheBandsOfADay)
     EXPECT_DOUBLE_EQ(split->basic, 60);
     EXPECT_DOUBLE_EQ(split->band3, 0);
 
-    // No scheme row: the day is left alone; switched off: all 0.
+    // No scheme row, or a scheme switched off in any letter case: the day is left alone, so
+    // it keeps the minutes the scheme's calculation gave it. Only "FALSE" switches it off.
     EXPECT_FALSE(AssignOvertimePayCodes(std::nullopt, events).has_value());
-    OvertimeScheme off = scheme();
-    off.overrideFlag = QStringLiteral("False");
-    split = AssignOvertimePayCodes(off, events);
-    EXPECT_DOUBLE_EQ(split->basic + split->band1 + split->band2 + split->band3 + split->morning, 0);
+    for (const char *flag : {"False", "FALSE", "false", " false "}) {
+        OvertimeScheme off = scheme();
+        off.overrideFlag = QString::fromLatin1(flag);
+        EXPECT_FALSE(AssignOvertimePayCodes(off, events).has_value()) << flag;
+    }
+    for (const char *flag : {"TRUE", "True", ""}) {
+        OvertimeScheme on = scheme();
+        on.overrideFlag = QString::fromLatin1(flag);
+        split = AssignOvertimePayCodes(on, events);
+        ASSERT_TRUE(split.has_value()) << flag;
+        EXPECT_DOUBLE_EQ(split->basic, 450) << flag;
+    }
 }
 
 TEST(EventCoding, TheBasicPayCodeFollowsTheEmployeeFieldThenTheDefault)

@@ -233,6 +233,16 @@ void buildWeek(RebuildReads &reads, const WeekRebuild &week)
     // template page made is named after its one week, and gives that week).
     const QString templ = reads.calendar.WeekTemplateOfSetting(week.templ, w);
     const RebuildReads::Template &rows = reads.templateRows(templ, week.plannedEvents);
+    // A name no template holds would give a week of empty days: nothing is written, and the
+    // user is told which template is missing.
+    if (rows.work.isEmpty() && rows.weekRows.isEmpty() && rows.planned.isEmpty()) {
+        if (templ.trimmed().compare(week.templ.trimmed(), Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("There is no template \"%1\": the week of %2 was not changed.")
+                              .arg(week.templ.trimmed(), w.toString(QStringLiteral("dd/MM/yyyy"))));
+        throw DbError(QStringLiteral("There is no week template \"%1\", the week of cycle \"%2\" in force on %3: the week was "
+                                     "not changed.")
+                          .arg(templ, week.templ.trimmed(), w.toString(QStringLiteral("dd/MM/yyyy"))));
+    }
     const ResultSet &work = rows.work;
     const ResultSet &weekRows = rows.weekRows;
     // The day templates' planned events of the whole week in one read, by day (in the order read).

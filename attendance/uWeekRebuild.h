@@ -33,7 +33,9 @@ QStringList WeekTemplateNames(Database &prod);
 bool EmployeeHasWeek(Database &employee, const QString &staffNo, const QDate &weekDate);
 
 // The old rows' removal and every new row are written in one transaction through the change
-// log: a failure anywhere changes nothing and is raised (DbError). An allowance that the week
+// log: a failure anywhere changes nothing and is raised (DbError). A template that does not
+// exist (no work template, week rows or day events of the name, or of the week a cycle of the
+// name gives) is refused so, its name in the message, before anything is written. An allowance that the week
 // already has (same code, starting on the week date) is not copied again, so a second run
 // adds nothing. The master columns named by Global.ini [Dravolt] paycode (default "jobtitle")
 // and Fieldname (default "Department") must be columns of Master: any other value is refused

@@ -79,10 +79,12 @@ protected:
     static QDateTime at(const QDate &date, int hour, int minute = 0) { return QDateTime(date, QTime(hour, minute)); }
 
     // A new work template as the work template page makes it (its seven empty week rows),
-    // then its working days' times, Monday to Friday, as its week shows them.
+    // then its working days' times, Monday to Friday, as its week shows them. One the first
+    // start made already ("37.5 hour week") is made again so.
     void addWeek(const QString &name, int startMinutes, int endMinutes, int minutes)
     {
-        prod().execute(QStringLiteral("insert into TTplWork (ATemplate) values (:t)"), {{QStringLiteral("t"), name}});
+        if (!attendance::WorkTemplateExists(prod(), name))
+            prod().execute(QStringLiteral("insert into TTplWork (ATemplate) values (:t)"), {{QStringLiteral("t"), name}});
         attendance::BuildTemplateWeekRows(prod(), *common->zqLogFile, name);
         prod().execute(QStringLiteral("update TTplWeek set TStart = :ts, TEnd = :te, AStart = :as, AEnd = :ae, IHours = :h "
                                       "where ATemplate = :w and IDaySeq <= 5"),

@@ -6,6 +6,8 @@
 #include "IniFile.h"
 #include "logfile.h"
 #include "uSettings.h"
+#include "uTaCommands.h"
+#include "d_EmpDts.h"
 #include "uBreaks.h"
 #include "uTemplateWizard.h"
 #include "uWeekRebuild.h"
@@ -1036,6 +1038,50 @@ TEST_P(DayRecalcOnANewSite, AnOlderEmployeeDatabaseGetsTheDayIndexesAtTheStart)
         ASSERT_FALSE(plan.isEmpty());
         EXPECT_TRUE(plan.rows.last().last().toString().contains(QLatin1String("idx_temphrs_realevent"), Qt::CaseInsensitive))
             << plan.rows.last().last().toString().toStdString();
+    }
+}
+
+// A new employee's settings, made as Assign Employee Templates makes them on a new site, name
+// the site's own week template; rebuilding the week from them gives Monday to Friday
+// 09:00-16:30, 450 paid minutes a day and a planned event each, 37.5 hours in all. A name no
+// template holds (typed, or a site default changed to it) is refused and writes nothing.
+TEST_P(DayRecalcOnANewSite, ANewEmployeesDefaultTemplateIsTheSitesOwnWeek)
+{
+    Database &employee = *modules->employee().dbsEmp;
+    TLogFile &log = *modules->employee().zqLogFile;
+    const QDate monday(2026, 11, 30);
+    testsupport::TestSite::insertRow(employee, QStringLiteral("Master"),
+                                     {{QStringLiteral("StaffNo"), QStringLiteral("1001")}, {QStringLiteral("Surname"), QStringLiteral("Murphy")}});
+    TdmEmpDts dm;
+    ASSERT_TRUE(AssignEmployeeTemplates(dm, log, employee, QStringLiteral("1001"), [] { return true; }));
+    const QString templ = employee.scalar(QStringLiteral("select ATemplate from tweektpl where StaffNo = '1001'")).toString();
+    EXPECT_EQ(templ, QStringLiteral("37.5 hour week"));
+    RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), templ, monday});
+    const ResultSet days = employee.select(QStringLiteral("select AStart, AEnd, IHours from ttplWeek where StaffNo = '1001' order by DDayOfWeek"));
+    QStringList figures;
+    for (int r = 0; r < days.rows.size(); ++r)
+        figures << QStringLiteral("%1-%2 %3").arg(days.value(r, QStringLiteral("AStart")).toString(), days.value(r, QStringLiteral("AEnd")).toString())
+                       .arg(days.value(r, QStringLiteral("IHours")).toInt());
+    EXPECT_EQ(figures.join(QLatin1Char(',')), QStringLiteral("09:00-16:30 450,09:00-16:30 450,09:00-16:30 450,09:00-16:30 450,"
+                                                             "09:00-16:30 450,00:00-00:00 0,00:00-00:00 0"));
+    EXPECT_EQ(employee.scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = '1001'")).toInt(), 5 * 450);
+    EXPECT_EQ(employee.scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = '1001' and IEventMins = 450")).toInt(), 5);
+
+    const QVariant number = modules->global().dbsGlobalHR.scalar(QStringLiteral("select IUNIQUE from SYSNO"));
+    const qsizetype lines = ReadAuditFile(log.LogFileName()).size();
+    for (const char *missing : {"37.5 hour wek", "Gone"}) {
+        SCOPED_TRACE(missing);
+        try {
+            RebuildEmployeeWeek(log, employee, {QStringLiteral("1001"), QString::fromLatin1(missing), monday});
+            ADD_FAILURE() << "a missing template was not refused";
+        } catch (const DbError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      QStringLiteral("There is no template \"%1\": the week of 30/11/2026 was not changed.").arg(QLatin1String(missing)));
+        }
+        EXPECT_EQ(employee.scalar(QStringLiteral("select NWeekHours from tempWork where StaffNo = '1001'")).toInt(), 5 * 450);
+        EXPECT_EQ(employee.scalar(QStringLiteral("select count(*) from TempHrs where StaffNo = '1001'")).toInt(), 5);
+        EXPECT_EQ(modules->global().dbsGlobalHR.scalar(QStringLiteral("select IUNIQUE from SYSNO")), number) << "no key was drawn";
+        EXPECT_EQ(ReadAuditFile(log.LogFileName()).size(), lines);
     }
 }
 

@@ -51,6 +51,12 @@ protected:
     {
         RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {QStringLiteral("W001"), templ, monday, true});
     }
+    // A work template whose week rows all name another day template.
+    void addOtherDays()
+    {
+        addWeek(QStringLiteral("Other Days"), 8 * 60, 16 * 60, 480);
+        prod().execute(QStringLiteral("update TTplWeek set ATemplate = 'Night' where AWeekTemplate = 'Other Days'"));
+    }
 };
 
 TEST_P(WeekRebuildTest, TwiceGivesOneWeekAndOneCopyOfTheAllowances)
@@ -69,12 +75,53 @@ TEST_P(WeekRebuildTest, TwiceGivesOneWeekAndOneCopyOfTheAllowances)
 
 TEST_P(WeekRebuildTest, ADayUnderAnotherTemplateGivesNoHours)
 {
-    rebuild(QStringLiteral("No Such Template")); // neither a cycle nor a week template: no week rows
+    addOtherDays();
+    rebuild(QStringLiteral("Other Days")); // its week rows are Night's: no week row of its own
     const ResultSet days = employeeDb().select(QStringLiteral("select AStart, AEnd, IHours from ttplWeek where StaffNo = 'W001'"));
     ASSERT_EQ(days.rows.size(), 7);
     for (int r = 0; r < 7; ++r) {
         EXPECT_EQ(days.value(r, QStringLiteral("AStart")).toString(), QStringLiteral("00:00"));
         EXPECT_EQ(days.value(r, QStringLiteral("IHours")).toInt(), 0);
+    }
+}
+
+// A name that no template holds, typed or reached through a cycle whose week template is
+// gone, is refused before anything is written: the week, the allowances, the system number
+// and the audit file stay as they were, and the message names the missing template.
+TEST_P(WeekRebuildTest, ATemplateThatDoesNotExistIsRefusedAndWritesNothing)
+{
+    rebuild();
+    const auto state = [&] {
+        QStringList all;
+        for (const QString &t : {QStringLiteral("tempWork"), QStringLiteral("ttplWeek"), QStringLiteral("TempHrs"), QStringLiteral("tempSP")}) {
+            for (const QVariantList &r : employeeDb().select(QStringLiteral("select * from %1 order by IKey").arg(t)).rows) {
+                QStringList values;
+                for (const QVariant &v : r)
+                    values << v.toString();
+                all << t + QLatin1Char('|') + values.join(QLatin1Char('|'));
+            }
+        }
+        all << hr().scalar(QStringLiteral("select IUNIQUE from SYSNO")).toString()
+            << QString::number(ReadAuditFile(common->zqLogFile->LogFileName()).size());
+        return all;
+    };
+    const QStringList before = state();
+    const struct
+    {
+        const char *name, *message;
+    } cases[] = {
+        {"No Such Template", "There is no template \"No Such Template\": the week of %1 was not changed."},
+        {"empty", "There is no week template \"No Rows\", the week of cycle \"empty\" in force on %1: the week was not changed."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            rebuild(QString::fromLatin1(c.name));
+            ADD_FAILURE() << "not refused";
+        } catch (const DbError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromLatin1(c.message).arg(monday.toString(QStringLiteral("dd/MM/yyyy"))));
+        }
+        EXPECT_EQ(state(), before);
     }
 }
 
@@ -188,16 +235,17 @@ TEST_P(WeekRebuildTest, TheWeeksKeysFollowInTheOrderTheRowsAreMade)
 
 // Many weeks rebuilt in one run give the rows, keys and audit lines that rebuilding them one
 // at a time gives, over the cases above: a week template with planned events and last week's
-// allowance, a cycle, a name of no template, a week rebuilt again without planned events, and
-// another employee's cycle week. The progress hears of every week by the end; a run told to
-// stop writes nothing.
+// allowance, a cycle, a template whose days are another's, a week rebuilt again without
+// planned events, and another employee's cycle week. The progress hears of every week by the
+// end; a run told to stop writes nothing.
 TEST_P(WeekRebuildTest, ARunOfWeeksGivesTheRowsAndLinesOfOneWeekAtATime)
 {
+    addOtherDays();
     employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department, JobTitle) "
                                         "values ('W002', 'Bo', 'Ray', 'Sales', 'Basic')"));
     const QList<WeekRebuild> weeks{{QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, true},
                                    {QStringLiteral("W001"), QStringLiteral("Night Cycle"), monday.addDays(7), true},
-                                   {QStringLiteral("W001"), QStringLiteral("No Such Template"), monday.addDays(14), false},
+                                   {QStringLiteral("W001"), QStringLiteral("Other Days"), monday.addDays(14), false},
                                    {QStringLiteral("W001"), QStringLiteral("37.5 hour week"), monday, false, false},
                                    {QStringLiteral("W002"), QStringLiteral("Day Cycle"), monday.addDays(7), true}};
     const QStringList tables{QStringLiteral("tempWork"), QStringLiteral("ttplWeek"), QStringLiteral("TempHrs"), QStringLiteral("tempSP")};

@@ -21,6 +21,8 @@
 #include "forms/Progress.h"
 #include "forms/fMainForm.h"
 #include "uCodes.h"
+#include "uWorkTemplates.h"
+#include "UserInput.h"
 #include "uMessages.h"
 #include "uSettings.h"
 
@@ -60,7 +62,7 @@ protected:
         TfrmMainForm::ClearRegistrations();
         RegisterAttendanceScreens();
         attendancetest::turnTimeAndAttendanceOn();
-        TfrmMainForm::RegisterCurrentStaffNo([] { return QStringLiteral("W001"); });
+        TfrmMainForm::RegisterCurrentStaffNo([this] { return current; });
         form = std::make_unique<TfrmMainForm>();
         dialogs->clear();
     }
@@ -145,6 +147,7 @@ protected:
 
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TfrmMainForm> form;
+    QString current = QStringLiteral("W001"); // the employee the main window stands on
 };
 
 TEST_P(TemplateScreens, PayCodesRefuseACodeInAnotherCaseAndKeepOneDefault)
@@ -338,6 +341,72 @@ TEST_P(TemplateScreens, ARefusedRebuildSaysWhyAndLeavesTheWeek)
     EXPECT_TRUE(dialogs->boxes().last().text.contains(QStringLiteral("Fieldname"))) << dialogs->boxes().last().text.toStdString();
     EXPECT_EQ(weekRows(QStringLiteral("ttplWeek")), 7);
     EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from ttplWeek where StaffNo = 'W001' and ATemplate = 'Night'")).toInt(), 0);
+}
+
+// A template that does not exist, by every road into the dialog's template: typed, picked
+// (a cycle whose week template is gone), the site's default for a new employee, one another
+// user removed while the dialog was open, and a clock user's missing week. The box names the
+// missing template and never says the week was overwritten; no week row is written.
+TEST_P(TemplateScreens, AMissingTemplateIsNamedAndNoWeekIsWritten)
+{
+    dialogs->enqueue(int(DialogService::Yes));
+    assign([](TfrmEdtPerson &) {});
+    ASSERT_EQ(weekRows(QStringLiteral("ttplWeek")), 7);
+    const auto weeks = [&] {
+        QStringList all;
+        for (const QVariantList &r : employeeDb().select(QStringLiteral("select StaffNo, IKey, ATemplate, IHours from ttplWeek order by IKey")).rows)
+            all << r.value(0).toString() + QLatin1Char('|') + r.value(1).toString() + QLatin1Char('|') + r.value(2).toString()
+                    + QLatin1Char('|') + r.value(3).toString();
+        all << QString::number(employeeDb().scalar(QStringLiteral("select count(*) from tempWork")).toInt())
+            << QString::number(employeeDb().scalar(QStringLiteral("select count(*) from TempHrs")).toInt());
+        return all;
+    };
+    const QStringList before = weeks();
+    const QString when = TdmEmpDts::CurrentWorkWeek().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString missing = QStringLiteral("There is no template \"%1\": the week of %2 was not changed.");
+    const struct
+    {
+        const char *road, *staff;
+        std::function<void(TfrmEdtPerson &)> fill;
+        QString box;
+        bool asked; // the overwrite question comes first
+    } cases[] = {
+        {"typed", "W001", [](TfrmEdtPerson &d) { testsupport::typeAndLeave(d.cboTemplate->lineEdit(), QStringLiteral("Nights Old")); },
+         missing.arg(QStringLiteral("Nights Old"), when), true},
+        {"picked", "W001", [](TfrmEdtPerson &d) { testsupport::chooseByKeys(d.cboTemplate, QStringLiteral("Empty")); },
+         QStringLiteral("There is no week template \"No Rows\", the week of cycle \"Empty\" in force on %1: the week was not changed.")
+             .arg(when),
+         true},
+        {"the site's default", "W002", [](TfrmEdtPerson &d) { EXPECT_EQ(d.cboTemplate->currentText(), QStringLiteral("Retired Week")); },
+         missing.arg(QStringLiteral("Retired Week"), when), true},
+        {"removed by another user", "W001",
+         [this](TfrmEdtPerson &d) {
+             testsupport::chooseByKeys(d.cboTemplate, QStringLiteral("Night"));
+             attendance::RemoveTemplateRows(prod(), *common->zqLogFile, QStringLiteral("Night"));
+             prod().execute(QStringLiteral("delete from TTplWork where ATemplate = 'Night'"));
+         },
+         missing.arg(QStringLiteral("Night"), when), true},
+        {"a clock user's week", "W003",
+         [](TfrmEdtPerson &d) {
+             testsupport::typeAndLeave(d.cboTemplate->lineEdit(), QStringLiteral("Nights Old"));
+             EXPECT_TRUE(d.cbkClock->enterChecked(true));
+         },
+         QStringLiteral("The week of %1 was not made: ").arg(when) + missing.arg(QStringLiteral("Nights Old"), when), false},
+    };
+    globalIni().writeString(QStringLiteral("Dravolt"), QStringLiteral("template"), QStringLiteral("Retired Week"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        current = QString::fromLatin1(c.staff);
+        dialogs->clear();
+        if (c.asked)
+            dialogs->enqueue(int(DialogService::Yes));
+        assign(c.fill);
+        QStringList texts = boxTexts();
+        if (c.asked && !texts.isEmpty())
+            texts.removeFirst(); // the overwrite question
+        EXPECT_EQ(texts, QStringList{c.box});
+        EXPECT_EQ(weeks(), before);
+    }
 }
 
 TEST_P(TemplateScreens, GenerationRunsUnderItsProgressWindowAndLeavesNoneBehind)

@@ -4,6 +4,7 @@
 #include "Automation.h"
 #include "Clock.h"
 #include "Database.h"
+#include "uStaffKey.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -696,10 +697,10 @@ void TEmpAbsRules::ConfirmPayRule()
             model.setPayableLimit(permitted);
     }
     QList<vasselin::GlobalUpdateUi::EarlierAbsence> earlier;
-    const ResultSet rows = m_employee.select(
-        QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul "
-                       "order by StartDate"),
-        {{QStringLiteral("EMPNO"), StaffNo().toUpper()}, {QStringLiteral("tsRul"), category}});
+    const ResultSet rows = staffkey::Select(
+        m_employee,
+        QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where {staff} and upper(ACategory) = :tsRul order by StartDate"),
+        {{QStringLiteral("s"), StaffNo()}, {QStringLiteral("tsRul"), category}});
     for (const QVariantList &row : rows.rows)
         earlier.append({row.value(0).toDateTime().date(), row.value(1).toDouble(), row.value(2).toDouble()});
     if (!dialogs.confirmPay(model, earlier, SchemeUnits))
@@ -910,8 +911,8 @@ QStringList TEmpAbsRules::CheckAbsenceSchemeBalances()
     const QString staffNo = StaffNo();
     if (staffNo.isEmpty())
         return texts;
-    const ResultSet rows = m_employee.select(QStringLiteral("select ISchemeId, NRemaining from ABSSCHEMES where upper(StaffNo) = :staffNo"),
-                                             {{QStringLiteral("staffNo"), staffNo.toUpper()}});
+    const ResultSet rows = staffkey::Select(m_employee, QStringLiteral("select ISchemeId, NRemaining from ABSSCHEMES where {staff}"),
+                                            {{QStringLiteral("s"), staffNo}});
     const QDate today = wallclock::today();
     for (const QVariantList &row : rows.rows) {
         const int schemeId = row.value(0).toInt();

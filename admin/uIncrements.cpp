@@ -8,6 +8,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "uStaffKey.h"
 #include "logfile.h"
 #include "uDateText.h"
 #include "uHolLibCalls.h"
@@ -143,12 +144,10 @@ Result ApplyIncrement(Database &employee, Database &setup, TLogFile &log, const 
     const int key = NextSystemNumber(QStringLiteral("iUnique"));
     ChangeLogUnit unit(log, employee);
     Query master(&employee);
-    master.setSql(QStringLiteral("select * from master where upper(StaffNo) = upper(:s)"));
-    master.paramByName(QStringLiteral("s")).setValue(row.staffNo);
     master.setCachedUpdates(true);
     master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
     AttachChangeLog(master, log);
-    master.open();
+    staffkey::Open(master, QStringLiteral("select * from master where {staff}"), row.staffNo);
     if (master.isEmpty() || CurrentPointText(master.fieldByName(QStringLiteral("PointOnScale")).asString()) != row.current
         || master.fieldByName(QStringLiteral("DIncrementDate")).value().toDate() != row.due)
         return {Outcome::ChangedMeanwhile, {}};

@@ -20,6 +20,7 @@
 #include "uSysNo.h"
 #include "uTaCodec.h"
 #include "uTemplates.h"
+#include "uStaffKey.h"
 #include "uTimeSheets.h"
 
 #include <QBitArray>
@@ -421,11 +422,12 @@ struct RunShared
         if (it != payValues.cend())
             return *it;
         QString value;
-        if (!payField().isEmpty())
-            value = employee.scalar(QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField())
-                                        + QStringLiteral(" from Master where upper(StaffNo) = upper(:s)"),
-                                    {{QStringLiteral("s"), staffNo}})
-                        .toString();
+        if (!payField().isEmpty()) {
+            const ResultSet row = staffkey::Select(employee, QStringLiteral("select ") + employee.dialect().quoteIdentifier(payField())
+                                                                 + QStringLiteral(" from Master where {staff}"),
+                                                   {{QStringLiteral("s"), staffNo}});
+            value = row.isEmpty() ? QString() : row.rows.at(0).value(0).toString();
+        }
         payValues.insert(staffNo, value);
         return value;
     }

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Field.h"
 #include "Query.h"
+#include "uStaffKey.h"
 #include "logfile.h"
 #include "uLeave.h"
 #include "uMessages.h"
@@ -120,10 +121,12 @@ QStringList LastWeekDayEvents(Database &employee, const QString &staffNo, const 
 
 bool AnnualLeaveOnDate(Database &employee, const QString &staffNo, const QDate &date, double &duration)
 {
-    const ResultSet rows = employee.select(
-        QStringLiteral("select b.NDuration from tAbsDate b, Absence a where a.IKey = b.IAbsNo and upper(a.StaffNo) = :s "
+    const ResultSet rows = staffkey::Select(
+        employee,
+        QStringLiteral("select b.NDuration from tAbsDate b, Absence a where a.IKey = b.IAbsNo and {staff} "
                        "and upper(a.IsAnnualLeave) = 'TRUE' and b.DDate >= :d and b.DDate < :e order by b.DDate"),
-        {{QStringLiteral("s"), staffNo.toUpper()}, {QStringLiteral("d"), at(date)}, {QStringLiteral("e"), at(date.addDays(1))}});
+        {{QStringLiteral("s"), staffNo}, {QStringLiteral("d"), at(date)}, {QStringLiteral("e"), at(date.addDays(1))}},
+        QStringLiteral("a.StaffNo"));
     if (rows.rows.isEmpty())
         return false;
     duration = rows.rows.first().value(0).toDouble();
@@ -350,12 +353,10 @@ void CreateGroupFromList(Database &employee, TLogFile &log, const QString &name,
 void SaveSubordinateList(Database &employee, TLogFile &log, const QString &foreman, const QStringList &staffNos)
 {
     Query q(&employee);
-    q.setSql(QStringLiteral("select * from tEmpSub where upper(StaffNo) = :f"));
     q.setCachedUpdates(true);
     q.setUpdateTable(QStringLiteral("tEmpSub"), {QStringLiteral("StaffNo"), QStringLiteral("IKey")});
     AttachChangeLog(q, log);
-    q.paramByName(QStringLiteral("f")).setValue(foreman.toUpper());
-    q.open();
+    staffkey::Open(q, QStringLiteral("select * from tEmpSub where {staff}"), foreman, {}, QStringLiteral("StaffNo"), QStringLiteral("f"));
     q.first();
     while (!q.isEmpty())
         q.deleteRecord();

@@ -5,6 +5,7 @@
 #include "DialogService.h"
 #include "Field.h"
 #include "Query.h"
+#include "uStaffKey.h"
 #include "UnityId.h"
 #include "uConnections.h"
 #include "uTaCodec.h"
@@ -142,9 +143,8 @@ std::optional<QString> TemplateCalendar::settingsTemplate(const QString &staffNo
     if (const auto found = m_settings.constFind(staff); found != m_settings.constEnd())
         return *found;
     Query settings(&KESTRUM_UNITY_ID::require(m_db.employee, aliases::Employee()));
-    settings.setSql(QStringLiteral("select atemplate from tweektpl where upper(staffno) = :staffno"));
-    settings.paramByName(QStringLiteral("staffno")).setValue(staff);
-    settings.open();
+    staffkey::Open(settings, QStringLiteral("select atemplate from tweektpl where {staff}"), staffNo.trimmed(), {}, QStringLiteral("staffno"),
+                   QStringLiteral("staffno"));
     ++m_queries;
     std::optional<QString> result;
     if (!settings.isEmpty())

@@ -9,6 +9,7 @@
 #include "SqlDialect.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
+#include "uStaffKey.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uSettings.h"
@@ -117,9 +118,7 @@ struct RebuildReads
             const QString columns = dialect.quoteIdentifier(payColumn.isEmpty() ? areaColumn : payColumn) + QStringLiteral(", ")
                 + dialect.quoteIdentifier(areaColumn.isEmpty() ? payColumn : areaColumn);
             const QVariantMap s{{QStringLiteral("s"), staff}};
-            ResultSet master = employee.select(QStringLiteral("select %1 from Master where StaffNo = :s").arg(columns), s);
-            if (master.isEmpty())
-                master = employee.select(QStringLiteral("select %1 from Master where upper(StaffNo) = upper(:s)").arg(columns), s);
+            const ResultSet master = staffkey::Select(employee, QStringLiteral("select %1 from Master where {staff}").arg(columns), s);
             if (!master.isEmpty()) {
                 if (!payColumn.isEmpty())
                     values.first = master.rows.at(0).value(0).toString();
@@ -276,10 +275,14 @@ void buildWeek(RebuildReads &reads, const WeekRebuild &week)
         ? reads.read(el, QStringLiteral("TempHrs"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
                      QStringLiteral("select * from TempHrs where StaffNo = :s and DWeekDate >= :w and DWeekDate < :w1"), span)
         : HeldRows();
-    HeldRows payments = week.copyAllowances
-        ? reads.read(pl, QStringLiteral("tempSP"), {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
-                     QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :w and DStart < :w1"), span)
-        : HeldRows();
+    HeldRows payments;
+    if (week.copyAllowances) {
+        const QString sql = QStringLiteral("select * from tempSP where {staff} and DStart >= :w and DStart < :w1");
+        const QStringList keys{QStringLiteral("STAFFNO"), QStringLiteral("IKEY")};
+        payments = reads.read(pl, QStringLiteral("tempSP"), keys, staffkey::Statement(sql, false), span);
+        if (payments.empty())
+            payments = reads.read(pl, QStringLiteral("tempSP"), keys, staffkey::Statement(sql, true), span);
+    }
 
     HeldRows newWork{newRow(wl)}, newDays, newEvents;
     HeldRow &total = newWork.front();
@@ -352,8 +355,8 @@ void buildWeek(RebuildReads &reads, const WeekRebuild &week)
 
     HeldRows newPayments;
     if (week.copyAllowances) {
-        const ResultSet last = employee.select(
-            QStringLiteral("select * from tempSP where upper(StaffNo) = upper(:s) and DStart >= :p and DStart < :p1 and DEnd >= :p"),
+        const ResultSet last = staffkey::Select(
+            employee, QStringLiteral("select * from tempSP where {staff} and DStart >= :p and DStart < :p1 and DEnd >= :p"),
             {{QStringLiteral("s"), staff}, {QStringLiteral("p"), midnight(w.addDays(-7))}, {QStringLiteral("p1"), midnight(w.addDays(-6))}});
         const int codeAt = pl.ready() ? pl.at(QStringLiteral("ASPCode")) : -1;
         // A payment the week already has (or is given here) is not copied a second time.

@@ -98,8 +98,12 @@ public:
             }
             unit.commit();
         }
+        // Their first weeks in one run (the same rows as one week a call), so that a large site
+        // is made in reasonable time.
+        QList<attendance::WeekRebuild> weeks;
         for (int i = from; i <= count; ++i)
-            attendance::RebuildEmployeeWeek(log(), employee(), {staffNo(i), kTemplate, kMonday, false});
+            weeks.append({staffNo(i), kTemplate, kMonday, false});
+        attendance::RebuildEmployeeWeeks(log(), employee(), weeks);
         {
             // The planned events of the rebuilt weeks give way to the clock's.
             ChangeLogUnit unit(log(), employee());

@@ -12,8 +12,9 @@
 //   writes (and the parts it adds, with keys from the system numbers) by prepared statements
 //   that check the old values of what they set, each with the line the job writes for it (the
 //   whole row in its plain form, in the job's order), one transaction a day. Over many
-//   days it runs on the first employees only (KESTRUM_BENCH_SCREEN_DAYS employee-days, 20,000
-//   unless set), job and bound on the same ones;
+//   days it runs on a few employees (KESTRUM_BENCH_SCREEN_DAYS employee-days, 20,000 unless
+//   set), job and bound on the same ones: once on the first employees of the table and once
+//   on the last, both printed (KESTRUM_BENCH_SCREEN_ONLY=1 times this alone);
 // - the run over all employees and days at once (RecalcEmployeeDays), against the same work
 //   done set-wise in one transaction: the rows read a statement per table, the writes as above,
 //   an employee's days behind a savepoint;
@@ -824,36 +825,52 @@ int main(int argc, char **argv)
     // and so does its bound.
     Keys boundDayKeys;
     QList<Figures> figures;
-    // KESTRUM_BENCH_REBUILD_ONLY=1 times the week rebuild alone.
+    // KESTRUM_BENCH_REBUILD_ONLY=1 times the week rebuild alone; KESTRUM_BENCH_SCREEN_ONLY=1
+    // the day screen's path alone (the large sites' measure).
     const bool rebuildOnly = qEnvironmentVariableIntValue("KESTRUM_BENCH_REBUILD_ONLY") == 1;
+    const bool screenOnly = qEnvironmentVariableIntValue("KESTRUM_BENCH_SCREEN_ONLY") == 1;
     for (const int days : std::as_const(dayCounts)) {
         if (rebuildOnly)
             break;
         site.extendWeeks((days + 6) / 7);
         Figures f;
         f.days = days;
-        // The day screen's path, one employee-day at a time, on as many employees as fit.
-        const QStringList few = staff.mid(0, std::clamp(screenDays / days, 1, int(staff.size())));
+        // The day screen's path, one employee-day at a time, on as many employees as fit: the
+        // first employees of the table and the last, since a statement that does not find the
+        // employee by the key costs more the further down the table he sits.
+        const int screenCount = std::clamp(screenDays / days, 1, int(staff.size()));
         Audit jobAudit, boundAudit;
-        int failed = 0;
-        f.screen = bestMs(1, resetForJob, [&] {
-            noted(site, jobAudit, [&] {
-                for (const QString &s : few) {
-                    for (int d = 0; d < days; ++d)
-                        failed += int(attendance::RunDayRecalculation(site.log(), site.employee(), s, kMonday.addDays(d)).failures.size());
-                }
+        for (const bool last : {false, true}) {
+            const QStringList few = last ? staff.mid(staff.size() - screenCount) : staff.mid(0, screenCount);
+            int failed = 0;
+            const double screen = bestMs(1, resetForJob, [&] {
+                noted(site, jobAudit, [&] {
+                    for (const QString &s : few) {
+                        for (int d = 0; d < days; ++d)
+                            failed += int(attendance::RunDayRecalculation(site.log(), site.employee(), s, kMonday.addDays(d)).failures.size());
+                    }
+                });
             });
-        });
-        f.screenBound = bestMs(1, resetForBound, [&] { noted(site, boundAudit, [&] { barePerDay(site, few, days, boundDayKeys); }); });
-        f.employeeDays = int(few.size()) * days;
-        if (failed)
-            std::printf("  %d steps of the day screen's path failed\n", failed);
-        std::printf("Day screen's path, %4d employees x %3d days: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
-                    "(%.3f vs %.3f ms per employee-day)\n",
-                    int(few.size()), days, f.screen, f.screenBound, f.screen / f.screenBound, f.screen / f.employeeDays,
-                    f.screenBound / f.employeeDays);
-        printAudit(site, jobAudit, boundAudit);
-        std::fflush(stdout);
+            const double screenBound =
+                bestMs(1, resetForBound, [&] { noted(site, boundAudit, [&] { barePerDay(site, few, days, boundDayKeys); }); });
+            if (!last) {
+                f.screen = screen;
+                f.screenBound = screenBound;
+                f.employeeDays = int(few.size()) * days;
+            }
+            if (failed)
+                std::printf("  %d steps of the day screen's path failed\n", failed);
+            std::printf("Day screen's path, %-5s %6d employees x %3d days: job %9.1f ms, bound %9.1f ms, ratio %5.2fx "
+                        "(%.3f vs %.3f ms per employee-day)\n",
+                        last ? "last" : "first", int(few.size()), days, screen, screenBound, screen / screenBound,
+                        screen / (int(few.size()) * days), screenBound / (int(few.size()) * days));
+            printAudit(site, jobAudit, boundAudit);
+            std::fflush(stdout);
+        }
+        if (screenOnly) {
+            figures << f;
+            continue;
+        }
         // The run over everyone at once.
         f.run = bestMs(1, resetForJob, [&] {
             noted(site, jobAudit, [&] {
@@ -878,7 +895,7 @@ int main(int argc, char **argv)
     // unless set), each beside its bound: as Edit Person's OK runs it, one week a call
     // (RebuildEmployeeWeek), and as one run of many weeks (RebuildEmployeeWeeks, its progress
     // told as a window would be).
-    {
+    if (!screenOnly) {
         const int weeks = (dayCounts.isEmpty() ? 5 : *std::max_element(dayCounts.cbegin(), dayCounts.cend()) + 6) / 7;
         site.extendWeeks(weeks);
         const int cap = qEnvironmentVariableIsEmpty("KESTRUM_BENCH_REBUILD_WEEKS") ? employees * weeks
@@ -919,7 +936,7 @@ int main(int argc, char **argv)
         print("Week rebuild, run,", job, bound, jobAudit, boundAudit);
         reset();
     }
-    for (int i = 1; i < figures.size(); ++i)
+    for (int i = 1; i < figures.size() && !screenOnly; ++i)
         std::printf("Growth %d -> %d days, per employee-day: day screen's path x%.2f (bound x%.2f), run x%.2f (bound x%.2f)\n",
                     figures[0].days, figures[i].days, (figures[i].screen / figures[i].employeeDays) / (figures[0].screen / figures[0].employeeDays),
                     (figures[i].screenBound / figures[i].employeeDays) / (figures[0].screenBound / figures[0].employeeDays),

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Clock.h"
 #include "Database.h"
+#include "uStaffKey.h"
 #include "UnityId.h"
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
@@ -338,9 +339,9 @@ int TdmEmpHst::ActivePayKey(const QString &staffNo)
     Database *db = qryEmpPay.database();
     if (!db)
         return 0;
-    const ResultSet rows = db->select(QStringLiteral("select IKey from Payhist where upper(LActive) = 'TRUE' and upper(StaffNo) = :staffNo "
-                                                     "order by FromDate desc"),
-                                      {{QStringLiteral("staffNo"), staffNo.toUpper()}});
+    const ResultSet rows = staffkey::Select(*db, QStringLiteral("select IKey from Payhist where upper(LActive) = 'TRUE' and {staff} "
+                                                               "order by FromDate desc"),
+                                            {{QStringLiteral("s"), staffNo}});
     return rows.isEmpty() ? 0 : rows.rows.first().value(0).toInt();
 }
 

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "Clock.h"
 #include "Database.h"
+#include "uStaffKey.h"
 #include "IniReadScope.h"
 #include "Query.h"
 #include "SqlDialect.h"
@@ -71,8 +72,11 @@ bool DeleteEmployeeRows(Database &employee, TLogFile &log, const QString &staffN
 
 void DeleteEmployeeSecurity(const QString &staffNo)
 {
-    RequireSystemDatabase(aliases::CentralGlobal())
-        .execute(QStringLiteral("DELETE FROM TsecRec WHERE UPPER(StaffNo) = :StaffNo"), {{QStringLiteral("StaffNo"), staffNo.toUpper()}});
+    // By the key; rows stored in another case only when it removed none.
+    Database &central = RequireSystemDatabase(aliases::CentralGlobal());
+    const QString sql = QStringLiteral("DELETE FROM TsecRec WHERE {staff}");
+    if (central.execute(staffkey::Statement(sql, false), {{QStringLiteral("s"), staffNo}}) == 0)
+        central.execute(staffkey::Statement(sql, true), {{QStringLiteral("s"), staffNo}});
 }
 
 bool DeleteEmployee(Database &employee, TLogFile &log, const QString &staffNo, QString *error, QString *securityError,

@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DataSetTypes.h"
 #include "Database.h"
+#include "uStaffKey.h"
 #include "Field.h"
 #include "Query.h"
 #include "SqlDialect.h"
@@ -223,9 +224,8 @@ QStringList GroupsOf(Database &employee, const QString &staffNo)
 QStringList GroupsOffered(Database &employee, const QString &staffNo, bool add)
 {
     QSet<QString> holding;
-    for (const QVariantList &row : employee.select(QStringLiteral("select GroupName from Groups where upper(StaffNo) = upper(:s)"),
-                                                   {{QStringLiteral("s"), staffNo}})
-                                       .rows)
+    for (const QVariantList &row :
+         staffkey::Select(employee, QStringLiteral("select GroupName from Groups where {staff}"), {{QStringLiteral("s"), staffNo}}).rows)
         holding.insert(row.value(0).toString().toUpper());
     QStringList offered;
     for (const QString &name : GroupNames(employee))

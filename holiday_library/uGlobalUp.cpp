@@ -360,8 +360,13 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
             try {
                 // The employee's master row as it is now that the employee is locked: another
                 // user may have saved it since the entry began.
-                master.setSqlFilter(QStringLiteral("upper(a.staffno) = :key"), {{QStringLiteral("key"), key.toUpper()}});
+                // By the key, and in any case only when the key finds no row.
+                master.setSqlFilter(QStringLiteral("a.staffno = :key"), {{QStringLiteral("key"), key}});
                 master.open();
+                if (master.isEmpty()) {
+                    master.setSqlFilter(QStringLiteral("upper(a.staffno) = :key"), {{QStringLiteral("key"), key.toUpper()}});
+                    master.open();
+                }
                 const bool exists = !master.isEmpty();
                 int schemeId = 0;
                 if (exists) {

@@ -9,6 +9,7 @@
 #include "Field.h"
 #include "IniFile.h"
 #include "Query.h"
+#include "uStaffKey.h"
 #include "aliases/Aliases.h"
 #include "logfile.h"
 #include "uConnections.h"
@@ -259,9 +260,8 @@ std::optional<double> AdjustedPayOf(AdjustedPaySettings &settings, const QVarian
 bool CopyPayToMaster(Database &employee, TLogFile &log, const QString &staffNo, int payKey)
 {
     using namespace KESTRUM_UNITY_ID;
-    const ResultSet pays = employee.select(
-        QStringLiteral("SELECT * FROM PayHist WHERE upper(StaffNo) = :s ORDER BY FromDate DESC, IKey DESC"),
-        {{QStringLiteral("s"), staffNo.toUpper()}});
+    const ResultSet pays = staffkey::Select(employee, QStringLiteral("SELECT * FROM PayHist WHERE {staff} ORDER BY FromDate DESC, IKey DESC"),
+                                            {{QStringLiteral("s"), staffNo}});
     int row = pays.isEmpty() ? -1 : 0;
     for (int i = 0; i < pays.rows.size(); ++i) {
         const bool match = payKey != 0 ? pays.value(i, QStringLiteral("IKey")).toInt() == payKey
@@ -282,12 +282,10 @@ bool CopyPayToMaster(Database &employee, TLogFile &log, const QString &staffNo, 
     page.setObjectName(QStringLiteral("frmEmpPay"));
     Query master(&employee, &page);
     master.setObjectName(QStringLiteral("Master"));
-    master.setSql(QStringLiteral("select * from master where upper(StaffNo) = :s"));
-    master.paramByName(QStringLiteral("s")).setValue(staffNo.toUpper());
     master.setCachedUpdates(true);
     master.setUpdateTable(QStringLiteral("Master"), {QStringLiteral("StaffNo")});
     AttachChangeLog(master, log);
-    master.open();
+    staffkey::Open(master, QStringLiteral("select * from master where {staff}"), staffNo);
     if (master.isEmpty())
         return false;
     bool differs = false;

@@ -85,6 +85,42 @@ TEST_P(WeekRebuildTest, ADayUnderAnotherTemplateGivesNoHours)
     }
 }
 
+// The employee's master values (pay code, area) and last week's allowance are found by the
+// staff number as given; one stored in another case only when no row has it as given.
+TEST_P(WeekRebuildTest, TheEmployeesRowsAreFoundByTheKeyThenInAnyCase)
+{
+    const struct
+    {
+        const char *staff;
+        bool ownMaster; // a master row of its own under the number as given
+        const char *payCode, *area;
+        int allowances; // copied into the week under the number as given
+    } cases[] = {
+        {"W001", false, "BAS", "3   Sales", 1},
+        // Stored as W001: found in any case; so is the allowance W001's week got just now, so
+        // it is not copied again.
+        {"w001", false, "BAS", "3   Sales", 0},
+        {"w001", true, "OWN", "A1", 0}, // its own master row wins
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.staff) + (c.ownMaster ? " own row" : ""));
+        const QString staff = QString::fromLatin1(c.staff);
+        if (c.ownMaster)
+            employeeDb().execute(QStringLiteral("insert into Master (StaffNo, Forenames, Surname, Department, JobTitle) "
+                                                "values (:s, 'Al', 'Low', 'Yard', 'Driver')"),
+                                 {{QStringLiteral("s"), staff}});
+        RebuildEmployeeWeek(*common->zqLogFile, employeeDb(), {staff, QStringLiteral("37.5 hour week"), monday, true});
+        const ResultSet ev = employeeDb().select(QStringLiteral("select APayCode, IArea from TempHrs where StaffNo = :s"),
+                                                 {{QStringLiteral("s"), staff}});
+        ASSERT_EQ(ev.rows.size(), 2);
+        EXPECT_EQ(ev.value(0, QStringLiteral("APayCode")).toString(), QString::fromLatin1(c.payCode));
+        EXPECT_EQ(ev.value(0, QStringLiteral("IArea")).toString(), QString::fromLatin1(c.area));
+        EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from tempSP where StaffNo = :s and DStart = :w"),
+                                      {{QStringLiteral("s"), staff}, {QStringLiteral("w"), QDateTime(monday, QTime(0, 0))}}).toInt(),
+                  c.allowances);
+    }
+}
+
 // A name that no template holds, typed or reached through a cycle whose week template is
 // gone, is refused before anything is written: the week, the allowances, the system number
 // and the audit file stay as they were, and the message names the missing template.

@@ -9,7 +9,11 @@
 // the median peaks is printed the same way; aim: within 1.5. A few more starts then wait 5 s
 // with nothing to do after their main window is ready; their peak memory then is printed beside
 // the peak at the main window; aim: within 1.1 (nothing the program does while it waits grows
-// with the site), and near the same at 1,000 and 100,000 employees.
+// with the site), and near the same at 1,000 and 100,000 employees. One more start then closes
+// Employee Details and opens it again through its menu item 200 times (KESTRUM_BENCH_REOPEN) with
+// no idle time between; its peak memory then is printed beside its peak at the main window (one
+// opening of the screen), with the median and slowest close of the screen; aim: within 1.2 (the
+// employee lists of the screens closed are let go, not held beside the new one).
 //
 // The program timed is the installed one, as a user runs it: the build of `scripts/run.sh`
 // (scripts/build.sh --programs) installed with `cmake --install` (scripts/bench.sh does both,
@@ -113,6 +117,8 @@ QTemporaryDir *g_folder = nullptr; // removed also when a start fails
 // the process's output when it fails.
 // The peak memory each start said, by benchmark.
 std::map<std::string, std::vector<double>> g_peaks;
+// The median and the slowest close of Employee Details of each start that reopened it.
+std::vector<double> g_closeMedians, g_closeSlowest;
 
 double timeStart(const QString &program, const QStringList &arguments, const char *name)
 {
@@ -142,6 +148,18 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
                                              .match(QString::fromLatin1(output));
     if (name && idle.hasMatch())
         g_peaks[std::string(name) + "-idle"].push_back(idle.captured(1).toDouble());
+    const QRegularExpressionMatch reopened = QRegularExpression(QStringLiteral("^reopen-peak-kib (\\d+)"), QRegularExpression::MultilineOption)
+                                                 .match(QString::fromLatin1(output));
+    if (name && reopened.hasMatch())
+        g_peaks[std::string(name) + "-reopened"].push_back(reopened.captured(1).toDouble());
+    const QRegularExpressionMatch closes = QRegularExpression(QStringLiteral("^reopen-close-ms ([\\d.]+) ([\\d.]+)"), QRegularExpression::MultilineOption)
+                                               .match(QString::fromLatin1(output));
+    if (closes.hasMatch()) {
+        g_closeMedians.push_back(closes.captured(1).toDouble());
+        g_closeSlowest.push_back(closes.captured(2).toDouble());
+    }
+    if (output.contains("reopen-failed"))
+        ms = -1;
     if (ms < 0 || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "%s %s did not start (exit code %d)\n%s%s\n", qPrintable(program),
                      qPrintable(arguments.join(QLatin1Char(' '))), process.exitCode(), output.constData(),
@@ -207,8 +225,26 @@ void BM_ProgramStartThenIdle(benchmark::State &state)
     qunsetenv("KESTRUM_CHECK_START_IDLE_MS");
 }
 
+// The start, then Employee Details closed and opened again through its menu item kReopen times
+// with no idle time between; the peak memory after that beside the peak at the main window (one
+// opening of the screen), and the screen's close times. Timed to the main window.
+int reopenCount()
+{
+    const int configured = qEnvironmentVariableIntValue("KESTRUM_BENCH_REOPEN");
+    return configured > 0 ? configured : 200;
+}
+const int kReopen = reopenCount();
+void BM_ProgramStartThenReopen(benchmark::State &state)
+{
+    qputenv("KESTRUM_CHECK_START_REOPEN", QByteArray::number(kReopen));
+    for (auto _ : state)
+        state.SetIterationTime(startProgram("reopen") / 1000.0);
+    qunsetenv("KESTRUM_CHECK_START_REOPEN");
+}
+
 BENCHMARK(BM_ProgramStartBesideBareWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(21);
 BENCHMARK(BM_ProgramStartThenIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ProgramStartThenReopen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -316,6 +352,14 @@ int main(int argc, char **argv)
         std::printf("Peak memory after %d s of idle from the start / at the main window (medians), %d employees: %.2f  "
                     "(%.1f MiB / %.1f MiB; aim: at most 1.1)\n",
                     KESTRUM_UNITY_ID::kIdleMs / 1000, employees, idlePeak / readyPeak, idlePeak / 1024, readyPeak / 1024);
+    }
+    const double openedPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["reopen"]);
+    const double reopenedPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["reopen-reopened"]);
+    if (openedPeak > 0 && reopenedPeak > 0) {
+        std::printf("Peak memory after reopening Employee Details %d times with no pause / after its first opening, %d employees: "
+                    "%.2f  (%.1f MiB / %.1f MiB; aim: at most 1.2); its close: median %.1f ms, slowest %.1f ms\n",
+                    KESTRUM_UNITY_ID::kReopen, employees, reopenedPeak / openedPeak, reopenedPeak / 1024, openedPeak / 1024,
+                    KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_closeMedians), KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_closeSlowest));
     }
     benchmark::Shutdown();
     // A kept site keeps its server databases too, for profiling a start on them.

@@ -4,6 +4,7 @@
 #include "Automation.h"
 #include "Common.h"
 #include "Database.h"
+#include "DBNavigator.h"
 #include "DialogService.h"
 #include "Field.h"
 #include "IniFile.h"
@@ -45,13 +46,18 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QFileInfo>
+#include <QAction>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 bool LoggedIn = false;
 QString AutoLoginUser;
@@ -62,6 +68,60 @@ namespace { namespace KESTRUM_UNITY_ID {
 // memory so far on the output (what an installation check or a timing of the installed program
 // reads), then ends. KESTRUM_CHECK_START_IDLE_MS first leaves the window that long with nothing
 // to do and says the peak memory again ("idle-peak-kib"), which shows whether an idle window grows.
+// KESTRUM_CHECK_START_REOPEN=<n>: Employee Details goes to its last employee (the navigator's
+// Last, which reads the whole employee list) and says the peak memory then
+// ("reopen-first-peak-kib"); then it is closed, opened again through its menu item and sent to
+// its last employee n times, with no idle time between (nothing waits for the event loop); then
+// says the peak memory ("reopen-peak-kib") and the median and slowest close of the screen in
+// milliseconds ("reopen-close-ms <median> <slowest>"): whether the lists of the screens closed
+// are let go, and at what cost to the close.
+void ReopenEmployeeDetails(QMainWindow &window, int times)
+{
+    auto *main = qobject_cast<TfrmMainForm *>(&window);
+    auto *item = window.findChild<QAction *>(QStringLiteral("mnuEmployeeDetails"));
+    if (!main || !item || !main->MDIArea()) {
+        std::printf("reopen-failed no Employee Details menu item\n");
+        return;
+    }
+    const auto screen = [main]() -> QMdiSubWindow * {
+        for (QMdiSubWindow *sub : main->MDIArea()->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmEmpDts"))
+                return sub;
+        return nullptr;
+    };
+    const auto toLast = [&screen]() {
+        QMdiSubWindow *open = screen();
+        auto *navigator = open ? open->widget()->findChild<DBNavigator *>() : nullptr;
+        if (!navigator)
+            return false;
+        navigator->button(DBNavigator::nbLast)->click();
+        return true;
+    };
+    if (!toLast()) {
+        std::printf("reopen-failed Employee Details is not open\n");
+        return;
+    }
+    std::printf("reopen-first-peak-kib %lld\n", PeakMemoryKib());
+    std::vector<double> closes;
+    for (int i = 0; i < times; ++i) {
+        if (QMdiSubWindow *open = screen()) {
+            QElapsedTimer timer;
+            timer.start();
+            open->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closes.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        main->RunMenuItem(item);
+        if (!toLast()) {
+            std::printf("reopen-failed Employee Details did not open\n");
+            return;
+        }
+    }
+    std::sort(closes.begin(), closes.end());
+    const double median = closes.empty() ? 0 : closes[closes.size() / 2];
+    std::printf("reopen-peak-kib %lld\nreopen-close-ms %.2f %.2f\n", PeakMemoryKib(), median, closes.empty() ? 0 : closes.back());
+}
+
 void ReportCheckedStart(QMainWindow &window)
 {
     // Drawn, not merely asked to be: the window's pending update is done now, as the event loop
@@ -69,6 +129,10 @@ void ReportCheckedStart(QMainWindow &window)
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
     std::printf("ready\npeak-kib %lld\n", PeakMemoryKib());
     std::fflush(stdout);
+    if (const int reopen = qEnvironmentVariableIntValue("KESTRUM_CHECK_START_REOPEN"); reopen > 0) {
+        ReopenEmployeeDetails(window, reopen);
+        std::fflush(stdout);
+    }
     const int idleMs = qEnvironmentVariableIntValue("KESTRUM_CHECK_START_IDLE_MS");
     QTimer::singleShot(std::max(idleMs, 0), qApp, [idleMs] {
         if (idleMs > 0) {

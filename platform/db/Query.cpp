@@ -23,6 +23,8 @@
 #include <QtDebug>
 #include <algorithm>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 struct Query::Row
@@ -107,9 +109,6 @@ struct Query::Private
     QString keptConnection; // the connection it was prepared on
     bool fetching = false; // a view told of appended rows may ask for more: not then
     int countedRows = -1; // the statement's rows as the database counted them
-    // Rows of a long list let go by close(), freed a part at a time once the program is idle.
-    std::vector<std::deque<Row>> setAside;
-    QTimer *freeTimer = nullptr;
     // Rows this dataset added and saved while rows remained to be read. The dataset holds them
     // where they were added; the statement gives them again where they sort, and there they
     // are passed over (neither shown again nor counted as rows taken). `addedKeys` tells them:
@@ -317,11 +316,42 @@ namespace { namespace KESTRUM_UNITY_ID {
 // the caller waits for the whole search, so larger steps cost less.
 constexpr int kSearchPacket = 2000;
 
-// A list of more rows than this that is closed is freed a few thousand rows at a time, once
-// the program is idle (a tenth of a second after), rather than at once.
-constexpr size_t kFreedLater = 5000;
-constexpr int kFreedPerStep = 2000;
-constexpr int kFreeDelayMs = 100;
+// A list of more rows than this that is closed is freed beside the program rather than at
+// once: a whole workforce of 100,000 rows took a quarter of a second to free.
+constexpr size_t kFreedBeside = 5000;
+
+// The freeing of closed long lists. One list at a time is freed, on a thread that ends when it
+// is done: a list closed while the one before is still being freed waits for that one first,
+// so that however often a long list is opened and closed, no more than one closed list is held
+// beside the open one. The rows are plain values (the fields' QVariants, whose shared data
+// counts its users atomically): nothing of Qt's objects is touched on that thread.
+class ClosedRows
+{
+public:
+    // `rows` owns the closed list: its last owner, the thread, frees it.
+    static void free(std::shared_ptr<void> rows)
+    {
+        ClosedRows &self = instance();
+        const std::lock_guard<std::mutex> lock(self.m_mutex);
+        if (self.m_thread.joinable())
+            self.m_thread.join();
+        self.m_thread = std::thread([held = std::move(rows)]() mutable { held.reset(); });
+    }
+    ~ClosedRows()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    static ClosedRows &instance()
+    {
+        static ClosedRows closed;
+        return closed;
+    }
+    std::mutex m_mutex;
+    std::thread m_thread;
+};
 
 const QVariant &nullValue()
 {
@@ -1290,27 +1320,11 @@ void Query::close()
     const bool announce = notifying();
     if (announce)
         emit dataSetAboutToChange();
-    // A long list read to its end (a whole workforce) took a quarter of a second to free at
-    // 100,000 rows: closing it, and so opening it again, leaves that to the idle program.
-    if (d->store.size() > KESTRUM_UNITY_ID::kFreedLater) {
-        d->setAside.push_back(std::move(d->store));
+    // A long list read to its end is freed on a thread of its own, so that closing it (and so
+    // opening it again) does not wait for it.
+    if (d->store.size() > KESTRUM_UNITY_ID::kFreedBeside) {
+        KESTRUM_UNITY_ID::ClosedRows::free(std::shared_ptr<void>(new std::deque<Row>(std::move(d->store))));
         d->store = std::deque<Row>();
-        if (!d->freeTimer) {
-            d->freeTimer = new QTimer(this);
-            d->freeTimer->setSingleShot(true);
-            connect(d->freeTimer, &QTimer::timeout, this, [this] {
-                if (d->setAside.empty())
-                    return;
-                std::deque<Row> &rows = d->setAside.front();
-                for (int i = 0; i < KESTRUM_UNITY_ID::kFreedPerStep && !rows.empty(); ++i)
-                    rows.pop_back();
-                if (rows.empty())
-                    d->setAside.erase(d->setAside.begin());
-                if (!d->setAside.empty())
-                    d->freeTimer->start(0);
-            });
-        }
-        d->freeTimer->start(KESTRUM_UNITY_ID::kFreeDelayMs);
     }
     d->clearRows();
     d->state = dsInactive;

@@ -385,10 +385,12 @@ TEST_P(QueryOnDemandTest, ChangesOfOtherUsersAreSeenByRowsReadLater)
     EXPECT_EQ(q->fieldByName(QStringLiteral("IMILES")).asInteger(), 7);
 }
 
-// A long list read to its end and closed lets its rows go a part at a time while the program
-// is idle: opened again at once, it reads afresh from its first row; rows still set aside go
-// with the dataset.
-TEST_P(QueryOnDemandTest, ALongListClosedIsFreedWhileIdleAndOpensAfresh)
+// A long list read to its end and closed lets its rows go beside the program (on a thread of
+// their own): opened again at once, or after the program was idle, it reads afresh from its
+// first row; read to its end and closed again and again with no pause, it goes on reading
+// afresh (at most one closed list is being freed at a time); rows still being freed go with the
+// dataset.
+TEST_P(QueryOnDemandTest, ALongListClosedIsFreedBesideAndOpensAfresh)
 {
     constexpr int kMore = 6000;
     {
@@ -417,6 +419,16 @@ TEST_P(QueryOnDemandTest, ALongListClosedIsFreedWhileIdleAndOpensAfresh)
         EXPECT_EQ(q->recordCount(), kCars + kMore);
         q->close();
     }
+    for (int i = 0; i < 5; ++i) {
+        q->open();
+        q->last();
+        ASSERT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), QStringLiteral("S05999"));
+        q->close();
+    }
+    q->open();
+    EXPECT_EQ(q->fetchedRecordCount(), kPacket);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("AREG")).asString(), reg(1));
+    q->last();
     q.reset();
 }
 

@@ -54,6 +54,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSet>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <memory>

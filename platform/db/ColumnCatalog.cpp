@@ -16,17 +16,34 @@
 
 namespace { namespace KESTRUM_UNITY_ID {
 
-QSqlQuery catalogueQuery(Database &db, const QString &sql, const QVariantList &values)
+// The catalogue's rows for one question, read whole on the connection: a connection the server
+// dropped meanwhile is asked again on a new one (as every statement is), and a read cut off
+// halfway raises rather than answering with part of the columns.
+QList<QVariantList> catalogueQuery(Database &db, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db.errorFrom(q.lastError());
-    for (const QVariant &value : values)
-        q.addBindValue(value);
-    if (!q.exec())
-        throw db.errorFrom(q.lastError());
-    return q;
+    QList<QVariantList> rows;
+    db.runReconnecting([&] {
+        rows.clear();
+        QSqlQuery q(db.connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw db.errorFrom(q.lastError());
+        for (const QVariant &value : values)
+            q.addBindValue(value);
+        if (!q.exec())
+            throw db.errorFrom(q.lastError());
+        const int count = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(count);
+            for (int i = 0; i < count; ++i)
+                row.append(q.value(i));
+            rows.append(std::move(row));
+        }
+        if (q.lastError().isValid())
+            throw db.errorFrom(q.lastError());
+    });
+    return rows;
 }
 
 // The table's columns as an open CatalogueScope read them; null outside a scope, where the
@@ -217,12 +234,11 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
         return result;
     }
     if (kind == QLatin1String("sqlite")) {
-        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"),
-                                     {table.trimmed()});
-        while (q.next())
-            result.append(fromDeclaration(q.value(0).toString(), q.value(1).toString()));
+        for (const QVariantList &row : KESTRUM_UNITY_ID::catalogueQuery(
+                 db, QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table.trimmed()}))
+            result.append(fromDeclaration(row.at(0).toString(), row.at(1).toString()));
     } else if (kind == QLatin1String("firebird")) {
-        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
+        const QList<QVariantList> rows = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(a.RDB$FIELD_NAME), b.RDB$FIELD_TYPE, b.RDB$FIELD_SUB_TYPE, "
                            "b.RDB$FIELD_SCALE, b.RDB$CHARACTER_LENGTH "
@@ -231,9 +247,9 @@ QList<ColumnInfo> columns(Database &db, const QString &table)
                 + FirebirdDialect::catalogueNameIs(QStringLiteral("a.RDB$RELATION_NAME"), QStringLiteral("RELATION"))
                 + QStringLiteral(" ORDER BY a.RDB$FIELD_POSITION"),
             FirebirdDialect::catalogueNameValues(table));
-        while (q.next())
-            result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(q.value(0).toString().trimmed(), q.value(1).toInt(),
-                                                  q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt()));
+        for (const QVariantList &row : rows)
+            result.append(KESTRUM_UNITY_ID::catalogueFirebirdColumn(row.at(0).toString().trimmed(), row.at(1).toInt(),
+                                                                    row.at(2).toInt(), row.at(3).toInt(), row.at(4).toInt()));
     } else {
         const QSqlRecord rec = db.connection().record(table.trimmed());
         for (int i = 0; i < rec.count(); ++i)
@@ -256,12 +272,11 @@ QStringList primaryKey(Database &db, const QString &table)
     }
     const QString kind = db.kind();
     if (kind == QLatin1String("sqlite")) {
-        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
-            db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table.trimmed()});
-        while (q.next())
-            result.append(q.value(0).toString());
+        for (const QVariantList &row : KESTRUM_UNITY_ID::catalogueQuery(
+                 db, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"), {table.trimmed()}))
+            result.append(row.at(0).toString());
     } else if (kind == QLatin1String("firebird")) {
-        QSqlQuery q = KESTRUM_UNITY_ID::catalogueQuery(
+        const QList<QVariantList> rows = KESTRUM_UNITY_ID::catalogueQuery(
             db,
             QStringLiteral("SELECT TRIM(s.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS c "
                            "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
@@ -269,8 +284,8 @@ QStringList primaryKey(Database &db, const QString &table)
                 + FirebirdDialect::catalogueNameIs(QStringLiteral("c.RDB$RELATION_NAME"), QStringLiteral("RELATION"))
                 + QStringLiteral(" ORDER BY s.RDB$FIELD_POSITION"),
             FirebirdDialect::catalogueNameValues(table));
-        while (q.next())
-            result.append(q.value(0).toString().trimmed());
+        for (const QVariantList &row : rows)
+            result.append(row.at(0).toString().trimmed());
     } else {
         const QSqlIndex index = db.connection().primaryIndex(table.trimmed());
         for (int i = 0; i < index.count(); ++i)

@@ -238,6 +238,7 @@ struct Database::Private
     // have written): a broken connection then ends the transaction instead of starting it
     // again on a new connection.
     bool transactionUsed = false;
+    int statementDepth = 0; // statement paths running (see runAgainOnNewConnection)
     int lockTimeout = KESTRUM_UNITY_ID::kDefaultLockTimeoutMs;
     std::function<void(Database &)> firstOpenWork; // see setFirstOpenWork
     bool fileChecked = false;  // see setFileCheckedBeforeWriting
@@ -1104,6 +1105,16 @@ auto Database::runAgainOnNewConnection(Run run) -> decltype(run())
     // can be lost by that: outside a transaction, or as the first statement of one (which
     // then starts again on the new connection).
     open();
+    // A statement run inside another's (the column read of a result being laid out) leaves a
+    // lost connection to the outer one: only that can run again whole on a new connection.
+    if (d->statementDepth > 0)
+        return run();
+    struct Depth
+    {
+        int &n;
+        explicit Depth(int &depth) : n(depth) { ++n; }
+        ~Depth() { --n; }
+    } depth(d->statementDepth);
     const bool firstOfTransaction = d->inTransaction && !d->transactionUsed;
     try {
         return run();

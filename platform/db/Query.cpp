@@ -558,9 +558,11 @@ void Query::prepare()
 {
     Database &db = requireDatabase();
     const sqltext::ParsedSql parsed = sqltext::parseParameters(effectiveSql());
-    QSqlQuery q(db.connection());
-    if (!q.prepare(parsed.sql))
-        throw queryError(db, q);
+    db.runReconnecting([&] {
+        QSqlQuery q(db.connection());
+        if (!q.prepare(parsed.sql))
+            throw queryError(db, q);
+    });
 }
 
 int Query::execSql()
@@ -1146,7 +1148,12 @@ std::shared_ptr<const Database::ResultLayout> makeLayout(Database &db, const QSq
                     if (!byName.contains(folded))
                         byName.insert(folded, c);
                 }
-            } catch (const DbError &) {
+            } catch (const DbError &e) {
+                // A lost connection leaves the types unknown: the statement reading the
+                // result runs again (or fails), never laid out with the driver's guesses (a
+                // memo read as bytes would drop out of the save's audit line).
+                if (e.isConnectionLost())
+                    throw;
                 // A name that is no table (a view of another schema, a procedure): the
                 // driver's types serve.
             }

@@ -18,6 +18,7 @@ struct ServerProxy::Private
     QTcpServer *server = nullptr;
     QList<QPointer<QTcpSocket>> sockets;
     std::atomic<int> seen{0};
+    int requestsBeforeCut = 0; // see cutAtRequest; on the thread
 
     // On the proxy's thread.
     void accept()
@@ -27,15 +28,20 @@ struct ServerProxy::Private
             auto *upstream = new QTcpSocket(context);
             client->setParent(context);
             sockets << client << upstream;
-            const auto pipe = [](QTcpSocket *from, QTcpSocket *to) {
-                QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] {
+            const auto pipe = [this](QTcpSocket *from, QTcpSocket *to, bool request) {
+                QObject::connect(from, &QTcpSocket::readyRead, to, [this, from, to, request] {
+                    // The request the test named is never passed on: the network drops there.
+                    if (request && requestsBeforeCut > 0 && --requestsBeforeCut == 0) {
+                        closeAll();
+                        return;
+                    }
                     if (to->state() == QAbstractSocket::ConnectedState)
                         to->write(from->readAll());
                 });
                 QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->abort(); });
             };
-            pipe(client, upstream);
-            pipe(upstream, client);
+            pipe(client, upstream, true);
+            pipe(upstream, client, false);
             // What the client sent before the server answered goes on once connected.
             QObject::connect(upstream, &QTcpSocket::connected, upstream, [client, upstream] {
                 upstream->write(client->readAll());
@@ -112,6 +118,18 @@ void ServerProxy::stop()
             d->closeAll();
         },
         Qt::BlockingQueuedConnection);
+}
+
+void ServerProxy::cutAtRequest(int requests)
+{
+    QMetaObject::invokeMethod(d->context, [this, requests] { d->requestsBeforeCut = requests; }, Qt::BlockingQueuedConnection);
+}
+
+bool ServerProxy::cutPending() const
+{
+    bool pending = false;
+    QMetaObject::invokeMethod(d->context, [this, &pending] { pending = d->requestsBeforeCut > 0; }, Qt::BlockingQueuedConnection);
+    return pending;
 }
 
 int ServerProxy::connectionsSeen() const

@@ -19,6 +19,12 @@ public:
     quint16 port() const;
     bool start();
     void stop();
+    // The network drops at the client's requests-th sending from now on (any connection): that
+    // sending is not passed on and every connection is cut, while the server stays up and takes
+    // new ones. 0 takes the drop back.
+    void cutAtRequest(int requests);
+    // Whether the drop cutAtRequest asked for is still to come.
+    bool cutPending() const;
     // How many connections the proxy has passed on since it was made.
     int connectionsSeen() const;
     // A Firebird location "host:path" turned into one that goes through the proxy.

@@ -1,8 +1,11 @@
+#include "ColumnCatalog.h"
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "Field.h"
 #include "Query.h"
 #include "ServerProxy.h"
 #include "UnityId.h"
+#include "UpdateSql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -229,6 +232,202 @@ TEST_F(Reconnect, EveryStatementPathOfAnIdleCopyRunsOnANewConnectionAfterARestar
             ADD_FAILURE() << "refused after the server came back: " << e.message().toStdString();
         }
     }
+}
+
+// A table with a memo column, saved through a dataset whose handler writes the change log's
+// audit line as the program's does: every column of the row but those read as bytes.
+class ReconnectMemo : public Reconnect
+{
+protected:
+    void SetUp() override
+    {
+        Reconnect::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db->execute(QStringLiteral("CREATE TABLE Notes (StaffNo VARCHAR(10) NOT NULL PRIMARY KEY, MNotes BLOB SUB_TYPE TEXT)"));
+        db->execute(QStringLiteral("CREATE TABLE Audit (StaffNo VARCHAR(10), Line VARCHAR(200))"));
+        db->execute(QStringLiteral("INSERT INTO Notes (StaffNo, MNotes) VALUES ('1', 'first')"));
+    }
+
+    // A screen over the row with its memo typed and posted; no key named, so the save reads
+    // the table's key and columns. `round` makes its statement one the connection has not laid
+    // out yet.
+    std::unique_ptr<Query> editedScreen(int round, const QString &typed)
+    {
+        auto screen = std::make_unique<Query>(db.get());
+        screen->setSql(QStringLiteral("SELECT StaffNo, MNotes FROM Notes WHERE StaffNo = '1' AND %1 = %1").arg(round));
+        screen->setCachedUpdates(true);
+        screen->setUpdateTable(QStringLiteral("Notes"), {});
+        screen->onUpdateRecord = [](Query &x, UpdateKind kind) {
+            QStringList logged;
+            for (Field *f : x.fields()) {
+                if (f->fieldNo() > 0 && f->dataType() != ftBlob)
+                    logged << f->fieldName().toUpper();
+            }
+            x.updateObject()->apply(kind);
+            x.database()->execute(QStringLiteral("INSERT INTO Audit (StaffNo, Line) VALUES (:s, :l)"),
+                                  {{QStringLiteral("s"), x.fieldByName(QStringLiteral("StaffNo")).asString()},
+                                   {QStringLiteral("l"), logged.join(QLatin1Char(','))}});
+            return uaApplied;
+        };
+        screen->open();
+        screen->edit();
+        screen->fieldByName(QStringLiteral("MNotes")).setAsString(typed);
+        screen->post();
+        return screen;
+    }
+
+    void save(Query &screen) { Query::applyUpdates(*db, {&screen}); }
+
+    QString storedNotes()
+    {
+        auto other = dbtest::connect(target);
+        return other->scalar(QStringLiteral("SELECT MNotes FROM Notes WHERE StaffNo = '1'")).toString();
+    }
+
+    QStringList auditLines()
+    {
+        auto other = dbtest::connect(target);
+        QStringList lines;
+        for (const QVariantList &row : other->select(QStringLiteral("SELECT Line FROM Audit")).rows)
+            lines << row.at(0).toString();
+        return lines;
+    }
+};
+
+// Whatever an idle copy asks the catalogue first after a restart (a table's columns or key,
+// a statement prepared, a save that reads them) runs on a new connection at the first try.
+TEST_F(ReconnectMemo, EveryCatalogueReadOfAnIdleCopyRunsOnANewConnectionAfterARestart)
+{
+    std::unique_ptr<Query> screen;
+    std::unique_ptr<Query> list;
+    struct Case
+    {
+        const char *path;
+        std::function<void()> before; // while the server runs
+        std::function<void()> after;  // the first use after the restart
+    };
+    const Case cases[] = {
+        {"a table's columns", [] {},
+         [&] {
+             const QList<columncatalog::ColumnInfo> cols = columncatalog::columns(*db, QStringLiteral("Notes"));
+             ASSERT_EQ(cols.size(), 2);
+             EXPECT_EQ(cols.at(1).type, ftMemo);
+         }},
+        {"a table's key", [] {},
+         [&] { EXPECT_EQ(columncatalog::primaryKey(*db, QStringLiteral("Notes")), QStringList{QStringLiteral("STAFFNO")}); }},
+        {"a statement prepared", [] {},
+         [&] {
+             Query q(db.get());
+             q.setSql(QStringLiteral("SELECT MNotes FROM Notes WHERE StaffNo = :s"));
+             q.prepare();
+         }},
+        {"a save that reads the table's key and columns", [&] { screen = editedScreen(1, QStringLiteral("idle")); },
+         [&] {
+             save(*screen);
+             EXPECT_EQ(storedNotes(), QStringLiteral("idle"));
+         }},
+        {"a list read on from where it stopped",
+         [&] {
+             for (int i = 0; i < 12; ++i)
+                 insert(QString::number(100 + i));
+             list = std::make_unique<Query>(db.get());
+             list->setSql(QStringLiteral("SELECT StaffNo FROM People ORDER BY StaffNo"));
+             list->setPacketRecords(5);
+             list->open();
+             list->fetchMoreRows(); // the rest waits on the list's own connection
+         },
+         [&] {
+             list->fetchAllRows();
+             EXPECT_EQ(list->recordCount(), 12);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        c.before();
+        restartServer();
+        try {
+            c.after();
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "refused after the server came back: " << e.message().toStdString();
+        }
+    }
+}
+
+// The network dropped at each request in turn while a result with a memo is laid out: the
+// read runs again on a new connection, and the memo is a memo (never bytes, which would drop
+// it out of the audit line).
+TEST_F(ReconnectMemo, AColumnReadCutOffIsReadAgainAndNeverLaysAMemoOutAsBytes)
+{
+    int cuts = 0;
+    for (int request = 1; request <= 16; ++request) {
+        SCOPED_TRACE(request);
+        // On a connection that works before the drop (the last round's may have dropped after
+        // its read, as the statement was let go): one drop in the read, not two.
+        db->scalar(QStringLiteral("SELECT count(*) FROM Notes"));
+        proxy.cutAtRequest(request);
+        {
+            Query q(db.get());
+            q.setSql(QStringLiteral("SELECT n.StaffNo, n.MNotes FROM Notes n WHERE %1 = %1").arg(request));
+            try {
+                q.open();
+                EXPECT_EQ(q.fieldByName(QStringLiteral("MNotes")).dataType(), ftMemo);
+                EXPECT_EQ(q.fieldByName(QStringLiteral("MNotes")).asString(), QStringLiteral("first"));
+            } catch (const DbError &e) {
+                ADD_FAILURE() << "a read outside a transaction refused for a dropped connection: " << e.message().toStdString();
+            }
+        }
+        if (!proxy.cutPending())
+            ++cuts;
+        proxy.cutAtRequest(0);
+    }
+    EXPECT_GE(cuts, 4) << "the drops fell after the read";
+}
+
+// An idle copy's first save after a restart, 20 rounds, and saves with the network dropped at
+// each request in turn: the first is stored at the first try; a save cut off is refused in
+// words and stored whole at the next try; every audit line names the memo.
+TEST_F(ReconnectMemo, ASaveAfterARestartOrACutIsStoredWithItsWholeAuditLine)
+{
+    int round = 0;
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString typed = QStringLiteral("idle %1").arg(i);
+        std::unique_ptr<Query> screen = editedScreen(++round, typed);
+        restartServer();
+        try {
+            save(*screen);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << "the idle copy's first save was refused: " << e.message().toStdString();
+        }
+        EXPECT_EQ(storedNotes(), typed);
+    }
+    int refused = 0;
+    int saves = 20;
+    for (int request = 1; request <= 16; ++request) {
+        SCOPED_TRACE(request);
+        const QString typed = QStringLiteral("cut %1").arg(request);
+        std::unique_ptr<Query> screen = editedScreen(++round, typed);
+        db->scalar(QStringLiteral("SELECT count(*) FROM Notes")); // a working connection first
+        proxy.cutAtRequest(request);
+        try {
+            save(*screen);
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+            ++refused;
+            save(*screen); // saved again, as its user would
+        }
+        proxy.cutAtRequest(0);
+        ++saves;
+        EXPECT_EQ(storedNotes(), typed);
+    }
+    const QStringList lines = auditLines();
+    EXPECT_EQ(lines.size(), saves);
+    for (const QString &line : lines)
+        EXPECT_EQ(line, QStringLiteral("STAFFNO,MNOTES"));
+    std::cout << "[ figures  ] 20 first saves of an idle copy after a restart stored; " << refused
+              << " of 16 saves cut off were refused and stored at the next try; " << lines.size()
+              << " audit lines, each naming the memo" << std::endl;
 }
 
 // A screen's edit saved while the server is down: the save fails in words, the edit stays in

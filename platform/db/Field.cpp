@@ -97,19 +97,28 @@ bool parseIso(QStringView s, QDateTime &out)
     return true;
 }
 
+// The number of a date's or a time's part written with 1 to `most` digits and nothing else (no
+// sign, no blank); -1 otherwise.
+int plainNumber(QStringView part, int most)
+{
+    if (part.isEmpty() || part.size() > most)
+        return -1;
+    return fieldDigits(part, 0, int(part.size()));
+}
+
 // "d/m/yyyy[ h:mm[:ss]]", the program's short date format; two-digit years fall in 1951-2050.
+// A year has one, two or four digits.
 bool parseShortDate(QStringView s, QDateTime &out)
 {
     const qsizetype space = s.indexOf(u' ');
     const QStringView datePart = space < 0 ? s : s.left(space);
     const QStringView timePart = space < 0 ? QStringView() : s.mid(space + 1).trimmed();
     const auto parts = datePart.split(u'/');
-    if (parts.size() != 3)
+    if (parts.size() != 3 || parts[2].size() == 3)
         return false;
-    bool ok1 = false, ok2 = false, ok3 = false;
-    const int d = parts[0].toInt(&ok1), m = parts[1].toInt(&ok2);
-    int y = parts[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3)
+    const int d = plainNumber(parts[0], 2), m = plainNumber(parts[1], 2);
+    int y = plainNumber(parts[2], 4);
+    if (d < 0 || m < 0 || y < 0)
         return false;
     if (parts[2].size() <= 2)
         y += y < 51 ? 2000 : 1900;
@@ -121,9 +130,8 @@ bool parseShortDate(QStringView s, QDateTime &out)
         const auto t = timePart.split(u':');
         if (t.size() < 2 || t.size() > 3)
             return false;
-        bool a = false, b = false, c = true;
-        const int h = t[0].toInt(&a), mi = t[1].toInt(&b), sec = t.size() == 3 ? t[2].toInt(&c) : 0;
-        if (!a || !b || !c)
+        const int h = plainNumber(t[0], 2), mi = plainNumber(t[1], 2), sec = t.size() == 3 ? plainNumber(t[2], 2) : 0;
+        if (h < 0 || mi < 0 || sec < 0)
             return false;
         time = QTime(h, mi, sec);
         if (!time.isValid())
@@ -671,7 +679,16 @@ QString Field::displayText() const
 
 void Field::setValue(const QVariant &value)
 {
-    m_query->assignField(*this, fieldvalue::convert(value, m_type, m_size, m_scale));
+    QVariant converted;
+    try {
+        converted = fieldvalue::convert(value, m_type, m_size, m_scale);
+    } catch (const DbError &error) {
+        // A refused date names the field it was meant for.
+        if (m_type != ftDate && m_type != ftDateTime)
+            throw;
+        throw DbError(QStringLiteral("%1 for %2").arg(error.message(), displayLabel()));
+    }
+    m_query->assignField(*this, converted);
 }
 
 void Field::setAsString(const QString &value)

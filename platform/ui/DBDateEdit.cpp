@@ -7,6 +7,8 @@
 #include "UnityId.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -317,9 +319,21 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
     const QChar ch = text.size() == 1 ? text.at(0) : QChar();
     const bool digit = ch.isDigit() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     const bool separator = ch == QLatin1Char('/') || ch == QLatin1Char('.') || ch == QLatin1Char('-');
+    const bool blank = key == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (event->matches(QKeySequence::Paste)) {
+        // A pasted text is a date typed whole: read at once, blanks around it ignored.
+        m_typing = true;
+        m_typed = QGuiApplication::clipboard()->text().trimmed();
+        showTyped();
+        finishTyping();
+        event->accept();
+        return;
+    }
     if (m_typing) {
-        if (digit || separator) {
-            if (m_typed.size() < 10)
+        if (digit || separator || blank) {
+            // Blanks around the date are left out when it is read; one inside it is kept, so
+            // that the text is refused rather than read as another date.
+            if (m_typed.trimmed().size() < 10)
                 m_typed += ch;
             showTyped();
             if (typingComplete(m_typed))
@@ -362,8 +376,10 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (separator) {
-        event->accept(); // no section skipping: a separator only counts within a typed date
+    if (separator || blank) {
+        // No section skipping: a separator only counts within a typed date, and a blank before
+        // or after one is nothing.
+        event->accept();
         return;
     }
     QDateEdit::keyPressEvent(event);

@@ -107,6 +107,58 @@ TEST_P(QueryTest, OpenReadsEveryRowWithTypedFields)
     EXPECT_EQ(q->fieldByName(QStringLiteral("NCOST")).value().typeId(), QMetaType::Double);
 }
 
+// A date given as text (typed into a text box, pasted, read from a file) is read whole in the
+// short format, blanks around it ignored, or refused naming the field: no sign, no year of
+// three or five digits is taken for another date.
+TEST_P(QueryTest, ADateGivenAsTextIsReadWholeOrRefusedNamingItsField)
+{
+    const struct
+    {
+        const char *text;
+        QDateTime read; // invalid: refused
+    } cases[] = {
+        {"1/1/2026", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {" 1/1/2026 ", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {"01/01/2026  ", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {"1/1/26", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {"1/1/60", QDateTime(QDate(1960, 1, 1), QTime(0, 0))},
+        {"31/12/1999 10:30", QDateTime(QDate(1999, 12, 31), QTime(10, 30))},
+        {"2026-01-01", QDateTime(QDate(2026, 1, 1), QTime(0, 0))},
+        {"1/1/-5", {}},
+        {"1/1/+26", {}},
+        {"+1/1/2026", {}},
+        {"1/-1/2026", {}},
+        {"01/01/10000", {}},
+        {"1/1/026", {}},
+        {"1/ 1/2026", {}},
+        {"1/1/2026 -1:00", {}},
+        {"31/02/2026", {}},
+    };
+    q->setRequestLive(true);
+    q->open();
+    q->edit();
+    Field &bought = q->fieldByName(QStringLiteral("DBOUGHT"));
+    const QDateTime before = bought.asDateTime();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        bought.setAsDateTime(before);
+        if (c.read.isValid()) {
+            bought.setAsString(QLatin1String(c.text));
+            EXPECT_EQ(bought.asDateTime(), c.read);
+            continue;
+        }
+        try {
+            bought.setAsString(QLatin1String(c.text));
+            ADD_FAILURE() << "taken as " << bought.asDateTime().toString(Qt::ISODate).toStdString();
+        } catch (const DbError &error) {
+            EXPECT_TRUE(error.message().contains(QLatin1String(c.text))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(bought.displayLabel())) << error.message().toStdString();
+        }
+        EXPECT_EQ(bought.asDateTime(), before);
+    }
+    q->cancel();
+}
+
 TEST_P(QueryTest, ResultColumnsTakeTheDeclaredTypeOfTheColumnTheyReadOrAreNamedAfter)
 {
     // Plain columns, a column read twice through a join (the second named AREG_1), and an

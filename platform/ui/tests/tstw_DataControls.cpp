@@ -23,6 +23,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -461,6 +463,59 @@ TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
     EXPECT_EQ(edit->value(), QDate(1985, 2, 1));
     staff->post();
     EXPECT_EQ(stored(1, QStringLiteral("BORN")).toDateTime().date(), QDate(1985, 2, 1));
+}
+
+// Blanks around a typed or pasted date are nothing: the date is stored as typed. A blank inside
+// one makes the text no date, refused with a message; the box never falls back on a date of
+// its own.
+TEST_P(DataControlsTest, BlanksAroundATypedOrPastedDateAreIgnored)
+{
+    const struct
+    {
+        const char *text;
+        bool pasted;
+        QDate date; // null: refused
+    } cases[] = {{"25/12/2026  ", false, QDate(2026, 12, 25)}, {" 25/12/2026 ", false, QDate(2026, 12, 25)},
+                 {"  1/9/2020", false, QDate(2020, 9, 1)},      {"25/12/26  ", false, QDate(2026, 12, 25)},
+                 {" 25122026 ", false, QDate(2026, 12, 25)},    {" 25/12/2026 ", true, QDate(2026, 12, 25)},
+                 {"25/12/26\t", true, QDate(2026, 12, 25)},      {"25/ 12/2026", false, QDate()},
+                 {"25/12/2026 x", true, QDate()}};
+    QWidget window;
+    auto *edit = new DBDateEdit(&window);
+    auto *next = new QLineEdit(&window);
+    edit->setGeometry(0, 0, 120, 24);
+    next->setGeometry(0, 30, 120, 24);
+    edit->setDataSource(source.get());
+    edit->setDataField(QStringLiteral("BORN"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(std::string(c.pasted ? "pasted '" : "typed '") + c.text + "'");
+        staff->cancel();
+        staff->first();
+        const QDate before = edit->value();
+        dialogs->clear();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
+        if (c.pasted) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(edit, text);
+        }
+        QTest::keyClick(edit, Qt::Key_Tab);
+        if (c.date.isValid()) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+            EXPECT_EQ(QApplication::focusWidget(), next);
+            EXPECT_EQ(edit->value(), c.date);
+            EXPECT_EQ(staff->fieldByName(QStringLiteral("BORN")).asDate(), c.date);
+        } else {
+            ASSERT_EQ(dialogs->boxes().size(), 1);
+            EXPECT_EQ(dialogs->boxes().first().icon, DialogService::Critical);
+            EXPECT_EQ(edit->value(), before);
+        }
+    }
 }
 
 // Without a data source the box keeps its own date, and takes a typed one.

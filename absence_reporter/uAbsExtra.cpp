@@ -77,7 +77,7 @@ void AddEmployeesWithoutAbsences(Database &db, const RunSelection &s, QList<Empl
     if (!s.field2Column.isEmpty())
         columns << s.field2Column;
     const BuiltQuery q = BuildAbsenceQuery(s, false, columns);
-    const ResultSet rs = db.select(q.sql, q.params);
+    const ResultSet rs = SelectBuilt(db, q);
     const int cStaff = rs.columnIndex(QStringLiteral("StaffNo"));
     const int cForenames = rs.columnIndex(QStringLiteral("Forenames"));
     const int cSurname = rs.columnIndex(QStringLiteral("Surname"));

@@ -7,6 +7,7 @@
 #include "SqlDialect.h"
 #include "UnityId.h"
 #include "uReporter.h"
+#include "uStaffKey.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -129,9 +130,11 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode, const QStr
         lines << KESTRUM_UNITY_ID::inList(QStringLiteral("master.") + c.column.trimmed(), ParseValueList(c.valueList),
                                           QStringLiteral("nf%1_").arg(i), q.params);
     }
+    // One employee: by the key, and in any case by a second statement run only when the key
+    // finds nothing (SelectBuilt).
     if (!s.employee.isEmpty()) {
-        lines << QStringLiteral("and upper(master.staffno) = :employee");
-        q.params.insert(QStringLiteral("employee"), s.employee.toUpper());
+        lines << QStringLiteral("and {staff}");
+        q.params.insert(QStringLiteral("employee"), s.employee);
     }
     if (!s.group.isEmpty()) {
         lines << QStringLiteral("and master.staffno in (select staffno from groups where upper(groupname) = :grp)");
@@ -141,8 +144,19 @@ BuiltQuery BuildAbsenceQuery(const RunSelection &s, bool absenceMode, const QStr
         lines << KESTRUM_UNITY_ID::inList(QStringLiteral("absence.AReason"), s.reasons, QStringLiteral("rsn"), q.params);
     lines << (absenceMode ? QStringLiteral("order by master.staffno, absence.startdate, absence.ikey")
                           : QStringLiteral("order by master.staffno"));
-    q.sql = lines.join(QLatin1Char('\n'));
+    const QString sql = lines.join(QLatin1Char('\n'));
+    q.sql = staffkey::Statement(sql, false, QStringLiteral("master.staffno"), QStringLiteral("employee"));
+    if (!s.employee.isEmpty())
+        q.anyCaseSql = staffkey::Statement(sql, true, QStringLiteral("master.staffno"), QStringLiteral("employee"));
     return q;
+}
+
+ResultSet SelectBuilt(Database &db, const BuiltQuery &query)
+{
+    ResultSet rows = db.select(query.sql, query.params);
+    if (rows.isEmpty() && !query.anyCaseSql.isEmpty())
+        rows = db.select(query.anyCaseSql, query.params);
+    return rows;
 }
 
 DatabaseConnector DefaultConnector()
@@ -185,7 +199,7 @@ ReportTables RunAbsenceReport(const RunSelection &s, const DatabaseConnector &co
         std::unique_ptr<Database> db = connect(ticked.at(i).location);
         if (s.options.includeWte)
             db->execute(QStringLiteral("UPDATE master SET nwte = 1 WHERE nwte IS NULL"));
-        const ResultSet rs = db->select(query.sql, query.params);
+        const ResultSet rs = SelectBuilt(*db, query);
         const int cStaff = rs.columnIndex(QStringLiteral("StaffNo"));
         const int cSurname = rs.columnIndex(QStringLiteral("Surname"));
         const int cForenames = rs.columnIndex(QStringLiteral("Forenames"));

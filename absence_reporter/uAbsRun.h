@@ -12,6 +12,7 @@
 #include <memory>
 
 class Database;
+struct ResultSet;
 
 // The absence run: the selection a run is given, the statement that reads the absences of
 // one employee database in one query, and the run over every ticked database.
@@ -76,11 +77,14 @@ struct RunExtras
     CertifiedTable certified;
 };
 
-// The statement of one database with its bound values.
+// The statement of one database with its bound values. A run for one employee finds the
+// employee by the key (sql); anyCaseSql, the same statement matching the staff number in any
+// case, is run only where that finds nothing.
 struct BuiltQuery
 {
     QString sql;
     QVariantMap params;
+    QString anyCaseSql;
 };
 
 // One quick-filter condition (values bound under names starting with paramPrefix), or
@@ -92,6 +96,10 @@ QString BuildFilterCondition(const QuickFilter &filter, const QString &paramPref
 // std::invalid_argument for a column name that is not a plain name. Employee mode selects
 // every column of Master, or only `employeeColumns` when given.
 BuiltQuery BuildAbsenceQuery(const RunSelection &selection, bool absenceMode, const QStringList &employeeColumns = {});
+
+// The rows of a built statement on one database: by the key, in any case only when the key
+// finds none.
+ResultSet SelectBuilt(Database &db, const BuiltQuery &query);
 
 // Opens a connection to an employee database location (the run's connection rule; tests
 // put their own in).

@@ -7,6 +7,7 @@
 #include "logfile.h"
 #include "uConnect.h"
 #include "uSettings.h"
+#include "uStaffKey.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,8 @@ TdmCensus::TdmCensus(QObject *parent)
          QStringLiteral("select APOSTNUMBER, ASTAFFNO, IKEY, APOSTNAME, AFORENAMES, ASURNAME, DSTARTDATE, DENDDATE, AJOBTITLE, "
                         "AEMPLOYEEUNIT, NWTE, AREGION from TCHist where upper(APostNumber) = :PostNumber order by DENDDATE"),
          QStringLiteral("TCHist"), {QStringLiteral("IKEY")}},
-        {&qryCStaff, &dsCStaff, "qryCStaff", "dsCStaff", QStringLiteral("SELECT * FROM TCStaff \nwhere upper(astaffno) = :empno"),
+        {&qryCStaff, &dsCStaff, "qryCStaff", "dsCStaff",
+         staffkey::Statement(TdmCensus::CensusStaffSql(), false, QStringLiteral("astaffno"), QStringLiteral("empno")),
          QStringLiteral("TCStaff"), {QStringLiteral("APOSTNUMBER"), QStringLiteral("ASTAFFNO")}},
         {&qryModule, &dsModule, "qryModule", "dsModule", QStringLiteral("select * from tcpost\norder by apostnumber"),
          QStringLiteral("tcpost"), {QStringLiteral("APOSTNUMBER")}},

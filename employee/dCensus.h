@@ -30,6 +30,10 @@ public:
     // The connection parameters of the census database for a driver type and location.
     static QStringList CensusConnectionParams(const QString &driverType, const QString &location);
 
+    // qryCStaff's statement, the holder rows of one employee: `{staff}` stands for the staff
+    // number's condition (staffkey::Statement).
+    static QString CensusStaffSql() { return QStringLiteral("SELECT * FROM TCStaff where {staff}"); }
+
     Database dbCensus{this};
     Query qryCHistory{this};
     Query qryCStaff{this};

@@ -216,10 +216,9 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     writeTable(qryEmpArr, QStringLiteral("TEmpArr"), {});
     define(qryCreWeek, "qryCreWeek", emp, QStringLiteral("select * from tweektpl"));
     writeTable(qryCreWeek, QStringLiteral("tweektpl"), KESTRUM_UNITY_ID::words("STAFFNO ATEMPLATE"));
-    // The sign-off, clock, pay-sheet and payroll-export tables belong to the time-and-attendance
+    // The sign-off, pay-sheet and payroll-export tables belong to the time-and-attendance
     // subsystem, which declares them and gives these datasets their update objects.
     define(qrySignoff, "qrySignoff", emp, QStringLiteral("select * from tsignoff order by staffno"));
-    define(qryClock, "qryClock", emp, QStringLiteral("select * from tEmpclk where upper(staffno) = upper(:empno)"));
     define(qryEmpIn, "qryEmpIn", emp, QStringLiteral("select * from tempIn where StaffNo = :empno order by ain"));
     writeTable(qryEmpIn, QStringLiteral("tempIn"), {});
     define(tblPSheet, "tblPSheet", emp, QStringLiteral("select * from TPSheet"));
@@ -228,7 +227,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // New rows.
     qryEmpDts.onNewRecord = [this](Query &q) { qryEmpDtsNewRecord(q); };
     for (Query *q : {&qryEmpPro, &qryEmpEmp, &qryEmpSkl, &qryEmpEct, &qryEmpImg, &qryEmpBnk, &qryEmpPrv, &qryEmpFam, &qryAtt,
-                     &qryEmpCFo, &qryCFoChk, &qryEmpAll, &qryClock, &qryEmpIn})
+                     &qryEmpCFo, &qryCFoChk, &qryEmpAll, &qryEmpIn})
         q->onNewRecord = [this](Query &d) { qryEmpBnkNewRecord(d); };
     qryEmpQal.onNewRecord = [this](Query &q) { qryEmpQalNewRecord(q); };
     qryEmpWork.onNewRecord = [this](Query &q) { qryEmpWorkNewRecord(q); };
@@ -252,7 +251,7 @@ TdmEmpDts::TdmEmpDts(QObject *parent)
     // Applying: every dataset with an update object leaves a change-log line, except the
     // time-and-attendance ones that write through their update object alone.
     if (dmEmpCom) {
-        const QList<Query *> silent{&qryException, &qryEmpDayR, &qryEmpNDay, &qryOverExc, &qryClock, &qryEmpWork1, &qryEmpIn};
+        const QList<Query *> silent{&qryException, &qryEmpDayR, &qryEmpNDay, &qryOverExc, &qryEmpWork1, &qryEmpIn};
         for (Query *q : DataSets()) {
             if (q->updateObject() && !silent.contains(q))
                 AttachChangeLog(*q, *dmEmpCom->zqLogFile);
@@ -314,7 +313,7 @@ QList<Query *> TdmEmpDts::DataSets()
             &qryEmpImg,   &qryEmpBnk,   &qryEmpPrv,    &qryEmpFam,        &qryAtt,       &qryEmpCFo,   &qryCFoChk,
             &qryEmpAll,   &qryFilterOptions, &qryImagesDetails, &qryTimes, &qryEmpDay,   &qryEmpDaySyn, &qryEmpDayDel,
             &qryEmpDayR,  &qryEmpNDay,  &qryException, &qryExpWeek,       &qryEmpWeek,   &qryOverExc,  &qryEmpWork,
-            &qryEmpWork1, &qryEmpWAll,  &qryEmpArr,    &qryCreWeek,       &qrySignoff,   &qryClock,    &qryEmpIn,
+            &qryEmpWork1, &qryEmpWAll,  &qryEmpArr,    &qryCreWeek,       &qrySignoff,   &qryEmpIn,
             &tblPSheet,   &qryPSheet};
 }
 

@@ -135,7 +135,6 @@ public:
     Query qryEmpArr{this};
     Query qryCreWeek{this};
     Query qrySignoff{this};
-    Query qryClock{this};
     Query qryEmpIn{this};
     Query tblPSheet{this};
     Query qryPSheet{this};

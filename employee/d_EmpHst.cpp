@@ -100,14 +100,6 @@ void TdmEmpHst::setupDataSets()
          "TEmpTpl", staffKey},
         // The user-defined screens give it its statements at run time.
         {&qryEmpDv, "qryEmpDv", QString(), {}, {}},
-        {&qrySumAbs, "qrySumAbs",
-         QStringLiteral("select sum(NoDaysPay) from Absence where upper(StaffNo) = :EMPNO and StartDate between :tdNow "
-                        "and :tdStart and upper(ACategory) = :tsRulName and IKey <> :CurrentKey"),
-         {}, {}},
-        {&qryDaysLst, "qryDaysLst",
-         QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and "
-                        "upper(ACategory) = :tsRul"),
-         {}, {}},
         {&qryScheme, "qryScheme",
          QStringLiteral("Select * from TCmpHRu where upper(ARulName) = :TsRulName and ISchemeId = :tiSchemeId"), {}, {}},
         {&qryEmpExtra, "qryEmpExtra", "select * from ExtraDays" + emp + " order by Dextra desc", "ExtraDays", staffKey},
@@ -257,18 +249,20 @@ int TdmEmpHst::OpenAbsenceRule()
 
 double TdmEmpHst::DaysPaidInRollingPeriod(double rollingDays)
 {
+    Database *db = qryEmpAbs.database();
+    if (!db)
+        return 0.0;
     const QDate end = qryEmpAbs.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
-    qrySumAbs.close();
-    qrySumAbs.paramByName(QStringLiteral("EMPNO")).setAsString(masterStaffNo().toUpper());
-    qrySumAbs.paramByName(QStringLiteral("tdNow")).setValue(end.addDays(-qint64(rollingDays)));
-    qrySumAbs.paramByName(QStringLiteral("tdStart")).setValue(end);
-    qrySumAbs.paramByName(QStringLiteral("tsRulName"))
-        .setAsString(qryEmpAbs.fieldByName(QStringLiteral("ACategory")).asString().toUpper());
-    qrySumAbs.paramByName(QStringLiteral("CurrentKey")).setValue(qryEmpAbs.fieldByName(QStringLiteral("IKey")).value());
-    qrySumAbs.open();
-    const double paid = qrySumAbs.isEmpty() ? 0.0 : qrySumAbs.field(0).asFloat();
-    qrySumAbs.close();
-    return paid;
+    const QVariant paid = staffkey::Scalar(
+        *db,
+        QStringLiteral("select sum(NoDaysPay) from Absence where {staff} and StartDate between :tdNow and :tdStart "
+                       "and upper(ACategory) = :tsRulName and IKey <> :CurrentKey"),
+        {{QStringLiteral("s"), masterStaffNo()},
+         {QStringLiteral("tdNow"), end.addDays(-qint64(rollingDays))},
+         {QStringLiteral("tdStart"), end},
+         {QStringLiteral("tsRulName"), qryEmpAbs.fieldByName(QStringLiteral("ACategory")).asString().toUpper()},
+         {QStringLiteral("CurrentKey"), qryEmpAbs.fieldByName(QStringLiteral("IKey")).value()}});
+    return paid.isNull() ? 0.0 : paid.toDouble();
 }
 
 double TdmEmpHst::ContinuousDaysPermitted()

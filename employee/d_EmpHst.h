@@ -113,8 +113,6 @@ public:
     Query qryEmpTpl{this};
     Query qryEmpTOv{this};
     Query qryEmpDv{this};
-    Query qrySumAbs{this};
-    Query qryDaysLst{this};
     Query qryScheme{this};
     Query qryEmpExtra{this};
     Query qryEmpRem{this};

@@ -14,6 +14,7 @@
 #include "dCensus.h"
 #include "logfile.h"
 #include "uSettings.h"
+#include "uStaffKey.h"
 #include "uSysNo.h"
 
 #include <QDateTime>
@@ -129,8 +130,8 @@ Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &sett
     const QString gender = masterValue(master, QStringLiteral("Gender")).toString();
 
     // The post the employee holds now, and whether it still matches.
-    const ResultSet staffRow = census.select(QStringLiteral("select APOSTNUMBER from TCStaff where upper(astaffno) = upper(:s)"),
-                                             {{QStringLiteral("s"), staffNo}});
+    const ResultSet staffRow = staffkey::Select(census, QStringLiteral("select APOSTNUMBER from TCStaff where {staff}"),
+                                                {{QStringLiteral("s"), staffNo}}, QStringLiteral("astaffno"));
     if (!staffRow.isEmpty()) {
         const ResultSet post = census.select(QStringLiteral("select AJOBCODE, ACONTRACTTYPE, NWTE, AGENDER from TCPost where APOSTNUMBER = :p"),
                                              {{QStringLiteral("p"), staffRow.rows.first().value(0)}});
@@ -164,9 +165,7 @@ Result RegisterCensusPost(TdmCensus &module, TLogFile &log, const Settings &sett
     }
 
     Query &staff = module.qryCStaff;
-    staff.close();
-    staff.paramByName(QStringLiteral("empno")).setAsString(staffNo.toUpper());
-    staff.open();
+    staffkey::Open(staff, TdmCensus::CensusStaffSql(), staffNo, {}, QStringLiteral("astaffno"), QStringLiteral("empno"));
     const QDateTime now = wallclock::now();
     if (!staff.isEmpty()) {
         // The previous post goes to the history, ended now; the holder row moves to the new post.

@@ -10,6 +10,7 @@
 #include "uConnections.h"
 #include "uDateText.h"
 #include "uSchemeFigures.h"
+#include "uStaffKey.h"
 
 #include <QSet>
 
@@ -41,7 +42,11 @@ QStringList storedFigures(const ResultSet &rows, int i)
     return out;
 }
 
-const QString kEmployeeOf = QStringLiteral(" where upper(staffno) = upper(:staffno)");
+// The employee's rows: by the key, in any case only when the key finds none.
+ResultSet employeeRows(const QString &sql, const QString &staffNo)
+{
+    return staffkey::Select(RequireSystemDatabase(aliases::Employee()), sql, {{QStringLiteral("s"), staffNo}});
+}
 
 } } // namespace KESTRUM_UNITY_ID
 
@@ -49,10 +54,7 @@ namespace K = KESTRUM_UNITY_ID;
 
 QList<QStringList> ReadAllowanceHistory(const QString &staffNo)
 {
-    const ResultSet rows = RequireSystemDatabase(aliases::Employee())
-                               .select(QStringLiteral("select * from EMPEOY") + K::kEmployeeOf
-                                           + QStringLiteral(" order by PERIODEND desc"),
-                                       {{QStringLiteral("staffno"), staffNo}});
+    const ResultSet rows = K::employeeRows(QStringLiteral("select * from EMPEOY where {staff} order by PERIODEND desc"), staffNo);
     QList<QStringList> out;
     for (int i = 0; i < rows.rows.size(); ++i) {
         auto v = [&](const char *c) { return rows.value(i, QLatin1String(c)); };
@@ -65,10 +67,7 @@ QList<QStringList> ReadAllowanceHistory(const QString &staffNo)
 
 QList<QStringList> ReadEmployeeSchemes(const AllowanceEmployee &employee, const QDate &today)
 {
-    const ResultSet rows = RequireSystemDatabase(aliases::Employee())
-                               .select(QStringLiteral("select * from ABSSCHEMES") + K::kEmployeeOf
-                                           + QStringLiteral(" order by ANAME"),
-                                       {{QStringLiteral("staffno"), employee.staffNo}});
+    const ResultSet rows = K::employeeRows(QStringLiteral("select * from ABSSCHEMES where {staff} order by ANAME"), employee.staffNo);
     Database &global = RequireSystemDatabase(aliases::VezozaVU());
     QList<QStringList> out;
     for (int i = 0; i < rows.rows.size(); ++i) {
@@ -136,9 +135,7 @@ QList<QStringList> SchemeAbsences(const QString &staffNo, int schemeId, bool rol
 
 SchemeChoice UnassignedSchemes(const QString &staffNo)
 {
-    const ResultSet mine = RequireSystemDatabase(aliases::Employee())
-                               .select(QStringLiteral("select ischemeid from ABSSCHEMES") + K::kEmployeeOf,
-                                       {{QStringLiteral("staffno"), staffNo}});
+    const ResultSet mine = K::employeeRows(QStringLiteral("select ischemeid from ABSSCHEMES where {staff}"), staffNo);
     QSet<int> taken;
     for (int i = 0; i < mine.rows.size(); ++i)
         taken.insert(mine.value(i, QStringLiteral("ischemeid")).toInt());

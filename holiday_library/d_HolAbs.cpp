@@ -199,10 +199,6 @@ TdmHolAbs::TdmHolAbs(QObject *parent)
     qryEmpDts.setCachedUpdates(true);
     qryEmpDts.setUpdateTable(QStringLiteral("master"), {QStringLiteral("StaffNo")});
 
-    qryDaysLst.setDatabase(&dbsEmployee);
-    qryDaysLst.setSql(QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence "
-                                     "where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul"));
-
     qryScheme.setDatabase(&Global().global());
     qryScheme.setSql(QStringLiteral("select * from TCmpHRu where upper(ARulName) = :TsRulName and ISchemeId = :tiSchemeId"));
 

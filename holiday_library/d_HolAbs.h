@@ -104,7 +104,6 @@ public:
     Query qryEmpAbs{this};  // Absence of :EMPNO, newest first, cached
     Query QryEmpAbsD{this}; // tAbsDate of :EMPNO and :AbsNo, cached
     Query qryEmpDts{this};  // master rows, cached
-    Query qryDaysLst{this}; // earlier absences of :EMPNO in category :tsRul
     Query qryScheme{this};  // the paid-leave rule :TsRulName of scheme :tiSchemeId
 
     // What the service days of the employees rest on, read for all of them at the second

@@ -8,6 +8,7 @@
 #include "logfile.h"
 #include "uHolEngine.h"
 #include "uHolLib.h"
+#include "uStaffKey.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -117,10 +118,11 @@ void restateInSchemeUnit(Query &absence, Query &master)
 double daysPaidInRollingPeriod(Query &absence, int periodDays)
 {
     const QDate end = absence.fieldByName(QStringLiteral("EndDate")).asDateTime().date();
-    const QVariant sum = HolAbs().dbsEmployee.scalar(
-        QStringLiteral("select sum(NoDaysPay) from Absence where upper(StaffNo) = :EMPNO and StartDate between :tdNow and :tdStart "
+    const QVariant sum = staffkey::Scalar(
+        HolAbs().dbsEmployee,
+        QStringLiteral("select sum(NoDaysPay) from Absence where {staff} and StartDate between :tdNow and :tdStart "
                        "and upper(ACategory) = :tsRulName and IKey <> :CurrentKey and IKey <> :FirstKey"),
-        {{QStringLiteral("EMPNO"), absence.fieldByName(QStringLiteral("StaffNo")).asString().toUpper()},
+        {{QStringLiteral("s"), absence.fieldByName(QStringLiteral("StaffNo")).asString()},
          {QStringLiteral("tdNow"), QDateTime(end.addDays(-periodDays), QTime(0, 0))},
          {QStringLiteral("tdStart"), QDateTime(end, QTime(23, 59, 59))},
          {QStringLiteral("tsRulName"), absence.fieldByName(QStringLiteral("ACategory")).asString().toUpper()},
@@ -163,9 +165,9 @@ void applyPaidLeaveRule(Query &absence, int schemeId)
                         absence.fieldByName(QStringLiteral("NPay")).asFloat(), absence.fieldByName(QStringLiteral("NPayDed")).asFloat(),
                         bands, paid, [] { ShowLibraryBox(MessageHeading(743), MessageText(743)); });
     QList<GlobalUpdateUi::EarlierAbsence> earlier;
-    const ResultSet rows = dm.dbsEmployee.select(
-        QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where upper(StaffNo) = :EMPNO and upper(ACategory) = :tsRul"),
-        {{QStringLiteral("EMPNO"), absence.fieldByName(QStringLiteral("StaffNo")).asString().toUpper()}, {QStringLiteral("tsRul"), category}});
+    const ResultSet rows = staffkey::Select(
+        dm.dbsEmployee, QStringLiteral("select StartDate, DaysLost, NoDaysPay from Absence where {staff} and upper(ACategory) = :tsRul"),
+        {{QStringLiteral("s"), absence.fieldByName(QStringLiteral("StaffNo")).asString()}, {QStringLiteral("tsRul"), category}});
     for (const QVariantList &row : rows.rows)
         earlier.append({row.value(0).toDateTime().date(), row.value(1).toDouble(), row.value(2).toDouble()});
     if (!ui->confirmPay(model, earlier))
@@ -187,8 +189,8 @@ void calcTotalCost(Query &absence)
 QString lockedEmployeeLine(Database &employees, const QString &key, const QString &holder)
 {
     QString line = key;
-    const ResultSet rows = employees.select(QStringLiteral("select Forenames, Surname from Master where upper(StaffNo) = :key"),
-                                            {{QStringLiteral("key"), key.toUpper()}});
+    const ResultSet rows = staffkey::Select(employees, QStringLiteral("select Forenames, Surname from Master where {staff}"),
+                                            {{QStringLiteral("s"), key}});
     if (!rows.isEmpty()) {
         const QString name = (rows.value(0, QStringLiteral("Forenames")).toString().trimmed() + QLatin1Char(' ')
                               + rows.value(0, QStringLiteral("Surname")).toString().trimmed())
@@ -361,11 +363,12 @@ GlobalUpdateResult GlobalUpdate(const QStringList &keys, int templateKey, bool f
                 // The employee's master row as it is now that the employee is locked: another
                 // user may have saved it since the entry began.
                 // By the key, and in any case only when the key finds no row.
-                master.setSqlFilter(QStringLiteral("a.staffno = :key"), {{QStringLiteral("key"), key}});
-                master.open();
-                if (master.isEmpty()) {
-                    master.setSqlFilter(QStringLiteral("upper(a.staffno) = :key"), {{QStringLiteral("key"), key.toUpper()}});
+                for (const bool anyCase : {false, true}) {
+                    master.setSqlFilter(staffkey::Statement(QStringLiteral("{staff}"), anyCase, QStringLiteral("a.staffno"), QStringLiteral("key")),
+                                        {{QStringLiteral("key"), key}});
                     master.open();
+                    if (!master.isEmpty())
+                        break;
                 }
                 const bool exists = !master.isEmpty();
                 int schemeId = 0;

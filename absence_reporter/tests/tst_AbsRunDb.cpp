@@ -149,7 +149,14 @@ TEST_P(AbsRunDb, FiltersNarrowTheStatement)
     };
     const QList<Case> cases{
         {"group", [](RunSelection &s) { s.group = QStringLiteral("night SHIFT"); }, {QStringLiteral("E2")}},
+        // One employee: found by the key as stored, and stored in another case than typed.
         {"employee", [](RunSelection &s) { s.employee = QStringLiteral("e3"); }, {QStringLiteral("E3")}},
+        {"employee as stored", [](RunSelection &s) { s.employee = QStringLiteral("E3"); }, {QStringLiteral("E3")}},
+        {"employee with those without absences shown", [](RunSelection &s) {
+             s.employee = QStringLiteral("e3");
+             s.options.showAll = true;
+         },
+         {QStringLiteral("E3")}},
         {"reason", [](RunSelection &s) {
              s.restrictByReason = true;
              s.reasons = {QStringLiteral("back")};

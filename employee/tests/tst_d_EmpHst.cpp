@@ -5,6 +5,7 @@
 #include "FirstStartSite.h"
 #include "TestSite.h"
 #include "uConnections.h"
+#include "uEmpAllow.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
 #include "uMessages.h"
@@ -12,6 +13,7 @@
 #include "uSettings.h"
 
 #include <QFile>
+#include <functional>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -169,6 +171,69 @@ TEST_P(EmpHstDb, SickPayRulesSetTheFiguresOfTheCurrentAbsenceAndAreSaved)
     const QStringList lines = audit();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("RM,"))) << lines.first().toStdString();
+}
+
+// The employee's rows are found by the staff number as given (the master's "E1") through
+// the key, and those stored in another case ("e1", say from an import) only when the key
+// finds none: the days paid in the rolling period, the allowance history and the schemes
+// offered.
+TEST_P(EmpHstDb, TheEmployeesRowsAreFoundByTheKeyThenInAnyCase)
+{
+    addEmployee(QStringLiteral("E1"), QStringLiteral("Smith"));
+    vezoza().execute(QStringLiteral("INSERT INTO tCmpASch (ISchemeId, AScheme, AType) VALUES (5, 'Flexi', 'Days')"));
+    vezoza().execute(QStringLiteral("INSERT INTO tCmpASch (ISchemeId, AScheme, AType) VALUES (6, 'Study', 'Days')"));
+    master.open();
+    const QString typed = QStringLiteral("E1");
+    struct Path
+    {
+        const char *name;
+        std::function<void(const QString &stored)> seed;
+        std::function<QString()> found; // what the path found, as text
+        const char *expected;
+    };
+    const QList<Path> paths{
+        {"days paid in the rolling period",
+         [&](const QString &stored) {
+             addAbsence(stored, 1, QStringLiteral("Sick"), QDate(2026, 2, 1), QDate(2026, 2, 4), 4, 4);
+             addAbsence(typed, 2, QStringLiteral("Sick"), QDate(2026, 6, 1), QDate(2026, 6, 5), 5, 5);
+         },
+         [&] {
+             module->qryEmpAbs.close();
+             module->qryEmpAbs.paramByName(QStringLiteral("EMPNO")).setAsString(typed);
+             module->qryEmpAbs.open();
+             if (!module->qryEmpAbs.locate(QStringLiteral("IKey"), 2))
+                 return QStringLiteral("no current absence");
+             return QString::number(module->DaysPaidInRollingPeriod(365));
+         },
+         "4"},
+        {"allowance history",
+         [&](const QString &stored) {
+             employee().execute(QStringLiteral("INSERT INTO EmpEOY (STAFFNO, IKEY, AllowanceName, PeriodEnd) VALUES (:s, 1, 'Annual', :e)"),
+                                {{QStringLiteral("s"), stored}, {QStringLiteral("e"), QDateTime(QDate(2025, 12, 31), QTime(0, 0))}});
+         },
+         [&] {
+             QStringList names;
+             for (const QStringList &row : ReadAllowanceHistory(typed))
+                 names << row.value(0);
+             return names.join(QLatin1Char(','));
+         },
+         "Annual"},
+        {"schemes offered leave out the employee's own",
+         [&](const QString &stored) {
+             employee().execute(QStringLiteral("INSERT INTO AbsSchemes (staffno, ikey, ischemeid, aname) VALUES (:s, 1, 5, 'Flexi')"),
+                                {{QStringLiteral("s"), stored}});
+         },
+         [&] { return UnassignedSchemes(typed).names.join(QLatin1Char(',')); }, "Study"},
+    };
+    for (const char *stored : {"E1", "e1"}) {
+        for (const Path &path : paths) {
+            SCOPED_TRACE(std::string(path.name) + ", stored as " + stored);
+            for (const char *table : {"Absence", "EmpEOY", "AbsSchemes"})
+                employee().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+            path.seed(QString::fromLatin1(stored));
+            EXPECT_EQ(path.found(), QString::fromLatin1(path.expected));
+        }
+    }
 }
 
 TEST_P(EmpHstDb, SickPayRulesLeaveAnAbsenceWithoutARuleAlone)

@@ -115,6 +115,37 @@ TEST_P(Census, AMatchingPostWritesNothingAndAContractChangeMovesThePost)
     EXPECT_EQ(staff.rows.first().value(1).toString(), QStringLiteral("Nurse"));
 }
 
+// The employee's holder row is found by the staff number as given, and one stored in
+// another case only when the key finds none: a matching post writes nothing, a changed one
+// moves that row to the new post and never adds a second holder row.
+TEST_P(Census, TheHolderRowIsFoundByTheKeyThenInAnyCase)
+{
+    const struct
+    {
+        const char *stored, *contract;
+        census::Outcome outcome;
+        int history;
+    } cases[] = {
+        {"E1", "full", census::Outcome::Unchanged, 0},
+        {"e1", "full", census::Outcome::Unchanged, 0},
+        {"E1", "Part", census::Outcome::Recorded, 1},
+        {"e1", "Part", census::Outcome::Recorded, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " " + c.contract);
+        census().execute(QStringLiteral("delete from TCHist"));
+        census().execute(QStringLiteral("delete from TCPost where APOSTNUMBER <> '41'"));
+        census().execute(QStringLiteral("update TCStaff set APOSTNUMBER = '41', ASTAFFNO = :s"), {{QStringLiteral("s"), QString::fromLatin1(c.stored)}});
+        const census::Result r = census::RegisterCensusPost(*module, *modules->employee().zqLogFile, census::Settings(), QStringLiteral("E1"),
+                                                            QStringLiteral("NURSE"), master(QLatin1String(c.contract)));
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(count("TCHist"), c.history);
+        EXPECT_EQ(count("TCStaff"), 1);
+        EXPECT_EQ(census().scalar(QStringLiteral("select APOSTNUMBER from TCStaff")).toString(),
+                  c.outcome == census::Outcome::Recorded ? r.postNumber : QStringLiteral("41"));
+    }
+}
+
 TEST_P(Census, AFailureToStoreThePostWithTheEmployeeLeavesTheCensusUnchanged)
 {
     QString offered;

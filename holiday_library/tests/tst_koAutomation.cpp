@@ -45,14 +45,18 @@ public:
     void beginProgress(const QString &, const QString &, int) override {}
     void stepProgress(const QString &) override {}
     void endProgress() override {}
-    bool confirmPay(vasselin::TAbsConfModel &, const QList<EarlierAbsence> &) override
+    bool confirmPay(vasselin::TAbsConfModel &model, const QList<EarlierAbsence> &earlier) override
     {
         ++confirmations;
+        paidBefore = model.paidBefore();
+        earlierShown = int(earlier.size());
         if (whileAsked)
             whileAsked();
         return true;
     }
     int confirmations = 0;
+    double paidBefore = 0; // the last confirmation's days paid in the rolling period
+    int earlierShown = 0;  // and the earlier absences it listed
     // What happens elsewhere while the user looks at the confirmation.
     std::function<void()> whileAsked;
 };
@@ -412,6 +416,36 @@ TEST_P(KoAutomationTest, PayConfirmationRefusesDaysToPayAboveTheDurationAndKeeps
         EXPECT_NEAR(copy.value(0, QStringLiteral("NPayDed")).toDouble(), c.payDeducted, 1e-6);
         EXPECT_NEAR(copy.value(0, QStringLiteral("NoDaysPay")).toDouble(), c.daysToPay, 1e-6);
         EXPECT_NEAR(copy.value(0, QStringLiteral("TotalCost")).toDouble(), c.totalCost, 1e-6);
+    }
+}
+
+// The pay confirmation of E2's copy counts and lists E2's earlier absences of the category,
+// found by the staff number as given, and those stored in another case only where the key
+// finds none.
+TEST_P(KoAutomationTest, PayConfirmationFindsTheEmployeesEarlierAbsencesByTheKeyThenInAnyCase)
+{
+    const int rule = testsupport::AddPaidLeaveRule(modules->global(), standard, QStringLiteral("Sick"));
+    testsupport::AddPaidLeaveBand(modules->global(), rule,
+                                  {{QStringLiteral("IKey"), 1}, {QStringLiteral("ITimeExceed"), 10}, {QStringLiteral("IRolPeriod"), 365},
+                                   {QStringLiteral("NPercPay"), 100}});
+    ConfirmingGlobalUpdateUi ui;
+    for (const char *stored : {"E2", "e2"}) {
+        SCOPED_TRACE(stored);
+        employee->execute(QStringLiteral("delete from Absence"));
+        employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                         "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
+                                         "values ('E1', 500, 'Sick', :start, :end, 2, 'True', 80, 10, 0, 2, 40, 5)"),
+                          {{QStringLiteral("start"), at(2026, 3, 2)}, {QStringLiteral("end"), at(2026, 3, 3)}});
+        employee->execute(QStringLiteral("insert into Absence (StaffNo, IKey, ACategory, StartDate, EndDate, DaysLost, LActive, "
+                                         "NCost, AdditionalCost, XOnCost, NoDaysPay, NPay, NPayDed) "
+                                         "values (:s, 600, 'Sick', :start, :end, 3, 'True', 0, 0, 0, 3, 0, 0)"),
+                          {{QStringLiteral("s"), QString::fromLatin1(stored)}, {QStringLiteral("start"), at(2026, 1, 5)},
+                           {QStringLiteral("end"), at(2026, 1, 7)}});
+        ui.confirmations = 0;
+        runGlobalUpdate({QStringLiteral("E2")}, 500);
+        EXPECT_EQ(ui.confirmations, 1);
+        EXPECT_DOUBLE_EQ(ui.paidBefore, 3);
+        EXPECT_EQ(ui.earlierShown, 1);
     }
 }
 

@@ -234,6 +234,7 @@ void TEmpAbsRules::NewAbsenceDefaults()
     EndDateTyped = false;
     m_daysRebuilt = false;
     const QDateTime today = KESTRUM_UNITY_ID::startOf(wallclock::today());
+    m_addDefaultEnd = today.date();
     m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(today);
     m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(today);
     const Field *scheme = m_master.findField(QStringLiteral("ISchemeID"));
@@ -252,7 +253,12 @@ void TEmpAbsRules::cutToLeaveYearEnd()
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
     if (LeaveYearEnd.isValid() && start.isValid() && end.isValid() && start <= LeaveYearEnd && end > LeaveYearEnd) {
         KESTRUM_UNITY_ID::numberedBox(179);
-        if (editing() && !YearEndSplit) {
+        // Only an end the user chose is continued after the year end: the end a new row got
+        // from Add (today) would book every day from the leave-year end to today.
+        const bool endChosen = !inserting() || EndDateTyped || end != m_addDefaultEnd;
+        if (YearEndSplit) {
+            SplitEndDate = end; // the rest follows the end cut last
+        } else if (editing() && endChosen) {
             // The rest after the year end may follow as an absence of its own.
             YearEndSplit = true;
             SplitEndDate = end;
@@ -321,6 +327,11 @@ void TEmpAbsRules::StartDateStep()
         m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(start));
         setNumber("DaysLost", 1);
     }
+}
+
+bool TEmpAbsRules::FocusMoveCounts(Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
 void TEmpAbsRules::EndDateBoxEntered()
@@ -474,6 +485,9 @@ void TEmpAbsRules::wpCalculateTotalCost()
 
 bool TEmpAbsRules::SplitAfterSave()
 {
+    // An end moved back inside the leave year after the question leaves no rest to add.
+    if (YearEndSplit && !SecondPartAdded && KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate"))) != LeaveYearEnd)
+        YearEndSplit = false;
     if (!YearEndSplit) {
         GlobalUpMode = false;
         return false;

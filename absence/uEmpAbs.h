@@ -66,8 +66,9 @@ public:
     bool PartDay = false;
     bool FirstDayIsPart = false;
     QString LastCategory;
-    // The user changed this new row's end date in its box: the category's default duration
-    // then leaves the end and the duration as they are.
+    // The user changed this new row's end date in its box (typed or picked on the calendar):
+    // the category's default duration then leaves the end and the duration as they are, and
+    // only such an end (or an edited absence's) is offered the year-end split.
     bool EndDateTyped = false;
     bool RecurMode = false;
     bool GlobalUpMode = false;
@@ -123,8 +124,14 @@ public:
     // (a bounded search: a duration that no date reaches leaves the end at start + duration - 1).
     void EndDateForDuration(double duration, const QDate &start);
     void StartDateStep();
+    // Whether a focus move takes the user into or out of a date box. The box's own calendar
+    // pop-up, a menu or another window (a message box) only borrows the focus: opening it is
+    // not leaving the box, and its closing is not entering it again, so the date picked on the
+    // calendar is taken when the box is left, as a typed one.
+    static bool FocusMoveCounts(Qt::FocusReason reason);
     // The end date box taken and left by the user: leaving it with another date than it showed
-    // on entry marks a new row's end as typed (EndDateTyped), then runs the end date step.
+    // on entry (typed or picked on its calendar) marks a new row's end as chosen
+    // (EndDateTyped), then runs the end date step.
     void EndDateBoxEntered();
     void EndDateBoxLeft();
     // Proposes the duration from the dates (a new row, or an edited one without duration).
@@ -218,6 +225,7 @@ private:
     TLogFile &m_log;
     bool m_daysRebuilt = false;
     QDateTime m_endOnEntry;
+    QDate m_addDefaultEnd; // the end a new row got from Add
     bool m_rebuildPending = false;
     // What the service object said before the save's transaction opened.
     bool m_serviceRead = false;

@@ -8,13 +8,18 @@
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTest>
@@ -262,6 +267,78 @@ inline void clickAction(QAction *action)
         }
     }
     ADD_FAILURE() << "no button the user can click for " << action->text().toStdString();
+}
+
+// Opens a date box's calendar with a click on its drop-down arrow, as a user does; the box must
+// be shown. The calendar, or null (the test failed) when it did not open.
+inline QCalendarWidget *openCalendar(QDateTimeEdit *box)
+{
+    QApplication::setActiveWindow(box->window());
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+    QCalendarWidget *calendar = box->calendarWidget();
+    if (!calendar || !QTest::qWaitFor([calendar] { return calendar->isVisible(); })) {
+        ADD_FAILURE() << "the calendar of " << box->objectName().toStdString() << " did not open";
+        return nullptr;
+    }
+    return calendar;
+}
+
+// On an open calendar, turns the pages with its month buttons to the date's month and clicks
+// the day, as a user picks a date; the calendar has closed when this returns.
+inline void clickCalendarDay(QCalendarWidget *calendar, const QDate &date)
+{
+    const int wanted = date.year() * 12 + date.month();
+    for (int turns = 0; turns < 1200; ++turns) {
+        const int shown = calendar->yearShown() * 12 + calendar->monthShown();
+        if (shown == wanted)
+            break;
+        auto *turn = calendar->findChild<QToolButton *>(shown < wanted ? QStringLiteral("qt_calendar_nextmonth")
+                                                                        : QStringLiteral("qt_calendar_prevmonth"));
+        if (!turn) {
+            ADD_FAILURE() << "the calendar has no month buttons";
+            return;
+        }
+        QTest::mouseClick(turn, Qt::LeftButton);
+    }
+    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view) {
+        ADD_FAILURE() << "the calendar has no days";
+        return;
+    }
+    // The grid shows the ends of the months before and after: a day up to the 14th is its
+    // first cell with that number, a later day its last. The week numbers and day names that
+    // head the grid are no days.
+    const int firstRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    QModelIndex cell;
+    for (int r = firstRow; r < view->model()->rowCount(); ++r) {
+        for (int c = firstColumn; c < view->model()->columnCount(); ++c) {
+            const QModelIndex index = view->model()->index(r, c);
+            if (index.data().toString() == QString::number(date.day()) && (!cell.isValid() || date.day() > 14))
+                cell = index;
+        }
+    }
+    if (!cell.isValid()) {
+        ADD_FAILURE() << "no day " << date.day() << " on the calendar";
+        return;
+    }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    if (!QTest::qWaitFor([calendar] { return !calendar->isVisible(); }))
+        ADD_FAILURE() << "the calendar stayed open";
+    QApplication::processEvents();
+}
+
+// Picks a date on a date box's calendar as a user does (openCalendar, clickCalendarDay); the
+// box has the focus back when this returns.
+inline void pickOnCalendar(QDateTimeEdit *box, const QDate &date)
+{
+    if (QCalendarWidget *calendar = openCalendar(box))
+        clickCalendarDay(calendar, date);
 }
 
 } // namespace testsupport

@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -522,6 +523,10 @@ void TfrmEmpAbs::cmdCancelClick()
 
 bool TfrmEmpAbs::eventFilter(QObject *watched, QEvent *event)
 {
+    // The calendar pop-up of a date box only borrows its focus (see FocusMoveCounts).
+    const bool focusMove = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    if (focusMove && !TEmpAbsRules::FocusMoveCounts(static_cast<QFocusEvent *>(event)->reason()))
+        return TfrmBaseHR::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn && watched == dtpEndDate)
         m_rules->EndDateBoxEntered();
     if (event->type() == QEvent::FocusOut) {

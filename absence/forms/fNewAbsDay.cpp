@@ -12,6 +12,7 @@
 #include "forms/fGlobalUpUi.h"
 #include "uAbsScheme.h"
 #include "uHolSch.h"
+#include "uEmpAbs.h"
 #include "uLeave.h"
 #include "uBaseHR.h"
 #include "uBaseBas.h"
@@ -30,6 +31,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHash>
 #include <QGroupBox>
@@ -420,7 +422,9 @@ void TfrmNewAbsDay::ShowSchemeSummary()
 
 bool TfrmNewAbsDay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == dtpStart || watched == dtpEnd)) {
+    // Opening a box's calendar pop-up is not leaving the box: its exit step runs when it is left.
+    if (event->type() == QEvent::FocusOut && (watched == dtpStart || watched == dtpEnd)
+        && TEmpAbsRules::FocusMoveCounts(static_cast<QFocusEvent *>(event)->reason())) {
         // The picker takes the date being typed first; its exit step then measures that date.
         watched->removeEventFilter(this);
         QCoreApplication::sendEvent(watched, event);

@@ -572,10 +572,24 @@ TEST_P(AbsenceEntryTest, DetailEntryTakesTypedDates)
 
 TEST_P(AbsenceEntryTest, DetailEntryCutsAtTheLeaveYearEndAndFollowsTheStart)
 {
-    auto d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));
-    enterPicker(d->dtpEnd, QDate(year + 1, 1, 2));
-    EXPECT_EQ(d->dtpEnd->date(), QDate(year, 12, 31));
-    EXPECT_EQ(dialogs->boxes().size(), 1);
+    // Picked on the calendar or entered: the end is cut when the box is left, never when its
+    // calendar opens.
+    std::unique_ptr<TfrmNewAbsDay> d;
+    for (const bool picked : {true, false}) {
+        SCOPED_TRACE(picked ? "picked on the calendar" : "entered");
+        d = detailEntry(dts->qryEmpDts, QStringLiteral("E1"), QDate(year, 12, 30));
+        dialogs->clear();
+        if (picked) {
+            testsupport::pickOnCalendar(d->dtpEnd, QDate(year + 1, 1, 2));
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxes().toStdString();
+            EXPECT_EQ(d->dtpEnd->date(), QDate(year + 1, 1, 2));
+            testsupport::leave(d->dtpEnd);
+        } else {
+            enterPicker(d->dtpEnd, QDate(year + 1, 1, 2));
+        }
+        EXPECT_EQ(d->dtpEnd->date(), QDate(year, 12, 31));
+        EXPECT_EQ(dialogs->boxes().size(), 1);
+    }
     // A start after the leave-year end is accepted as it is.
     dialogs->clear();
     enterPicker(d->dtpStart, QDate(year + 1, 1, 5));

@@ -723,6 +723,120 @@ TEST_P(EmpAbsTest, ATypedEndDateOutlivesTheCategorysDefaultDuration)
     f.cmdCancel->click();
 }
 
+// Dates picked on the calendars count as typed ones: the category typed after them keeps the
+// end and the duration they give, whatever its default (Course 2 days, Sick 3 days).
+TEST_P(EmpAbsTest, ADatePickedOnTheCalendarOutlivesTheCategorysDefaultAsATypedOne)
+{
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Course"), {{QStringLiteral("NDuration"), 2.0}});
+    const struct
+    {
+        bool picked; // on the calendars, else typed
+        const char *category;
+        int days; // Monday to Wednesday, Monday to Thursday
+    } cases[] = {{true, "Course", 3}, {true, "Sick", 4}, {false, "Course", 3}, {false, "Sick", 4}};
+    TfrmEmpAbs &f = open();
+    int week = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.picked ? "picked " : "typed ") + c.category);
+        const QDate start = day(7 * week++), end = start.addDays(c.days - 1);
+        f.cmdAdd->click();
+        for (const auto &[box, date] : {std::pair{f.dtpStartDate, start}, std::pair{f.dtpEndDate, end}}) {
+            if (c.picked) {
+                testsupport::pickOnCalendar(box, date);
+                EXPECT_EQ(f.focusWidget(), box); // back in the box, not left
+            } else {
+                testsupport::focusIn(box);
+                QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+            }
+            testsupport::leave(box);
+        }
+        EXPECT_EQ(f.edtDuration->text().trimmed(), QStringLiteral("%1.00").arg(c.days));
+        testsupport::focusIn(f.edtCategory);
+        f.edtCategory->enterText(QLatin1String(c.category));
+        testsupport::leave(f.edtCategory);
+        EXPECT_EQ(f.dtpEndDate->value(), end);
+        dialogs->clear();
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        const ResultSet row = emp().select(QStringLiteral("select EndDate, DaysLost from Absence where StartDate = :s"),
+                                           {{QStringLiteral("s"), at(start)}});
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.rows[0].value(0).toDateTime().date(), end);
+        EXPECT_DOUBLE_EQ(row.rows[0].value(1).toDouble(), c.days);
+    }
+}
+
+// Opening the end box's calendar is not leaving the box: the leave-year end's box (179) and the
+// year-end split question come only when the box is left with a date after the leave-year end
+// the user chose. On a site whose leave year (2026) ended long ago, the end a new absence gets
+// from Add (today) is cut at the year end but never continued as a second part up to today.
+TEST_P(EmpAbsTest, OnlyLeavingTheEndBoxWithAChosenDateAfterTheYearEndSplitsTheAbsence)
+{
+    const wallclock::ScopedClock clock(QDate(2030, 7, 16));
+    const QDate start(2026, 12, 21); // a Monday
+    enum Road { Picked, Typed, DefaultTabbedPast };
+    const struct
+    {
+        Road road;
+        QDate end; // the end chosen; null: the one Add gave
+        QStringList stored; // the absences saved: start-end=days
+    } cases[] = {
+        {Picked, QDate(2026, 12, 23), {QStringLiteral("21/12/2026-23/12/2026=3")}},
+        {Picked, QDate(2027, 1, 5), {QStringLiteral("21/12/2026-31/12/2026=9"), QStringLiteral("01/01/2027-05/01/2027=3")}},
+        {Typed, QDate(2027, 1, 5), {QStringLiteral("21/12/2026-31/12/2026=9"), QStringLiteral("01/01/2027-05/01/2027=3")}},
+        {DefaultTabbedPast, QDate(), {QStringLiteral("21/12/2026-31/12/2026=9")}},
+    };
+    auto stored = [this] {
+        QStringList rows;
+        const ResultSet rs = emp().select(QStringLiteral("select StartDate, EndDate, DaysLost from Absence order by StartDate"));
+        for (const QVariantList &r : rs.rows)
+            rows << r.value(0).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('-')
+                        + r.value(1).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('=')
+                        + QString::number(r.value(2).toDouble());
+        return rows;
+    };
+    TfrmEmpAbs &f = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.road));
+        emp().execute(QStringLiteral("delete from tAbsDate"));
+        emp().execute(QStringLiteral("delete from Absence"));
+        f.cmdAdd->click();
+        ASSERT_EQ(f.dtpEndDate->value(), QDate(2030, 7, 16));
+        testsupport::focusIn(f.edtCategory);
+        f.edtCategory->enterText(QStringLiteral("Holiday"));
+        testsupport::leave(f.edtCategory);
+        testsupport::focusIn(f.dtpStartDate);
+        QTest::keyClicks(f.dtpStartDate, start.toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(f.dtpStartDate);
+        ASSERT_EQ(f.dtpEndDate->value(), QDate(2030, 7, 16)); // the end shown after the year end, as Add left it
+        dialogs->clear();
+        if (c.road == Picked) {
+            testsupport::pickOnCalendar(f.dtpEndDate, c.end);
+            EXPECT_TRUE(dialogs->boxes().isEmpty()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        } else if (c.road == Typed) {
+            testsupport::focusIn(f.dtpEndDate);
+            QTest::keyClicks(f.dtpEndDate, c.end.toString(QStringLiteral("dd/MM/yyyy")));
+        } else {
+            testsupport::focusIn(f.dtpEndDate);
+        }
+        testsupport::leave(f.dtpEndDate);
+        const bool split = c.stored.size() == 2;
+        EXPECT_EQ(boxTexts().join(QLatin1Char('|')).contains(QStringLiteral("spanned the Holiday Year End")), split)
+            << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(boxTexts().join(QLatin1Char('|')).contains(MessageText(179)), c.end != QDate(2026, 12, 23));
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        if (split) {
+            ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+            f.cmdSave->click();
+            ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(dmEmpHst->qryEmpAbs.state(), dsBrowse);
+        EXPECT_EQ(stored(), c.stored);
+        EXPECT_LE(count(QStringLiteral("tAbsDate")), 12);
+    }
+}
+
 // On a site whose categories depend on the absence type, a category typed with no type chosen
 // is added to the plain category list (the one every other screen reads); with a type, to the
 // list of that type. The list button without a type opens the plain list.

@@ -55,10 +55,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
 #include <QTest>
@@ -393,27 +390,11 @@ TEST_P(CompanyScreens, AnEmptyDateOpensItsCalendarOnThisMonth)
     f.cmdAdd->click();
     DBDateEdit *lease = f.dtpLeaseCommenced;
     ASSERT_TRUE(lease->value().isNull());
-    QStyleOptionComboBox option;
-    option.initFrom(lease);
-    option.editable = true;
-    option.subControls = QStyle::SC_All;
-    const QRect arrow = lease->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, lease);
-    QTest::mouseClick(lease, Qt::LeftButton, {}, arrow.center());
-    QCalendarWidget *calendar = lease->calendarWidget();
-    ASSERT_TRUE(calendar->isVisible());
+    QCalendarWidget *calendar = testsupport::openCalendar(lease);
+    ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->yearShown(), 2026);
     EXPECT_EQ(calendar->monthShown(), 3);
-    auto *view = calendar->findChild<QTableView *>(QStringLiteral("qt_calendar_calendarview"));
-    ASSERT_NE(view, nullptr);
-    QModelIndex day;
-    for (int r = 0; r < view->model()->rowCount() && !day.isValid(); ++r) {
-        for (int c = 0; c < view->model()->columnCount() && !day.isValid(); ++c) {
-            if (view->model()->index(r, c).data().toString() == QLatin1String("15"))
-                day = view->model()->index(r, c);
-        }
-    }
-    ASSERT_TRUE(day.isValid());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(day).center());
+    testsupport::clickCalendarDay(calendar, QDate(2026, 3, 15));
     EXPECT_EQ(lease->value(), QDate(2026, 3, 15));
     EXPECT_EQ(dm->qryCmpCar.fieldByName(QStringLiteral("LEASECOMMENCED")).asDate(), QDate(2026, 3, 15));
 }

@@ -5,6 +5,7 @@
 #include "Query.h"
 #include "d_EmpCom.h"
 #include "logfile.h"
+#include "uBaseBas.h"
 
 #include <QDateTime>
 
@@ -62,6 +63,11 @@ void StoreLeaveYear(Query &params, const QDate &begin, const QDate &end)
 bool AbsenceCategoryNeedsCheck(bool adding, const QString &oldCategory, const QString &category)
 {
     return adding || oldCategory != category;
+}
+
+void ListAbsenceCategory(Database &vezoza, const QString &category)
+{
+    AddMissingPickEntries(vezoza, QStringLiteral("Absence Category"), {category});
 }
 
 bool AbsenceCategoryExists(Database &vezoza, const QString &category)

@@ -44,3 +44,7 @@ void StoreLeaveYear(Query &params, const QDate &begin, const QDate &end);
 bool AbsenceCategoryNeedsCheck(bool adding, const QString &oldCategory, const QString &category);
 // Whether tabsSet has a row of the category, compared without regard to case.
 bool AbsenceCategoryExists(Database &vezoza, const QString &category);
+// A category saved in the defaults is an entry of the pick list "Absence Category", so that
+// every screen recording absences offers it: added when the list lacks it (in the caller's
+// transaction when one is open).
+void ListAbsenceCategory(Database &vezoza, const QString &category);

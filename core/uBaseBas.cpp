@@ -7,6 +7,7 @@
 #include "logfile.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -200,6 +201,23 @@ void AddPickEntry(Database &vezoza, const QString &listName, const QString &entr
 {
     vezoza.execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:list, :entry)"),
                    {{QStringLiteral("list"), listName}, {QStringLiteral("entry"), entry}});
+}
+
+int AddMissingPickEntries(Database &vezoza, const QString &listName, const QStringList &entries)
+{
+    const ResultSet listed = vezoza.select(QStringLiteral("SELECT AEntry FROM LookUp WHERE AType = :list"), {{QStringLiteral("list"), listName}});
+    QSet<QString> present;
+    for (const QVariantList &row : listed.rows)
+        present.insert(row.value(0).toString());
+    int added = 0;
+    for (const QString &entry : entries) {
+        if (entry.trimmed().isEmpty() || present.contains(entry))
+            continue;
+        AddPickEntry(vezoza, listName, entry);
+        present.insert(entry);
+        ++added;
+    }
+    return added;
 }
 
 bool PickListMaster(Database &vezoza, const QString &buttonName, QString &master)

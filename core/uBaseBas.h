@@ -95,6 +95,10 @@ void SavePendingDataSets(TLogFile *changeLog, Database *database, const QList<Qu
 int PickEntryCount(Database &vezoza, const QString &listName, const QString &entry);
 // Adds an entry to a list.
 void AddPickEntry(Database &vezoza, const QString &listName, const QString &entry);
+// Adds to a list each of these entries that it lacks (compared as the screens compare them,
+// exactly; blank texts are left out); the number added. Runs in the caller's transaction
+// when one is open on `vezoza`.
+int AddMissingPickEntries(Database &vezoza, const QString &listName, const QStringList &entries);
 // The master button of a dependent pick-list button (TCmpPick, compared in upper case);
 // false when the button is not dependent.
 bool PickListMaster(Database &vezoza, const QString &buttonName, QString &master);

@@ -3,6 +3,7 @@
 #include "Aliases.h"
 #include "UnityId.h"
 #include "uCreate.h"
+#include "uBaseBas.h"
 #include "uSettings.h"
 
 #include <Database.h>
@@ -355,6 +356,23 @@ void overtimeRoundingColumns(Database &prod)
         prod.addField(QStringLiteral("tovertme"), QString::fromLatin1(column[0]), QString::fromLatin1(column[1]));
 }
 
+// The categories set up in Absence Default Settings before a saved category joined the
+// "Absence Category" pick list go on the list, so that the screens recording absences offer
+// them.
+void listAbsenceCategories(Database &hr)
+{
+    try {
+        QStringList categories;
+        for (const QVariantList &row : hr.select(QStringLiteral("SELECT ACategory FROM tabsSet")).rows)
+            categories << row.value(0).toString();
+        TransactionGuard guard(hr);
+        AddMissingPickEntries(hr, QStringLiteral("Absence Category"), categories);
+        guard.commit();
+    } catch (const DbError &) {
+        // Every statement of a one-shot step is guarded.
+    }
+}
+
 void oneShotSteps(Database &hr, Database &prod, Database &central)
 {
     IniFile ini(GlobalIniFileName());
@@ -382,6 +400,7 @@ void oneShotSteps(Database &hr, Database &prod, Database &central)
                  }
              }
          }},
+        {QStringLiteral("AbsCatList1"), [&] { listAbsenceCategories(hr); }},
     };
     for (const auto &step : steps) {
         if (!ini.readBool(section, step.first, true))
@@ -820,7 +839,7 @@ void runUpgradeSteps(Database &hr, Database &prod, Database &central);
 bool oneShotPending()
 {
     IniFile ini(GlobalIniFileName());
-    for (const char *flag : {"CmpCarUpd1", "RunUsersUpd", "ot1", "updManClk1", "Update1"}) {
+    for (const char *flag : {"CmpCarUpd1", "RunUsersUpd", "ot1", "updManClk1", "Update1", "AbsCatList1"}) {
         if (ini.readBool(QStringLiteral("update"), QString::fromLatin1(flag), true))
             return true;
     }

@@ -13,9 +13,11 @@ class Database;
 // to the structure this program expects: missing tables are created, missing columns added,
 // a few columns widened, data-dictionary rows (LABEL) and security functions seeded, and the
 // pay-code table of the older layout converted. Catalogue tests make the upgrade repeatable;
-// five steps that the catalogue cannot detect run once per site, switched by Global.ini
-// [update] CmpCarUpd1, RunUsersUpd, ot1, updManClk1 and Update1 (absent means true; each is
-// written false after its step, whether or not its statements succeeded).
+// six steps that the catalogue cannot detect run once per site, switched by Global.ini
+// [update] CmpCarUpd1, RunUsersUpd, ot1, updManClk1, Update1 and AbsCatList1 (absent means
+// true; each is written false after its step, whether or not its statements succeeded).
+// AbsCatList1 puts the categories of the absence defaults (tabsSet) that the pick list
+// "Absence Category" lacks on that list.
 //
 // A table the upgrade creates takes its declared structure when the table is declared in
 // Schema::instance() for that database (so an old site ends with the same table as a new

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 
 TfrmAbsenceSettings::TfrmAbsenceSettings(QWidget *parent)
     : TfrmBaseCompany(parent)
@@ -115,5 +116,15 @@ void TfrmAbsenceSettings::cmdSaveClick()
             return;
         }
     }
+    m_savedCategory = category.asString();
+    const auto done = qScopeGuard([this] { m_savedCategory.clear(); });
     TfrmBaseCompany::cmdSaveClick();
+}
+
+void TfrmAbsenceSettings::applyUpdates()
+{
+    Database *vezoza = dmGlobal->qryAbsSet.database();
+    if (!m_savedCategory.isEmpty() && vezoza)
+        session().addStep([vezoza, category = m_savedCategory] { ListAbsenceCategory(*vezoza, category); });
+    TfrmBaseCompany::applyUpdates();
 }

@@ -3,6 +3,7 @@
 #include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
 #include "forms/fGlbRecr.h"
+#include "forms/fAbsenceSettings.h"
 #include "forms/fEmpAbsD.h"
 #include "forms/uAbsenceRecordScreens.h"
 #include "forms/zqSetStatesUi.h"
@@ -881,6 +882,56 @@ TEST_P(EmpAbsTest, ACategoryTypedWithoutATypeJoinsThePlainCategoryList)
         f.cmdCancel->click();
     }
     EXPECT_EQ(lists.scalar(QStringLiteral("select count(*) from Lookup where AType = 'popCategory_'")).toInt(), 0);
+}
+
+// A category saved in Absence Default Settings is an entry of the "Absence Category" list:
+// the absence screen's list offers it, and typing it asks nothing.
+TEST_P(EmpAbsTest, ACategorySavedInTheDefaultsIsOfferedByTheCategoryList)
+{
+    Database &lists = RequireSystemDatabase(aliases::VezozaVU());
+    const auto listed = [&lists](const QString &entry) {
+        return lists.scalar(QStringLiteral("select count(*) from Lookup where AType = 'Absence Category' and AEntry = :e"),
+                            {{QStringLiteral("e"), entry}})
+            .toInt();
+    };
+    const QString category = QStringLiteral("Compassionate");
+    {
+        MainFormState = 1;
+        TfrmAbsenceSettings settings;
+        settings.show();
+        QApplication::processEvents();
+        for (int save = 0; save < 2; ++save) { // added, then edited: listed once
+            if (save == 0) {
+                settings.cmdAdd->click();
+                QTest::keyClicks(settings.edtCategory, category);
+            } else {
+                ASSERT_TRUE(gbl->qryAbsSet.locate(QStringLiteral("ACategory"), category));
+                settings.cmdEdit->click();
+                QTest::keyClicks(settings.edtReason, QStringLiteral("Bereavement"));
+            }
+            settings.cmdSave->click();
+            ASSERT_EQ(gbl->qryAbsSet.state(), dsBrowse) << boxTexts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(listed(category), 1);
+        }
+    }
+    TfrmEmpAbs &f = open();
+    f.cmdAdd->click();
+    QStringList offered;
+    testsupport::whenModal([&](QWidget *w) {
+        auto *list = qobject_cast<TfrmGenList *>(w);
+        ASSERT_NE(list, nullptr) << w->metaObject()->className();
+        for (list->Table1->first(); !list->Table1->eof(); list->Table1->next())
+            offered << list->Table1->fieldByName(QStringLiteral("AEntry")).asString();
+        list->reject();
+    });
+    QTest::mouseClick(f.popCategory, Qt::LeftButton);
+    EXPECT_TRUE(offered.contains(category)) << offered.join(QLatin1Char('|')).toStdString();
+    dialogs->clear();
+    testsupport::focusIn(f.edtCategory);
+    f.edtCategory->enterText(category);
+    testsupport::leave(f.edtCategory);
+    EXPECT_FALSE(boxTexts().contains(MessageText(658))) << boxTexts().join(QLatin1Char('|')).toStdString();
+    f.cmdCancel->click();
 }
 
 // --- Balance and totals ------------------------------------------------------------------------

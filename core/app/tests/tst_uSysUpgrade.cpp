@@ -98,7 +98,7 @@ protected:
     std::unique_ptr<Database> hr, prod, central;
 };
 
-const char *const kOneShotFlags[] = {"CmpCarUpd1", "RunUsersUpd", "ot1", "updManClk1", "Update1"};
+const char *const kOneShotFlags[] = {"CmpCarUpd1", "RunUsersUpd", "ot1", "updManClk1", "Update1", "AbsCatList1"};
 
 TEST_P(SysUpgradeTest, NewSiteIsLeftAsItIs)
 {
@@ -354,6 +354,38 @@ TEST_P(SysUpgradeTest, OldLayoutIsUpgradedAndKeepsItsData)
     EXPECT_EQ(catalogue(db) + catalogue(*central), after);
     EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM TPayCode")), 3);
     EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM LABEL")), 19);
+}
+
+// A site whose absence defaults name categories that the "Absence Category" pick list lacks
+// gets them on the list at its first start with this program, once: an entry the office
+// removes afterwards stays removed, and other lists are left alone.
+TEST_P(SysUpgradeTest, TheAbsenceDefaultsCategoriesJoinTheCategoryListOnce)
+{
+    connectSystemDatabases(true);
+    globalIni().eraseSection(QStringLiteral("update"));
+    createMissingTables(*hr, QStringLiteral("Vezoza-VU"));
+    createMissingTables(*prod, QStringLiteral("Global-Prod"));
+    createMissingTables(*central, QStringLiteral("CentralGlobal"));
+    for (const char *category : {"Holiday", "Sick Leave", "O'Brien Day"})
+        hr->execute(QStringLiteral("INSERT INTO tabsSet (ACategory) VALUES (:c)"), {{QStringLiteral("c"), QLatin1String(category)}});
+    for (const auto &[list, entry] : {std::pair{"Absence Category", "Sick Leave"}, std::pair{"Absence Type", "Holiday"}})
+        hr->execute(QStringLiteral("INSERT INTO LookUp (AType, AEntry) VALUES (:t, :e)"),
+                    {{QStringLiteral("t"), QLatin1String(list)}, {QStringLiteral("e"), QLatin1String(entry)}});
+    const auto listed = [this] {
+        QStringList entries;
+        for (const QVariantList &row : hr->select(QStringLiteral("SELECT AType, AEntry FROM LookUp ORDER BY AType, AEntry")).rows)
+            entries << row.value(0).toString() + QLatin1Char('=') + row.value(1).toString();
+        return entries;
+    };
+
+    EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Absence Category=Holiday"), QStringLiteral("Absence Category=O'Brien Day"),
+                                     QStringLiteral("Absence Category=Sick Leave"), QStringLiteral("Absence Type=Holiday")}));
+    hr->execute(QStringLiteral("DELETE FROM LookUp WHERE AEntry = 'O''Brien Day'"));
+    EXPECT_TRUE(RunSystemSchemaUpgrade(*hr, *prod, *central));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("Absence Category=Holiday"), QStringLiteral("Absence Category=Sick Leave"),
+                                     QStringLiteral("Absence Type=Holiday")}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(SysUpgradeTest, FailedUnguardedStepEndsTheUpgradeWithItsError)

@@ -142,16 +142,14 @@ void bookAbsences(TfrmMainForm &form, ScriptedDialogService &dialogs)
         ASSERT_EQ(abs.state(), dsInsert);
         ASSERT_TRUE(f->edtCategory->hasFocus()) << "a new absence starts in the category box";
         QTest::keyClicks(f->edtCategory, category);
-        // Leaving the box applies the category's defaults, then asks to add the new category
-        // to its pick list (Yes).
-        dialogs.enqueue(DialogService::Yes);
+        // Leaving the box applies the category's defaults; saved in the defaults, the category
+        // is an entry of its pick list, so nothing is asked.
         if (b.leave == Leave::ByTab)
             QTest::keyClick(f->edtCategory, Qt::Key_Tab);
         else
             QTest::mouseClick(f->edtReason, Qt::LeftButton);
         EXPECT_FALSE(f->edtCategory->hasFocus());
-        ASSERT_EQ(dialogs.boxes().size(), 1);
-        EXPECT_EQ(dialogs.boxes().first().text, MessageText(658));
+        EXPECT_TRUE(dialogs.boxes().isEmpty()) << dialogs.boxes().value(0).text.toStdString();
         dialogs.clear();
 
         EXPECT_EQ(field("ACategory").toString(), category);

@@ -366,10 +366,14 @@ void payRecords(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f->parentWidget()->close();
 }
 
-void expectAddToListQuestion(ScriptedDialogService &dialogs)
+// A booking of a category saved in the absence defaults asks nothing: the category is an
+// entry of the category pick list.
+void expectNoListQuestion(ScriptedDialogService &dialogs)
 {
-    ASSERT_EQ(dialogs.boxes().size(), 1);
-    EXPECT_EQ(dialogs.boxes().first().text, MessageText(658));
+    QStringList texts;
+    for (const auto &box : dialogs.boxes())
+        texts << box.text;
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
     dialogs.clear();
 }
 
@@ -391,10 +395,9 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     choose(form, "mnuAbsence");
     auto *f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr) << "Holiday & Absence";
-    // The categories of the absence defaults are not yet entries of the category pick list:
-    // the first booking of each asks to add it (answered Yes, the default).
+    // The categories saved in the absence defaults are entries of the category pick list.
     addAbsence(*f, QStringLiteral("Holiday"), QDate(LeaveYear, 3, 17), QDate(LeaveYear, 3, 21));
-    expectAddToListQuestion(dialogs);
+    expectNoListQuestion(dialogs);
     EXPECT_DOUBLE_EQ(master("LeaveTaken", QStringLiteral("E1")), 4.0);
     EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E1")), 16.0);
     EXPECT_EQ(f->edtRemaining->text(), QStringLiteral("16.00"));
@@ -409,7 +412,7 @@ void absenceScreen(TfrmMainForm &form, ScriptedDialogService &dialogs)
     f = openedChild<TfrmEmpAbs>(form);
     ASSERT_NE(f, nullptr);
     addAbsence(*f, QStringLiteral("Sick Leave"), QDate(LeaveYear, 6, 2), QDate(LeaveYear, 6, 4));
-    expectAddToListQuestion(dialogs);
+    expectNoListQuestion(dialogs);
     EXPECT_DOUBLE_EQ(emp().scalar(QStringLiteral("select NDays from Absence where StaffNo = 'E2'")).toDouble(), 3.0);
     EXPECT_NEAR(emp().scalar(QStringLiteral("select NCost from Absence where StaffNo = 'E2'")).toDouble(), 330.0, 0.005);
     EXPECT_DOUBLE_EQ(master("LeaveRemaining", QStringLiteral("E2")), 20.0);

@@ -944,6 +944,29 @@ TEST_P(AbsenceEntryTest, QuickEntryBooksAbsencesForEachStaffNumberTyped)
     EXPECT_EQ(absences().size(), 2);
 }
 
+// Quick entry is the absence screen kept in insert: dates picked on its calendars count as typed
+// ones, so the category typed after them keeps them whatever its default duration.
+TEST_P(AbsenceEntryTest, QuickEntryKeepsTheDatesPickedOnTheCalendar)
+{
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Course"), {{QStringLiteral("NDuration"), 2.0}});
+    TfrmEmpAbsQuick &f = openQuick();
+    ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+    for (const auto &[box, date] : {std::pair{f.dtpStartDate, monday()}, std::pair{f.dtpEndDate, monday().addDays(2)}}) {
+        testsupport::pickOnCalendar(box, date);
+        testsupport::leave(box);
+    }
+    testsupport::focusIn(f.edtCategory);
+    f.edtCategory->enterText(QStringLiteral("Course"));
+    testsupport::leave(f.edtCategory);
+    EXPECT_EQ(f.dtpEndDate->value(), monday().addDays(2));
+    f.cmdSave->click();
+    ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+    EXPECT_EQ(absences(), QStringList{QStringLiteral("E1=3")});
+    f.cmdCancel->click(); // leaves the quick form
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+}
+
 TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)
 {
     TfrmMainForm::ClearRegistrations();

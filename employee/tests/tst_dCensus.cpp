@@ -2,6 +2,7 @@
 #include "dCensus.h"
 
 #include "Schema.h"
+#include "SiteOwnDatabase.h"
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "IniFile.h"
@@ -27,7 +28,7 @@ protected:
     // census settings give it, with the site type set to match.
     QString newLocation(const QString &alias, std::unique_ptr<Database> *opened = nullptr)
     {
-        const dbtest::Target target = dbtest::newTarget(GetParam());
+        const dbtest::Target target = employeetest::newSiteOwnDatabase(*site);
         setSiteType(target.driver);
         const QString location = testsupport::TestSite::location(target);
         auto db = dbtest::connect(target, alias);
@@ -64,8 +65,8 @@ TEST(CensusConnectionParams, ByDriver)
               (QStringList{QStringLiteral("PATH=/data/census"), QStringLiteral("DEFAULT DRIVER=PARADOX"),
                            QStringLiteral("ENABLE BCD=FALSE")}));
     EXPECT_EQ(TdmCensus::CensusConnectionParams(QStringLiteral("INTRBASE"), QStringLiteral("srv:/db/census.fdb")),
-              (QStringList{QStringLiteral("Server Name=srv:/db/census.fdb"), QStringLiteral("User Name=Quivren"),
-                           QStringLiteral("PASSWORD=pomtalk")}));
+              (QStringList{QStringLiteral("Server Name=srv:/db/census.fdb"), QStringLiteral("User Name=") + FixedServerLogin().user,
+                           QStringLiteral("PASSWORD=") + FixedServerLogin().password}));
 }
 
 TEST_P(CensusDb, PickerOpensTheChosenEmployeesOwnDatabase)
@@ -120,7 +121,8 @@ TEST_P(CensusDb, LookupConnectionErrorNamesTheMessagesAndTheDriverComesFromTheSi
     EXPECT_FALSE(lookup.ConnectLookupDatabase(QStringLiteral("nohost - nodb")));
     EXPECT_EQ(lookup.dbLookup.driverName(), QStringLiteral("MSSQL"));
     EXPECT_EQ(lookup.dbLookup.param(QStringLiteral("Server Name")), QStringLiteral("nohost - nodb"));
-    EXPECT_EQ(lookup.dbLookup.param(QStringLiteral("User Name")), QStringLiteral("quivren"));
+    // The site's own login, whatever the driver: the shared one only where the site has none.
+    EXPECT_EQ(lookup.dbLookup.param(QStringLiteral("User Name")), CurrentServerLogin().user);
     ASSERT_EQ(dialogs->boxes().size(), 1);
     const QString text = dialogs->boxes().first().text;
     EXPECT_TRUE(text.startsWith(MessageHeading(644) + MessageText(644) + QLatin1Char('\r'))) << text.toStdString();

@@ -6,6 +6,7 @@
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "Schema.h"
+#include "SiteOwnDatabase.h"
 #include "ScriptedDialogService.h"
 #include "FirstStartSite.h"
 #include "TestSite.h"
@@ -50,7 +51,7 @@ protected:
         if (IsSkipped())
             return;
         SaveCurrentUserName(QStringLiteral("ann"));
-        const dbtest::Target target = dbtest::newTarget(GetParam());
+        const dbtest::Target target = employeetest::newSiteOwnDatabase(*site);
         IniFile(QStringLiteral("Reraru.Ini")).writeString(QStringLiteral("Database"), QStringLiteral("Type"), target.driver);
         auto db = dbtest::connect(target, QStringLiteral("kcensus"));
         createMissingTables(*db, QStringLiteral("kcensus"));

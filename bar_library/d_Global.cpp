@@ -111,7 +111,9 @@ TdmGlobal::ConnectionSettings TdmGlobal::ConnectionSettingsOf(const QString &set
                     QStringLiteral("User Name=") + GetSqlUser(), QStringLiteral("PASSWORD=") + GetSqlPassword(),
                     QStringLiteral("ENABLE BCD=FALSE")};
     } else {
-        s.params = ServerConnectionParams(file, directory);
+        // The login is the site's own, kept beside the machine's site settings: the central
+        // database's file names a folder of its own, which holds no login.
+        s.params = ServerConnectionParams(file);
     }
     return s;
 }

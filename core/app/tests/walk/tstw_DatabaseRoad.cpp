@@ -26,7 +26,9 @@
 #include "uSettings.h"
 #include "zqSetStates.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRandomGenerator>
@@ -169,16 +171,17 @@ TEST_P(DatabaseRoad, ADatabaseThatCannotBeOpenedLeavesTheProgramWithoutOne)
     {
         const char *name;
         bool randomBytes;
-        int boxes; // a file that is no database: the release of the user's locks in it reports too
+        int boxes;
     };
     QList<Case> cases{{"Tables", false, 1}};
     if (!server())
-        cases.prepend({"Bytes", true, 2}); // the server makes its own files
+        cases.prepend({"Bytes", true, 1}); // the server makes its own files
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QLatin1String(c.name);
         run([&](TfrmMainForm &form) {
             QString location;
+            QByteArray written; // a file that is no database: refused, it is left as it was
             if (server()) {
                 location = ServerSiteDatabaseLocation(name);
                 const ServerLogin login = CurrentServerLogin();
@@ -195,6 +198,7 @@ TEST_P(DatabaseRoad, ADatabaseThatCannotBeOpenedLeavesTheProgramWithoutOne)
                 for (char &b : bytes)
                     b = char(random.bounded(256));
                 file.write(bytes);
+                written = bytes;
             } else {
                 // What New Database used to make: the lock table alone.
                 Database db;
@@ -209,9 +213,12 @@ TEST_P(DatabaseRoad, ADatabaseThatCannotBeOpenedLeavesTheProgramWithoutOne)
             QTest::mouseClick(toolButton(form, "tbnOpenDB"), Qt::LeftButton);
             ASSERT_EQ(dialogs->boxes().size(), c.boxes) << boxTexts().join(QLatin1Char('|')).toStdString();
             EXPECT_TRUE(dialogs->boxes().first().text.startsWith(cannotOpen(name))) << dialogs->boxes().first().text.toStdString();
-            if (c.boxes > 1) {
-                EXPECT_TRUE(dialogs->boxes().last().text.startsWith(MessageHeading(643) + MessageText(643)))
-                    << dialogs->boxes().last().text.toStdString();
+            if (!written.isEmpty()) {
+                // Nothing was written to it, nor made beside it, by the open or the release of locks.
+                QFile file(Database::standardDatabaseFile(location));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), written);
+                EXPECT_EQ(QDir(location).entryList(QDir::Files), QStringList{QFileInfo(file).fileName()});
             }
             dialogs->clear();
             EXPECT_EQ(form.Rights()->CurrentState(), 2);

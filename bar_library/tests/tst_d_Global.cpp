@@ -1,6 +1,9 @@
 #include "d_Global.h"
 
 #include "BarRows.h"
+#include "IniFile.h"
+#include "TestEnv.h"
+#include "uConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,35 @@ TEST(d_Global, ConnectionParametersFollowTheDatabaseType)
     s = crandor::TdmGlobal::ConnectionSettingsOf(QString());
     EXPECT_EQ(s.driver, QStringLiteral("STANDARD"));
     EXPECT_EQ(s.params.first(), QStringLiteral("PATH="));
+}
+
+// A server site with a database user of its own keeps the login beside its global folder; the
+// central database's settings name a folder of their own. Both connections log in as the site's
+// user, whichever folder their settings file names.
+TEST(d_Global, EveryServerConnectionTakesTheSitesOwnLogin)
+{
+    qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
+    const QString global = testenv::newDir(QStringLiteral("global")) + QLatin1Char('/');
+    const QString central = testenv::newDir(QStringLiteral("central")) + QLatin1Char('/');
+    const ServerLogin own{QStringLiteral("KST_0123456789"), QStringLiteral("secretword")};
+    WriteSiteServerLogin(global, own);
+    const struct
+    {
+        const char *file;
+        QString directory;
+    } cases[] = {{"Reraru.Ini", global}, {"Zelquor.INI", central}};
+    for (const auto &c : cases) {
+        IniFile ini(QLatin1String(c.file));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Type"), QStringLiteral("INTRBASE"));
+        ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), c.directory);
+        ini.writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile"), QStringLiteral("srv:/db/site.fdb"));
+    }
+    for (const auto &c : cases) {
+        const auto s = crandor::TdmGlobal::ConnectionSettingsOf(QLatin1String(c.file));
+        EXPECT_EQ(s.params, (QStringList{QStringLiteral("Server Name=srv:/db/site.fdb"), QStringLiteral("User Name=") + own.user,
+                                         QStringLiteral("PASSWORD=") + own.password}))
+            << c.file;
+    }
 }
 
 class GlobalModule : public testsupport::DriverSiteTest

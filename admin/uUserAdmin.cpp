@@ -70,12 +70,13 @@ QString changeUsers(Database &central, TLogFile *log, const std::function<QStrin
     return refusal;
 }
 
-// The audit line of a change of table USERS: made by the current user, in the screen's name.
-void logRow(TLogFile *log, TLogType kind, const QList<TLogFile::LoggedColumn> &columns)
+// The audit line of a change of table USERS: made by `user` (User Maintenance: the current
+// user) through `owner`, the screen or command that made it.
+void logRow(TLogFile *log, TLogType kind, const QList<TLogFile::LoggedColumn> &columns, const QString &user = CurrentUserName(),
+            const QString &owner = QLatin1String(UserMaintenanceOwner))
 {
     if (log)
-        log->LogRow(kind, CurrentUserName(), GetCurrentDatabaseName(), QStringLiteral("frmUserAdmin"), QStringLiteral("USERS"), columns,
-                    wallclock::now());
+        log->LogRow(kind, user, GetCurrentDatabaseName(), owner, QStringLiteral("USERS"), columns, wallclock::now());
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -181,6 +182,18 @@ QString SetAdministrator(Database &central, TLogFile *log, const QString &userCo
     });
 }
 
+bool HasPassword(Database &central, const QString &userCode)
+{
+    if (!central.fieldExists(QStringLiteral("USERS"), QStringLiteral("APASSHASH")))
+        return false;
+    return !central
+                .scalar(QStringLiteral("select APASSHASH from USERS where upper(ASystem) = upper(:p) and upper(cUserCode) = upper(:u)"),
+                        {{QStringLiteral("p"), KESTRUM_UNITY_ID::kProduct}, {QStringLiteral("u"), userCode.trimmed()}})
+                .toString()
+                .trimmed()
+                .isEmpty();
+}
+
 int MinimumPasswordLength()
 {
     return halvric::MinimumPasswordLength;
@@ -188,6 +201,12 @@ int MinimumPasswordLength()
 
 QString SetPassword(Database &central, TLogFile *log, const QString &operatorName, const QString &userCode, const QString &password,
                     const QString &repeated)
+{
+    return SetPassword(central, log, operatorName, userCode, password, repeated, QLatin1String(UserMaintenanceOwner));
+}
+
+QString SetPassword(Database &central, TLogFile *log, const QString &operatorName, const QString &userCode, const QString &password,
+                    const QString &repeated, const QString &owner)
 {
     using namespace KESTRUM_UNITY_ID;
     const QString code = userCode.trimmed();
@@ -221,7 +240,8 @@ QString SetPassword(Database &central, TLogFile *log, const QString &operatorNam
         // Whether a password was set before, and that it is set now: never the password itself.
         logRow(log, ltModified,
                {{QStringLiteral("cUserCode"), user.code, user.code},
-                {QStringLiteral("Password"), had ? QStringLiteral("set") : QStringLiteral("none"), QStringLiteral("changed")}});
+                {QStringLiteral("Password"), had ? QStringLiteral("set") : QStringLiteral("none"), QStringLiteral("changed")}},
+               operatorName.trimmed(), owner);
         return {};
     });
 }

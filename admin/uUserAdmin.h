@@ -21,6 +21,8 @@ namespace useradmin {
 
 // The fixed user code of the screen designer: the designer opens only for this user.
 inline constexpr const char *DesignerUser = "QOR";
+// The screen named in the audit lines of User Maintenance's changes.
+inline constexpr const char *UserMaintenanceOwner = "frmUserAdmin";
 // The longest name and security code that table USERS keeps.
 inline constexpr int NameLength = 50;
 inline constexpr int SecurityCodeLength = 20;
@@ -54,6 +56,11 @@ QString SetAdministrator(Database &central, TLogFile *log, const QString &userCo
 // user, typed twice alike and at least MinimumPasswordLength characters long.
 QString SetPassword(Database &central, TLogFile *log, const QString &operatorName, const QString &userCode, const QString &password,
                     const QString &repeated);
+// The same for another screen or command: its audit line names `owner` and `operatorName`.
+QString SetPassword(Database &central, TLogFile *log, const QString &operatorName, const QString &userCode, const QString &password,
+                    const QString &repeated, const QString &owner);
+// Whether the product's user (any letter case) has a log-in password.
+bool HasPassword(Database &central, const QString &userCode);
 // The shortest password SetPassword accepts.
 int MinimumPasswordLength();
 

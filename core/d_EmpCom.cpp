@@ -31,6 +31,13 @@ TLogFile *ChangeLog()
     return dmEmpCom ? dmEmpCom->zqLogFile : nullptr;
 }
 
+QString TodaysAuditFileName()
+{
+    const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
+    CreateAuditFolder(auditFolder);
+    return auditFolder + wallclock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".kol");
+}
+
 TLogFile &RequireChangeLog(const QString &what)
 {
     TLogFile *log = ChangeLog();
@@ -143,10 +150,7 @@ TdmEmpCom::TdmEmpCom(QObject *parent)
 
     zqLogFile = new TLogFile(this);
     zqLogFile->setObjectName(QStringLiteral("zqLogFile"));
-    const QString auditFolder = GetGlobalSystemDirectory() + QStringLiteral("audit/");
-    CreateAuditFolder(auditFolder);
-    zqLogFile->setLogFileName(auditFolder + wallclock::today().toString(QStringLiteral("yyyyMMdd"))
-                              + QStringLiteral(".kol"));
+    zqLogFile->setLogFileName(TodaysAuditFileName());
 
     if (!dmEmpCom)
         dmEmpCom = this;

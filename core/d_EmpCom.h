@@ -88,6 +88,9 @@ private:
 
 // The program's change log (dmEmpCom's zqLogFile); nullptr while the module does not exist.
 TLogFile *ChangeLog();
+// Today's audit file of the site, <global folder>audit/yyyymmdd.kol, its folder made when
+// missing (CreateAuditFolder): the file the change log writes to.
+QString TodaysAuditFileName();
 // The same for a save that must leave its audit lines: raises DbError ("<what>: the change
 // log is not available", or without the prefix when `what` is empty) when there is none.
 TLogFile &RequireChangeLog(const QString &what = {});

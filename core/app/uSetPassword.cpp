@@ -4,9 +4,12 @@
 #include "CoreSchema.h"
 #include "Database.h"
 #include "Schema.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 #include "uConnect.h"
 #include "uFirstStart.h"
 #include "uStartup.h"
+#include "uUserAdmin.h"
 #include "uUserPassword.h"
 
 #include <stdexcept>
@@ -45,10 +48,18 @@ int RunSetPassword(const QStringList &arguments, const QString &loginName, const
                               .arg(kMinimumPasswordLength));
             return 1;
         }
-        SetUserPassword(central, loginName, user, password);
-    } catch (const PasswordChangeRefused &e) {
-        console.print(e.message() + QStringLiteral(" Nothing was changed."));
-        return 1;
+        if (password.isEmpty()) {
+            console.print(QStringLiteral("The password is empty. Nothing was changed."));
+            return 1;
+        }
+        // Set as User Maintenance sets it, with its audit line, which names this command.
+        TLogFile log;
+        log.setLogFileName(TodaysAuditFileName());
+        const QString refused = useradmin::SetPassword(central, &log, loginName, user, password, again, QLatin1String(SetPasswordOwner));
+        if (!refused.isEmpty()) {
+            console.print(refused + QStringLiteral(" Nothing was changed."));
+            return 1;
+        }
     } catch (const DbError &e) {
         console.print(e.message());
         return 1;

@@ -8,10 +8,14 @@
 
 // "Kestrum --set-password <user>": sets an existing user's log-in password, asked twice, when
 // the log-in name running the command is an administrator of the product (uUserPassword.h).
-// A new machine gets its site first, as any start does.
+// A new machine gets its site first, as any start does. The change writes the audit line User
+// Maintenance writes (useradmin::SetPassword), naming the command and the log-in name.
 
 // The shortest password the command sets, as for the password change dialog.
 inline constexpr int kMinimumPasswordLength = halvric::MinimumPasswordLength;
+
+// The command as its audit line names it (where a screen's line names the screen).
+inline constexpr const char *SetPasswordOwner = "Kestrum --set-password";
 
 struct SetPasswordConsole
 {

@@ -1,9 +1,17 @@
+#include "Aliases.h"
 #include "Database.h"
+#include "DbTestEnv.h"
+#include "FirstStartSite.h"
 #include "Halvric.h"
 #include "UnityId.h"
+#include "d_EmpCom.h"
+#include "logfile.h"
 #include "uConnect.h"
+#include "uConnections.h"
 #include "uFirstStart.h"
 #include "uSetPassword.h"
+#include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -94,5 +102,53 @@ TEST_F(SetPasswordCommand, AnAdministratorSetsExistingUsersPasswordsAndNobodyEls
     EXPECT_EQ(logIn(me, QStringLiteral("first one")), halvric::LoginCheck::Accepted); // untouched by the refusals
     EXPECT_EQ(logIn(QStringLiteral("nobody"), QString()), halvric::LoginCheck::UnknownUser);
 }
+
+// The command's change leaves the audit line User Maintenance leaves for a password, made by the
+// administrator running it and naming the command; a refused one leaves none, and neither the
+// password nor its hash is written. On each driver's first-start site.
+class SetPasswordAudit : public testsupport::FirstStartSiteTest
+{
+};
+
+TEST_P(SetPasswordAudit, TheChangeIsAuditedAsUserMaintenanceAuditsIt)
+{
+    halvric::ScopedPasswordHashCost cheapHashes{halvric::MinimumPasswordHashCost()};
+    const QString me = GetWindowsUserName();
+    ASSERT_EQ(useradmin::AddUser(RequireSystemDatabase(aliases::CentralGlobal()), QStringLiteral("clerk"), false), QString());
+    QStringList secrets;
+    QStringList printed;
+    SetPasswordConsole console{[&](const QString &) { return secrets.isEmpty() ? QString() : secrets.takeFirst(); },
+                               [&](const QString &line) { printed << line; }};
+    const QString password = QStringLiteral("Clerk-pass-2026");
+    struct Run { QString login; QString typed; int code; };
+    const Run runs[] = {{QStringLiteral("clerk"), password, 1}, // not an administrator
+                        {me, QStringLiteral("short"), 1},
+                        {me, password, 0},
+                        {me, password, 0}};
+    for (const Run &r : runs) {
+        secrets = {r.typed, r.typed};
+        EXPECT_EQ(RunSetPassword({QStringLiteral("Kestrum"), QStringLiteral("--set-password"), QStringLiteral("clerk")}, r.login, console),
+                  r.code)
+            << printed.join('\n').toStdString();
+    }
+    QStringList lines;
+    for (const QString &line : ReadAuditFile(TodaysAuditFileName()))
+        if (line.contains(QLatin1String(",USERS,")))
+            lines << line;
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    const QString head = QLatin1Char(',') + me + QLatin1Char(',') + GetCurrentDatabaseName() + QLatin1Char(',')
+                         + QLatin1String(SetPasswordOwner) + QStringLiteral(",USERS,");
+    const char *said[] = {"cUserCode,clerk,clerk,Password,none,changed", "cUserCode,clerk,clerk,Password,set,changed"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines.at(i).toStdString());
+        EXPECT_TRUE(lines.at(i).startsWith(QLatin1String("RM,")));
+        EXPECT_TRUE(lines.at(i).contains(head));
+        EXPECT_TRUE(lines.at(i).contains(QLatin1String(said[i])));
+        EXPECT_FALSE(lines.at(i).contains(password));
+        EXPECT_FALSE(lines.at(i).contains(QLatin1String("$argon2")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SetPasswordAudit, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

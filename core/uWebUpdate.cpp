@@ -120,11 +120,23 @@ QString GetUpdateServer()
 
 QString NoUpdateServerText()
 {
+    // The section as the file spells it: the first start writes its own steps there, and a
+    // second section of the same name added below it would not be read.
+    const IniFile ini(GlobalIniFileName());
+    QString section = QStringLiteral("Update");
+    for (const QString &name : ini.readSections()) {
+        if (name.compare(section, Qt::CaseInsensitive) == 0)
+            section = name;
+    }
+    const QString where = ini.sectionExists(section)
+                              ? QStringLiteral("Add the key Server to the section [%1] that the file already holds (a second "
+                                               "section of that name would not be read), for example:\n[%1]\n")
+                                    .arg(section)
+                              : QStringLiteral("Add the section [%1] with the key Server, for example:\n[%1]\n").arg(section);
     return QStringLiteral("No update server is set up, so Kestrum cannot check for updates.\n\n"
-                          "The address of the update server is set in the file\n%1\n"
-                          "in the section [Update] under the key Server, for example:\n"
+                          "The address of the update server is set in the file\n%1\n%2"
                           "Server=https://updates.example.com")
-        .arg(GlobalIniFileName());
+        .arg(GlobalIniFileName(), where);
 }
 
 QString DownloadFailureInWords(const QString &address, const QString &error, long responseCode)

@@ -54,7 +54,8 @@ QString GetUpdateServer();
 // The maker's download location: the server followed by "/downloads/" (a server value that
 // already ends in "/downloads" is taken as the location itself); empty without a server.
 QString GetWebDownloadLocation();
-// What the check says when no update server is set up: that, and where it is set.
+// What the check says when no update server is set up: that, and where it is set, naming the
+// section as Global.ini already spells it (the first section of a name is the one read).
 QString NoUpdateServerText();
 // Why a download failed, in words: the server's name not found, the server not answering or
 // too slow, the file missing there, access refused, a failed secure connection; otherwise

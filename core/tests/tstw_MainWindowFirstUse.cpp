@@ -18,6 +18,7 @@
 #include "dHelp.h"
 #include "uConnections.h"
 #include "uSettings.h"
+#include "uWebUpdate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -325,6 +326,49 @@ TEST_P(MainWindowScreens, CheckForUpdatesWithoutAServerSaysWhereToSetOne)
     EXPECT_TRUE(texts().first().startsWith(QStringLiteral("No update server is set up"))) << texts().first().toStdString();
     EXPECT_TRUE(texts().first().contains(QStringLiteral("Global.ini"), Qt::CaseInsensitive));
     EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// The box names the section as the site's Global.ini spells it; the key typed there as the
+// box says (a line under that section's heading, as in a text editor) is the server the check
+// reads. The first start's file, a site whose user followed the advice of old (a second
+// section below the first start's), and a file without the section.
+TEST_P(MainWindowScreens, TheServerTypedWhereTheUpdateBoxSaysIsRead)
+{
+    const QString file = globalFolder() + QStringLiteral("Global.ini");
+    const QByteArray firstStart = testenv::readFile(file);
+    ASSERT_TRUE(firstStart.contains("[update]")); // the first start's own steps
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *section;
+    } cases[] = {{"first start", firstStart, "update"},
+                 {"second section added", firstStart + "\n[Update]\nServer=https://unread.example.com\n", "update"},
+                 {"no section", "[Autologin]\nOn=1\n", "Update"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::writeFile(file, c.content);
+        dialogs->clear();
+        testsupport::chooseMenuItem(form->menuBar(), item("mnuAutoUpdate"));
+        ASSERT_EQ(texts().size(), 1);
+        const QString said = texts().first();
+        const QString heading = QStringLiteral("[%1]").arg(QLatin1String(c.section));
+        EXPECT_TRUE(said.contains(heading)) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("[%1]").arg(QLatin1String(c.section) == QLatin1String("update") ? QStringLiteral("Update")
+                                                                                                                : QStringLiteral("update"))))
+            << said.toStdString();
+        // Typed as the box says: under the heading it names, or the heading and the key added.
+        QByteArray typed = testenv::readFile(file);
+        const QByteArray line = "Server=https://updates.example.com/\n";
+        const qsizetype at = typed.indexOf(heading.toUtf8() + '\n');
+        if (at >= 0)
+            typed.insert(at + heading.size() + 1, line);
+        else
+            typed += '\n' + heading.toUtf8() + '\n' + line;
+        testenv::writeFile(file, typed);
+        EXPECT_EQ(GetUpdateServer(), QStringLiteral("https://updates.example.com/"));
+        EXPECT_EQ(GetWebDownloadLocation(), QStringLiteral("https://updates.example.com/downloads/"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MainWindowFirstUse, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -11,12 +11,14 @@
 #include "uSettings.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QProcess>
+#include <QSaveFile>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -102,6 +104,45 @@ void writeNewSiteFile(const QString &path, const QByteArray &content)
     }
 }
 
+// What earlier versions of the program gave a site: the SHA-256 of each page as it shipped, and
+// the kHelp.ini entries they named, from ":/kestrum/help-earlier/shipped-before.txt" (lines
+// "page <file> <sha256>" and "entry <section> <key> <document>").
+struct EarlierHelp
+{
+    QSet<QString> pages;   // "<file lower case> <sha256>"
+    QSet<QString> entries; // "<section upper case>\n<key upper case>\n<document>"
+};
+
+const EarlierHelp &earlierHelp()
+{
+    static const EarlierHelp earlier = [] {
+        EarlierHelp e;
+        for (const QByteArray &raw : readResource(QStringLiteral(":/kestrum/help-earlier/shipped-before.txt")).split('\n')) {
+            const QStringList f = QString::fromUtf8(raw).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (f.size() == 3 && f.at(0) == QLatin1String("page"))
+                e.pages.insert(f.at(1).toLower() + QLatin1Char(' ') + f.at(2));
+            else if (f.size() == 4 && f.at(0) == QLatin1String("entry"))
+                e.entries.insert(f.at(1).toUpper() + QLatin1Char('\n') + f.at(2).toUpper() + QLatin1Char('\n') + f.at(3));
+        }
+        return e;
+    }();
+    return earlier;
+}
+
+QString sha256(const QByteArray &content)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// Puts the shipped text in place of a site's copy at once (written beside it, then renamed
+// over it), keeping the copy's permissions.
+void replaceSiteFile(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw IniFileError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 QStringList ShippedHelpPages()
@@ -132,13 +173,27 @@ QStringList InstallSiteHelp(const QString &globalFolder)
     if (!paths::createFolders(helpFolder, paths::SiteFolderMode, &why))
         throw IniFileError(QStringLiteral("Cannot create the folder %1: %2").arg(helpFolder, why));
     // The site's own pages, by name without regard to case (a site may have written them so).
-    QSet<QString> present;
+    QHash<QString, QString> present; // lower case: the name as the site spells it
     for (const QString &name : QDir(helpFolder).entryList(QDir::Files))
-        present.insert(name.toLower());
+        present.insert(name.toLower(), name);
     for (const QString &page : ShippedHelpPages()) {
-        if (present.contains(page.toLower()))
+        const QByteArray shipped = ShippedHelpPage(page);
+        if (const auto it = present.constFind(page.toLower()); it != present.constEnd()) {
+            // A copy an earlier version gave the site, untouched since, gets this version's
+            // text; the office's own page (any other text) stays.
+            const QString path = helpFolder + *it;
+            QFile site(path);
+            if (!site.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray content = site.readAll();
+            site.close();
+            if (content != shipped && KESTRUM_UNITY_ID::earlierHelp().pages.contains(page.toLower() + QLatin1Char(' ') + KESTRUM_UNITY_ID::sha256(content))) {
+                KESTRUM_UNITY_ID::replaceSiteFile(path, shipped);
+                added << page;
+            }
             continue;
-        KESTRUM_UNITY_ID::writeNewSiteFile(helpFolder + page, ShippedHelpPage(page));
+        }
+        KESTRUM_UNITY_ID::writeNewSiteFile(helpFolder + page, shipped);
         added << page;
     }
 
@@ -167,8 +222,14 @@ QStringList InstallSiteHelp(const QString &globalFolder)
         // Every start asks for each shipped key: the file is read once for all of them.
         const IniReadScope readOnce;
         for (const HelpEntry &entry : shipped) {
-            if (ini.valueExists(entry.section, entry.key))
-                continue;
+            if (ini.valueExists(entry.section, entry.key)) {
+                // An entry still as an earlier version wrote it names this version's page.
+                const QString document = ini.readString(entry.section, entry.key);
+                if (document == entry.document
+                    || !KESTRUM_UNITY_ID::earlierHelp().entries.contains(entry.section.toUpper() + QLatin1Char('\n') + entry.key.toUpper()
+                                                                        + QLatin1Char('\n') + document))
+                    continue;
+            }
             if (!missing.contains(entry.section))
                 order << entry.section;
             missing[entry.section].append({entry.key, entry.document});

@@ -73,9 +73,12 @@ QByteArray ShippedHelpPage(const QString &fileName);
 // Gives the site in the global folder (ending in "/") the shipped pages its hHelp lacks and
 // the shipped kHelp.ini entries its kHelp.ini lacks. A page or entry the site has (its own
 // document, or one a site keeps in place of ours) is never replaced, so a site overrides any
-// page by putting its own file in place or its own entry in kHelp.ini. A new site gets them all;
-// the program's start gives an existing site what a new version brings. Returns what it added:
-// page names and "section/key" of entries. Throws IniFileError when a file cannot be written.
+// page by putting its own file in place or its own entry in kHelp.ini; only a page or entry
+// still exactly as an earlier version shipped it (core/help-earlier/shipped-before.txt) gets
+// this version's. A new site gets them all;
+// the program's start gives an existing site what a new version brings. Returns what it added or
+// replaced: page names and "section/key" of entries. Throws IniFileError when a file cannot be
+// written.
 QStringList InstallSiteHelp(const QString &globalFolder);
 
 // The help context of a form from table Thelp of Vezoza-VU (form names compared ignoring

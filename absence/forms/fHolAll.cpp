@@ -7,6 +7,7 @@
 #include "WidgetFactory.h"
 #include "fEdtAll.h"
 #include "forms/fBaseBlk.h"
+#include "forms/fHelp.h"
 #include "forms/fTranslate.h"
 #include "uHolAll.h"
 #include "uLeave.h"
@@ -41,15 +42,19 @@ TfrmHolAll::TfrmHolAll(QWidget *parent)
     btnEdit = widgets::pushButton(this, "btnEdit", QStringLiteral("&Edit"));
     cmdOK = widgets::pushButton(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
+    cmdHelp = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
     buttons->addWidget(btnEdit);
     buttons->addStretch(1);
     buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdHelp);
     layout->addLayout(buttons);
     resize(560, 420);
     connect(btnEdit, &QPushButton::clicked, this, [this] { TfrmBaseBlank::runCommand([this] { btnEditClick(); }); });
     connect(lstStaffNo, &QTreeWidget::itemDoubleClicked, this, [this] { TfrmBaseBlank::runCommand([this] { btnEditClick(); }); });
     connect(lstStaffNo->header(), &QHeaderView::sectionClicked, this, [this](int column) { lstStaffNoColumnClick(column); });
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpFor(this); });
+    InstallFormHelp(this);
 }
 
 void TfrmHolAll::showEvent(QShowEvent *event)

@@ -11,7 +11,7 @@ class Query;
 // "Manually Change Holiday Allowances": the employees of the employee list (its current
 // filter and group) with their allowance and manual flag. Edit (or a double click) opens
 // "Edit Allowances" on the chosen employee with the manual flag set; a column's title sorts
-// by its text, ascending at the first click.
+// by its text, ascending at the first click. Help (or F1) opens its help page.
 class TfrmHolAll : public QDialog
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     QTreeWidget *lstStaffNo;
     QPushButton *btnEdit;
     QPushButton *cmdOK;
+    QPushButton *cmdHelp; // the window's help page, as F1 in it
 
     int SortColumn = 0;
     int SortDirection = -1;

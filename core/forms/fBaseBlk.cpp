@@ -110,12 +110,17 @@ void TfrmBaseBlank::showHelp()
     ShowHelpContext(this, HelpContext);
 }
 
+void TfrmBaseBlank::RequestHelp()
+{
+    runCommand([this] { showHelp(); });
+}
+
 void TfrmBaseBlank::keyPressEvent(QKeyEvent *event)
 {
     // F1 that no control and no shortcut of the form took asks for the form's help.
     if (event->matches(QKeySequence::HelpContents)) {
         event->accept();
-        runCommand([this] { showHelp(); });
+        RequestHelp();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -39,6 +39,8 @@ public:
     // Asks the application's help at a context: the installed handler, or else the help
     // document of that context on the sender's form (ShowFormHelp).
     static void ShowHelpContext(QWidget *sender, int context);
+    // Shows this form's help as F1 on it does.
+    void RequestHelp();
     static void SetHelpHandler(std::function<void(QWidget *sender, int context)> handler);
 
     static int Tag(const QObject *component);

@@ -18,6 +18,8 @@
 #include "d_EmpCom.h"
 #include "d_GblHR.h"
 #include "dHelp.h"
+#include "fBaseBlk.h"
+#include "fHelp.h"
 #include "fUpdating.h"
 #include "uConnections.h"
 #include "uErrorText.h"
@@ -29,6 +31,7 @@
 #include "zqSetStatesUi.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -603,6 +606,17 @@ void TfrmMainForm::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::HelpContents)) {
         event->accept();
+        // A screen just opened from the menu holds the focus on its frame until one of its
+        // controls takes it: F1 there is the screen's, and asks for its page.
+        QMdiSubWindow *active = m_mdiArea->activeSubWindow();
+        const QWidget *focus = QApplication::focusWidget();
+        if (active && active->widget() && (!focus || focus == this || focus == active || focus == m_mdiArea || focus == m_mdiArea->viewport())) {
+            if (auto *screen = qobject_cast<TfrmBaseBlank *>(active->widget()))
+                screen->RequestHelp();
+            else
+                ShowHelpFor(active->widget());
+            return;
+        }
         if (QAction *help = MenuItemByName(QStringLiteral("ProductHelp1")); help && help->isEnabled())
             tbnHelpClick();
         return;

@@ -671,3 +671,53 @@ TEST(SiteHelp, AStartAddsOnlyTheShippedKeysTheSiteLacks)
     }
 }
 
+// A start gives a site the pages and kHelp.ini entries of this version in place of the ones an
+// earlier version gave it, when the site left them as they came; the office's own page and entry
+// stay. The page below is updates.htm as an earlier version shipped it.
+TEST(SiteHelp, AnEarlierVersionsUntouchedPagesAndEntriesAreBroughtUpToDate)
+{
+    const QByteArray earlierPage = R"(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>Checking for updates - Kestrum help</title>
+<link rel="stylesheet" href="help.css">
+</head>
+<body>
+<h1>Checking for updates</h1>
+<p class="where">Help &gt; Check for Updates.</p>
+<p>Asks your site's update server whether a newer version is there and downloads it. The server
+is named by your administrator in the site's Global.ini, section [Update], key Server.</p>
+<h2>Messages</h2>
+<dl>
+<dt>"No New Updates Found"</dt><dd>You have the newest version.</dd>
+<dt>No update server is set up</dt><dd>Your site has not named one; ask your administrator.</dd>
+</dl>
+<p class="nav"><a href="index.htm">Help contents</a> &middot; <a href="screens.htm">Working on any screen</a></p>
+</body>
+</html>
+)";
+    const QByteArray ownPage = "<html><body>Our own users page</body></html>";
+    const QString global = paths::withTrailingSeparator(testenv::newDir(QStringLiteral("help")));
+    ASSERT_TRUE(QDir().mkpath(global + QStringLiteral("hHelp")));
+    EXPECT_TRUE(InstallSiteHelp(global).contains(QStringLiteral("updates.htm"))); // a new site
+    testenv::writeFile(global + QStringLiteral("hHelp/updates.htm"), earlierPage);
+    testenv::writeFile(global + QStringLiteral("hHelp/users.htm"), ownPage);
+    ASSERT_TRUE(QFile::setPermissions(global + QStringLiteral("hHelp/updates.htm"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                                       | QFileDevice::ReadGroup));
+    const QFileDevice::Permissions mode = QFile::permissions(global + QStringLiteral("hHelp/updates.htm"));
+    {
+        IniFile ini(global + QStringLiteral("kHelp.ini"));
+        ini.writeString(QStringLiteral("frmEmpAbsQuick"), QStringLiteral("0"), QStringLiteral("holiday-absence.htm")); // as shipped before
+        ini.writeString(QStringLiteral("frmHolAll"), QStringLiteral("0"), QStringLiteral("ours.htm"));
+    }
+    EXPECT_EQ(InstallSiteHelp(global), (QStringList{QStringLiteral("updates.htm"), QStringLiteral("frmEmpAbsQuick/0")}));
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("hHelp/updates.htm")), ShippedHelpPage(QStringLiteral("updates.htm")));
+    EXPECT_EQ(QFile::permissions(global + QStringLiteral("hHelp/updates.htm")), mode);
+    EXPECT_EQ(testenv::readFile(global + QStringLiteral("hHelp/users.htm")), ownPage);
+    const IniFile ini(global + QStringLiteral("kHelp.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("frmEmpAbsQuick"), QStringLiteral("0")), QStringLiteral("quick-entry.htm"));
+    EXPECT_EQ(ini.readString(QStringLiteral("frmHolAll"), QStringLiteral("0")), QStringLiteral("ours.htm"));
+    EXPECT_EQ(InstallSiteHelp(global), QStringList());
+}
+

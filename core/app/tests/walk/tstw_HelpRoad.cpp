@@ -4,15 +4,20 @@
 // the pages and entries it lacks at its next start while keeping its own.
 #include "UnityId.h"
 
+#include "RecordRoad.h"
 #include "WalkRoad.h"
 
 #include "DbTestEnv.h"
 #include "IniFile.h"
 #include "dHelp.h"
 #include "forms/fCmpHExp.h"
+#include "forms/fEmpAbsQuick.h"
+#include "forms/fHolAll.h"
+#include "forms/fRecalc.h"
 #include "forms/fSelDup.h"
 
 #include <QDesktopServices>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBrowser>
@@ -124,6 +129,87 @@ TEST_P(HelpRoad, EveryRegisteredScreenHasItsPageAndF1OpensItInTheBrowser)
         testsupport::click(details->cmdAdd);
         EXPECT_EQ(wizardPages, QStringList{QStringLiteral("employee-details.htm")});
         EXPECT_EQ(dmEmpDts->qryEmpDts.state(), dsBrowse);
+        expectNoBox("help");
+    });
+}
+
+// F1 where the user is: the control with the focus, else the window in front, else the main
+// window (in front once a screen closed or a menu was chosen: a closed menu is not).
+void pressF1(QWidget *main = nullptr)
+{
+    QWidget *at = QApplication::focusWidget();
+    if (!at && QApplication::activeWindow() && QApplication::activeWindow()->isVisible()
+        && !qobject_cast<QMenu *>(QApplication::activeWindow()))
+        at = QApplication::activeWindow();
+    QTest::keyClick(at ? at : main, Qt::Key_F1);
+}
+
+// F1 pressed at once on a screen just opened from the menu or the bar (before any of its
+// controls was clicked) opens that screen's page; the quick absence entry, the holiday allowance
+// list and the recalculation wizard have pages of their own, reached by F1 and their Help.
+TEST_P(HelpRoad, F1OnAScreenJustOpenedAndTheAbsenceWindowsOpenTheirOwnPages)
+{
+    run([&](TfrmMainForm &form) {
+        TfrmEmpDts *details = addFirstEmployee(form);
+        ASSERT_NE(details, nullptr);
+        dialogs->clear();
+        // The recalculation wizard: GlobalUp, F1 on its first page, then its Help button.
+        QStringList wizardPages;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *wizard = qobject_cast<TfrmRecalc *>(w);
+            ASSERT_NE(wizard, nullptr) << w->objectName().toStdString();
+            QApplication::setActiveWindow(wizard);
+            pressF1();
+            testsupport::click(wizard->cmdHelp);
+            wizardPages = takeOpenedPages();
+            wizard->reject();
+        });
+        testsupport::click(details->cmdGlobalUp);
+        EXPECT_EQ(wizardPages, (QStringList{QStringLiteral("recalculation.htm"), QStringLiteral("recalculation.htm")}));
+        details->parentWidget()->close();
+        QApplication::processEvents();
+        takeOpenedPages();
+
+        const struct
+        {
+            int tag;
+            const char *page;
+        } screens[] = {{760, "pay-details.htm"}, {1100, "allowances-expenses.htm"}, {590, "employee-details.htm"}};
+        for (const auto &s : screens) {
+            SCOPED_TRACE(s.page);
+            chooseScreen(form, s.tag);
+            QApplication::processEvents();
+            ASSERT_NE(form.MDIArea()->activeSubWindow(), nullptr);
+            pressF1(&form);
+            EXPECT_EQ(takeOpenedPages(), QStringList{QLatin1String(s.page)});
+            form.MDIArea()->activeSubWindow()->close();
+            QApplication::processEvents();
+        }
+
+        // The quick entry from the Employment bar: F1 at once.
+        ASSERT_TRUE(clickNavItem(form, QStringLiteral("olbbtnlstHistory"), QStringLiteral("H + A Batch Entry")));
+        auto *quick = openedChild<TfrmEmpAbsQuick>(form);
+        ASSERT_NE(quick, nullptr);
+        pressF1(&form);
+        EXPECT_EQ(takeOpenedPages(), QStringList{QStringLiteral("quick-entry.htm")});
+        testsupport::click(quick->cmdCancel);
+        quick->parentWidget()->close();
+        QApplication::processEvents();
+
+        // The holiday allowance list from the same bar: F1, then its Help button.
+        QStringList listPages;
+        testsupport::whenModal([&](QWidget *w) {
+            auto *list = qobject_cast<TfrmHolAll *>(w);
+            ASSERT_NE(list, nullptr) << w->objectName().toStdString();
+            shot(list, "holiday-allowances");
+            QApplication::setActiveWindow(list);
+            pressF1();
+            testsupport::click(list->cmdHelp);
+            listPages = takeOpenedPages();
+            testsupport::click(list->cmdOK);
+        });
+        ASSERT_TRUE(clickNavItem(form, QStringLiteral("olbbtnlstHistory"), QStringLiteral("Holiday Allowances")));
+        EXPECT_EQ(listPages, (QStringList{QStringLiteral("holiday-allowances.htm"), QStringLiteral("holiday-allowances.htm")}));
         expectNoBox("help");
     });
 }

@@ -65,7 +65,7 @@ TfrmBasDialog::TfrmBasDialog(QWidget *parent)
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     layout->addWidget(ClientArea, 1);
 
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = m_buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 4, 8, 8);
     buttons->addStretch();
     cmdok = widgets::pushButton(this, "cmdok", QStringLiteral("OK"));
@@ -184,6 +184,14 @@ void TfrmBasDialog::LoadLabelCaptions()
         if (found != captions.constEnd())
             label->setText(*found);
     }
+}
+
+QPushButton *TfrmBasDialog::AddHelpButton()
+{
+    QPushButton *help = widgets::pushButton(this, "cmdHelp", QStringLiteral("Help"));
+    m_buttons->insertWidget(0, help);
+    connect(help, &QPushButton::clicked, this, [this] { RequestHelp(); });
+    return help;
 }
 
 void TfrmBasDialog::cmdokClick()

@@ -3,6 +3,7 @@
 #include "fBaseBlk.h"
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -52,6 +53,8 @@ public:
     virtual void Shader1MouseDown();
     void LoadLabelCaptions();
     void RemoveCaptionBar();
+    // A "Help" button at the left of OK and Cancel that shows the dialog's help as F1 does.
+    QPushButton *AddHelpButton();
 
 protected:
     // Hands the window to the window system's move (false where it has none).
@@ -63,6 +66,7 @@ protected:
 private:
     void placeTitleButtons();
 
+    QHBoxLayout *m_buttons = nullptr;
     QPoint m_dragStart;
     QPoint m_dragOffset;
     bool m_dragging = false;

@@ -22,6 +22,7 @@ TfrmCmpTJob::TfrmCmpTJob(QWidget *parent)
     setObjectName(QStringLiteral("frmCmpTJob"));
     setWindowTitle(QStringLiteral("Job Requiring this Course"));
     HelpContext = 421;
+    cmdHelp = AddHelpButton();
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;
     edtJobTitle = widgets::lineEdit(ClientArea, "edtJobTitle");

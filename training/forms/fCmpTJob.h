@@ -5,8 +5,10 @@
 class QLineEdit;
 class QListWidget;
 class TKOPopUpList;
+class QPushButton;
 
-// "Job Requiring this Course": one job title, typed or picked from the "JobTitle" list.
+// "Job Requiring this Course": one job title, typed or picked from the "JobTitle" list. Help
+// (or F1) opens its help page.
 class TfrmCmpTJob : public TfrmBasDialog
 {
     Q_OBJECT
@@ -15,6 +17,7 @@ public:
 
     QLineEdit *edtJobTitle;
     TKOPopUpList *popJobTitle;
+    QPushButton *cmdHelp; // the dialog's help page, as F1
 
     void FormShow() override;
     void cmdokClick() override;

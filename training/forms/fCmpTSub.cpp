@@ -33,6 +33,7 @@ TfrmCmpTSub::TfrmCmpTSub(QWidget *parent)
     setObjectName(QStringLiteral("frmCmpTSub"));
     setWindowTitle(QStringLiteral("Training Subject"));
     HelpContext = 421;
+    cmdHelp = AddHelpButton();
     DataSource *ds = &dmGlobal->dsCmpTSub;
     auto *grid = new QGridLayout(ClientArea);
     int row = 0;

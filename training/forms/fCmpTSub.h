@@ -8,10 +8,12 @@ class DBEdit;
 class DBLookupCombo;
 class TExitNotifyDBEdit;
 class TKOPopUpList;
+class QPushButton;
 
 // "Training Subject": edits the current row of the course's subjects (qryCmpTSub) directly.
 // OK only with a subject name that no other subject of the course has (case ignored);
-// typed values of the Subject, Provider and Location lists are checked when left.
+// typed values of the Subject, Provider and Location lists are checked when left. Help (or F1)
+// opens its help page.
 class TfrmCmpTSub : public TfrmBasDialog
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ public:
     TKOPopUpList *popSubject;
     TKOPopUpList *popProvider;
     TKOPopUpList *popLocation;
+    QPushButton *cmdHelp; // the dialog's help page, as F1
 
     void FormShow() override;
     void cmdokClick() override;

@@ -60,6 +60,7 @@
 #include "d_EmpDts.h"
 #include "d_EmpHst.h"
 #include "d_GblHR.h"
+#include "dHelp.h"
 #include "forms/ExitNotifyDBEdit.h"
 #include "forms/fMainForm.h"
 #include "logfile.h"
@@ -709,6 +710,56 @@ TEST_P(TrainingScreensOnANewSite, AReadOnlyUserSeesNeitherCoursesNorComplete)
     EXPECT_TRUE(f.cmdCourses->isHidden());
     EXPECT_TRUE(f.cmdComplete->isHidden());
     EXPECT_FALSE(f.cmdCompAll->isHidden());
+}
+
+// The Training Subject and Job dialogs of Company Training Courses: their Help button, and F1
+// in one of their boxes, open the courses' help page.
+TEST_P(TrainingScreensOnANewSite, TheSubjectAndJobDialogsOpenTheirHelpPage)
+{
+    QStringList opened;
+    SetHelpDocumentOpener([&opened](const QString &path) {
+        opened << QFileInfo(path).fileName();
+        return true;
+    });
+    auto &f = open<TfrmCmpTCrs>();
+    testsupport::click(f.cmdAdd);
+    const auto askHelp = [&opened](TfrmBasDialog *d, QPushButton *help, QWidget *box) {
+        EXPECT_TRUE(help->isVisible());
+        testsupport::click(help);
+        testsupport::focusIn(box);
+        QTest::keyClick(box, Qt::Key_F1);
+        testsupport::click(d->cmdCancel);
+        return std::exchange(opened, {});
+    };
+    QStringList subject, job;
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *d = qobject_cast<TfrmCmpTSub *>(modal);
+        ASSERT_NE(d, nullptr) << modal->objectName().toStdString() << " " << modal->metaObject()->className();
+        subject = askHelp(d, d->cmdHelp, d->edtUserdef1);
+    });
+    testsupport::click(f.cmdAddSubject);
+    // A job of the course (Add Job: the job titles to choose), then Edit Job: the Job dialog.
+    addPickListEntry(*dialogs, QStringLiteral("JobTitle"), QStringLiteral("Rigger"));
+    testsupport::whenModal([](QWidget *modal) {
+        auto *d = qobject_cast<TfrmCmpTJobAll *>(modal);
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->lstJobs->count(), 1);
+        d->lstJobs->item(0)->setSelected(true);
+        testsupport::click(d->cmdok);
+    });
+    testsupport::click(f.cmdAddJob);
+    testsupport::whenModal([&](QWidget *modal) {
+        auto *d = qobject_cast<TfrmCmpTJob *>(modal);
+        ASSERT_NE(d, nullptr) << modal->objectName().toStdString();
+        job = askHelp(d, d->cmdHelp, d->edtJobTitle);
+    });
+    testsupport::click(f.cmdEditJob);
+    SetHelpDocumentOpener({});
+    const QStringList page{QStringLiteral("training-courses.htm"), QStringLiteral("training-courses.htm")};
+    EXPECT_EQ(subject, page);
+    EXPECT_EQ(job, page);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    testsupport::click(f.cmdCancel);
 }
 
 // The main window's route: its menu items, chosen with the mouse on a site with employees on

@@ -122,11 +122,15 @@ QDate WeekHoldingDay(Database &employee, const QString &staffNo, const QDate &da
     return week.isNull() ? QDate() : week.toDate();
 }
 
-void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &templateName, const QString &day, bool continuation,
-                              const std::function<bool()> &askNight, int gapMinutes)
+void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &screen, const QString &templateName, const QString &day,
+                              bool continuation, const std::function<bool()> &askNight, int gapMinutes)
 {
     const QList<TaEvent> events = templateDayEvents(prod, templateName, day);
-    Query week(&prod);
+    // The audit line names the screen and the table (the dataset's owner and name).
+    QObject owner;
+    owner.setObjectName(screen);
+    Query week(&prod, &owner);
+    week.setObjectName(QStringLiteral("TTplWeek"));
     week.setSql(QStringLiteral("select * from TTplWeek where upper(AWEEKTEMPLATE) = :t and upper(ADAYOFWEEK) = :d"));
     week.setCachedUpdates(true);
     week.setUpdateTable(QStringLiteral("TTplWeek"), {QStringLiteral("AWEEKTEMPLATE"), QStringLiteral("ADAYOFWEEK")});
@@ -183,22 +187,30 @@ void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &temp
     } else {
         start = 0;
     }
-    week.edit();
-    week.fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValueOfMinutes(start));
-    week.fieldByName(QStringLiteral("TEND")).setAsDateTime(TimeValueOfMinutes(end));
-    week.fieldByName(QStringLiteral("ASTART")).setAsString(TimeText(TimeValueOfMinutes(start)));
-    week.fieldByName(QStringLiteral("AEND")).setAsString(TimeText(TimeValueOfMinutes(end)));
-    week.fieldByName(QStringLiteral("IHOURS")).setAsInteger(hours);
-    week.post();
-    {
+    // A row that already holds these values is left alone: nothing written, no audit line.
+    const auto minutesOf = [&week](const char *field) { return WholeMinutes(week.fieldByName(QLatin1String(field)).asDateTime()); };
+    const bool unchanged = !week.fieldByName(QStringLiteral("TSTART")).isNull() && !week.fieldByName(QStringLiteral("TEND")).isNull()
+                           && minutesOf("TSTART") == start && minutesOf("TEND") == end
+                           && week.fieldByName(QStringLiteral("ASTART")).asString() == TimeText(TimeValueOfMinutes(start))
+                           && week.fieldByName(QStringLiteral("AEND")).asString() == TimeText(TimeValueOfMinutes(end))
+                           && !week.fieldByName(QStringLiteral("IHOURS")).isNull()
+                           && week.fieldByName(QStringLiteral("IHOURS")).asInteger() == hours;
+    if (!unchanged) {
+        week.edit();
+        week.fieldByName(QStringLiteral("TSTART")).setAsDateTime(TimeValueOfMinutes(start));
+        week.fieldByName(QStringLiteral("TEND")).setAsDateTime(TimeValueOfMinutes(end));
+        week.fieldByName(QStringLiteral("ASTART")).setAsString(TimeText(TimeValueOfMinutes(start)));
+        week.fieldByName(QStringLiteral("AEND")).setAsString(TimeText(TimeValueOfMinutes(end)));
+        week.fieldByName(QStringLiteral("IHOURS")).setAsInteger(hours);
+        week.post();
         ChangeLogUnit unit(log, prod);
         log.ApplyAndLog(prod, {&week});
         unit.commit();
     }
     if (previousToo)
-        RecomputeTemplateWeekRow(prod, log, templateName, dayAfter(day, -1), true, askNight, gapMinutes);
+        RecomputeTemplateWeekRow(prod, log, screen, templateName, dayAfter(day, -1), true, askNight, gapMinutes);
     if (nextToo)
-        RecomputeTemplateWeekRow(prod, log, templateName, dayAfter(day, 1), true, askNight, gapMinutes);
+        RecomputeTemplateWeekRow(prod, log, screen, templateName, dayAfter(day, 1), true, askNight, gapMinutes);
 }
 
 } // namespace attendance

@@ -52,8 +52,10 @@ QDate WeekHoldingDay(Database &employee, const QString &staffNo, const QDate &da
 // template?" when a day starts at 00:00 or its stored end is 24:00; a night day takes its
 // first-in/last-out span (gap of `gapMinutes`), continues into the next day's events up to
 // the first gap of 180 minutes, and has the day before (start at 00:00) or after (end at
-// 24:00) recomputed as a continuation. Each row is written through the change log.
-void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &templateName, const QString &day, bool continuation,
-                              const std::function<bool()> &askNight, int gapMinutes = 240);
+// 24:00) recomputed as a continuation. Each row that changes is written through the change log,
+// its audit line naming `screen` and TTplWeek; a row that already holds its values is not
+// written.
+void RecomputeTemplateWeekRow(Database &prod, TLogFile &log, const QString &screen, const QString &templateName, const QString &day,
+                              bool continuation, const std::function<bool()> &askNight, int gapMinutes = 240);
 
 } // namespace attendance

@@ -207,9 +207,12 @@ bool CompletePlannedCourse(Query &plan, Query &history, const CompletionValues &
 }
 
 bool CompletePlanRowByKey(int iKey, Query &history, const CompletionValues &values, TLogFile &log, Database &employeeDb,
-                          bool calcCost, const TrainingCostFunction &cost)
+                          bool calcCost, const TrainingCostFunction &cost, const QString &screen)
 {
-    Query plan(&employeeDb);
+    // The audit line's owner is the dataset's parent: the screen that completes the row.
+    QObject owner;
+    owner.setObjectName(screen);
+    Query plan(&employeeDb, &owner);
     plan.setObjectName(QStringLiteral("qryEmpTpl"));
     plan.setSql(QStringLiteral("Select * from temptpl where ikey = :ikey"));
     plan.paramByName(QStringLiteral("ikey")).setValue(iKey);

@@ -92,9 +92,10 @@ bool CompletePlannedCourse(Query &plan, Query &history, const CompletionValues &
 // Completes the plan row with this key: reads it on the employee database into a dataset
 // of its own that deletes it through the change log, in the completion's transaction.
 // Notes are the plan row's followed directly by `values.notes`; the course type is the plan
-// row's. False when the row is gone (completed by another user) or the apply failed.
+// row's. False when the row is gone (completed by another user) or the apply failed. The
+// deletion's audit line names `screen`, the screen that completes the row.
 bool CompletePlanRowByKey(int iKey, Query &history, const CompletionValues &values, TLogFile &log, Database &employeeDb,
-                          bool calcCost, const TrainingCostFunction &cost);
+                          bool calcCost, const TrainingCostFunction &cost, const QString &screen);
 
 // --- Planning a course for many employees ----------------------------------------------------
 

@@ -374,7 +374,7 @@ void TfrmCmpWork::cmdDayClick(const QString &day)
     }
     dmGlobal->qryCmpDay.close();
     const int gap = IniFile(GlobalIniFileName()).readInteger(QStringLiteral("Mingap"), QStringLiteral("Minutes"), 240);
-    RecomputeTemplateWeekRow(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), templ, day, false,
+    RecomputeTemplateWeekRow(KESTRUM_UNITY_ID::prod(), RequireChangeLog(), objectName(), templ, day, false,
                              [] { return dialogs::askYesNo(QStringLiteral("Is this a night time template?")); }, gap);
     RefreshWeek();
 }

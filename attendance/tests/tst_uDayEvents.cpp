@@ -7,6 +7,7 @@
 #include "uTaCodec.h"
 #include "uWorkTemplates.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
     }
     void recompute(const QString &day, bool answer, int *asked = nullptr)
     {
-        RecomputeTemplateWeekRow(prod(), *common->zqLogFile, QStringLiteral("nights"), day, false, [answer, asked] {
+        RecomputeTemplateWeekRow(prod(), *common->zqLogFile, QStringLiteral("frmCmpWork"), QStringLiteral("nights"), day, false, [answer, asked] {
             if (asked)
                 ++*asked;
             return answer;
@@ -131,6 +132,40 @@ TEST_P(TemplateWeekRow, NoAnswerAndDayRows)
     EXPECT_EQ(friday.start, 9 * 60);
     EXPECT_EQ(friday.end, 17 * 60 + 30);
     EXPECT_EQ(friday.hours, 480);
+}
+
+// Leaving a template day writes the week row's audit line, naming the screen and the table,
+// only when the row changes: left again unchanged, no line (a day without events too, once its
+// row holds nothing).
+TEST_P(TemplateWeekRow, OnlyAChangedRowIsWrittenAndItsLineNamesTheScreenAndTable)
+{
+    event(QStringLiteral("FRIDAY"), 9 * 60, 17 * 60);
+    const auto weekLines = [this] {
+        QStringList lines;
+        if (QFileInfo::exists(common->zqLogFile->LogFileName()))
+            for (const QString &line : ReadAuditFile(common->zqLogFile->LogFileName()))
+                if (line.startsWith(QLatin1String("RM,")) && line.contains(QLatin1String("TTplWeek"), Qt::CaseInsensitive))
+                    lines << line;
+        return lines;
+    };
+    const struct
+    {
+        const char *day;
+        int added; // lines the step adds; -1: not counted
+    } steps[] = {{"FRIDAY", 1}, {"FRIDAY", 0}, {"WEDNESDAY", -1}, {"WEDNESDAY", 0}};
+    qsizetype before = 0;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.day);
+        recompute(QString::fromLatin1(step.day), false);
+        const QStringList lines = weekLines();
+        if (step.added >= 0) {
+            EXPECT_EQ(lines.size() - before, step.added) << lines.join(QLatin1Char('\n')).toStdString();
+        }
+        for (const QString &line : lines)
+            EXPECT_TRUE(line.contains(QLatin1String(",frmCmpWork,TTplWeek,"))) << line.toStdString();
+        before = lines.size();
+    }
+    EXPECT_EQ(row(QStringLiteral("FRIDAY")).hours, 480);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TemplateWeekRow, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

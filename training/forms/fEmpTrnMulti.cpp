@@ -292,5 +292,5 @@ void TfrmEmpTrnMulti::cmdokClick()
 void TfrmEmpTrnMulti::CompletePlanRow(int iKey)
 {
     CompletePlanRowByKey(iKey, dmEmpHst->qryEmpTrn, m_values, *dmEmpCom->zqLogFile, *dmEmpCom->dbsEmp, GetCalcTrainingCost(),
-                         PayrollCost(*dmEmpCom->dbsEmp));
+                         PayrollCost(*dmEmpCom->dbsEmp), objectName());
 }

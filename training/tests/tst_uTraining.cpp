@@ -252,15 +252,17 @@ TEST_P(TrainingDb, ARowCompletedByKeyJoinsTheNotesAndLogsThePlanDeletion)
     addPlan(QStringLiteral("E1"), 5, QStringLiteral("Safety"), QStringLiteral("Ladders"),
             {{QStringLiteral("MNotes"), QStringLiteral("Bring boots")}, {QStringLiteral("ACourseType"), QStringLiteral("Site")}});
     openPlan(QStringLiteral("E9"));
-    ASSERT_TRUE(CompletePlanRowByKey(5, module->qryEmpTrn, values(), log(), employee(), false, {}));
+    ASSERT_TRUE(CompletePlanRowByKey(5, module->qryEmpTrn, values(), log(), employee(), false, {}, QStringLiteral("frmEmpTrnMulti")));
     EXPECT_EQ(employee().scalar(QStringLiteral("select MNotes from Training")).toString(), QStringLiteral("Bring bootsDone"));
     EXPECT_EQ(employee().scalar(QStringLiteral("select ACourseType from Training")).toString(), QStringLiteral("Site"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from TEmpTpl")), 0);
     const QStringList lines = audit();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("RD")));
+    // The deletion names the screen that completed the row and the plan's dataset.
+    EXPECT_TRUE(lines.at(1).contains(QStringLiteral(",frmEmpTrnMulti,qryEmpTpl,"))) << lines.at(1).toStdString();
     // Gone already: nothing more is written.
-    EXPECT_FALSE(CompletePlanRowByKey(5, module->qryEmpTrn, values(), log(), employee(), false, {}));
+    EXPECT_FALSE(CompletePlanRowByKey(5, module->qryEmpTrn, values(), log(), employee(), false, {}, QStringLiteral("frmEmpTrnMulti")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Training")), 1);
 }
 

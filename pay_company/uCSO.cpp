@@ -617,11 +617,12 @@ QString CountJobListing(const Grid &jobs, const QString &group, const QString &b
     return QString::number(n);
 }
 
-QString LeftOutOfCounts(const Grid &jobs)
+QString LeftOutOfCounts(const Grid &jobs, const QString &contractField)
 {
     constexpr int kShown = 15; // a box of names, not a listing: the Job Titles page has them all
     QStringList lines;
     int leftOut = 0;
+    bool emptyContract = false;
     for (int r = 1; r < jobs.size(); ++r) {
         const QStringList &row = jobs.at(r);
         const bool employed = std::any_of(row.begin() + std::min<qsizetype>(9, row.size()), row.end(),
@@ -636,8 +637,10 @@ QString LeftOutOfCounts(const Grid &jobs)
         if (!typed)
             why << (row.value(3).isEmpty() ? QStringLiteral("no job title")
                                            : QStringLiteral("job title \"%1\" has no Type").arg(row.value(3)));
+        if (!based && row.value(4).isEmpty())
+            emptyContract = true;
         if (!based)
-            why << (row.value(4).isEmpty() ? QStringLiteral("no contract type")
+            why << (row.value(4).isEmpty() ? QStringLiteral("\"%1\" is empty").arg(contractField)
                                            : QStringLiteral("contract type \"%1\" has no setting").arg(row.value(4)));
         lines << QStringLiteral("%1 %2 %3: %4").arg(row.value(0), row.value(1), row.value(2), why.join(QStringLiteral(", ")));
     }
@@ -645,12 +648,21 @@ QString LeftOutOfCounts(const Grid &jobs)
         return QString();
     if (leftOut > kShown)
         lines << QStringLiteral("and %1 more (the Job Titles page lists them)").arg(leftOut - kShown);
+    // The return reads the contract type from the employee's own field, not from the field
+    // Employee Details calls "Contract Type": an empty one is filled in there.
+    const QString emptyAdvice = emptyContract
+                                    ? QStringLiteral("\n\nThe return reads the contract type from the field \"%1\" on the Terms "
+                                                     "page of Employee Details. Where it is empty, choose the employee, Edit, "
+                                                     "fill in \"%1\" (for example Full Time or Part Time), Save, and give that "
+                                                     "value a setting in the \"Contract Type\" grid.")
+                                          .arg(contractField)
+                                    : QString();
     return QStringLiteral("%1 employed in the quarter %2 in none of the counts:\n\n%3\n\n"
                           "To count them, give the job title a Type (Type 1, Type 2 or Type 3) in the \"Job Title\" grid "
                           "and the contract type a setting (Full-Time, Part-Time, Apprentice or Other) in the "
-                          "\"Contract Type\" grid of the \"Quarter Dates\" page, then run the report again.")
+                          "\"Contract Type\" grid of the \"Quarter Dates\" page, then run the report again.%4")
         .arg(leftOut == 1 ? QStringLiteral("1 employee") : QStringLiteral("%1 employees").arg(leftOut),
-             leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"), lines.join(QLatin1Char('\n')));
+             leftOut == 1 ? QStringLiteral("is") : QStringLiteral("are"), lines.join(QLatin1Char('\n')), emptyAdvice);
 }
 
 HeadCounts JobTitleReport(Database &db, const Setup &setup)

@@ -233,8 +233,10 @@ struct HeadCounts
 HeadCounts JobTitleReport(Database &db, const Setup &setup);
 // The employees of the job-title listing employed in the quarter (start, end or hired) that
 // no count takes, because their job title has no Type or their contract type no setting, and
-// what would count them; empty when every such employee is counted.
-QString LeftOutOfCounts(const Grid &jobs);
+// what would count them; empty when every such employee is counted. `contractField` is the
+// caption of the employee field the return reads as the contract type (Setup::columns.contract,
+// "Full \ Part Time" by default): an employee with that field empty is told to fill it in.
+QString LeftOutOfCounts(const Grid &jobs, const QString &contractField = QStringLiteral("Full \\ Part Time"));
 // Rows of the listing of group and basis whose cell in `column` is "Y".
 QString CountJobListing(const Grid &jobs, const QString &group, const QString &basis, int column);
 // Employees of the job title employed at `date` whose contract value has `basis`.

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DialogService.h"
 #include "UnityId.h"
+#include "uShared.h"
 #include "forms/fBaseBlk.h"
 #include "forms/fMainForm.h"
 #include "uConnections.h"
@@ -171,6 +172,20 @@ QString cellText(const QTableWidget *grid, int row, int column)
 {
     const QTableWidgetItem *cell = grid->item(row, column);
     return cell ? cell->text() : QString();
+}
+
+// The caption of the employee field the return reads as the contract type, as Employee Details
+// shows it (the data dictionary's), else its column name.
+QString contractFieldCaption(const cso::Setup &setup)
+{
+    try {
+        if (const QString caption = FieldCaption(setup.columns.contract, QStringLiteral("Master")).trimmed(); !caption.isEmpty())
+            return caption;
+    } catch (const DbError &) {
+        // A dictionary that cannot be read: the column's own name.
+    }
+    return setup.columns.contract.compare(QLatin1String("FPTime"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Full \\ Part Time")
+                                                                                           : setup.columns.contract;
 }
 
 } } // namespace KESTRUM_UNITY_ID
@@ -642,7 +657,7 @@ void TfrmCSO::xpButton1Click()
         cso::ComputePayTotals(db, setup, payrolls, figures);
         showFigures(figures);
         QCoreApplication::processEvents();
-        leftOut = cso::LeftOutOfCounts(figures.heads.jobs);
+        leftOut = cso::LeftOutOfCounts(figures.heads.jobs, KESTRUM_UNITY_ID::contractFieldCaption(setup));
     }
     wait.restore();
     // Staff whose job title or contract type has no setting count nowhere: say who and why.

@@ -232,6 +232,17 @@ TEST_P(CsoScreen, TheRunNamesTheStaffNoCountTakesAndTheSettingThatWouldCountThem
         EXPECT_TRUE(text.contains(QLatin1String(c.named))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\"Quarter Dates\" page"))) << text.toStdString();
     }
+    // An employee whose own "Full \ Part Time" is empty (Employee Details shows her Contract Type
+    // "Permanent"): the box names the field the return reads and where to fill it in.
+    employee().execute(QStringLiteral("update Master set FPTime = null, ContractType = 'Permanent' where StaffNo = '005'"));
+    dialogs->clear();
+    screen.xpButton1->click();
+    ASSERT_EQ(boxTexts().size(), 1);
+    const QString text = boxTexts().first();
+    for (const QString &said : {QStringLiteral("005 Eve O'Neill: \"Full \\ Part Time\" is empty"),
+                                QStringLiteral("from the field \"Full \\ Part Time\" on the Terms page of Employee Details")})
+        EXPECT_TRUE(text.contains(said)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("no contract type"))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CsoScreen, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

@@ -1,8 +1,11 @@
 #include "uSiteSwitches.h"
 
+#include "Aliases.h"
 #include "IniFile.h"
 #include "UnityId.h"
+#include "uConnections.h"
 #include "uSettings.h"
+#include "uUserAdmin.h"
 
 #include <algorithm>
 
@@ -50,7 +53,18 @@ void RegisterStandardSwitches()
               QStringLiteral("The program starts without asking for a user name and password when the computer's log-in "
                              "name is a user of the program. Turn it off to log in as another user with a password (the "
                              "screen designer's user QOR), from the next start."),
-              File::Global, QStringLiteral("Autologin"), QStringLiteral("On"), {}});
+              File::Global, QStringLiteral("Autologin"), QStringLiteral("On"), {}, false, [](bool on) -> QString {
+                  // Turned off, every start asks for a password: the user at the keyboard needs one.
+                  const QString user = CurrentUserName();
+                  if (on || useradmin::HasPassword(RequireSystemDatabase(aliases::CentralGlobal()), user))
+                      return {};
+                  return QStringLiteral("Automatic log-in stays on: your user %1 has no password, so with automatic log-in "
+                                        "off the next start would shut you out.\n\nSet your password first: File > User "
+                                        "Maintenance ..., choose %1, type the password in \"New password\" and \"Repeat\" "
+                                        "and click \"Set Password\" (or run Kestrum --set-password %1). Then turn "
+                                        "automatic log-in off.")
+                      .arg(user);
+              }});
     Register({QStringLiteral("NewAbsences"), QStringLiteral("Holiday planner grid"),
               QStringLiteral("Shows \"New Absence Entry\" in the Tools menu: the planner grid of every employee's "
                              "holidays and absences."),

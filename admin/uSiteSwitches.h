@@ -24,6 +24,9 @@ struct Switch
     // Run after the switch is written (the new value given): makes it take effect at once.
     std::function<void(bool)> applied;
     bool defaultOn = false; // what the function reads when the key is missing
+    // Why the switch may not be set so now (the new value given), said to the administrator;
+    // empty (or no function): it may.
+    std::function<QString(bool)> refusal;
 };
 
 // A whole-number setting of the same kind (a length of time the program works with), shown as
@@ -46,7 +49,8 @@ struct Value
 // Adds a switch, or replaces the one of the same name.
 void Register(const Switch &entry);
 const QList<Switch> &Registered();
-// The switches of this package: the automatic log-in, the holiday planner grid, screen-text
+// The switches of this package: the automatic log-in (not turned off while the user at the
+// keyboard has no password, who could not log in at the next start), the holiday planner grid, screen-text
 // translation and the screens in the user's language, the machine's own menu entries,
 // user-defined screens and File Locations, the RSI number kept by the payroll and the headcount
 // name of the turnover report.

@@ -1,6 +1,7 @@
 #include "fSiteSwitches.h"
 
 #include "uReportGrid.h"
+#include "DialogService.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -129,6 +130,19 @@ TfrmSiteSwitches::TfrmSiteSwitches(QWidget *parent)
 
 void TfrmSiteSwitches::cmdOKClick()
 {
+    // A switch that may not be set so now refuses the whole change: nothing is written, and the
+    // window stays open with the boxes as the administrator left them.
+    for (int i = 0; i < boxes.size(); ++i) {
+        const siteswitches::Switch &entry = shownSwitches.at(i);
+        const bool on = boxes.at(i)->isChecked();
+        if (on == siteswitches::IsOn(entry) || !entry.refusal)
+            continue;
+        if (const QString refused = entry.refusal(on); !refused.isEmpty()) {
+            dialogs::showMessage(refused);
+            boxes.at(i)->setFocus();
+            return;
+        }
+    }
     // The values and texts first: a switch turned on at the same time works with them (the
     // census database is made where its text names it).
     const QList<siteswitches::Value> &settings = siteswitches::RegisteredValues();

@@ -36,6 +36,7 @@
 #include "TestEnv.h"
 #include "TestSite.h"
 #include "uUserAdmin.h"
+#include "Halvric.h"
 #include "uDBBrowser.h"
 #include "d_DBList.h"
 #include "uLinkTable.h"
@@ -322,6 +323,53 @@ TEST_P(AdminWindows, SiteSwitchesTurnThePlannerGridAndTranslationOnForAnAdminist
     form = std::make_unique<TfrmMainForm>();
     for (const char *name : adminItems)
         EXPECT_FALSE(form->MenuItemByName(QLatin1String(name))->isVisible()) << name;
+}
+
+// Automatic log-in is not turned off while the administrator at the keyboard has no password
+// (the next start's log-in window would shut them out): the window says how to set one and
+// writes nothing; with the password set (User Maintenance), it is turned off.
+TEST_P(AdminWindows, AutomaticLogInStaysOnUntilTheAdministratorHasAPassword)
+{
+    halvric::ScopedPasswordHashCost cheapHashes{halvric::MinimumPasswordHashCost()};
+    const struct
+    {
+        bool password;     // the administrator's password set first
+        bool windowClosed; // OK closed the window
+        bool autologin;    // as the site holds it afterwards
+    } cases[] = {{false, false, true}, {true, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.password ? "with a password" : "without a password");
+        if (c.password) {
+            ASSERT_EQ(useradmin::SetPassword(central(), nullptr, admin, admin, QStringLiteral("Admin-pass-1"),
+                                             QStringLiteral("Admin-pass-1")),
+                      QString());
+        }
+        dialogs->clear();
+        bool closed = false;
+        whenShown<TfrmSiteSwitches>([&closed](TfrmSiteSwitches &w) {
+            auto *autologin = w.findChild<QCheckBox *>(QStringLiteral("chkAutologin"));
+            ASSERT_NE(autologin, nullptr);
+            EXPECT_TRUE(autologin->isChecked());
+            QTest::mouseClick(autologin, Qt::LeftButton, {}, QPoint(6, autologin->height() / 2));
+            QTest::mouseClick(w.cmdOK, Qt::LeftButton);
+            closed = !w.isVisible();
+            if (!closed)
+                QTest::mouseClick(w.cmdCancel, Qt::LeftButton);
+        });
+        run("mnuSiteSwitches");
+        EXPECT_EQ(closed, c.windowClosed);
+        EXPECT_EQ(globalIni().readBool(QStringLiteral("Autologin"), QStringLiteral("On"), true), c.autologin);
+        if (c.password) {
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(dialogs->boxes().size(), 1);
+        const QString said = dialogs->boxes().first().text;
+        for (const QString &part : {QStringLiteral("Automatic log-in stays on"), QStringLiteral("has no password"),
+                                    QStringLiteral("File > User Maintenance"), QStringLiteral("\"Set Password\""),
+                                    QStringLiteral("Kestrum --set-password %1").arg(admin)})
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+    }
 }
 
 // The census and manager links, which the job module's settings switch on, are turned on in

@@ -414,12 +414,17 @@ endfunction()
 # KestrumTestSuites.cmake), found when ctest starts (after each build of it): the test runs its
 # cases one after another, each in a process forked from the loaded program
 # (testsupport/CaseRunner.h), so each case starts as fresh as when run alone while the program
-# is loaded once per test. A case may take 300 s. The cost
+# is loaded once per test. A case may take kCaseHangLimitSeconds (testsupport/HangLimits.h),
+# a limit for hangs, not for speed. The cost
 # (cases times COST_PER_CASE) lets ctest start the long suites first on a new build.
 function(kestrum_test_suites name label cost)
   cmake_parse_arguments(A "" "ENVIRONMENT" "" ${ARGN})
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name})
   set(tests_file ${base}_suites.cmake)
+  # A case's hang limit, as the case runner keeps it (one constant for both).
+  file(STRINGS ${PROJECT_SOURCE_DIR}/testsupport/HangLimits.h hang_line REGEX "kCaseHangLimitSeconds = [0-9]+")
+  string(REGEX REPLACE ".*kCaseHangLimitSeconds = ([0-9]+).*" "\\1" hang "${hang_line}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/testsupport/HangLimits.h)
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${name}>\")\n"
     "  if(NOT EXISTS \"${tests_file}\" OR\n"
@@ -428,7 +433,7 @@ function(kestrum_test_suites name label cost)
     "     NOT \"${tests_file}\" IS_NEWER_THAN \"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    include(\"${PROJECT_SOURCE_DIR}/cmake/KestrumTestSuites.cmake\")\n"
     "    kestrum_write_suite_tests(EXE \"$<TARGET_FILE:${name}>\" TARGET ${name}\n"
-    "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT 300 COST ${cost}\n"
+    "      FILE \"${tests_file}\" DIR \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT ${hang} COST ${cost}\n"
     "      LABELS ${label} ENVIRONMENT \"${A_ENVIRONMENT}\"\n"
     "      DRIVERS \"$<TARGET_PROPERTY:${name},KESTRUM_TEST_DRIVERS>\")\n"
     "  endif()\n"

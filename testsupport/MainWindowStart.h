@@ -4,6 +4,7 @@
 // completion has run (its menu items follow the state that start finds: employees on file or
 // not, a database or none).
 
+#include "HangLimits.h"
 #include "forms/fMainForm.h"
 
 #include <QObject>
@@ -11,9 +12,9 @@
 
 namespace testsupport {
 
-// Shows the window, once, and waits for its start; false when the start did not complete in
-// time (a box left open, an error).
-inline bool showStarted(TfrmMainForm &form, int timeoutMs = 5000)
+// Shows the window, once, and waits for its start; false when the start did not complete
+// within the step's hang limit (a box left open, an error).
+inline bool showStarted(TfrmMainForm &form, int timeoutMs = kStepHangLimitMs)
 {
     if (form.isVisible())
         return true;

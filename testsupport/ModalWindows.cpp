@@ -1,6 +1,9 @@
 #include "ModalWindows.h"
 
+#include "HangLimits.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,18 +22,20 @@ const ::testing::TestInfo *runningTest()
 
 } // namespace
 
-void whenModal(const std::function<void(QWidget *)> &act)
+void whenModalWindow(const std::function<bool(QWidget *)> &accepts, const std::function<void(QWidget *)> &act)
 {
     auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
+    QElapsedTimer waited;
+    waited.start();
     // The watch belongs to the test that set it: once that test has ended it stops, so that its
     // action (holding references into the ended test) never runs on a later test's window.
-    *attempt = [act, tries, owner = runningTest(), weak = std::weak_ptr<std::function<void()>>(attempt)] {
+    // It looks for the window until the step's hang limit: on a busy machine it opens late.
+    *attempt = [accepts, act, waited, owner = runningTest(), weak = std::weak_ptr<std::function<void()>>(attempt)] {
         if (runningTest() != owner)
             return;
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (++*tries < 1000) {
+        if (!modal || !accepts(modal)) {
+            if (waited.elapsed() < kStepHangLimitMs) {
                 // The next try holds the attempt alive: a copy of it would hold only the weak
                 // reference, which dies with this run's timer.
                 if (auto self = weak.lock())
@@ -41,6 +46,11 @@ void whenModal(const std::function<void(QWidget *)> &act)
         act(modal);
     };
     QTimer::singleShot(0, [attempt] { (*attempt)(); });
+}
+
+void whenModal(const std::function<void(QWidget *)> &act)
+{
+    whenModalWindow([](QWidget *) { return true; }, act);
 }
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "CaseRunner.h"
+#include "HangLimits.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
         delete app;
         return rc;
     };
-    const int rc = caserunner::runEach(cases, runCase, 300);
+    const int rc = caserunner::runEach(cases, runCase, testsupport::kCaseHangLimitSeconds);
     delete app;
     return rc;
 }

@@ -27,6 +27,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "HangLimits.h"
+
 namespace testsupport {
 
 // The keyboard focus in the control, as a click into it gives it: its window becomes the
@@ -197,16 +199,14 @@ inline void chooseMenuItem(QMenuBar *bar, QAction *item)
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(path.first()->menuAction()).center());
     for (qsizetype i = 0; i < path.size(); ++i) {
         QMenu *menu = path.at(i);
-        if (!menu->isVisible()) {
+        // A menu shows a moment after the click (a submenu by the menu's own timer), later on
+        // a busy machine: waited for, up to the step's hang limit.
+        if (!waitUntil([menu] { return menu->isVisible(); })) {
             ADD_FAILURE() << "the menu " << menu->title().toStdString() << " on the way to " << name.toStdString() << " did not open";
             return;
         }
         QAction *next = i + 1 < path.size() ? path.at(i + 1)->menuAction() : item;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
-        // A submenu opens a moment after the click, as the menu's own timer shows it (a
-        // submenu that does not is reported on the next round).
-        if (i + 1 < path.size() && !QTest::qWaitFor([&] { return path.at(i + 1)->isVisible(); }, 2000))
-            continue;
     }
     QApplication::processEvents();
 }

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ModalWindows.h"
 #include "UnityId.h"
 #include "forms/AdminScreens.h"
 #include "forms/fAutoUp.h"
@@ -89,23 +90,11 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 // Runs `act` on the first modal window of class T once it is shown (polled from the event
-// loops that run meanwhile: the menu's, the modal window's); given up after five seconds.
+// loops that run meanwhile: the menu's, the modal window's), up to the step's hang limit.
 template <class T>
 void whenShown(std::function<void(T &)> act)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(5);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, tries] {
-        auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!window && ++*tries < 1000)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (window)
-            act(*window);
-    });
-    poll->start();
+    testsupport::whenModalOf<T>(act);
 }
 
 QString cell(const QTableWidget *grid, int row, int column)
@@ -699,7 +688,8 @@ TEST_P(AdminWindows, IncrementsAnotherUserAppliedAfterTheListWasMadeAreLeftAlone
         w.cmdProceed->click();
     });
     run("MnuInc1");
-    ASSERT_EQ(dialogs->boxes().size(), 1) << dialogs->boxes()[0].text.toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !dialogs->boxes().isEmpty(); })) << "the increments said nothing";
+    ASSERT_EQ(dialogs->boxes().size(), 1) << dialogs->boxes().last().text.toStdString();
     EXPECT_TRUE(dialogs->boxes()[0].text.startsWith(QStringLiteral("Updated Pay Records\n\n1 of the listed employees were left alone")))
         << dialogs->boxes()[0].text.toStdString();
     // One increment each: E1's by the other user, E2's by this one.

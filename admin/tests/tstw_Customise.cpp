@@ -1,5 +1,6 @@
 #include "UnityId.h"
 #include "MainWindowStart.h"
+#include "ModalWindows.h"
 #include "forms/AdminScreens.h"
 #include "forms/fMandatory.h"
 #include "forms/fdelMenu.h"
@@ -81,20 +82,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 template <class T>
 void whenShown(std::function<void(T &)> act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(*window);
-            return;
-        }
-        // Each retry holds the attempt until it has run: the chain lives as long as it tries.
-        if (++*tries < 1000) {
-            if (auto self = weak.lock())
-                QTimer::singleShot(5, [self] { (*self)(); });
-        }
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+    testsupport::whenModalOf<T>(act);
 }
 
 QTreeWidgetItem *nodeNamed(QTreeWidget *tree, const QString &name)

@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "ModalWindows.h"
 #include "forms/AdminScreens.h"
 #include "forms/fUserAdmin.h"
 
@@ -40,19 +41,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 template <class T>
 void onModal(std::function<void(T &)> act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(*window);
-            return;
-        }
-        if (++*tries < 1000) {
-            if (auto self = weak.lock())
-                QTimer::singleShot(5, *self);
-        }
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+    testsupport::whenModalOf<T>(act);
 }
 
 void clickRowOf(QTableWidget *grid, const QString &user)

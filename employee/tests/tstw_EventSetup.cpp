@@ -1,4 +1,5 @@
 #include "UnityId.h"
+#include "ModalWindows.h"
 #include "forms/fCmpCre.h"
 #include "forms/fCmpDry.h"
 #include "forms/fMainForm.h"
@@ -47,18 +48,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 template <class T>
 void whenModalOf(std::function<void(T *)> act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        if (auto *modal = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(modal);
-            return;
-        }
-        if (++*tries < 1000)
-            if (auto self = weak.lock())
-                QTimer::singleShot(5, [self] { (*self)(); });
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+    testsupport::whenModalOf<T>(act);
 }
 
 // On a copy of the site the first start makes: its dictionary registers the Skills page's

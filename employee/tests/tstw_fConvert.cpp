@@ -39,20 +39,11 @@
 namespace { namespace KESTRUM_UNITY_ID {
 
 // Runs `act` on the first modal window of type T (polled from the running event loop), for a
-// dialog opened over a modal window that is already showing; gives up after about 5 seconds.
+// dialog opened over a modal window that is already showing; up to the step's hang limit.
 template <class T>
 void whenModalOf(const std::function<void(T *)> &act)
 {
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [act, weak = std::weak_ptr<std::function<void(int)>>(attempt)](int tries) {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(window);
-            return;
-        }
-        if (auto self = weak.lock(); self && tries < 1000)
-            QTimer::singleShot(5, [self, tries] { (*self)(tries + 1); });
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(0); });
+    testsupport::whenModalOf<T>(act);
 }
 
 // On a copy of the site the first start makes.

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ModalWindows.h"
 #include "UnityId.h"
 #include "forms/fEmpApr.h"
 
@@ -34,16 +35,7 @@ namespace { namespace KESTRUM_UNITY_ID {
 template <class T>
 void whenModalOf(const std::function<void(T *)> &act)
 {
-    auto attempt = std::make_shared<std::function<void(int)>>();
-    *attempt = [act, weak = std::weak_ptr<std::function<void(int)>>(attempt)](int tries) {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(window);
-            return;
-        }
-        if (auto self = weak.lock(); self && tries < 1000)
-            QTimer::singleShot(5, [self, tries] { (*self)(tries + 1); });
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(0); });
+    testsupport::whenModalOf<T>(act);
 }
 
 // On a copy of the site the first start makes.

@@ -1,6 +1,7 @@
 #include "uCmpInf.h"
 #include "Clock.h"
 #include "DBDateEdit.h"
+#include "ModalWindows.h"
 #include "UnityId.h"
 #include "forms/fCmpPPD.h"
 #include "forms/fCmpScl.h"
@@ -95,19 +96,7 @@ struct FakeMainWindow
 template <class T>
 void whenShown(std::function<void(T &)> act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(0);
-    *attempt = [act, tries, weak = std::weak_ptr<std::function<void()>>(attempt)] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(*window);
-            return;
-        }
-        if (++*tries < 1000) {
-            if (auto self = weak.lock())
-                QTimer::singleShot(5, *self);
-        }
-    };
-    QTimer::singleShot(0, [attempt] { (*attempt)(); });
+    testsupport::whenModalOf<T>(act);
 }
 
 void choose(QComboBox *box, const QString &text)

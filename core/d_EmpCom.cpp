@@ -90,6 +90,20 @@ EmployeeConnectionAhead::Private *&offeredAhead()
     return offered;
 }
 
+// The employee tables that the opening's upgrade steps, or the work that first needs them,
+// make when missing: a database without them is not damaged.
+QStringList employeeTablesMadeLater()
+{
+    QStringList tables = EmployeeUpgradeTables();
+    for (const UpgradeColumn &c : EmployeeUpgradeColumns()) {
+        if (c.change == UpgradeColumn::Change::CreatesTable && c.database.compare(aliases::Employee(), Qt::CaseInsensitive) == 0)
+            tables << c.table;
+    }
+    tables << QStringLiteral("EmpEOYRoll") // the year end's roll record
+           << QStringLiteral("TLock");     // the record locks' table
+    return tables;
+}
+
 } } // namespace KESTRUM_UNITY_ID
 
 struct EmployeeConnectionAhead::Private
@@ -239,8 +253,6 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                     showOpenError(QStringLiteral("This is not an employee database (it holds no Master table); "
                                                  "nothing was written to it."));
                     refused = true;
-                } else {
-                    dbsEmp->acceptFile();
                 }
             }
             if (!refused) {
@@ -248,6 +260,23 @@ bool TdmEmpCom::OpenEmployeeDatabase()
                 // A database that the last opening found up to date, unchanged since, is not
                 // checked again: only the steps on rows run (below).
                 checked = EmployeeSchemaChecked(*dbsEmp, dictionary, SystemDatabase(aliases::GlobalProd()));
+                // A database that lost a table (dropped with a database tool, an older file put
+                // back) is refused before anything is written to it, rather than opened for every
+                // screen of the lost table to fail.
+                if (!checked) {
+                    const QStringList missing = MissingDeclaredTables(dbsEmp->tableNames(), aliases::Employee(),
+                                                                      KESTRUM_UNITY_ID::employeeTablesMadeLater());
+                    if (!missing.isEmpty()) {
+                        const QString name = GetCurrentDatabaseName().trimmed();
+                        ShowOpenError(LostTablesError(*dbsEmp, name.isEmpty() ? location : name, missing).message());
+                        refused = true;
+                    }
+                }
+                if (!refused)
+                    dbsEmp->acceptFile();
+            }
+            if (!refused) {
+                Database &dictionary = RequireSystemDatabase(aliases::VezozaVU());
                 schemaChangesBefore = Database::schemaChangesMade();
                 if (!checked)
                     catalogue.emplace(*dbsEmp);

@@ -4,12 +4,14 @@
 #include "Database.h"
 #include "IniFile.h"
 #include "Paths.h"
+#include "Schema.h"
 #include "UnityId.h"
 #include "uSettings.h"
 #include "uSqlPass.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -129,6 +131,31 @@ void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &
     globalHR.open();
     globalProd.open();
     centralGlobal.open();
+}
+
+QStringList MissingDeclaredTables(const QStringList &present, const QString &alias, const QStringList &madeLater)
+{
+    QSet<QString> have;
+    for (const QString &table : present)
+        have.insert(table.toUpper());
+    for (const QString &table : madeLater)
+        have.insert(table.toUpper());
+    QStringList missing;
+    for (const TableDef &table : Schema::instance().tables(alias)) {
+        if (!have.contains(table.name.toUpper()))
+            missing << table.name;
+    }
+    return missing;
+}
+
+DbError LostTablesError(const Database &db, const QString &name, const QStringList &missing)
+{
+    return DbError(QStringLiteral("The database %1 (%2) lacks the %3 %4: part of it was lost (a table dropped, or the "
+                                  "file replaced by an older or another one). Kestrum cannot work with it and has "
+                                  "changed nothing. Restore the database from the last backup (all users out of "
+                                  "Kestrum first), or ask the administrator.")
+                       .arg(name, db.describedLocation(), missing.size() == 1 ? QStringLiteral("table") : QStringLiteral("tables"),
+                            missing.join(QStringLiteral(", "))));
 }
 
 void VerifySystemDatabases()

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Database;
+class DbError;
 
 // The connection rule of the system databases: the driver type of Reraru.Ini [Database]
 // Type decides the parameter list of each connection.
@@ -99,6 +100,14 @@ ConnectionSettings ReadConnectionSettings();
 void ConfigureSystemConnections(Database &globalHR, Database &globalProd, Database &centralGlobal);
 // ConfigureSystemConnections, then opens the three (throws DbError).
 void ConnectSystemDatabases(Database &globalHR, Database &globalProd, Database &centralGlobal);
+
+// The tables the schema declares for the database `alias` that are not among `present` (a
+// database's tableNames()), as declared, apart from `madeLater` (tables an upgrade step or
+// their first use makes when missing).
+QStringList MissingDeclaredTables(const QStringList &present, const QString &alias, const QStringList &madeLater);
+// The error that a database lost part of its tables: names `name` (the database as the user
+// knows it), its file or server location, the tables missing and what to do.
+DbError LostTablesError(const Database &db, const QString &name, const QStringList &missing);
 
 // The check a start of a set-up site makes before anything uses the system databases: each
 // of them, as the settings give it, opens and its catalogue can be read. Opening never makes

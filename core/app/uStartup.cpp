@@ -450,29 +450,12 @@ void CheckSystemDatabasesHoldTables(Database &globalHR, Database &globalProd, Da
                                          "cannot work with it. Restore the file from the last backup, or ask the "
                                          "administrator.")
                               .arg(db->databaseName(), db->describedLocation()));
-        QSet<QString> have;
-        for (const QString &table : present)
-            have.insert(table.toUpper());
         // Made when missing by the upgrade that follows, or by the work that first needs it.
-        QSet<QString> madeLater;
-        for (const QString &table : UpgradeMadeTables(alias))
-            madeLater.insert(table.toUpper());
-        madeLater.insert(QStringLiteral("EOYRUN")); // the year end's run record
-        QStringList missing;
-        for (const TableDef &table : Schema::instance().tables(alias)) {
-            const QString name = table.name.toUpper();
-            if (!have.contains(name) && !madeLater.contains(name))
-                missing << table.name;
-        }
-        if (missing.isEmpty())
-            continue;
-        throw DbError(QStringLiteral("The database %1 (%2) lacks the %3 %4: part of it was lost (a table dropped, or the "
-                                     "file replaced by an older or another one). Kestrum cannot work with it and has "
-                                     "changed nothing. Restore the database from the last backup (all users out of "
-                                     "Kestrum first), or ask the administrator.")
-                          .arg(db->databaseName(), db->describedLocation(),
-                               missing.size() == 1 ? QStringLiteral("table") : QStringLiteral("tables"),
-                               missing.join(QStringLiteral(", "))));
+        QStringList madeLater = UpgradeMadeTables(alias);
+        madeLater << QStringLiteral("EOYRUN"); // the year end's run record
+        const QStringList missing = MissingDeclaredTables(present, alias, madeLater);
+        if (!missing.isEmpty())
+            throw LostTablesError(*db, db->databaseName(), missing);
     }
 }
 

@@ -153,7 +153,7 @@ protected:
         form->show();
         // The completion frees the start-up message form; waited for by time, not by a count
         // of passes (a pass may come before the start's timer is due).
-        EXPECT_TRUE(QTest::qWaitFor([] { return !frmUpdating; }, 5000));
+        EXPECT_TRUE(testsupport::waitUntil([] { return !frmUpdating; }));
         return *form;
     }
 
@@ -474,7 +474,8 @@ TEST_F(MainStart, OpenDatabaseSwitchesToTheChosenDatabase)
 }
 
 // Open Database on a file that is no employee database (another program's, or one emptied to
-// 0 bytes) refuses it with the failed-open box and writes nothing into it, the lock release
+// 0 bytes), or on an employee database that lost a table, refuses it with the failed-open box
+// naming the database, its file and what is wrong, and writes nothing into it, the lock release
 // that follows the switch included: its bytes stay, no -wal or -shm file appears.
 TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWritesNothingIntoIt)
 {
@@ -483,9 +484,14 @@ TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWrite
     {
         const char *name;
         const char *table; // made by another program, or none (emptied)
+        const char *lost;  // an employee database's table dropped, in place of the above
+        const char *said;
     } cases[] = {
-        {"Other Program", "create table Orders (Id integer primary key, Item varchar(20))"},
-        {"Emptied", nullptr},
+        {"Other Program", "create table Orders (Id integer primary key, Item varchar(20))", nullptr,
+         "Other Program: This is not an employee database"},
+        {"Emptied", nullptr, nullptr, "Emptied: This is not an employee database"},
+        {"Lost Absence", nullptr, "Absence", "The database Lost Absence (%1) lacks the table Absence"},
+        {"Lost Pay", nullptr, "PayHist", "The database Lost Pay (%1) lacks the table PayHist"},
     };
     QString pick;
     SetDatabaseChooser([&pick](const QList<DatabaseListEntry> &entries, bool, DatabaseListEntry &chosen) {
@@ -500,18 +506,38 @@ TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWrite
         dialogs->clear();
         const QString folder = testenv::newDir(QStringLiteral("refused"));
         const QString file = Database::standardDatabaseFile(folder);
-        const QByteArray before = dbtest::writeOtherProgramFile(file, QString::fromLatin1(c.table ? c.table : ""));
+        QByteArray before;
+        QStringList tablesBefore;
+        if (c.lost) {
+            CreateEmployeeDatabase(QStringLiteral("STANDARD"), folder);
+            {
+                Database made;
+                made.setParams({QStringLiteral("PATH=") + folder});
+                made.execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(c.lost));
+                tablesBefore = made.tableNames();
+            }
+        } else {
+            before = dbtest::writeOtherProgramFile(file, QString::fromLatin1(c.table ? c.table : ""));
+        }
         pick = QString::fromLatin1(c.name);
         AddDatabaseToList(*localDat->dbsDbList, {pick, pick, folder});
 
         testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuOpenDatabase")));
-        QApplication::processEvents();
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !dialogs->boxes().isEmpty(); })) << "the opening said nothing";
         ASSERT_EQ(dialogs->boxes().size(), 1);
-        EXPECT_TRUE(dialogs->boxes().at(0).text.startsWith(MessageHeading(644) + MessageText(644)));
-        EXPECT_TRUE(dialogs->boxes().at(0).text.contains(pick + QStringLiteral(": This is not an employee database")))
-            << dialogs->boxes().at(0).text.toStdString();
+        const QString text = dialogs->boxes().at(0).text;
+        EXPECT_TRUE(text.startsWith(MessageHeading(644) + MessageText(644)));
+        const QString said = QString::fromLatin1(c.said);
+        EXPECT_TRUE(text.contains(c.lost ? said.arg(file) : said)) << text.toStdString();
         EXPECT_EQ(state(), 2);
         EXPECT_FALSE(employee().connected());
+        if (c.lost) {
+            // An employee database keeps its write-ahead log: nothing was made in it.
+            Database left;
+            left.setParams({QStringLiteral("PATH=") + folder});
+            EXPECT_EQ(left.tableNames(), tablesBefore);
+            continue;
+        }
         EXPECT_EQ(testenv::readFile(file), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));

@@ -455,7 +455,7 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
 // the program may say again that its record locks there could not be removed.)
 TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGoesOnWithoutIt)
 {
-    enum class Damage { RemoveFile, Foreign, Emptied };
+    enum class Damage { RemoveFile, Foreign, Emptied, LostTable };
     const struct
     {
         const char *what;
@@ -463,16 +463,23 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
         const char *said; // what the box says in place of the file, if anything
     } cases[] = {{"employee database removed", Damage::RemoveFile, ""},
                  {"another program's database", Damage::Foreign, "not an employee database"},
-                 {"employee database emptied", Damage::Emptied, "not an employee database"}};
+                 {"employee database emptied", Damage::Emptied, "not an employee database"},
+                 {"employee database lost a table", Damage::LostTable, "The database Default ("}};
     for (const auto &c : cases) {
         qputenv("KESTRUM_WINDOWS_DIR", testenv::newDir(QStringLiteral("win")).toUtf8());
         qputenv("KESTRUM_SITE_DIR", testenv::newDir(QStringLiteral("site")).toUtf8());
         ASSERT_TRUE(EnsureSite()) << c.what;
         const QString file = Database::standardDatabaseFile(ReadCurrentDatabaseLocation());
         QByteArray foreignBytes;
-        if (c.damage == Damage::RemoveFile)
+        QStringList tablesLeft;
+        if (c.damage == Damage::RemoveFile) {
             ASSERT_TRUE(QFile::remove(file)) << c.what;
-        else // another program's file (SQLite's own defaults, a rollback journal), or emptied
+        } else if (c.damage == Damage::LostTable) {
+            Database employeeDb;
+            employeeDb.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+            employeeDb.execute(QStringLiteral("DROP TABLE Absence"));
+            tablesLeft = employeeDb.tableNames();
+        } else // another program's file (SQLite's own defaults, a rollback journal), or emptied
             foreignBytes = dbtest::writeOtherProgramFile(
                 file, c.damage == Damage::Foreign ? QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))") : QString());
         dialogs = &ScriptedDialogService::installNew();
@@ -494,6 +501,12 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
         if (c.damage == Damage::RemoveFile) {
             EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
             EXPECT_EQ(Database::connectionsOpened(file), openedBefore) << c.what;
+        } else if (c.damage == Damage::LostTable) {
+            EXPECT_TRUE(naming.first().contains(QLatin1String("lacks the table Absence"))) << naming.first().toStdString();
+            EXPECT_TRUE(naming.first().contains(QLatin1String("Restore the database"))) << naming.first().toStdString();
+            Database employeeDb; // nothing was made in its place
+            employeeDb.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+            EXPECT_EQ(employeeDb.tableNames(), tablesLeft) << c.what;
         } else {
             EXPECT_EQ(testenv::readFile(file), foreignBytes) << c.what;
             EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << c.what;

@@ -281,7 +281,7 @@ inline QCalendarWidget *openCalendar(QDateTimeEdit *box)
     const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QCalendarWidget *calendar = box->calendarWidget();
-    if (!calendar || !QTest::qWaitFor([calendar] { return calendar->isVisible(); })) {
+    if (!calendar || !waitUntil([calendar] { return calendar->isVisible(); })) {
         ADD_FAILURE() << "the calendar of " << box->objectName().toStdString() << " did not open";
         return nullptr;
     }
@@ -328,7 +328,7 @@ inline void clickCalendarDay(QCalendarWidget *calendar, const QDate &date)
         return;
     }
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
-    if (!QTest::qWaitFor([calendar] { return !calendar->isVisible(); }))
+    if (!waitUntil([calendar] { return !calendar->isVisible(); }))
         ADD_FAILURE() << "the calendar stayed open";
     QApplication::processEvents();
 }

@@ -132,6 +132,14 @@ protected:
     }
     void TearDown() override
     {
+        // A start that reached its window leaves its data modules alive, as the program keeps
+        // them until it ends: they go with the test, newest first, so that the next test of the
+        // process makes its own (the first module of a kind made is the one the program uses).
+        const QObjectList children = qApp->children();
+        for (auto it = children.crbegin(); it != children.crend(); ++it) {
+            if (KESTRUM_UNITY_ID::moduleOrder().contains((*it)->objectName()))
+                delete *it;
+        }
         paths::setProgramDir({});
         paths::setDataDir({});
     }

@@ -443,7 +443,8 @@ bool UnlockEmployeeRecord(const QString &record, const QString &lockId)
     return KESTRUM_UNITY_ID::unlockRecord(aliases::Employee(), record, lockId);
 }
 
-QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &lockId, const QString &user, QHash<QString, QString> *holders)
+QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &lockId, const QString &user, QHash<QString, QString> *holders,
+                                  QString *failure)
 {
     using namespace KESTRUM_UNITY_ID;
     QSet<QString> taken;
@@ -509,7 +510,10 @@ QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &loc
         }
         guard.commit();
     } catch (const DbError &e) {
-        ShowNumberedError(641, e.message());
+        if (failure)
+            *failure = e.message();
+        else
+            ShowNumberedError(641, e.message());
         if (holders)
             holders->clear();
         return {};

@@ -52,9 +52,10 @@ bool UnlockEmployeeRecord(const QString &record, const QString &lockId);
 // test, the take-over of ended copies' rows, the insert), in the caller's open transaction on
 // the employee database, with the statements prepared once and the test read in one query.
 // Answers the records taken; `holders` gets the user of each record another row holds. On a
-// database error box 641 is shown and nothing is taken (the caller's transaction is spoilt).
+// database error nothing is taken (the caller's transaction is spoilt): the error goes to
+// `failure` when given, for the caller's own box, else box 641 shows it.
 QSet<QString> LockEmployeeRecords(const QStringList &records, const QString &lockId, const QString &user,
-                                  QHash<QString, QString> *holders = nullptr);
+                                  QHash<QString, QString> *holders = nullptr, QString *failure = nullptr);
 // UnlockEmployeeRecord for each record, with one prepared statement.
 bool UnlockEmployeeRecords(const QStringList &records, const QString &lockId);
 // The current user's rows that no running copy holds: this copy's, those of ended copies

@@ -36,43 +36,51 @@
 
 namespace globpay {
 
+// What ReadPay read: the newest record of each listed employee, by upper-cased staff number.
+struct PayRead
+{
+    // A row of a statement, its columns found by their upper-case names; the rows of one
+    // statement share the table of names, so a bulk read builds no map per row.
+    class Row
+    {
+    public:
+        Row() = default;
+        Row(std::shared_ptr<const QHash<QString, int>> columns, QVariantList values)
+            : m_columns(std::move(columns))
+            , m_values(std::move(values))
+        {
+        }
+        QVariant value(const QString &name) const
+        {
+            if (!m_columns)
+                return {};
+            const auto it = m_columns->constFind(name);
+            return it == m_columns->constEnd() ? QVariant() : m_values.value(*it);
+        }
+        QVariantMap toMap() const
+        {
+            QVariantMap map;
+            if (m_columns) {
+                for (auto it = m_columns->cbegin(); it != m_columns->cend(); ++it)
+                    map.insert(it.key(), m_values.value(it.value()));
+            }
+            return map;
+        }
+
+    private:
+        std::shared_ptr<const QHash<QString, int>> m_columns;
+        QVariantList m_values;
+    };
+
+    QHash<QString, QList<Row>> pays;
+};
+
 namespace { namespace KESTRUM_UNITY_ID {
 
 const QString kPayLock = QStringLiteral("frmEmpPay");
 constexpr int kBatch = 200;
 
-// A row of a statement, its columns found by their upper-case names; the rows of one
-// statement share the table of names, so a bulk read builds no map per row.
-class Row
-{
-public:
-    Row() = default;
-    Row(std::shared_ptr<const QHash<QString, int>> columns, QVariantList values)
-        : m_columns(std::move(columns))
-        , m_values(std::move(values))
-    {
-    }
-    QVariant value(const QString &name) const
-    {
-        if (!m_columns)
-            return {};
-        const auto it = m_columns->constFind(name);
-        return it == m_columns->constEnd() ? QVariant() : m_values.value(*it);
-    }
-    QVariantMap toMap() const
-    {
-        QVariantMap map;
-        if (m_columns) {
-            for (auto it = m_columns->cbegin(); it != m_columns->cend(); ++it)
-                map.insert(it.key(), m_values.value(it.value()));
-        }
-        return map;
-    }
-
-private:
-    std::shared_ptr<const QHash<QString, int>> m_columns;
-    QVariantList m_values;
-};
+using Row = PayRead::Row;
 
 // Rows of a statement run over the staff numbers; per upper-cased staff number, the rows in
 // statement order (`firstOnly`: the first row alone). `sql` holds "%1" where the condition on the upper-cased staff number goes.
@@ -278,7 +286,41 @@ QString firstNamed(const QStringList &staffNos, int count)
     return text;
 }
 
+// Of the pay records, the columns the new record copies or the rules read, as the table
+// names them.
+QStringList payReadColumns(Database &employee, const PayLayout &layout)
+{
+    QStringList out;
+    for (const columncatalog::ColumnInfo &column : columncatalog::columns(employee, QStringLiteral("PayHist")))
+        if (layout.index.contains(column.name.toUpper()) && SqlDialect::isIdentifier(column.name))
+            out << column.name;
+    return out;
+}
+
+// Only the newest record of each staff number is read (the first of its records by date and
+// key, newest first), with how many records the employee has and their highest key: a record
+// added or removed by anyone, whatever its date, changes those two. The staff numbers in
+// order, so that of numbers differing only in case the first keeps its record.
+QHash<QString, QList<Row>> newestRecords(Database &employee, const QString &columns, const QStringList &staff)
+{
+    return rowsByStaff(employee,
+                       QStringLiteral("SELECT %1, NRECORDS, MAXKEY FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC,"
+                                      " IKey DESC) AS RN, COUNT(*) OVER (PARTITION BY StaffNo) AS NRECORDS,"
+                                      " MAX(IKey) OVER (PARTITION BY StaffNo) AS MAXKEY FROM PayHist WHERE ")
+                               .arg(columns)
+                           + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
+                       QStringLiteral("StaffNo"), staff, true);
+}
+
 } } // namespace KESTRUM_UNITY_ID
+
+std::shared_ptr<const PayRead> ReadPay(Database &employee, const QStringList &staffNos)
+{
+    using namespace KESTRUM_UNITY_ID;
+    auto read = std::make_shared<PayRead>();
+    read->pays = newestRecords(employee, payReadColumns(employee, payLayout()).join(QStringLiteral(", ")), staffNos);
+    return read;
+}
 
 QStringList KindTexts()
 {
@@ -371,34 +413,20 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     progress(560, 0, staffNos.size());
     // Of the pay records, the columns the new record copies or the rules read.
     const PayLayout layout = payLayout();
-    QStringList payRead;
     // The decimals of each numeric column: the new record's numbers are stored rounded to them,
     // as the pay page's fields store what it saves.
     QHash<QString, int> payScales;
     for (const columncatalog::ColumnInfo &column : columncatalog::columns(employee, QStringLiteral("PayHist"))) {
         if (column.type == ftBCD)
             payScales.insert(column.name.toUpper(), column.scale);
-        if (layout.index.contains(column.name.toUpper()) && SqlDialect::isIdentifier(column.name))
-            payRead << column.name;
     }
     const auto rounded = [&payScales](const char *column, double value) {
         const auto scale = payScales.constFind(QLatin1String(column));
         return scale == payScales.constEnd() ? value : fieldvalue::roundTo(value, *scale);
     };
-    // Only the newest record of each staff number is read (the first of its records by date
-    // and key, newest first), with how many records the employee has and their highest key:
-    // a record added or removed by anyone, whatever its date, changes those two. The staff
-    // numbers in order, so that of numbers differing only in case the first keeps its record.
-    const auto newestRecords = [&employee](const QString &columns, const QStringList &staff) {
-        return rowsByStaff(employee,
-                           QStringLiteral("SELECT %1, NRECORDS, MAXKEY FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC,"
-                                          " IKey DESC) AS RN, COUNT(*) OVER (PARTITION BY StaffNo) AS NRECORDS,"
-                                          " MAX(IKey) OVER (PARTITION BY StaffNo) AS MAXKEY FROM PayHist WHERE ")
-                                   .arg(columns)
-                               + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
-                           QStringLiteral("StaffNo"), staff, true);
-    };
-    const auto pays = newestRecords(payRead.join(QStringLiteral(", ")), staffNos);
+    // The pay the user confirmed the update on, read before the dialog's OK; else read now.
+    const std::shared_ptr<const PayRead> read = options.read ? options.read : ReadPay(employee, staffNos);
+    const QHash<QString, QList<Row>> &pays = read->pays;
     // The whole master row only when the site mails the pay page's added record (its
     // template may name any column); otherwise the columns the adjusted pay reads.
     QString masterColumns = QStringLiteral("*");
@@ -463,8 +491,22 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         if (!passedOver(staffNo.toUpper()) && !lockedBy.contains(staffNo.toUpper()))
             toLock << staffNo;
     QHash<QString, QString> holders;
-    const QSet<QString> locked = LockEmployeeRecords(toLock, kPayLock, user, &holders);
-    // The check that another user has not changed an employee's pay since it was read above
+    // The text of a run refused its locks (on a server, another user's update taking the same
+    // employees' locks at the same moment refuses this one): nothing is written.
+    const auto lockRefused = [&outcome](const QString &message) {
+        outcome.skipped.clear();
+        outcome.error = QStringLiteral("The employees could not be locked for this update, most likely because another user's "
+                                       "update was taking the same employees at the same moment. Nothing was changed; run the "
+                                       "update again. (%1)")
+                            .arg(message);
+        return outcome;
+    };
+    QString lockFailure;
+    const QSet<QString> locked = LockEmployeeRecords(toLock, kPayLock, user, &holders, &lockFailure);
+    if (!lockFailure.isEmpty())
+        return lockRefused(lockFailure); // the lock transaction is rolled back
+    // The check that another user has not changed an employee's pay since it was read (when the
+    // user confirmed the update, before this run waited for anything)
     // (another global update or increment run, the pay page) is made under the locks just
     // taken, in their transaction: the employee's records must still be the ones read (as
     // many, the same highest key) and the newest unchanged. A record another run added is
@@ -475,7 +517,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     for (const QString &staffNo : toLock)
         if (locked.contains(staffNo))
             lockedList << staffNo;
-    const auto current = newestRecords(QStringLiteral("StaffNo, IKey, NPay, FromDate"), lockedList);
+    const auto current = newestRecords(employee, QStringLiteral("StaffNo, IKey, NPay, FromDate"), lockedList);
     const auto changedMeanwhile = [&](const QString &key) {
         const auto now = current.constFind(key);
         if (now == current.constEnd() || now->isEmpty())
@@ -594,14 +636,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     try {
         lockGuard->commit();
     } catch (const DbError &error) {
-        // The locks were not taken (on a server, another user's update taking the same
-        // employees' locks at the same moment refuses this one): nothing is written.
-        outcome.skipped.clear();
-        outcome.error = QStringLiteral("The employees could not be locked for this update, most likely because another user's "
-                                       "update was taking the same employees at the same moment. Nothing was changed; run the "
-                                       "update again. (%1)")
-                            .arg(error.message());
-        return outcome;
+        return lockRefused(error.message());
     }
     lockGuard.reset();
     if (!changed.isEmpty())

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class Database;
 class TLogFile;
@@ -24,6 +25,14 @@ int CheckInput(int kind, const QString &amountText, const QDateTime &date);
 // The new NPay of kinds 0 to 2 from the old one.
 double NewPay(int kind, double old, double amount);
 
+// The pay of the listed employees as the user confirms an update on it: each one's newest
+// record, how many records they have and their highest key.
+struct PayRead;
+// Read when the update is asked for, before anything waits for another user: a run given it
+// leaves alone every employee whose pay another user's run or save changed since, however
+// late this run then reads or locks.
+std::shared_ptr<const PayRead> ReadPay(Database &employee, const QStringList &staffNos);
+
 struct Options
 {
     int kind = PercentIncrease;
@@ -41,6 +50,9 @@ struct Options
     // Asked before each employee is planned and written, and before the commit: true ends
     // the run with nothing written and no lock left (Outcome::cancelled).
     std::function<bool()> cancelled;
+    // The pay as the user confirmed the update (ReadPay over the same staff numbers); when
+    // empty the run reads it first.
+    std::shared_ptr<const PayRead> read;
 };
 
 struct Outcome

@@ -738,6 +738,9 @@ void TfrmEmpPay::cmdGlobalUpClick()
         EndGlobalInsert();
         ReloadForEmployee();
     };
+    // The pay the user decides the update on, read before the dialog: another user's update
+    // committed while this one waits to read or lock is then seen by its check.
+    const std::shared_ptr<const globpay::PayRead> read = globpay::ReadPay(*dmEmpCom->dbsEmp, staff);
     TfrmGlobPay dialog(this);
     if (dialog.exec() != QDialog::Accepted) {
         restore();
@@ -761,6 +764,7 @@ void TfrmEmpPay::cmdGlobalUpClick()
     options.amount = dialog.amount();
     options.date = dialog.fromDate();
     options.reason = dialog.reason();
+    options.read = read;
     QProgressDialog progress(MessageText(560), QStringLiteral("Cancel"), 0, staff.size(), this);
     progress.setWindowTitle(MessageText(560));
     progress.setMinimumDuration(0);

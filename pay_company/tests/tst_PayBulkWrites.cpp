@@ -293,8 +293,9 @@ TEST_P(PayBulkWrites, ACopyToAllThatCommittedKeepsItsLinesWhenTheAuditFileCannot
 constexpr const char *kGlobalChild = "KESTRUM_GLOBAL_PAY_COPY";
 
 // Runs only as a child process of TwoGlobalUpdatesAtOnce: in each round runs a 10 % update
-// over every employee as the pay page's Global Update does, stopping once the employees are
-// read until told to go on, and says what the run did.
+// over every employee as the pay page's Global Update does (the pay read as its dialog opens,
+// the run at its OK), stopping after that read and once the run has read the employees until
+// told to go on, and says what the run did.
 TEST(GlobalPayChild, Rounds)
 {
     const QString setting = qEnvironmentVariable(kGlobalChild);
@@ -303,7 +304,7 @@ TEST(GlobalPayChild, Rounds)
     // the site, then the Windows folder and the rounds
     const QStringList s = setting.split(QLatin1Char('\n'));
     qputenv("KESTRUM_WINDOWS_DIR", s.value(4).toUtf8());
-    ScriptedDialogService::installNew();
+    ScriptedDialogService &dialogs = ScriptedDialogService::installNew();
     testsupport::CopySite site(s);
     Database &employee = *site.employee;
     QStringList staffNos;
@@ -316,24 +317,31 @@ TEST(GlobalPayChild, Rounds)
         options.amount = 10;
         options.date = QDateTime(QDate(2026, 4, 1).addDays(round), QTime(0, 0));
         options.reason = QStringLiteral("Ten");
+        options.read = globpay::ReadPay(employee, staffNos);
+        std::cout << "READ" << std::endl;
+        std::getline(std::cin, line);
         options.listed = [&] {
             std::cout << "LISTED" << std::endl;
             std::getline(std::cin, line);
         };
+        dialogs.clear();
         const globpay::Outcome out = globpay::Run(employee, *site.setup, site.log, staffNos, options);
         int changed = 0;
         for (const QString &skipped : out.skipped) {
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^The pay of (\\d+) employee")).match(skipped);
             changed += m.hasMatch() ? m.captured(1).toInt() : 0;
         }
-        std::cout << "RESULT " << out.updated << ' ' << changed << ' ' << (out.skipped.size() - (changed > 0 ? 1 : 0)) << " ["
-                  << out.error.toStdString() << "]" << std::endl;
+        // The boxes the run showed itself (the screen shows its outcome after it).
+        std::cout << "RESULT " << out.updated << ' ' << changed << ' ' << (out.skipped.size() - (changed > 0 ? 1 : 0)) << ' '
+                  << dialogs.boxes().size() << " [" << out.error.toStdString() << "]" << std::endl;
         std::getline(std::cin, line);
     }
 }
 
-// Two users start a 10 % global update over the same employees at once, both reading the pay
-// before either writes, round after round: each employee gets exactly one new record a round,
+// Two users start a 10 % global update over the same employees at once, round after round: in
+// one round both runs read the employees before either writes; in the next the first run is
+// done before the second, started together with it, reads the employees and takes its locks.
+// Either way each employee gets exactly one new record a round,
 // 10 % above the newest one before, whichever copy wrote it; the other copy names the
 // employees it left alone (changed by the other meanwhile, or held by the other's lock at that
 // moment), or is refused as a whole, nothing written, when the server refused its locks to the
@@ -369,18 +377,36 @@ TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
     double expected = 1000;
     for (int round = 1; round <= rounds; ++round) {
         for (testsupport::ChildCopy &c : copies)
-            ASSERT_FALSE(c.waitFor(QStringLiteral("LISTED")).isEmpty()) << c.output();
-        for (testsupport::ChildCopy &c : copies)
-            ASSERT_TRUE(c.send("go"));
+            ASSERT_FALSE(c.waitFor(QStringLiteral("READ")).isEmpty()) << c.output();
+        QString results[2];
+        if (round % 2 == 1) { // both read the employees, then both lock and write
+            for (testsupport::ChildCopy &c : copies)
+                ASSERT_TRUE(c.send("go"));
+            for (testsupport::ChildCopy &c : copies)
+                ASSERT_FALSE(c.waitFor(QStringLiteral("LISTED")).isEmpty()) << c.output();
+            for (testsupport::ChildCopy &c : copies)
+                ASSERT_TRUE(c.send("go"));
+            for (int c = 0; c < 2; ++c)
+                results[c] = copies[c].waitFor(QStringLiteral("RESULT "));
+        } else { // one after the other: the second reads what the first committed
+            for (int c = 0; c < 2; ++c) {
+                ASSERT_TRUE(copies[c].send("go"));
+                ASSERT_FALSE(copies[c].waitFor(QStringLiteral("LISTED")).isEmpty()) << copies[c].output();
+                ASSERT_TRUE(copies[c].send("go"));
+                results[c] = copies[c].waitFor(QStringLiteral("RESULT "));
+            }
+        }
         int updated = 0;
-        for (testsupport::ChildCopy &c : copies) {
-            const QString result = c.waitFor(QStringLiteral("RESULT "));
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) \\[(.*)\\]$")).match(result);
+        for (int r = 0; r < 2; ++r) {
+            testsupport::ChildCopy &c = copies[r];
+            const QString &result = results[r];
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) (\\d+) \\[(.*)\\]$")).match(result);
             ASSERT_TRUE(m.hasMatch()) << c.output();
-            if (m.captured(4).isEmpty()) {
+            EXPECT_EQ(m.captured(4).toInt(), 0) << c.output(); // a refusal is the screen's one box, not a raw error first
+            if (m.captured(5).isEmpty()) {
                 EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt(), staff) << c.output();
             } else { // refused as a whole while the other took the same locks (a server's way)
-                EXPECT_TRUE(m.captured(4).contains(QLatin1String("run the update again"))) << c.output();
+                EXPECT_TRUE(m.captured(5).contains(QLatin1String("run the update again"))) << c.output();
                 EXPECT_EQ(m.captured(1).toInt(), 0) << c.output();
             }
             updated += m.captured(1).toInt();

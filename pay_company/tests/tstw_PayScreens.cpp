@@ -9,6 +9,7 @@
 #include "forms/fEmpPay.h"
 #include "../../employee/tests/DefaultHolidayScheme.h"
 #include "forms/fGlobPay.h"
+#include "uGlobPay.h"
 #include "forms/fDailyHours.h"
 #include "forms/fFmlaBuilder.h"
 #include "forms/fGlobUp.h"
@@ -328,6 +329,40 @@ TEST_P(PayScreens, GlobalUpdateRaisesTheChosenEmployeesAndCheckesItsInput)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
     EXPECT_EQ(f.Label3->text(), MessageText(21));
     EXPECT_TRUE(f.tbsEdit->isEnabled());
+}
+
+// Another user's update adds a record while this user fills in the update's dialog: at OK the
+// employee it reached is left alone and named, also when a future-dated record stays the
+// newest; the others are raised.
+TEST_P(PayScreens, GlobalUpdateLeavesAloneWhomAnotherUserRaisedWhileItsDialogWasOpen)
+{
+    const auto payRecord = [this](const char *staffNo, int key, double pay, QDate from) {
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), QLatin1String(staffNo)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("NPay"), pay}, {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                          {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")}, {QStringLiteral("LActive"), QStringLiteral("True")},
+                                          {QStringLiteral("FromDate"), QDateTime(from, QTime(0, 0))}});
+    };
+    payRecord("E1", 1, 1000.0, QDate(2024, 1, 1));
+    payRecord("E1", 2, 1500.0, QDate(2031, 1, 1)); // a rise agreed for later
+    payRecord("E2", 3, 1000.0, QDate(2024, 1, 1));
+    auto &f = open<TfrmEmpPay>();
+    dialogs->enqueue(DialogService::Yes); // 770
+    whenShown<TfrmGlobUp>([&](TfrmGlobUp &range) {
+        whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
+            payRecord("E1", 4, 2000.0, QDate(2026, 4, 1)); // the other user's update, committed now
+            choose(d.cboType, QStringLiteral("Fixed Increase of Pay"));
+            d.edtAmount->setText(QStringLiteral("1000"));
+            d.edtReason->setText(QStringLiteral("Review"));
+            testsupport::click(d.btnOK);
+        });
+        QTest::mouseClick(range.cmdok, Qt::LeftButton);
+    });
+    testsupport::click(f.cmdGlobalUp);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where StaffNo = 'E1'")).toInt(), 3);
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where StaffNo = 'E2' and AReason = 'Review' and NPay = 2000")).toInt(), 1);
+    EXPECT_TRUE(boxTexts().join(QLatin1Char('\n')).contains(globpay::ChangedMeanwhileText({QStringLiteral("E1")}))) << boxTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 0);
 }
 
 // While the global update runs, the main window and the pages are out of use, the screen

@@ -37,6 +37,7 @@
 #include "forms/MerovelNav.h"
 #include "forms/Popuplist.h"
 #include "logfile.h"
+#include "uConnect.h"
 #include "uMessages.h"
 #include "uProgramComponents.h"
 #include "uServerSite.h"
@@ -400,6 +401,8 @@ protected:
         const QString data = testenv::newDir(QStringLiteral("pdata"));
         paths::setDataDir(data);
         dialogs = &ScriptedDialogService::installNew();
+        // As the program's main: connections named by an alias alone log in as the site's user.
+        InstallSiteServerLogin();
         InstallProgramComponents();
         // The site the first start makes (an embedded one, or one on the server), copied
         // from the run's template: the start finds it set up.
@@ -453,7 +456,13 @@ protected:
     {
         for (const auto &[name, step] : steps) {
             SCOPED_TRACE(name);
-            step(form);
+            // An error escaping a step would leave the program's event loop running with the
+            // walk cut short: it fails the step instead.
+            try {
+                step(form);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << name << ": " << e.what();
+            }
             expectNoBox(name);
             if (HasFatalFailure())
                 return;

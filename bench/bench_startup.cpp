@@ -138,7 +138,10 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
     }
     if (ms < 0)
         process.kill();
-    process.waitForFinished(kStartTimeoutMs);
+    // A start that reopens Employee Details runs on after "ready": a long site's reopenings take
+    // minutes, so its end is waited for that much longer.
+    const int reopenings = qEnvironmentVariableIntValue("KESTRUM_CHECK_START_REOPEN");
+    process.waitForFinished(kStartTimeoutMs + reopenings * 10000);
     output += process.readAllStandardOutput();
     const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("^peak-kib (\\d+)"), QRegularExpression::MultilineOption)
                                              .match(QString::fromLatin1(output));

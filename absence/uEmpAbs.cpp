@@ -337,12 +337,19 @@ bool TEmpAbsRules::FocusMoveCounts(Qt::FocusReason reason)
 void TEmpAbsRules::EndDateBoxEntered()
 {
     m_endOnEntry = m_abs.active() ? m_abs.fieldByName(QStringLiteral("EndDate")).asDateTime() : QDateTime();
+    m_endEdited = false;
+}
+
+void TEmpAbsRules::EndDateBoxEdited()
+{
+    m_endEdited = true;
 }
 
 void TEmpAbsRules::EndDateBoxLeft()
 {
-    if (inserting() && m_abs.fieldByName(QStringLiteral("EndDate")).asDateTime() != m_endOnEntry)
+    if (inserting() && (m_endEdited || m_abs.fieldByName(QStringLiteral("EndDate")).asDateTime() != m_endOnEntry))
         EndDateTyped = true;
+    m_endEdited = false;
     EndDateStep();
 }
 

@@ -129,10 +129,11 @@ public:
     // not leaving the box, and its closing is not entering it again, so the date picked on the
     // calendar is taken when the box is left, as a typed one.
     static bool FocusMoveCounts(Qt::FocusReason reason);
-    // The end date box taken and left by the user: leaving it with another date than it showed
-    // on entry (typed or picked on its calendar) marks a new row's end as chosen
-    // (EndDateTyped), then runs the end date step.
+    // The end date box taken and left by the user: leaving it with a date typed or picked on its
+    // calendar (EndDateBoxEdited), even the one it already showed, or with another date than it
+    // showed on entry marks a new row's end as chosen (EndDateTyped), then runs the end date step.
     void EndDateBoxEntered();
+    void EndDateBoxEdited();
     void EndDateBoxLeft();
     // Proposes the duration from the dates (a new row, or an edited one without duration).
     void EndDateStep();
@@ -225,6 +226,7 @@ private:
     TLogFile &m_log;
     bool m_daysRebuilt = false;
     QDateTime m_endOnEntry;
+    bool m_endEdited = false; // typed or picked in the end box since it was entered
     QDate m_addDefaultEnd; // the end a new row got from Add
     bool m_rebuildPending = false;
     // What the service object said before the save's transaction opened.

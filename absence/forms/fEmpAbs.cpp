@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -41,6 +42,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -132,6 +134,9 @@ void TfrmEmpAbs::buildEditPage()
     edtCategory = makeDataControl<TExitNotifyDBEdit>(tbsEdit, "edtCategory", dsEmpAbs, "ACategory", 12);
     popCategory = pick("popCategory", QStringLiteral("Absence Category"), "307");
     exit(edtCategory, &TfrmEmpAbs::edtCategoryExit);
+    // A category picked from the list gets its defaults as a typed one does on leaving the box:
+    // the step runs once the list has put its entry in the box, wherever the focus goes after.
+    connect(popCategory, &QPushButton::clicked, this, [this] { runCommand([this] { edtCategoryExit(); }); });
     widgets::addGridRow(left, row, caption("lblCategory", QStringLiteral("Category"), "307"), edtCategory, popCategory);
     dtpStartDate = makeDataControl<DBDateEdit>(tbsEdit, "dtpStartDate", dsEmpAbs, "StartDate", 12);
     dtpStartDate->installEventFilter(this);
@@ -527,8 +532,25 @@ bool TfrmEmpAbs::eventFilter(QObject *watched, QEvent *event)
     const bool focusMove = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
     if (focusMove && !TEmpAbsRules::FocusMoveCounts(static_cast<QFocusEvent *>(event)->reason()))
         return TfrmBaseHR::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusIn && watched == dtpEndDate)
+    if (event->type() == QEvent::FocusIn && watched == dtpEndDate) {
         m_rules->EndDateBoxEntered();
+        // A day clicked on the calendar is a chosen end even when it is the one shown (no change
+        // of the date follows). The calendar exists once asked for: asked here, before it opens.
+        if (!m_endCalendarWatched) {
+            m_endCalendarWatched = true;
+            if (QCalendarWidget *calendar = dtpEndDate->calendarWidget()) {
+                connect(calendar, &QCalendarWidget::clicked, this, [this] { m_rules->EndDateBoxEdited(); });
+                connect(calendar, &QCalendarWidget::activated, this, [this] { m_rules->EndDateBoxEdited(); });
+            }
+        }
+    }
+    // A date typed in the end box is chosen even when it is the one shown.
+    if (event->type() == QEvent::KeyPress && watched == dtpEndDate) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((!key->text().isEmpty() && key->text().at(0).isPrint()) || key->key() == Qt::Key_Backspace
+            || key->key() == Qt::Key_Delete)
+            m_rules->EndDateBoxEdited();
+    }
     if (event->type() == QEvent::FocusOut) {
         if (watched == dtpStartDate)
             runCommand([this] { dtpStartDateExit(); });

@@ -147,6 +147,7 @@ private:
 
     std::unique_ptr<TEmpAbsRules> m_rules;
     bool m_deleting = false;
+    bool m_endCalendarWatched = false;
     int m_deletedKey = 0;
     bool m_lastSaveDone = false;
     QStringList m_globalUpSkipped;

@@ -767,6 +767,78 @@ TEST_P(EmpAbsTest, ADatePickedOnTheCalendarOutlivesTheCategorysDefaultAsATypedOn
     }
 }
 
+// An end typed or picked on the calendar is chosen even when it is the date the box already
+// shows (Add puts today there): the category after it keeps it. Only the untouched Add default
+// takes the category's default duration (Holiday: 1 day). A category picked from the list gets
+// its defaults as a typed one does (the leave allowance deduction, the default duration).
+TEST_P(EmpAbsTest, AnEndChosenEqualToTodayAndACategoryPickedFromTheListKeepTheirMeaning)
+{
+    const QDate today(2026, 12, 16), start(2026, 12, 14); // a Wednesday, the Monday before
+    const wallclock::ScopedClock clock(today);
+    enum EndRoad { EndTyped, EndPicked, EndLeftAsAdded };
+    enum CategoryRoad { CategoryTyped, CategoryFromList };
+    const struct
+    {
+        EndRoad end;
+        CategoryRoad category;
+        QDate storedEnd;
+        double days;
+    } cases[] = {
+        {EndTyped, CategoryTyped, today, 3},        {EndPicked, CategoryTyped, today, 3},
+        {EndTyped, CategoryFromList, today, 3},     {EndPicked, CategoryFromList, today, 3},
+        {EndLeftAsAdded, CategoryFromList, start, 1}, {EndLeftAsAdded, CategoryTyped, start, 1},
+    };
+    TfrmEmpAbs &f = open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "end road " << int(c.end) << ", category road " << int(c.category));
+        emp().execute(QStringLiteral("delete from tAbsDate"));
+        emp().execute(QStringLiteral("delete from Absence"));
+        f.cmdAdd->click();
+        ASSERT_EQ(f.dtpEndDate->value(), today);
+        testsupport::focusIn(f.dtpStartDate);
+        QTest::keyClicks(f.dtpStartDate, start.toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(f.dtpStartDate);
+        if (c.end == EndPicked) {
+            testsupport::pickOnCalendar(f.dtpEndDate, today);
+        } else {
+            testsupport::focusIn(f.dtpEndDate);
+            if (c.end == EndTyped)
+                QTest::keyClicks(f.dtpEndDate, today.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        testsupport::leave(f.dtpEndDate);
+        if (c.category == CategoryTyped) {
+            testsupport::focusIn(f.edtCategory);
+            f.edtCategory->enterText(QStringLiteral("Holiday"));
+        } else {
+            testsupport::whenModal([](QWidget *w) {
+                auto *list = qobject_cast<TfrmGenList *>(w);
+                ASSERT_NE(list, nullptr) << w->metaObject()->className();
+                ASSERT_TRUE(list->Table1->locate(list->EntryColumn, QStringLiteral("Holiday")));
+                list->cmdOK->click();
+            });
+            QTest::mouseClick(f.popCategory, Qt::LeftButton);
+            EXPECT_EQ(f.edtCategory->text(), QStringLiteral("Holiday"));
+        }
+        QApplication::setActiveWindow(f.window()); // back in the screen's window
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), f.edtCategory);
+        QTest::keyClick(f.edtCategory, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), f.edtCategory);
+        EXPECT_EQ(f.dtpEndDate->value(), c.storedEnd);
+        EXPECT_EQ(f.edtDuration->text().trimmed(), QString::number(c.days, 'f', 2));
+        EXPECT_TRUE(f.chkAnnualLeave->isChecked());
+        dialogs->clear();
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+        const ResultSet row = emp().select(QStringLiteral("select EndDate, DaysLost, IsAnnualLeave from Absence"));
+        ASSERT_EQ(row.rows.size(), 1);
+        EXPECT_EQ(row.rows[0].value(0).toDateTime().date(), c.storedEnd);
+        EXPECT_DOUBLE_EQ(row.rows[0].value(1).toDouble(), c.days);
+        EXPECT_EQ(row.rows[0].value(2).toString().toUpper(), QStringLiteral("TRUE"));
+    }
+}
+
 // Opening the end box's calendar is not leaving the box: the leave-year end's box (179) and the
 // year-end split question come only when the box is left with a date after the leave-year end
 // the user chose. On a site whose leave year (2026) ended long ago, the end a new absence gets

@@ -39,6 +39,10 @@
 #include "d_EmpTrk.h"
 #include "d_GblHR.h"
 #include "forms/fMainForm.h"
+#include "forms/List.h"
+#include "forms/Popuplist.h"
+#include "Aliases.h"
+#include "ModalWindows.h"
 #include "logfile.h"
 #include "uConnections.h"
 #include "uLeave.h"
@@ -965,6 +969,67 @@ TEST_P(AbsenceEntryTest, QuickEntryKeepsTheDatesPickedOnTheCalendar)
     f.cmdCancel->click(); // leaves the quick form
     QApplication::processEvents();
     EXPECT_FALSE(f.isVisible());
+}
+
+// In quick entry as on the absence screen: an end typed or picked equal to the one shown
+// (today) stays after the category, and a category picked from its list gets its defaults
+// (the leave allowance deduction) as a typed one does.
+TEST_P(AbsenceEntryTest, QuickEntryKeepsAnEndEqualToTodayAndGivesAListedCategoryItsDefaults)
+{
+    const QDate start = monday(), today = monday().addDays(2);
+    const wallclock::ScopedClock clock(today);
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Leave"),
+                                    {{QStringLiteral("LAnnual"), QStringLiteral("True")}, {QStringLiteral("NDuration"), 1.0}});
+    AddPickEntry(RequireSystemDatabase(aliases::VezozaVU()), QStringLiteral("Absence Category"), QStringLiteral("Leave"));
+    const struct
+    {
+        bool endPicked; // on the calendar, else typed
+        bool categoryFromList; // else typed
+    } cases[] = {{false, true}, {true, false}};
+    TfrmEmpAbsQuick &f = openQuick();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "end picked " << c.endPicked << ", category from list " << c.categoryFromList);
+        ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+        ASSERT_EQ(f.dtpEndDate->value(), today);
+        testsupport::focusIn(f.dtpStartDate);
+        QTest::keyClicks(f.dtpStartDate, start.toString(QStringLiteral("dd/MM/yyyy")));
+        testsupport::leave(f.dtpStartDate);
+        if (c.endPicked) {
+            testsupport::pickOnCalendar(f.dtpEndDate, today);
+        } else {
+            testsupport::focusIn(f.dtpEndDate);
+            QTest::keyClicks(f.dtpEndDate, today.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        testsupport::leave(f.dtpEndDate);
+        if (c.categoryFromList) {
+            testsupport::whenModal([](QWidget *w) {
+                auto *list = qobject_cast<TfrmGenList *>(w);
+                ASSERT_NE(list, nullptr) << w->metaObject()->className();
+                ASSERT_TRUE(list->Table1->locate(list->EntryColumn, QStringLiteral("Leave")));
+                list->cmdOK->click();
+            });
+            QTest::mouseClick(f.popCategory, Qt::LeftButton);
+            QApplication::setActiveWindow(f.window()); // back in the screen's window
+            QApplication::processEvents();
+        } else {
+            testsupport::focusIn(f.edtCategory);
+            f.edtCategory->enterText(QStringLiteral("Leave"));
+        }
+        testsupport::leave(f.edtCategory);
+        EXPECT_EQ(f.dtpEndDate->value(), today);
+        EXPECT_TRUE(f.chkAnnualLeave->isChecked());
+        f.cmdSave->click();
+        ASSERT_TRUE(f.LastSaveDone()) << boxes().toStdString();
+        const ResultSet rows = emp().select(QStringLiteral("select EndDate, DaysLost, IsAnnualLeave from Absence order by IKey"));
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_EQ(rows.rows.last().value(0).toDateTime().date(), today);
+        EXPECT_DOUBLE_EQ(rows.rows.last().value(1).toDouble(), 3.0);
+        EXPECT_EQ(rows.rows.last().value(2).toString().toUpper(), QStringLiteral("TRUE"));
+        emp().execute(QStringLiteral("delete from tAbsDate"));
+        emp().execute(QStringLiteral("delete from Absence"));
+    }
+    f.cmdCancel->click();
+    QApplication::processEvents();
 }
 
 TEST_P(AbsenceEntryTest, TheMainWindowsBatchEntryCommandOpensQuickEntry)

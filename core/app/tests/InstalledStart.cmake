@@ -80,15 +80,22 @@ file(CHMOD_RECURSE ${prefix} DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE GROU
 # A new machine: no site, no settings, no data folder; nothing of the user's own.
 set(site ${WORK_DIR}/site)
 set(settings ${WORK_DIR}/settings)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME --unset=KESTRUM_SYSTEM_DRIVE
-          HOME=${home} XDG_DATA_HOME=${home}/.local/share XDG_RUNTIME_DIR=${runtime}
-          KESTRUM_SITE_DIR=${site} KESTRUM_WINDOWS_DIR=${settings} QT_QPA_PLATFORM=offscreen
-          ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0
-          ${prefix}/bin/Kestrum --check-start
-  WORKING_DIRECTORY ${home}
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
-  TIMEOUT 120)
+# One start of the installed program on that machine, as a user starts it: its exit code and
+# what it printed.
+function(start_installed)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME --unset=KESTRUM_SYSTEM_DRIVE
+            HOME=${home} XDG_DATA_HOME=${home}/.local/share XDG_RUNTIME_DIR=${runtime}
+            KESTRUM_SITE_DIR=${site} KESTRUM_WINDOWS_DIR=${settings} QT_QPA_PLATFORM=offscreen
+            ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0
+            ${prefix}/bin/Kestrum --check-start
+    WORKING_DIRECTORY ${home}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
+    TIMEOUT 120)
+  set(result "${result}" PARENT_SCOPE)
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+start_installed()
 if(NOT result EQUAL 0)
   fail("The installed Kestrum --check-start ended with ${result}:\n${output}")
 endif()
@@ -125,15 +132,7 @@ if(NOT DEFINED REPEATED_STARTS)
   set(REPEATED_STARTS 20)
 endif()
 foreach(run RANGE 1 ${REPEATED_STARTS})
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_CONFIG_HOME --unset=KESTRUM_SYSTEM_DRIVE
-            HOME=${home} XDG_DATA_HOME=${home}/.local/share XDG_RUNTIME_DIR=${runtime}
-            KESTRUM_SITE_DIR=${site} KESTRUM_WINDOWS_DIR=${settings} QT_QPA_PLATFORM=offscreen
-            ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=0
-            ${prefix}/bin/Kestrum --check-start
-    WORKING_DIRECTORY ${home}
-    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output
-    TIMEOUT 120)
+  start_installed()
   if(NOT result EQUAL 0)
     fail("Start ${run} after the first ended with ${result}:\n${output}")
   endif()

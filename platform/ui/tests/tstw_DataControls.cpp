@@ -91,6 +91,20 @@ protected:
         return -1;
     }
 
+    // The date box of the staff's BORN field with a box after it to leave it for, shown active.
+    void showBornBox(QWidget &window, DBDateEdit *&edit, QLineEdit *&next)
+    {
+        edit = new DBDateEdit(&window);
+        next = new QLineEdit(&window);
+        edit->setGeometry(0, 0, 120, 24);
+        next->setGeometry(0, 30, 120, 24);
+        edit->setDataSource(source.get());
+        edit->setDataField(QStringLiteral("BORN"));
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
     void SetUp() override
     {
         dialogs = &ScriptedDialogService::installNew();
@@ -410,15 +424,9 @@ TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
                  {"29/02/2025", QDate()},             {"31/04/2026", QDate()},           {"25/12/2", QDate()},
                  {"2512", QDate()}};
     QWidget window;
-    auto *edit = new DBDateEdit(&window);
-    auto *next = new QLineEdit(&window);
-    edit->setGeometry(0, 0, 120, 24);
-    next->setGeometry(0, 30, 120, 24);
-    edit->setDataSource(source.get());
-    edit->setDataField(QStringLiteral("BORN"));
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DBDateEdit *edit = nullptr;
+    QLineEdit *next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showBornBox(window, edit, next));
     for (const int key : {3, 1}) { // no date, then 01/02/1980
         for (const double at : {0.1, 0.5, 0.9}) {
             for (const auto &c : cases) {
@@ -481,15 +489,9 @@ TEST_P(DataControlsTest, BlanksAroundATypedOrPastedDateAreIgnored)
                  {"25/12/26\t", true, QDate(2026, 12, 25)},      {"25/ 12/2026", false, QDate()},
                  {"25/12/2026 x", true, QDate()}};
     QWidget window;
-    auto *edit = new DBDateEdit(&window);
-    auto *next = new QLineEdit(&window);
-    edit->setGeometry(0, 0, 120, 24);
-    next->setGeometry(0, 30, 120, 24);
-    edit->setDataSource(source.get());
-    edit->setDataField(QStringLiteral("BORN"));
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    DBDateEdit *edit = nullptr;
+    QLineEdit *next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showBornBox(window, edit, next));
     for (const auto &c : cases) {
         const QString text = QString::fromLatin1(c.text);
         SCOPED_TRACE(std::string(c.pasted ? "pasted '" : "typed '") + c.text + "'");

@@ -11,8 +11,8 @@
 // the peak at the main window; aim: within 1.1 (nothing the program does while it waits grows
 // with the site), and near the same at 1,000 and 100,000 employees. One more start then closes
 // Employee Details and opens it again through its menu item 200 times (KESTRUM_BENCH_REOPEN) with
-// no idle time between; its peak memory then is printed beside its peak at the main window (one
-// opening of the screen), with the median and slowest close of the screen; aim: within 1.2 (the
+// no idle time between; its peak memory then is printed beside its peak after the first opening
+// has read the screen's whole list (its Last), with the median and slowest close of the screen; aim: within 1.2 (the
 // employee lists of the screens closed are let go, not held beside the new one).
 //
 // The program timed is the installed one, as a user runs it: the build of `scripts/run.sh`
@@ -155,6 +155,13 @@ double timeStart(const QString &program, const QStringList &arguments, const cha
                                                  .match(QString::fromLatin1(output));
     if (name && reopened.hasMatch())
         g_peaks[std::string(name) + "-reopened"].push_back(reopened.captured(1).toDouble());
+    // The peak once the first opening has read its whole list (its Last): at the main window the
+    // list is still being read.
+    const QRegularExpressionMatch firstOpened = QRegularExpression(QStringLiteral("^reopen-first-peak-kib (\\d+)"),
+                                                                   QRegularExpression::MultilineOption)
+                                                    .match(QString::fromLatin1(output));
+    if (name && firstOpened.hasMatch())
+        g_peaks[std::string(name) + "-first"].push_back(firstOpened.captured(1).toDouble());
     const QRegularExpressionMatch closes = QRegularExpression(QStringLiteral("^reopen-close-ms ([\\d.]+) ([\\d.]+)"), QRegularExpression::MultilineOption)
                                                .match(QString::fromLatin1(output));
     if (closes.hasMatch()) {
@@ -229,8 +236,8 @@ void BM_ProgramStartThenIdle(benchmark::State &state)
 }
 
 // The start, then Employee Details closed and opened again through its menu item kReopen times
-// with no idle time between; the peak memory after that beside the peak at the main window (one
-// opening of the screen), and the screen's close times. Timed to the main window.
+// with no idle time between; the peak memory after that beside the peak after the first opening
+// (its whole list read), and the screen's close times. Timed to the main window.
 int reopenCount()
 {
     const int configured = qEnvironmentVariableIntValue("KESTRUM_BENCH_REOPEN");
@@ -356,7 +363,7 @@ int main(int argc, char **argv)
                     "(%.1f MiB / %.1f MiB; aim: at most 1.1)\n",
                     KESTRUM_UNITY_ID::kIdleMs / 1000, employees, idlePeak / readyPeak, idlePeak / 1024, readyPeak / 1024);
     }
-    const double openedPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["reopen"]);
+    const double openedPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["reopen-first"]);
     const double reopenedPeak = KESTRUM_UNITY_ID::median(KESTRUM_UNITY_ID::g_peaks["reopen-reopened"]);
     if (openedPeak > 0 && reopenedPeak > 0) {
         std::printf("Peak memory after reopening Employee Details %d times with no pause / after its first opening, %d employees: "

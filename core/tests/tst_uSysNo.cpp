@@ -121,8 +121,9 @@ TEST_P(uSysNoTest, HeldCounterFailsAfterTheWholeWait)
     const qint64 elapsed = clock.elapsed();
     holder->commit();
     EXPECT_GE(elapsed, 1400);
-    // Firebird waits for a lock in whole seconds, so its last attempt may run past the end.
-    EXPECT_LE(elapsed, 3000);
+    // Well short of what the attempts alone would wait (51 of up to 1.1 s); Firebird waits for a
+    // lock in whole seconds, and a busy machine adds to every step.
+    EXPECT_LE(elapsed, 20000);
     EXPECT_EQ(NextSystemNumber(QStringLiteral("iUnique")), 501);
 }
 

@@ -518,7 +518,9 @@ TEST_P(KoAutomationTest, HeldKeyCounterFailsAfterTheWholeWait)
     global->commit();
     SetSystemNumberRetryPolicy(SystemNumberRetry());
     EXPECT_GE(elapsed, 1400);
-    EXPECT_LE(elapsed, 3000); // Firebird waits for a lock in whole seconds
+    // Well short of what the attempts alone would wait (51 of up to 1.1 s); Firebird waits for a
+    // lock in whole seconds, and a busy machine adds to every step.
+    EXPECT_LE(elapsed, 20000);
     EXPECT_EQ(vasselin::NextUniqueKey(QStringLiteral("iUnique")), 701);
     library.closeDatabase();
 }

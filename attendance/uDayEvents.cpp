@@ -8,6 +8,8 @@
 #include "uDayRecalc.h"
 #include "uTaCodec.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <memory>
 
@@ -52,6 +54,40 @@ QDateTime StoredEventEnd(const QTime &shown)
 {
     const int m = shown.hour() * 60 + shown.minute();
     return TimeValueOfMinutes(m == 0 ? 24 * 60 : m);
+}
+
+QTime TypedTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 5)
+        return {};
+    QString hours, minutes;
+    const qsizetype sep = t.indexOf(QRegularExpression(QStringLiteral("[:.]")));
+    if (sep >= 0) {
+        hours = t.left(sep);
+        minutes = t.mid(sep + 1);
+        if (hours.isEmpty() || hours.size() > 2 || minutes.size() != 2)
+            return {};
+    } else if (t.size() <= 2) {
+        hours = t;
+        minutes = QStringLiteral("00");
+    } else {
+        hours = t.left(t.size() - 2);
+        minutes = t.right(2);
+    }
+    const auto digits = [](const QString &s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }); };
+    if (!digits(hours) || !digits(minutes))
+        return {};
+    const int h = hours.toInt(), m = minutes.toInt();
+    if (h == 24 && m == 0)
+        return QTime(0, 0);
+    return h < 24 && m < 60 ? QTime(h, m) : QTime();
+}
+
+bool TypedTimeComplete(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^(\\d{2}[:.]\\d{2}|\\d{4})$"));
+    return whole.match(text).hasMatch();
 }
 
 bool IsAutomaticClockOut(const QString &event)

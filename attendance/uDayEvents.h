@@ -20,6 +20,13 @@ int EventMinutes(const QDateTime &start, const QDateTime &end);
 // The value stored for an end shown as `shown`: 00:00 is 24:00 (the whole value 1), any
 // other end its time of day.
 QDateTime StoredEventEnd(const QTime &shown);
+// A time of day typed as a whole: "h", "hh", "h:mm" or "hh:mm" (":" or "." between hours and
+// minutes), or "hmm" / "hhmm" as digits only; blanks around it ignored. "24:00" is the end of
+// the day, shown as 00:00. Null when the text is no time of day.
+QTime TypedTime(const QString &text);
+// True when a time being typed is complete and can be read without waiting for the user to
+// leave the box: "hh:mm" or four digits.
+bool TypedTimeComplete(const QString &text);
 // "Automatic Clock Out" in any case: the clocks' own event, not to be entered by hand.
 bool IsAutomaticClockOut(const QString &event);
 

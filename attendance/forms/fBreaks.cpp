@@ -1,4 +1,5 @@
 #include "fBreaks.h"
+#include "TimeEdit.h"
 
 #include "Database.h"
 #include "DialogService.h"
@@ -47,9 +48,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 QTimeEdit *timePicker(QWidget *parent, const char *name)
 {
-    auto *t = new QTimeEdit(parent);
+    auto *t = new TimeEdit(parent);
     t->setObjectName(QString::fromLatin1(name));
-    t->setDisplayFormat(QStringLiteral("HH:mm"));
     return t;
 }
 

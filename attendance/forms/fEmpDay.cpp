@@ -15,6 +15,7 @@
 #include "uDayRecalc.h"
 #include "uEngineState.h"
 #include "uSysNo.h"
+#include "TimeEdit.h"
 #include "fUpdDay.h"
 #include "forms/fAbsDialogs.h"
 #include "forms/fMainForm.h"
@@ -396,9 +397,8 @@ TfrmEdtDay::TfrmEdtDay(Query &events, const QString &caption, bool focusStart, b
     auto *form = new QFormLayout;
     layout->addLayout(form);
     const auto picker = [this](const char *name, const QString &field) {
-        auto *t = new QTimeEdit(this);
+        auto *t = new TimeEdit(this);
         t->setObjectName(QString::fromLatin1(name));
-        t->setDisplayFormat(QStringLiteral("HH:mm"));
         t->setTime(KESTRUM_UNITY_ID::shown(m_events.fieldByName(field)));
         return t;
     };
@@ -551,6 +551,9 @@ void TfrmEdtDay::cmdOkClick()
         edtEvent->setFocus();
         return;
     }
+    // A time still being typed (OK by its key, the box not left) is read first.
+    if (!dtpStart->finishTyping() || !dtpEnd->finishTyping())
+        return;
     const QTime start = dtpStart->time();
     const QDateTime end = StoredEventEnd(dtpEnd->time());
     const int startMinutes = start.hour() * 60 + start.minute();

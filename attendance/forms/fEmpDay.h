@@ -6,6 +6,8 @@
 #include <QList>
 #include <memory>
 
+#include "TimeEdit.h"
+
 class Database;
 class Query;
 class QCheckBox;
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTimeEdit;
 class QTreeWidget;
 class TKOPopUpList;
 
@@ -76,8 +77,8 @@ public:
     // have a break carved out of it ([Dravolt] IncludeBreak, BreakLength).
     TfrmEdtDay(Query &events, const QString &caption, bool focusStart, bool employeeMode, bool atStart, QWidget *parent = nullptr);
 
-    QTimeEdit *dtpStart;
-    QTimeEdit *dtpEnd;
+    TimeEdit *dtpStart;
+    TimeEdit *dtpEnd;
     QLineEdit *edtEvent;
     TKOPopUpList *popEvent;
     QLineEdit *edtClass;

@@ -1,4 +1,5 @@
 #include "fEmpTme.h"
+#include "TimeEdit.h"
 
 #include "Aliases.h"
 #include "Clock.h"
@@ -602,9 +603,8 @@ TfrmEmpTmeDay::TfrmEmpTmeDay(Query &lines, const QString &dayName, const QString
     const char *captions[] = {"Start", "Lunch Start", "Lunch End", "End"};
     int row = 0;
     for (int i = 0; i < 4; ++i) {
-        auto *t = new QTimeEdit(ClientArea);
+        auto *t = new TimeEdit(ClientArea);
         t->setObjectName(QStringLiteral("dtpTime%1").arg(i + 1));
-        t->setDisplayFormat(QStringLiteral("hh:mm"));
         t->setButtonSymbols(QAbstractSpinBox::NoButtons);
         const Field &f = lines.fieldByName(columns.at(i));
         t->setTime(f.isNull() ? QTime(0, 0) : f.asDateTime().time());

@@ -1,4 +1,5 @@
 #include "fOvertime.h"
+#include "TimeEdit.h"
 
 #include "fCodePickers.h"
 #include "fCodes.h"
@@ -296,9 +297,8 @@ TfrmOverExp::TfrmOverExp(const attendance::CompanyRule &rule, QWidget *parent)
     edtLength->setValue(rule.length);
     form->addRow(QStringLiteral("Minutes"), edtLength);
     const auto picker = [this](const char *name, int minutes) {
-        auto *t = new QTimeEdit(QTime(minutes / 60 % 24, minutes % 60), this);
+        auto *t = new TimeEdit(QTime(minutes / 60 % 24, minutes % 60), this);
         t->setObjectName(QString::fromLatin1(name));
-        t->setDisplayFormat(QStringLiteral("HH:mm"));
         return t;
     };
     dtpTime1 = picker("dtpTime1", rule.time1);

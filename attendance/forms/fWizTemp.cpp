@@ -1,4 +1,5 @@
 #include "fWizTemp.h"
+#include "TimeEdit.h"
 #include "DBDateEdit.h"
 
 #include "Clock.h"
@@ -85,9 +86,8 @@ TfrmWizTemp::TfrmWizTemp(QWidget *parent)
     dtpStart->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     dtpStart->setCalendarPopup(true);
     form->addRow(QStringLiteral("Please enter the start day of the template"), dtpStart);
-    dtpStartTime = new QTimeEdit(QTime(9, 0), start);
+    dtpStartTime = new TimeEdit(QTime(9, 0), start);
     dtpStartTime->setObjectName(QStringLiteral("dtpStartTime"));
-    dtpStartTime->setDisplayFormat(QStringLiteral("HH:mm"));
     form->addRow(QStringLiteral("Please enter the start time"), dtpStartTime);
     const auto pair = [start](QSpinBox *hours, QSpinBox *minutes) {
         auto *row = new QHBoxLayout;

@@ -40,6 +40,30 @@ TEST(DayEvents, TimesBreaksAndTexts)
     EXPECT_EQ(ProposedEventTime({QStringLiteral("08:00")}, {QStringLiteral("12:00")}, true), QStringLiteral("08:00"));
 }
 
+// A time typed in a time box is read as a whole: exactly the time typed, or nothing.
+TEST(DayEvents, TypedTimes)
+{
+    const struct
+    {
+        const char *typed;
+        QTime time;
+        bool complete;
+    } cases[] = {
+        {"18:00", QTime(18, 0), true},  {"1800", QTime(18, 0), true},  {"18.00", QTime(18, 0), true},
+        {" 18:00 ", QTime(18, 0), false}, {"8:05", QTime(8, 5), false}, {"805", QTime(8, 5), false},
+        {"18", QTime(18, 0), false},    {"7", QTime(7, 0), false},     {"24:00", QTime(0, 0), true},
+        {"00:00", QTime(0, 0), true},   {"23:59", QTime(23, 59), true}, {"18:0", QTime(), false},
+        {"24:01", QTime(), true},       {"18:60", QTime(), true},      {"2400x", QTime(), false},
+        {"", QTime(), false},           {"1:2:3", QTime(), false},     {"-1:00", QTime(), false},
+        {"123456", QTime(), false},     {":30", QTime(), false},
+    };
+    for (const auto &c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(TypedTime(typed), c.time) << c.typed;
+        EXPECT_EQ(TypedTimeComplete(typed), c.complete) << c.typed;
+    }
+}
+
 TEST(DayEvents, CodeListsOfTheMachine)
 {
     QTemporaryDir dir;

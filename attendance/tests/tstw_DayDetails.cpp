@@ -5,10 +5,15 @@
 #include "Common.h"
 #include "ModalWindows.h"
 #include "ScriptedDialogService.h"
+#include "UserInput.h"
+#include "forms/TimeEdit.h"
 #include "logfile.h"
+#include "uDateText.h"
+#include "uTaCodec.h"
 #include "uWeekRebuild.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +84,123 @@ TEST_P(DayDetails, TheListShowsTheRecodedEventsAndOneOfThemIsEdited)
     EXPECT_DOUBLE_EQ(employeeDb().scalar(QStringLiteral("select NOT1 from ttplWeek where StaffNo = 'W001' and DDayOfWeek = :d"),
                                          {{QStringLiteral("d"), at(monday, 0)}}).toDouble(), 90);
     day.cmdExit->click();
+}
+
+// A time typed into the event dialog is stored exactly as typed, however the user types it, and
+// the day's totals follow it: the day holds 09:00-16:30, typed through the dialog first.
+TEST_P(DayDetails, TheTimeTypedIsTheTimeStored)
+{
+    using testsupport::focusIn;
+    const auto ctrl = [](QWidget *w, Qt::Key key) { QTest::keyClick(w, key, Qt::ControlModifier); };
+    enum class Open { Edit, AddAtEnd, AddAtStart };
+    enum class Then { ClickOk, Enter, TabThenOk };
+    const struct Road
+    {
+        const char *name;
+        Open open;
+        bool startBox;
+        std::function<void(TimeEdit *)> keys;
+        Then then;
+        QString first, last; // the day's first start and last end as stored
+        int minutes;         // the day's total as the list counts it
+        bool refused = false;
+    } roads[] = {
+        {"whole text selected, typed over", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("18:00")); },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"digits only over the selection, Enter", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("1800")); },
+         Then::Enter, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"cleared, then typed, Tab", Open::Edit, false,
+         [&](TimeEdit *t) {
+             ctrl(t, Qt::Key_A);
+             QTest::keyClick(t, Qt::Key_Delete);
+             QTest::keyClicks(t, QStringLiteral("18:00"));
+         },
+         Then::TabThenOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"typed from the start of the text", Open::Edit, false, [](TimeEdit *t) { QTest::keyClick(t, Qt::Key_Home); QTest::keyClicks(t, QStringLiteral("18:00")); },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"typed where the cursor stands, no separator, Enter", Open::Edit, false, [](TimeEdit *t) { QTest::keyClick(t, Qt::Key_End); QTest::keyClicks(t, QStringLiteral("18")); },
+         Then::Enter, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"pasted over the selection", Open::Edit, false,
+         [&](TimeEdit *t) {
+             QGuiApplication::clipboard()->setText(QStringLiteral(" 18:00 "));
+             ctrl(t, Qt::Key_A);
+             ctrl(t, Qt::Key_V);
+         },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"hours stepped up twice with the arrow key", Open::Edit, false, [](TimeEdit *t) { QTest::keyClick(t, Qt::Key_Home); QTest::keyClick(t, Qt::Key_Up); QTest::keyClick(t, Qt::Key_Up); },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:30"), 570},
+        {"start typed over", Open::Edit, true, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("07:15")); },
+         Then::ClickOk, QStringLiteral("07:15"), QStringLiteral("16:30"), 555},
+        {"no time typed: refused, the end kept", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("25:00")); },
+         Then::TabThenOk, QStringLiteral("09:00"), QStringLiteral("16:30"), 450, true},
+        {"Add at End: proposed start, end typed", Open::AddAtEnd, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("18:00")); },
+         Then::Enter, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"Add at Start: proposed end, start typed", Open::AddAtStart, true, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("0700")); },
+         Then::ClickOk, QStringLiteral("07:00"), QStringLiteral("16:30"), 570},
+    };
+    const QVariantMap day{{QStringLiteral("d"), at(monday, 0)}};
+    const auto stored = [&](const char *sql) {
+        return employeeDb().scalar(QString::fromLatin1(sql), day);
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        employeeDb().execute(QStringLiteral("delete from TempHrs where StaffNo = 'W001' and DEvent = :d"), day);
+        dialogs->clear();
+        TfrmEmpDay details(QStringLiteral("W001"), monday, monday);
+        details.show();
+        // The day's first event, typed into an empty day's dialog.
+        testsupport::whenModalOf<TfrmEdtDay>([&](TfrmEdtDay *edit) {
+            focusIn(edit->dtpStart);
+            ctrl(edit->dtpStart, Qt::Key_A);
+            QTest::keyClicks(edit->dtpStart, QStringLiteral("09:00"));
+            testsupport::leave(edit->dtpStart);
+            focusIn(edit->dtpEnd);
+            ctrl(edit->dtpEnd, Qt::Key_A);
+            QTest::keyClicks(edit->dtpEnd, QStringLiteral("16:30"));
+            testsupport::click(edit->cmdOK);
+        });
+        testsupport::click(details.cmdAddAtEnd);
+        ASSERT_EQ(rows(details), QStringList{QStringLiteral("09:00-16:30")});
+
+        bool shown = false;
+        testsupport::whenModalOf<TfrmEdtDay>([&](TfrmEdtDay *edit) {
+            shown = true;
+            TimeEdit *box = road.startBox ? edit->dtpStart : edit->dtpEnd;
+            // The dialog opens with the focus in the box the opener asked for.
+            focusIn(box);
+            road.keys(box);
+            if (road.then == Then::Enter) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                if (road.then == Then::TabThenOk)
+                    QTest::keyClick(box, Qt::Key_Tab);
+                if (edit->isVisible())
+                    testsupport::click(edit->cmdOK);
+            }
+            if (edit->isVisible())
+                testsupport::click(edit->cmdCancel);
+        });
+        if (road.open == Open::Edit) {
+            testsupport::clickItem(details.lstDay, details.lstDay->topLevelItem(0));
+            testsupport::click(details.cmdEdtEvent);
+        } else {
+            testsupport::click(road.open == Open::AddAtEnd ? details.cmdAddAtEnd : details.cmdAddAtStart);
+        }
+        EXPECT_TRUE(shown);
+        const QString first = attendance::TimeText(stored("select min(TEventTimeStart) from TempHrs where StaffNo = 'W001' and DEvent = :d").toDateTime());
+        const QString last = attendance::TimeText(stored("select max(TEventTimeEnd) from TempHrs where StaffNo = 'W001' and DEvent = :d").toDateTime());
+        EXPECT_EQ(first, road.first);
+        EXPECT_EQ(last, road.last);
+        EXPECT_EQ(stored("select sum(IEventMins) from TempHrs where StaffNo = 'W001' and DEvent = :d").toInt(), road.minutes);
+        EXPECT_EQ(details.lblTotal->text(), MinutesToHoursText(road.minutes));
+        EXPECT_EQ(rows(details).first().left(5), road.first);
+        EXPECT_EQ(rows(details).last().right(5), road.last);
+        EXPECT_EQ(dialogs->boxes().size(), road.refused ? 1 : 0);
+        if (road.refused && !dialogs->boxes().isEmpty()) {
+            EXPECT_EQ(dialogs->boxes().first().text, QStringLiteral("'25:00' is not a valid time."));
+        }
+        testsupport::click(details.cmdExit);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DayDetails, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());

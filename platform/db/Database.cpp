@@ -1486,12 +1486,17 @@ const SqlDialect::CatalogueSnapshot *Database::scopedCatalogue()
     return d->scopedCatalogue();
 }
 
+// The catalogue reads below run as a statement does: after the server went away, once more on a
+// new connection where nothing of a transaction can be lost by that.
 bool Database::tableExists(const QString &table)
 {
     open();
     if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
         return catalogue->tables.contains(table.trimmed().toUpper());
-    return d->guarded([&] { return d->dialect->tableExists(d->db, table); });
+    return runAgainOnNewConnection([&] {
+        open();
+        return d->guarded([&] { return d->dialect->tableExists(d->db, table); });
+    });
 }
 
 bool Database::indexExists(const QString &index)
@@ -1499,7 +1504,10 @@ bool Database::indexExists(const QString &index)
     open();
     if (const SqlDialect::CatalogueSnapshot *catalogue = d->scopedCatalogue())
         return catalogue->indexes.contains(index.trimmed().toUpper());
-    return d->guarded([&] { return d->dialect->indexExists(d->db, index); });
+    return runAgainOnNewConnection([&] {
+        open();
+        return d->guarded([&] { return d->dialect->indexExists(d->db, index); });
+    });
 }
 
 bool Database::fieldExists(const QString &table, const QString &field)
@@ -1513,13 +1521,19 @@ bool Database::fieldExists(const QString &table, const QString &field)
             return c.name.compare(name, Qt::CaseInsensitive) == 0;
         });
     }
-    return d->guarded([&] { return d->dialect->fieldExists(d->db, table, field); });
+    return runAgainOnNewConnection([&] {
+        open();
+        return d->guarded([&] { return d->dialect->fieldExists(d->db, table, field); });
+    });
 }
 
 QStringList Database::tableNames()
 {
     open();
-    return d->guarded([&] { return d->dialect->tableNames(d->db); });
+    return runAgainOnNewConnection([&] {
+        open();
+        return d->guarded([&] { return d->dialect->tableNames(d->db); });
+    });
 }
 
 QStringList Database::columnNames(const QString &table)
@@ -1532,7 +1546,10 @@ QStringList Database::columnNames(const QString &table)
             names << c.name;
         return names;
     }
-    return d->guarded([&] { return d->dialect->columnNames(d->db, table); });
+    return runAgainOnNewConnection([&] {
+        open();
+        return d->guarded([&] { return d->dialect->columnNames(d->db, table); });
+    });
 }
 
 namespace { namespace KESTRUM_UNITY_ID {

@@ -316,6 +316,18 @@ TEST_F(ReconnectMemo, EveryCatalogueReadOfAnIdleCopyRunsOnANewConnectionAfterARe
          }},
         {"a table's key", [] {},
          [&] { EXPECT_EQ(columncatalog::primaryKey(*db, QStringLiteral("Notes")), QStringList{QStringLiteral("STAFFNO")}); }},
+        {"whether a table, a column and an index exist, and the tables' names", [] {},
+         [&] {
+             EXPECT_TRUE(db->tableExists(QStringLiteral("Notes")));
+             restartServer();
+             EXPECT_TRUE(db->fieldExists(QStringLiteral("Notes"), QStringLiteral("MNotes")));
+             restartServer();
+             EXPECT_FALSE(db->indexExists(QStringLiteral("NO_SUCH_INDEX")));
+             restartServer();
+             EXPECT_TRUE(db->tableNames().contains(QStringLiteral("NOTES"), Qt::CaseInsensitive));
+             restartServer();
+             EXPECT_EQ(db->columnNames(QStringLiteral("Notes")).size(), 2);
+         }},
         {"a statement prepared", [] {},
          [&] {
              Query q(db.get());

@@ -27,7 +27,6 @@ class PrivateFirebird
 {
 public:
     static constexpr const char *kServer = "/usr/sbin/firebird";
-    static constexpr const char *kSecurity = "/var/lib/firebird/3.0/system/security3.fdb";
     static constexpr const char *kSettings = "/etc/firebird/3.0";
 
     PrivateFirebird()
@@ -36,10 +35,6 @@ public:
         const QString libraries = installedRoot();
         if (!QFileInfo(program).isExecutable() || libraries.isEmpty()) {
             m_whyNot = QStringLiteral("the Firebird 3 server is not installed (%1; the package firebird3.0-server)").arg(program);
-            return;
-        }
-        if (!QFileInfo(QString::fromLatin1(kSecurity)).isReadable()) {
-            m_whyNot = QStringLiteral("%1 cannot be read by this account (root or the group firebird may)").arg(QLatin1String(kSecurity));
             return;
         }
         QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/kestrum-private-fb-XXXXXX"));
@@ -55,8 +50,6 @@ public:
             QFile::link(QDir(libraries).filePath(QLatin1String(linked)), root.filePath(QLatin1String(linked)));
         for (const char *file : {"fbintl.conf", "fbtrace.conf", "plugins.conf"})
             QFile::copy(QDir(QLatin1String(kSettings)).filePath(QLatin1String(file)), root.filePath(QLatin1String(file)));
-        QFile::copy(QString::fromLatin1(kSecurity), root.filePath(QStringLiteral("security3.fdb")));
-        QFile::setPermissions(root.filePath(QStringLiteral("security3.fdb")), QFile::ReadOwner | QFile::WriteOwner);
         m_port = freePort();
         QFile settings(QDir(QLatin1String(kSettings)).filePath(QStringLiteral("firebird.conf")));
         QByteArray conf = settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
@@ -69,12 +62,13 @@ public:
         writeFile(root.filePath(QStringLiteral("databases.conf")),
                   "security.db = " + QFile::encodeName(root.filePath(QStringLiteral("security3.fdb")))
                       + "\n{\n\tRemoteAccess = false\n}\n");
-        // The administrator, written into the server's own security database before it starts.
+        // A security database of its own holding the administrator, made before the server starts
+        // (the users' table is made with the first user).
         QProcess isql;
         isql.setProcessEnvironment(environment());
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                root.filePath(QStringLiteral("security3.fdb"))});
-        const QByteArray sql = "create or alter user " + adminUser().toLatin1() + " password '" + adminPassword().toLatin1()
+        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")});
+        const QByteArray sql = "create database '" + QFile::encodeName(root.filePath(QStringLiteral("security3.fdb")))
+                               + "';\ncreate or alter user " + adminUser().toLatin1() + " password '" + adminPassword().toLatin1()
                                + "' grant admin role;\ngrant create database to user " + adminUser().toLatin1() + ";\ncommit;\n";
         if (!isql.waitForStarted(kStepHangLimitMs) || isql.write(sql) < 0 || (isql.closeWriteChannel(), !isql.waitForFinished(kStepHangLimitMs))
             || isql.exitCode() != 0) {

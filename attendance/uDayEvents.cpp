@@ -117,6 +117,16 @@ QString ProposedEventTime(const QStringList &starts, const QStringList &ends, bo
     return atStart ? starts.first() : ends.last();
 }
 
+EventAllocation ProposedAllocation(const QList<EventAllocation> &day, bool atStart, const std::function<QString()> &employeeArea)
+{
+    EventAllocation proposed;
+    if (!day.isEmpty())
+        proposed = atStart ? day.first() : day.last();
+    if (proposed.area.trimmed().isEmpty() && employeeArea)
+        proposed.area = employeeArea();
+    return proposed;
+}
+
 QStringList CodeListFromSection(const IniFile &ini, const QString &section)
 {
     QStringList list;

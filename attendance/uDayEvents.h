@@ -42,6 +42,17 @@ CarvedEvent CarveBreak(int start, int end, int breakMinutes, bool atEnd);
 // of the day's "hh:nn" texts; "9:00" for a day without events.
 QString ProposedEventTime(const QStringList &starts, const QStringList &ends, bool atStart);
 
+// The cost code and area (cost centre) items of an event.
+struct EventAllocation
+{
+    QString costCode, area;
+};
+// What a new event is charged to before the user chooses: the cost code and area of the event
+// it is added beside (the day's first for an event at the start, its last at the end), as its
+// time is proposed from it; an area that event lacks, or a day without events, takes the
+// employee's area (`employeeArea`, asked only then; empty in template mode).
+EventAllocation ProposedAllocation(const QList<EventAllocation> &day, bool atStart, const std::function<QString()> &employeeArea);
+
 // A code list of Reraru.Ini ([DravoltCostCode], [DravoltAreaCode]): "code   description" per
 // key, cut to 30 characters, sorted.
 QStringList CodeListFromSection(const IniFile &ini, const QString &section);

@@ -217,15 +217,9 @@ void buildWeek(RebuildReads &reads, const WeekRebuild &week)
             break;
         }
     }
-    QString areaCode;
-    bool areaFound = false;
-    for (const QVariantList &row : std::as_const(reads.areas)) {
-        if (equalNoCase(row.value(1).toString(), areaValue.trimmed())) {
-            areaCode = row.value(0).toString() + QStringLiteral("   ") + areaValue;
-            areaFound = true;
-            break;
-        }
-    }
+    const std::optional<QString> areaItem = AreaItemOf(reads.areas, areaValue);
+    const bool areaFound = areaItem.has_value();
+    const QString areaCode = areaItem.value_or(QString());
     // The settings name a cycle: the template wizard names its cycle apart from its weeks
     // ("Day" of "Day Week 1", "Day Week 2"), so the week is the cycle's week in force on the
     // week date. A name of no cycle is the week template itself (a cycle that the work
@@ -396,6 +390,25 @@ void buildWeek(RebuildReads &reads, const WeekRebuild &week)
 namespace attendance {
 
 using namespace KESTRUM_UNITY_ID;
+
+std::optional<QString> AreaItemOf(const QList<QVariantList> &areas, const QString &masterValue)
+{
+    for (const QVariantList &row : areas) {
+        if (equalNoCase(row.value(1).toString(), masterValue.trimmed()))
+            return row.value(0).toString() + QStringLiteral("   ") + masterValue;
+    }
+    return std::nullopt;
+}
+
+QString EmployeeAreaItem(TLogFile &log, Database &employee, const QString &staffNo)
+{
+    try {
+        RebuildReads reads(log, employee);
+        return AreaItemOf(reads.areas, reads.masterValues(staffNo).second).value_or(QString());
+    } catch (const DbError &) {
+        return {}; // a master column the settings name wrongly: the rebuild itself says so
+    }
+}
 
 void RebuildEmployeeWeek(TLogFile &log, Database &employee, const WeekRebuild &week)
 {

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <optional>
 
 class Database;
 class TLogFile;
@@ -24,6 +26,14 @@ struct WeekRebuild
     // events are left as they are (a clock user's come from the clock).
     bool plannedEvents = true;
 };
+
+// The area item of an employee's events, as the rebuild writes it into each planned event: the
+// tArea row (IAREA, ADESC) whose description is the employee's master value (Global.ini
+// [Dravolt] Fieldname, default "Department"), trimmed, without case, gives its code, three
+// blanks and the master value as stored. Nothing when no area has that description.
+std::optional<QString> AreaItemOf(const QList<QVariantList> &areas, const QString &masterValue);
+// The same for an employee, read from the employee's master row and tArea; empty when none.
+QString EmployeeAreaItem(TLogFile &log, Database &employee, const QString &staffNo);
 
 // The names a week can be rebuilt from, on the time-and-attendance set-up database: the cycles
 // and the week templates, each name once (whatever its case), in alphabetical order.

@@ -24,6 +24,7 @@
 #include "uMessages.h"
 #include "uSettings.h"
 #include "uTaCodec.h"
+#include "uWeekRebuild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -193,6 +194,7 @@ void TfrmEmpDay::RefreshDayList()
     lstDay->clear();
     m_keys.clear();
     m_rowKeys.clear();
+    m_allocations.clear();
     int all = 0, paid = 0;
     Query &q = *m_events;
     for (q.first(); !q.isEmpty() && !q.eof(); q.next()) {
@@ -208,6 +210,7 @@ void TfrmEmpDay::RefreshDayList()
                                                      KESTRUM_UNITY_ID::yesNo(q.fieldByName(QStringLiteral("LBREAK")))}));
         m_keys.append({start, end});
         m_rowKeys << key;
+        m_allocations << EventAllocation{q.fieldByName(QStringLiteral("ICODE")).asString(), q.fieldByName(QStringLiteral("IAREA")).asString()};
     }
     lblTotal->setText(MinutesToHoursText(all));
     lblPaid->setText(MinutesToHoursText(paid));
@@ -291,6 +294,10 @@ void TfrmEmpDay::cmdAddClick(bool atStart)
     // An empty day's single button adds at the end.
     atStart = atStart && !starts.isEmpty();
     const double proposed = TextToDayFractionOrMidnight(ProposedEventTime(starts, ends, atStart));
+    // Charged as the event beside it (or the employee's area) unless the user chooses otherwise.
+    const EventAllocation charged = ProposedAllocation(m_allocations, atStart, [this]() -> QString {
+        return m_employee ? EmployeeAreaItem(RequireChangeLog(), database(), m_staff) : QString();
+    });
     Query &q = *m_events;
     q.append();
     q.fieldByName(QStringLiteral("LPAID")).setAsString(QStringLiteral("True"));
@@ -298,6 +305,8 @@ void TfrmEmpDay::cmdAddClick(bool atStart)
     q.fieldByName(QStringLiteral("LHOLIDAY")).setAsString(QStringLiteral("False"));
     q.fieldByName(startField()).setAsDateTime(TimeValue(proposed));
     q.fieldByName(endField()).setAsDateTime(TimeValue(proposed));
+    q.fieldByName(QStringLiteral("ICODE")).setAsString(charged.costCode);
+    q.fieldByName(QStringLiteral("IAREA")).setAsString(charged.area);
     TfrmEdtDay dialog(q, QStringLiteral("Add Details for ") + m_day, atStart, m_employee, atStart, this);
     if (dialog.exec() != QDialog::Accepted) {
         q.cancel();

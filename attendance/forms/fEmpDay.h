@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TimeEdit.h"
+#include "uDayEvents.h"
 
 class Database;
 class Query;
@@ -65,6 +66,7 @@ private:
     QDate m_date, m_weekDate;
     QList<QPair<QDateTime, QDateTime>> m_keys; // template mode: each list row's start and end
     QList<int> m_rowKeys;                       // employee mode: each list row's IKEY
+    QList<attendance::EventAllocation> m_allocations; // each list row's cost code and area
 };
 
 // "Edit Day": one event, the row of the events dataset that the opener put in insert or edit.

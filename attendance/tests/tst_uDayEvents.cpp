@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "logfile.h"
 #include "uTaCodec.h"
+#include "uWeekRebuild.h"
 #include "uWorkTemplates.h"
 
 #include <QFileInfo>
@@ -62,6 +63,42 @@ TEST(DayEvents, TypedTimes)
         EXPECT_EQ(TypedTime(typed), c.time) << c.typed;
         EXPECT_EQ(TypedTimeComplete(typed), c.complete) << c.typed;
     }
+}
+
+// A new event is charged as the event beside it, or to the employee's area.
+TEST(DayEvents, ProposedAllocations)
+{
+    const EventAllocation morning{QStringLiteral("10   Build"), QStringLiteral("1   Sales")};
+    const EventAllocation evening{QStringLiteral("20   Fix"), QStringLiteral("2   Stores")};
+    const EventAllocation bare{QStringLiteral("20   Fix"), QString()};
+    const struct
+    {
+        const char *name;
+        QList<EventAllocation> day;
+        bool atStart;
+        QString employee;
+        EventAllocation proposed;
+    } cases[] = {
+        {"at the end: the last event's", {morning, evening}, false, QStringLiteral("3   Office"), evening},
+        {"at the start: the first event's", {morning, evening}, true, QStringLiteral("3   Office"), morning},
+        {"an empty day: the employee's area", {}, false, QStringLiteral("3   Office"), {QString(), QStringLiteral("3   Office")}},
+        {"an event without area: the employee's", {bare}, false, QStringLiteral("3   Office"), {QStringLiteral("20   Fix"), QStringLiteral("3   Office")}},
+        {"no area anywhere", {}, true, QString(), {}},
+    };
+    for (const auto &c : cases) {
+        bool asked = false;
+        const EventAllocation got = ProposedAllocation(c.day, c.atStart, [&] {
+            asked = true;
+            return c.employee;
+        });
+        EXPECT_EQ(got.costCode, c.proposed.costCode) << c.name;
+        EXPECT_EQ(got.area, c.proposed.area) << c.name;
+        EXPECT_EQ(asked, c.day.isEmpty() || (c.atStart ? c.day.first() : c.day.last()).area.isEmpty()) << c.name;
+    }
+    const QList<QVariantList> areas{{1, QStringLiteral("Sales")}, {12, QStringLiteral("Stores")}};
+    EXPECT_EQ(AreaItemOf(areas, QStringLiteral("sales ")), QStringLiteral("1   sales "));
+    EXPECT_EQ(AreaItemOf(areas, QStringLiteral("Stores")), QStringLiteral("12   Stores"));
+    EXPECT_FALSE(AreaItemOf(areas, QStringLiteral("Office")).has_value());
 }
 
 TEST(DayEvents, CodeListsOfTheMachine)

@@ -94,13 +94,14 @@ TEST_P(WeekRebuildTest, TheEmployeesRowsAreFoundByTheKeyThenInAnyCase)
         const char *staff;
         bool ownMaster; // a master row of its own under the number as given
         const char *payCode, *area;
-        int allowances; // copied into the week under the number as given
+        int allowances;           // copied into the week under the number as given
+        const char *employeeArea; // the area Day Details charges a new event of a day without events
     } cases[] = {
-        {"W001", false, "BAS", "3   Sales", 1},
+        {"W001", false, "BAS", "3   Sales", 1, "3   Sales"},
         // Stored as W001: found in any case; so is the allowance W001's week got just now, so
         // it is not copied again.
-        {"w001", false, "BAS", "3   Sales", 0},
-        {"w001", true, "OWN", "A1", 0}, // its own master row wins
+        {"w001", false, "BAS", "3   Sales", 0, "3   Sales"},
+        {"w001", true, "OWN", "A1", 0, ""}, // its own master row wins (no area of its department)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.staff) + (c.ownMaster ? " own row" : ""));
@@ -118,6 +119,7 @@ TEST_P(WeekRebuildTest, TheEmployeesRowsAreFoundByTheKeyThenInAnyCase)
         EXPECT_EQ(employeeDb().scalar(QStringLiteral("select count(*) from tempSP where StaffNo = :s and DStart = :w"),
                                       {{QStringLiteral("s"), staff}, {QStringLiteral("w"), QDateTime(monday, QTime(0, 0))}}).toInt(),
                   c.allowances);
+        EXPECT_EQ(EmployeeAreaItem(*common->zqLogFile, employeeDb(), staff), QString::fromLatin1(c.employeeArea));
     }
 }
 
@@ -239,6 +241,8 @@ TEST_P(WeekRebuildTest, AMasterColumnSettingThatIsNoColumnIsRefused)
     IniFile(GlobalIniFileName()).writeString(QStringLiteral("Dravolt"), QStringLiteral("paycode"), QStringLiteral("nosuch"));
     EXPECT_THROW(rebuild(), DbError);
     EXPECT_EQ(count(QStringLiteral("ttplWeek"), QStringLiteral("DWeekDate")), 0);
+    // Day Details then proposes no area for a new event, and adds it all the same.
+    EXPECT_EQ(EmployeeAreaItem(*common->zqLogFile, employeeDb(), QStringLiteral("W001")), QString());
 }
 
 // The week's keys are drawn as one number at a time would draw them: the week row's, then each

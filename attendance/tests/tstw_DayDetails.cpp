@@ -203,6 +203,97 @@ TEST_P(DayDetails, TheTimeTypedIsTheTimeStored)
     }
 }
 
+// A new event is charged (cost code and area) as the event it is added beside, or, in a day
+// without events, to the employee's area as the week rebuild gives it; with costing on the
+// dialog shows that choice and the user may change it, as for an edited event.
+TEST_P(DayDetails, ANewEventIsChargedAsTheDayIs)
+{
+    hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (1, 'Sales')"));
+    hr().execute(QStringLiteral("insert into tArea (IAREA, ADESC) values (2, 'Stores')"));
+    const QString sales = QStringLiteral("1   Sales"), stores = QStringLiteral("2   Stores");
+    enum class Open { AddEvent, AddAtEnd, AddAtStart, Edit };
+    const struct Road
+    {
+        const char *name;
+        bool costing;
+        Open open;
+        QString picked;   // the cost centre the user picks in the dialog (costing on)
+        QString expected; // the area of the new or edited event
+    } roads[] = {
+        {"empty day, costing off: the employee's area", false, Open::AddEvent, {}, sales},
+        {"Add at End, costing off: the last event's", false, Open::AddAtEnd, {}, stores},
+        {"Add at Start, costing off: the first event's", false, Open::AddAtStart, {}, stores},
+        {"empty day, costing on: shown and kept", true, Open::AddEvent, {}, sales},
+        {"Add at End, costing on, another picked", true, Open::AddAtEnd, sales, sales},
+        {"Edit, costing on: its own kept", true, Open::Edit, {}, stores},
+    };
+    const QVariantMap day{{QStringLiteral("d"), at(monday, 0)}};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        employeeDb().execute(QStringLiteral("delete from TempHrs where StaffNo = 'W001' and DEvent = :d"), day);
+        IniFile global = globalIni();
+        global.writeBool(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), road.costing);
+        IniFile machine(QStringLiteral("Reraru.Ini"));
+        machine.writeString(QStringLiteral("DravoltAreaCode"), QStringLiteral("1"), QStringLiteral("Sales"));
+        machine.writeString(QStringLiteral("DravoltAreaCode"), QStringLiteral("2"), QStringLiteral("Stores"));
+        dialogs->clear();
+        TfrmEmpDay details(QStringLiteral("W001"), monday, monday);
+        details.show();
+        const auto addEvent = [&](QPushButton *button, const QString &start, const QString &end, const QString &area) {
+            testsupport::whenModalOf<TfrmEdtDay>([&](TfrmEdtDay *edit) {
+                if (!area.isEmpty())
+                    testsupport::chooseByKeys(edit->cboCostCentre, area);
+                testsupport::focusIn(edit->dtpStart);
+                QTest::keyClicks(edit->dtpStart, start);
+                testsupport::leave(edit->dtpStart);
+                QTest::keyClicks(edit->dtpEnd, end);
+                testsupport::click(edit->cmdOK);
+            });
+            testsupport::click(button);
+        };
+        if (road.open != Open::AddEvent) {
+            // The day's event, charged to Stores (the cost centre chosen with costing on, or
+            // as the other user's screen with costing on left it).
+            global.writeBool(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), true);
+            addEvent(details.cmdAddAtEnd, QStringLiteral("09:00"), QStringLiteral("12:00"), stores);
+            global.writeBool(QStringLiteral("Dravolt"), QStringLiteral("HOURSCosting"), road.costing);
+            ASSERT_EQ(rows(details), QStringList{QStringLiteral("09:00-12:00")});
+        }
+        QString shownArea = QStringLiteral("(no dialog)");
+        testsupport::whenModalOf<TfrmEdtDay>([&](TfrmEdtDay *edit) {
+            shownArea = edit->cboCostCentre->isVisible() ? edit->cboCostCentre->currentText() : QString();
+            if (!road.picked.isEmpty())
+                testsupport::chooseByKeys(edit->cboCostCentre, road.picked);
+            if (road.open == Open::AddAtStart) {
+                testsupport::focusIn(edit->dtpStart);
+                QTest::keyClicks(edit->dtpStart, QStringLiteral("07:00"));
+            } else if (road.open != Open::Edit) {
+                testsupport::focusIn(edit->dtpEnd);
+                QTest::keyClicks(edit->dtpEnd, QStringLiteral("14:00"));
+            }
+            testsupport::click(edit->cmdOK);
+        });
+        if (road.open == Open::Edit) {
+            testsupport::clickItem(details.lstDay, details.lstDay->topLevelItem(0));
+            testsupport::click(details.cmdEdtEvent);
+        } else {
+            testsupport::click(road.open == Open::AddAtStart ? details.cmdAddAtStart : details.cmdAddAtEnd);
+        }
+        EXPECT_EQ(shownArea, road.costing ? (road.open == Open::Edit ? stores : road.open == Open::AddEvent ? sales : stores) : QString());
+        // Every event of the day the new one made (the recalculation may split it) is charged so.
+        const QString newSpan = road.open == Open::AddAtStart ? QStringLiteral("07:00") : road.open == Open::Edit ? QStringLiteral("09:00")
+                                                                                                                 : road.open == Open::AddEvent ? QStringLiteral("09:00") : QStringLiteral("12:00");
+        QString area = QStringLiteral("(no event)");
+        for (const QVariantList &r : employeeDb().select(QStringLiteral("select AStart, AEnd, IArea from TempHrs where StaffNo = 'W001' and DEvent = :d"), day).rows) {
+            if (r.value(0).toString() <= newSpan && newSpan < r.value(1).toString())
+                area = r.value(2).toString();
+        }
+        EXPECT_EQ(area, road.expected);
+        EXPECT_EQ(dialogs->boxes().size(), 0) << dialogs->boxes().value(0).text.toStdString();
+        testsupport::click(details.cmdExit);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DayDetails, ::testing::ValuesIn(dbtest::kindVector()), dbtest::KindName());
 
 } } // namespace KESTRUM_UNITY_ID

@@ -513,18 +513,19 @@ void payrollExport(TfrmMainForm &form)
                               "0400" "040" "010"                  // basic 40 h, band 1 4 h, band 2 1 h
                               "00" "00" "00000"                   // holiday, sick, sick pay
                               "00000" "00000"                     // payments
-                              // Paid hours by cost centre and cost code: the 5 hours clocked
-                              // without a cost centre, then the planned 40 of cost centre 03.
-                              " 0   0  050" "03   0  400" "000000  000"
+                              // Paid hours by cost centre and cost code: the planned 40 and the
+                              // 5 added on Day Details after the planned events, charged as
+                              // they are, all of cost centre 03.
+                              "03   0  450" "000000  000" "000000  000"
                               "0";                                // advance weeks
     const QByteArray obrien = "14" "48" "03" "1002" "PatO"
                               "080" "080" "073" "102" "080" "000" // Wed 465 minutes: 7 h and code 3; Thu 630: 10 h and code 2
                               "0393" "020" "002"                  // basic 2385 minutes, band 1 2 h, band 2 half an hour
                               "00" "00" "00000"
                               "00000" "00000"
-                              // The overtime and its break, 150 minutes without a cost centre,
-                              // then the planned 2385 of cost centre 03.
-                              " 0   0  022" "03   0  393" "000000  000"
+                              // The planned 2385 minutes, the overtime and its break (150)
+                              // with them: 2535 minutes of cost centre 03, 42 hours and code 1.
+                              "03   0  421" "000000  000" "000000  000"
                               "0";
     const QByteArray expected = header + "\r\n" + murphy + "\r\n" + obrien + "\r\n";
     EXPECT_EQ(written, expected) << "\n" << written.toStdString();

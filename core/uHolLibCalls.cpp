@@ -26,9 +26,9 @@ QString globalFile(const QString &name)
 }
 
 // PAYPER.INI [PayPeriods]: the number of pay periods a year.
-double periodsPerYear(const QString &key, const QString &def)
+double periodsPerYear(const IniFile &payPer, const QString &key, const QString &def)
 {
-    const QString text = IniFile(globalFile(QStringLiteral("PAYPER.INI"))).readString(QStringLiteral("PayPeriods"), key, def);
+    const QString text = payPer.readString(QStringLiteral("PayPeriods"), key, def);
     bool ok = false;
     const double value = QLocale().toDouble(text, &ok);
     if (!ok)
@@ -48,7 +48,8 @@ T periodTable(const QString &basis, const QString &period, T pay, T hours, bool 
     const int i = int(periodNames().indexOf(period));
     if (i < 0)
         return T(0);
-    const T w = T(periodsPerYear(QStringLiteral("Weekly"), QStringLiteral("52")));
+    const IniFile payPer(globalFile(QStringLiteral("PAYPER.INI"))); // found once for all its figures
+    const T w = T(periodsPerYear(payPer, QStringLiteral("Weekly"), QStringLiteral("52")));
     if (basis == QLatin1String("Hourly")) {
         const T f[] = {1, 2, 3, 4, w / 12};
         return pay * hours * f[i];
@@ -57,9 +58,9 @@ T periodTable(const QString &basis, const QString &period, T pay, T hours, bool 
         const T f[] = {5, 10, 15, 20, precise ? T(5) * w / 12 : T(20)};
         return pay * f[i];
     }
-    const T d[] = {w, T(periodsPerYear(QStringLiteral("2Weekly"), QStringLiteral("26"))),
-                   T(periodsPerYear(QStringLiteral("3Weekly"), QStringLiteral("17"))),
-                   T(periodsPerYear(QStringLiteral("4Weekly"), QStringLiteral("13"))), T(12)};
+    const T d[] = {w, T(periodsPerYear(payPer, QStringLiteral("2Weekly"), QStringLiteral("26"))),
+                   T(periodsPerYear(payPer, QStringLiteral("3Weekly"), QStringLiteral("17"))),
+                   T(periodsPerYear(payPer, QStringLiteral("4Weekly"), QStringLiteral("13"))), T(12)};
     return pay / d[i];
 }
 

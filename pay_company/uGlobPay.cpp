@@ -57,6 +57,11 @@ struct PayRead
             const auto it = m_columns->constFind(name);
             return it == m_columns->constEnd() ? QVariant() : m_values.value(*it);
         }
+        // Where a column is in the row (-1: none), and the value there; rows of one statement
+        // share their columns (`columns`).
+        int indexOf(const QString &name) const { return m_columns ? m_columns->value(name, -1) : -1; }
+        QVariant at(int index) const { return index < 0 ? QVariant() : m_values.value(index); }
+        const void *columns() const { return m_columns.get(); }
         QVariantMap toMap() const
         {
             QVariantMap map;
@@ -83,10 +88,12 @@ constexpr int kBatch = 200;
 using Row = PayRead::Row;
 
 // Rows of a statement run over the staff numbers; per upper-cased staff number, the rows in
-// statement order (`firstOnly`: the first row alone). `sql` holds "%1" where the condition on the upper-cased staff number goes.
-// A short list is bound as one IN list; a longer one reads the table in one pass and keeps
-// the listed employees' rows, since the upper-cased key cannot use the table's index and a
-// pass per batch would read the table again and again.
+// statement order (`firstOnly`: the first row alone). `sql` holds "%1" where the condition on
+// the staff number goes.
+// A short list is bound as one IN list of the staff numbers as listed, which the key answers;
+// only those it finds nothing for are then matched in any case (a scan of the table). A longer
+// list reads the table in one pass and keeps the listed employees' rows, since a pass per batch
+// would read the table again and again.
 QHash<QString, QList<Row>> rowsByStaff(Database &db, const QString &sql, const QString &staffColumn, const QStringList &staffNos,
                                        bool firstOnly = false)
 {
@@ -94,30 +101,47 @@ QHash<QString, QList<Row>> rowsByStaff(Database &db, const QString &sql, const Q
     QSet<QString> listed;
     for (const QString &s : staffNos)
         listed.insert(s.toUpper());
-    QString condition = QStringLiteral("1 = 1");
-    QVariantMap params;
-    if (staffNos.size() <= kBatch) {
+    const auto read = [&](const QString &condition, const QVariantMap &params) {
+        ResultSet rows = db.select(sql.arg(condition), params);
+        auto columns = std::make_shared<QHash<QString, int>>();
+        for (int c = 0; c < rows.record.count(); ++c) {
+            const QString name = rows.record.fieldName(c).toUpper();
+            if (!columns->contains(name))
+                columns->insert(name, c);
+        }
+        const int staff = columns->value(staffColumn.toUpper(), -1);
+        for (QVariantList &values : rows.rows) {
+            const QString key = values.value(staff).toString().toUpper();
+            if (!listed.contains(key) || (firstOnly && out.contains(key)))
+                continue;
+            out[key] << Row(columns, std::move(values));
+        }
+    };
+    if (staffNos.size() > kBatch) {
+        read(QStringLiteral("1 = 1"), {});
+        return out;
+    }
+    // `column` IN the values, bound.
+    const auto inList = [](const QStringList &values, const QString &column, QVariantMap &params) {
         QStringList marks;
-        for (int i = 0; i < staffNos.size(); ++i) {
+        for (int i = 0; i < values.size(); ++i) {
             const QString name = QStringLiteral("s") + QString::number(i);
             marks << QLatin1Char(':') + name;
-            params.insert(name, staffNos.at(i).toUpper());
+            params.insert(name, values.at(i));
         }
-        condition = QStringLiteral("upper(%1) IN (%2)").arg(staffColumn, marks.isEmpty() ? QStringLiteral("''") : marks.join(QStringLiteral(", ")));
+        return QStringLiteral("%1 IN (%2)").arg(column, marks.isEmpty() ? QStringLiteral("''") : marks.join(QStringLiteral(", ")));
+    };
+    QVariantMap params;
+    read(inList(staffNos, staffColumn, params), params);
+    QStringList missing;
+    for (const QString &s : staffNos) {
+        const QString key = s.toUpper();
+        if (!out.contains(key) && !missing.contains(key))
+            missing << key;
     }
-    ResultSet rows = db.select(sql.arg(condition), params);
-    auto columns = std::make_shared<QHash<QString, int>>();
-    for (int c = 0; c < rows.record.count(); ++c) {
-        const QString name = rows.record.fieldName(c).toUpper();
-        if (!columns->contains(name))
-            columns->insert(name, c);
-    }
-    const int staff = columns->value(staffColumn.toUpper(), -1);
-    for (QVariantList &values : rows.rows) {
-        const QString key = values.value(staff).toString().toUpper();
-        if (!listed.contains(key) || (firstOnly && out.contains(key)))
-            continue;
-        out[key] << Row(columns, std::move(values));
+    if (!missing.isEmpty()) {
+        QVariantMap anyCase;
+        read(inList(missing, QStringLiteral("upper(%1)").arg(staffColumn), anyCase), anyCase);
     }
     return out;
 }
@@ -229,6 +253,9 @@ struct PayLayout
     QStringList names;
     QHash<QString, int> index;
     int at(const char *name) const { return index.value(QLatin1String(name), -1); }
+    // Where the columns the run sets or reads are, found once.
+    int iKey = -1, nPay = -1, lActive = -1, fromDate = -1, sDay = -1, sMonth = -1, sYear = -1, dayName = -1, reason = -1, basis = -1,
+        period = -1, hours = -1, monthly = -1, hourly = -1, timeHalf = -1, doubleTime = -1, pension = -1;
 };
 
 PayLayout payLayout()
@@ -245,6 +272,15 @@ PayLayout payLayout()
     layout.names = names;
     for (int i = 0; i < names.size(); ++i)
         layout.index.insert(names.at(i), i);
+    const std::pair<int PayLayout::*, const char *> found[] = {
+        {&PayLayout::iKey, "IKEY"},         {&PayLayout::nPay, "NPAY"},         {&PayLayout::lActive, "LACTIVE"},
+        {&PayLayout::fromDate, "FROMDATE"}, {&PayLayout::sDay, "SDAY"},         {&PayLayout::sMonth, "SMONTH"},
+        {&PayLayout::sYear, "SYEAR"},       {&PayLayout::dayName, "DAYNAME"},   {&PayLayout::reason, "AREASON"},
+        {&PayLayout::basis, "PAYBASIS"},    {&PayLayout::period, "PAYPERIOD"},  {&PayLayout::hours, "CONTRACTUALHOURS"},
+        {&PayLayout::monthly, "MONTHLYPAY"}, {&PayLayout::hourly, "HOURLYRATE"}, {&PayLayout::timeHalf, "TIMEHALF"},
+        {&PayLayout::doubleTime, "DOUBLETIME"}, {&PayLayout::pension, "PENSION"}};
+    for (const auto &[member, name] : found)
+        layout.*member = layout.at(name);
     return layout;
 }
 
@@ -260,20 +296,22 @@ QStringList masterSetColumns(bool scales)
     return names;
 }
 
+// An employee's planned writes. Their values lie one after another in one list of the run,
+// allocated once, rather than in a list of their own each.
 struct Planned
 {
     QString staffNo;         // as stored on the master row (else as listed)
-    QVariantList pay;        // the new PayHist row, in PayLayout order (its key set when written)
-    QVariantList master;     // the Master columns to set, in masterSetColumns order; empty without a master row
+    qsizetype pay = 0;       // where its new PayHist row starts, in PayLayout order (its key set when written)
+    qsizetype master = -1;   // where the Master columns to set start, in masterSetColumns order; -1 without a master row
     const Row *masterRow = nullptr; // the master row as read (for the e-mail)
 };
 
-QVariantMap payMap(const PayLayout &layout, const QVariantList &values, bool withKey)
+QVariantMap payMap(const PayLayout &layout, const QVariant *values, bool withKey)
 {
     QVariantMap map;
     for (int i = 0; i < layout.names.size(); ++i)
         if (withKey || layout.names.at(i) != QLatin1String("IKEY"))
-            map.insert(layout.names.at(i), values.value(i));
+            map.insert(layout.names.at(i), values[i]);
     return map;
 }
 
@@ -298,17 +336,25 @@ QStringList payReadColumns(Database &employee, const PayLayout &layout)
 }
 
 // Only the newest record of each staff number is read (the first of its records by date and
-// key, newest first), with how many records the employee has and their highest key: a record
-// added or removed by anyone, whatever its date, changes those two. The staff numbers in
-// order, so that of numbers differing only in case the first keeps its record.
-QHash<QString, QList<Row>> newestRecords(Database &employee, const QString &columns, const QStringList &staff)
+// key, newest first; an undated record comes after every dated one), with how many records
+// the employee has and their highest key: a record added or removed by anyone, whatever its
+// date, changes those two. The records of the newest date are joined to each employee's
+// count, highest key and newest date (the index on staff number and date finds them, the
+// dates compared null-safe: an employee whose records are all undated has them all joined),
+// the highest key first. The staff
+// numbers in order, so that of numbers differing only in case the first keeps its record.
+QHash<QString, QList<Row>> newestRecords(Database &employee, const QStringList &columns, const QStringList &staff)
 {
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << QStringLiteral("p.") + column;
     return rowsByStaff(employee,
-                       QStringLiteral("SELECT %1, NRECORDS, MAXKEY FROM (SELECT %1, ROW_NUMBER() OVER (PARTITION BY StaffNo ORDER BY FromDate DESC,"
-                                      " IKey DESC) AS RN, COUNT(*) OVER (PARTITION BY StaffNo) AS NRECORDS,"
-                                      " MAX(IKey) OVER (PARTITION BY StaffNo) AS MAXKEY FROM PayHist WHERE ")
-                               .arg(columns)
-                           + QStringLiteral("%1) T WHERE RN = 1 ORDER BY StaffNo"),
+                       QStringLiteral("SELECT %1, c.NRECORDS, c.MAXKEY FROM PayHist p JOIN (SELECT StaffNo, COUNT(*) AS NRECORDS,"
+                                      " MAX(IKey) AS MAXKEY, MAX(FromDate) AS NEWEST FROM PayHist WHERE ")
+                               .arg(selected.join(QStringLiteral(", ")))
+                           + QStringLiteral("%1 GROUP BY StaffNo) c ON p.StaffNo = c.StaffNo AND ")
+                           + employee.dialect().nullSafeEqual(QStringLiteral("p.FromDate"), QStringLiteral("c.NEWEST"))
+                           + QStringLiteral(" ORDER BY p.StaffNo, p.IKey DESC"),
                        QStringLiteral("StaffNo"), staff, true);
 }
 
@@ -318,7 +364,7 @@ std::shared_ptr<const PayRead> ReadPay(Database &employee, const QStringList &st
 {
     using namespace KESTRUM_UNITY_ID;
     auto read = std::make_shared<PayRead>();
-    read->pays = newestRecords(employee, payReadColumns(employee, payLayout()).join(QStringLiteral(", ")), staffNos);
+    read->pays = newestRecords(employee, payReadColumns(employee, payLayout()), staffNos);
     return read;
 }
 
@@ -473,6 +519,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     UnlockEmployeeRecord(QString(), kPayLock);
     HeldLocks held{employee, {}};
     QList<Planned> plans;
+    plans.reserve(staffNos.size());
+    QVariantList planned; // the values of every plan, in one allocation
     std::optional<TransactionGuard> lockGuard(std::in_place, employee, TransactionGuard::JoinOpen);
     const int count = staffNos.size();
     // The employees to lock, taken together; each is then planned in list order.
@@ -485,6 +533,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
                && (newest.value(QStringLiteral("AGRADE")).toString().isEmpty() || newest.value(QStringLiteral("APOINT")).toString().isEmpty());
     };
     const QStringList masterSet = masterSetColumns(options.kind == PayScales);
+    QList<int> masterFrom; // where the new record holds each Master column's value
+    for (const QString &name : masterSet)
+        masterFrom << layout.index.value(name, -1);
     const QDate day = options.date.date();
     QStringList toLock;
     for (const QString &staffNo : staffNos)
@@ -517,7 +568,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     for (const QString &staffNo : toLock)
         if (locked.contains(staffNo))
             lockedList << staffNo;
-    const auto current = newestRecords(employee, QStringLiteral("StaffNo, IKey, NPay, FromDate"), lockedList);
+    const auto current = newestRecords(employee, {QStringLiteral("StaffNo"), QStringLiteral("IKey"), QStringLiteral("NPay"), QStringLiteral("FromDate")}, lockedList);
     const auto changedMeanwhile = [&](const QString &key) {
         const auto now = current.constFind(key);
         if (now == current.constEnd() || now->isEmpty())
@@ -530,6 +581,8 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         return false;
     };
     QStringList changed;
+    const void *readColumns = nullptr; // the columns of the rows read, as last seen
+    QList<int> readAt;
     for (int i = 0; i < count; ++i) {
         const QString staffNo = staffNos.at(i);
         const QString key = staffNo.toUpper();
@@ -572,22 +625,31 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         const Row *masterRow = masterRows == masters.constEnd() || masterRows->isEmpty() ? nullptr : &masterRows->first();
         plan.staffNo = masterRow ? masterRow->value(QStringLiteral("STAFFNO")).toString() : newest.value(QStringLiteral("STAFFNO")).toString();
         plan.masterRow = masterRow;
-        QVariantList &row = plan.pay;
-        row.resize(layout.names.size());
+        if (planned.isEmpty())
+            planned.reserve(qsizetype(count) * (layout.names.size() + masterSet.size()));
+        plan.pay = planned.size();
+        planned.resize(plan.pay + layout.names.size()); // within the reserve: `row` stays where it is
+        QVariant *const row = planned.data() + plan.pay;
+        if (newest.columns() != readColumns) { // where the layout's columns are in the rows read
+            readColumns = newest.columns();
+            readAt.clear();
+            for (const QString &name : layout.names)
+                readAt << newest.indexOf(name);
+        }
         for (int c = 0; c < layout.names.size(); ++c)
-            row[c] = newest.value(layout.names.at(c)); // the copied columns and the pay figures as they were
-        row[layout.at("IKEY")] = QVariant();
-        row[layout.at("NPAY")] = pay;
-        row[layout.at("LACTIVE")] = QStringLiteral("True");
-        row[layout.at("FROMDATE")] = options.date;
-        row[layout.at("SDAY")] = day.day();
-        row[layout.at("SMONTH")] = day.month();
-        row[layout.at("SYEAR")] = day.year();
-        row[layout.at("DAYNAME")] = dayName;
-        row[layout.at("AREASON")] = options.reason;
-        const QString basis = row.at(layout.at("PAYBASIS")).toString();
-        const std::optional<PayFigures> standard = StandardPayFigures(basis, row.at(layout.at("PAYPERIOD")).toString(), pay,
-                                                                      row.at(layout.at("CONTRACTUALHOURS")).toDouble(), false);
+            row[c] = newest.at(readAt.at(c)); // the copied columns and the pay figures as they were
+        row[layout.iKey] = QVariant();
+        row[layout.nPay] = pay;
+        row[layout.lActive] = QStringLiteral("True");
+        row[layout.fromDate] = options.date;
+        row[layout.sDay] = day.day();
+        row[layout.sMonth] = day.month();
+        row[layout.sYear] = day.year();
+        row[layout.dayName] = dayName;
+        row[layout.reason] = options.reason;
+        const QString basis = row[layout.basis].toString();
+        const std::optional<PayFigures> standard = StandardPayFigures(basis, row[layout.period].toString(), pay,
+                                                                      row[layout.hours].toDouble(), false);
         PayTypeFigures figures;
         bool figured = standard.has_value();
         if (standard) {
@@ -599,16 +661,16 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             figured = EvaluatePayType(basis, payMap(layout, row, false), figures);
         }
         if (figured) {
-            row[layout.at("MONTHLYPAY")] = rounded("MONTHLYPAY", figures.monthlyPay);
-            row[layout.at("HOURLYRATE")] = rounded("HOURLYRATE", figures.hourlyRate);
-            row[layout.at("TIMEHALF")] = rounded("TIMEHALF", figures.timeHalf);
-            row[layout.at("DOUBLETIME")] = rounded("DOUBLETIME", figures.doubleTime);
+            row[layout.monthly] = rounded("MONTHLYPAY", figures.monthlyPay);
+            row[layout.hourly] = rounded("HOURLYRATE", figures.hourlyRate);
+            row[layout.timeHalf] = rounded("TIMEHALF", figures.timeHalf);
+            row[layout.doubleTime] = rounded("DOUBLETIME", figures.doubleTime);
         }
 
         if (masterRow) {
             const PayColumn payColumn = [&](const QString &name) {
                 const int at = layout.index.value(name.toUpper(), -1);
-                return PayColumnNumber(at < 0 || layout.names.at(at) == QLatin1String("IKEY") ? QVariant() : row.at(at));
+                return PayColumnNumber(at < 0 || layout.names.at(at) == QLatin1String("IKEY") ? QVariant() : row[at]);
             };
             const PayColumn masterColumn = [masterRow](const QString &name) { return PayColumnNumber(masterRow->value(name.toUpper())); };
             const double figure = AdjustedPay(adjustedPay.getAdjPay, adjustedPay.adjPay, basis,
@@ -621,13 +683,15 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
                 return outcome; // nothing written yet; the held locks go with `held`
             } else
                 adjusted = masterRow->value(QStringLiteral("NADJPAY"));
-            plan.master.resize(masterSet.size());
+            plan.master = planned.size();
+            planned.resize(plan.master + masterSet.size());
+            QVariant *const set = planned.data() + plan.master;
             for (int c = 0; c < masterSet.size(); ++c) {
                 const QString &name = masterSet.at(c);
-                plan.master[c] = name == QLatin1String("NPAY")      ? QVariant(pay)
-                                 : name == QLatin1String("NADJPAY") ? adjusted
-                                 : name == QLatin1String("SPARE4")  ? row.at(layout.at("PENSION"))
-                                                                    : row.at(layout.at(name.toLatin1().constData()));
+                set[c] = name == QLatin1String("NPAY")      ? QVariant(pay)
+                         : name == QLatin1String("NADJPAY") ? adjusted
+                         : name == QLatin1String("SPARE4")  ? row[layout.pension]
+                                                            : row[masterFrom.at(c)];
             }
         }
         plans << plan;
@@ -663,12 +727,12 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             QList<TLogFile::LoggedColumn> payLogged;
             for (const QString &c : layout.names)
                 payLogged.append({declared.of(QStringLiteral("PayHist"), c), QVariant(), QVariant()});
-            const int keyAt = layout.at("IKEY");
+            const int keyAt = layout.iKey;
             // The master rows' stored values for their lines, read in the transaction that
             // changes them, in bound batches; kept up to date as the rows are changed.
             QStringList masterStaff;
             for (const Planned &plan : std::as_const(plans))
-                if (!plan.master.isEmpty())
+                if (plan.master >= 0)
                     masterStaff << plan.staffNo;
             QHash<QString, QVariantList> stored = storedMasters(employee, masterStaff);
             // Where each set column is among the stored ones, and the set columns in the order
@@ -700,29 +764,31 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
             for (int i = 0; i < plans.size(); ++i) {
                 if (options.cancelled && options.cancelled())
                     throw RunCancelled();
-                Planned &plan = plans[i];
-                plan.pay[keyAt] = firstKey + i;
-                for (int c = 0; c < plan.pay.size(); ++c) {
-                    insert.bindValue(c, dialect.toDriver(plan.pay.at(c)));
-                    payLogged[c].value = plan.pay.at(c);
+                const Planned &plan = plans.at(i);
+                QVariant *const pay = planned.data() + plan.pay;
+                pay[keyAt] = firstKey + i;
+                for (int c = 0; c < layout.names.size(); ++c) {
+                    insert.bindValue(c, dialect.toDriver(pay[c]));
+                    payLogged[c].value = pay[c];
                 }
                 run(insert);
                 log.LogRow(ltInserted, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("qryEmpPay"), payLogged, moment);
-                if (plan.master.isEmpty())
+                if (plan.master < 0)
                     continue;
+                const QVariant *const set = planned.constData() + plan.master;
                 const auto row = stored.find(plan.staffNo);
                 if (row != stored.end()) {
                     masterLogged.clear();
                     masterLogged.append({QStringLiteral("StaffNo"), row->value(0), row->value(0)});
                     for (auto it = byDeclared.cbegin(); it != byDeclared.cend(); ++it)
-                        masterLogged.append({it.key(), row->value(storedAt.at(it.value())), plan.master.at(it.value())});
+                        masterLogged.append({it.key(), row->value(storedAt.at(it.value())), set[it.value()]});
                     for (int c = 0; c < masterSet.size(); ++c)
-                        (*row)[storedAt.at(c)] = plan.master.at(c);
+                        (*row)[storedAt.at(c)] = set[c];
                     log.LogRow(ltModified, user, database, QStringLiteral("frmEmpPay"), QStringLiteral("Master"), masterLogged, moment);
                 }
-                for (int c = 0; c < plan.master.size(); ++c)
-                    update.bindValue(c, dialect.toDriver(plan.master.at(c)));
-                update.bindValue(int(plan.master.size()), dialect.toDriver(plan.staffNo));
+                for (int c = 0; c < masterSet.size(); ++c)
+                    update.bindValue(c, dialect.toDriver(set[c]));
+                update.bindValue(int(masterSet.size()), dialect.toDriver(plan.staffNo));
                 run(update);
             }
             if (options.beforeCommit)
@@ -739,7 +805,7 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     }
     outcome.updated = plans.size();
     for (const Planned &plan : std::as_const(plans))
-        if (!plan.master.isEmpty())
+        if (plan.master >= 0)
             MasterRowWrites::announce(plan.staffNo);
 
     // So do the change e-mails: the pay page's mail of an added record, one per employee.
@@ -747,9 +813,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         const QString event = ChangeEmailKey(QStringLiteral("qryEmpPay"), true);
         for (const Planned &plan : plans) {
             QVariantMap masterRow = plan.masterRow ? plan.masterRow->toMap() : QVariantMap();
-            for (int c = 0; c < plan.master.size(); ++c)
-                masterRow.insert(masterSet.at(c), plan.master.at(c));
-            const auto mail = ComposeRowsChangeEmail(event, masterRow, payMap(layout, plan.pay, true));
+            for (int c = 0; plan.master >= 0 && c < masterSet.size(); ++c)
+                masterRow.insert(masterSet.at(c), planned.at(plan.master + c));
+            const auto mail = ComposeRowsChangeEmail(event, masterRow, payMap(layout, planned.constData() + plan.pay, true));
             if (!mail)
                 break; // no templates: no mail for anyone
             QueueComposedEmail(RequireSystemDatabase(QStringLiteral("CentralGlobal")), *mail);

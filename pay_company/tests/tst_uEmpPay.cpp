@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "DbTestEnv.h"
+#include "Field.h"
 #include "IniFile.h"
 #include "TestEnv.h"
 #include "TestSite.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <tuple>
 
 namespace { namespace KESTRUM_UNITY_ID {
 
@@ -316,6 +319,75 @@ TEST_P(PayRulesSite, GlobalUpdatePassesOverLockedEmployeesAndFailsWhole)
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E1")), 1100);
     EXPECT_DOUBLE_EQ(masterPay(QStringLiteral("E2")), 2000);
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 1);
+}
+
+// The newest record is the first by date, newest first, then by key: undated records come
+// after every dated one (all undated: the highest key). Staff numbers are found by the key as
+// listed, and in any case only where the key finds nothing. Each case is run over a short list
+// (bound) and a long one (the table read in one pass); a run given a read taken before another
+// run leaves every employee alone.
+TEST_P(PayRulesSite, GlobalUpdateRaisesTheNewestRecordWhateverItsDateOrTheCaseOfItsStaffNumber)
+{
+    const struct Case
+    {
+        const char *stored, *listed;
+        QList<std::tuple<int, double, QDateTime>> records; // key, pay, from (null: undated)
+        double newest;
+    } cases[] = {
+        {"N1", "N1", {{1, 1000, QDateTime()}, {2, 2000, QDateTime()}}, 2000},
+        {"N2", "N2", {{3, 3000, at(2024, 1, 1)}, {4, 5000, QDateTime()}}, 3000},
+        {"N3", "N3", {{5, 1000, at(2024, 1, 1)}, {6, 1500, at(2024, 1, 1)}, {7, 900, at(2023, 1, 1)}}, 1500},
+        {"n4", "N4", {{8, 800, at(2024, 1, 1)}}, 800},
+        {"M5", "m5", {{9, 1000, QDateTime()}, {10, 700, at(2022, 1, 1)}}, 700},
+    };
+    QStringList shortList;
+    for (const Case &c : cases) {
+        master(QLatin1String(c.stored), 1);
+        for (const auto &[key, amount, from] : c.records)
+            pay(QLatin1String(c.stored), key, amount, from);
+        shortList << QLatin1String(c.listed);
+    }
+    QStringList longList = shortList;
+    for (int i = 1; i <= 201; ++i)
+        longList << QStringLiteral("X%1").arg(i); // no pay record: left out
+    const auto raised = [](double pay) { return fieldvalue::roundTo(globpay::NewPay(globpay::PercentIncrease, pay, 10), 2); };
+    double expected[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        expected[i] = cases[i].newest;
+    int month = 4;
+    for (const QStringList &staff : {shortList, longList}) {
+        SCOPED_TRACE(staff.size());
+        globpay::Options o = options(globpay::PercentIncrease, 10);
+        o.date = at(2026, month++, 1);
+        const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, o);
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_TRUE(out.skipped.isEmpty()) << out.skipped.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(out.updated, int(std::size(cases)));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            expected[i] = raised(expected[i]);
+            const QString stored = QLatin1String(cases[i].stored);
+            EXPECT_DOUBLE_EQ(masterPay(stored), expected[i]) << cases[i].stored;
+            EXPECT_EQ(employee()
+                          .scalar(QStringLiteral("select count(*) from PayHist where StaffNo = :s and FromDate = :d"),
+                                  {{QStringLiteral("s"), stored}, {QStringLiteral("d"), o.date}})
+                          .toInt(),
+                      1)
+                << cases[i].stored;
+        }
+        // Read, then another run adds a record for everyone: this run leaves them all alone.
+        globpay::Options stale = options(globpay::PercentIncrease, 10);
+        stale.date = at(2026, month++, 1);
+        stale.read = globpay::ReadPay(employee(), staff);
+        globpay::Options other = options(globpay::FixedIncrease, 0);
+        other.date = at(2020, 1, 1); // behind the newest: only the count and highest key show it
+        EXPECT_EQ(globpay::Run(employee(), setup(), log, staff, other).updated, int(std::size(cases)));
+        const globpay::Outcome late = globpay::Run(employee(), setup(), log, staff, stale);
+        EXPECT_EQ(late.updated, 0);
+        EXPECT_EQ(late.skipped, QStringList{globpay::ChangedMeanwhileText(shortList)});
+        for (size_t i = 0; i < std::size(cases); ++i)
+            expected[i] = masterPay(QLatin1String(cases[i].stored)); // the other run's, on the newest
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
 }
 
 // A run cancelled while it plans, while it writes or just before its commit leaves no pay

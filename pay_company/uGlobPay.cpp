@@ -400,6 +400,22 @@ QString ChangedMeanwhileText(const QStringList &staffNos)
         .arg(named);
 }
 
+QString LockRefusedText()
+{
+    return QStringLiteral("The employees could not be locked for this update, most likely because another user's update was "
+                          "taking the same employees at the same moment. Nothing was changed; run the update again.");
+}
+
+QString HeldByOtherText(const QString &holder, const QStringList &staffNos)
+{
+    // The pay page's own words for one employee; for several, the first few and how many.
+    QString text = MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + KESTRUM_UNITY_ID::firstNamed(staffNos, 5) + MessageText(517)
+                   + QLatin1Char(' ') + holder;
+    if (staffNos.size() > 1)
+        text += QStringLiteral(" (%1 employees)").arg(staffNos.size());
+    return text;
+}
+
 QString ClosingText(const Outcome &outcome)
 {
     if (outcome.cancelled)
@@ -544,12 +560,12 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     QHash<QString, QString> holders;
     // The text of a run refused its locks (on a server, another user's update taking the same
     // employees' locks at the same moment refuses this one): nothing is written.
+    // The server's own words go to the program's log, not into the user's box.
     const auto lockRefused = [&outcome](const QString &message) {
+        qWarning("Global pay update: the locks were refused: %s", qPrintable(message));
         outcome.skipped.clear();
-        outcome.error = QStringLiteral("The employees could not be locked for this update, most likely because another user's "
-                                       "update was taking the same employees at the same moment. Nothing was changed; run the "
-                                       "update again. (%1)")
-                            .arg(message);
+        outcome.lockedByOthers.clear();
+        outcome.error = LockRefusedText();
         return outcome;
     };
     QString lockFailure;
@@ -583,6 +599,9 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
     QStringList changed;
     const void *readColumns = nullptr; // the columns of the rows read, as last seen
     QList<int> readAt;
+    // The employees another user's lock kept from the run, by holder, holders in list order.
+    QHash<QString, QStringList> heldByOthers;
+    QStringList holderOrder;
     for (int i = 0; i < count; ++i) {
         const QString staffNo = staffNos.at(i);
         const QString key = staffNo.toUpper();
@@ -597,8 +616,11 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         }
         const Row newest = pays.value(key).first();
         if (lockedBy.contains(key) || !locked.contains(staffNo)) {
-            outcome.skipped << MessageHeading(516) + MessageText(516) + QLatin1Char(' ') + staffNo + MessageText(517) + QLatin1Char(' ')
-                    + (lockedBy.contains(key) ? lockedBy.value(key) : holders.value(staffNo));
+            const QString holder = lockedBy.contains(key) ? lockedBy.value(key) : holders.value(staffNo);
+            if (!heldByOthers.contains(holder))
+                holderOrder << holder;
+            heldByOthers[holder] << staffNo;
+            outcome.lockedByOthers << staffNo;
             continue;
         }
         held.staffNos << staffNo;
@@ -703,6 +725,11 @@ Outcome Run(Database &employee, Database &setup, TLogFile &log, const QStringLis
         return lockRefused(error.message());
     }
     lockGuard.reset();
+    // One line per holder of the locks that kept employees from the run, before the others.
+    QStringList lockLines;
+    for (const QString &holder : std::as_const(holderOrder))
+        lockLines << HeldByOtherText(holder, heldByOthers.value(holder));
+    outcome.skipped = lockLines + outcome.skipped;
     if (!changed.isEmpty())
         outcome.skipped << ChangedMeanwhileText(changed);
 

@@ -58,10 +58,12 @@ struct Options
 struct Outcome
 {
     int updated = 0;
-    // One line per employee passed over: locked by another user (516/517 with the holder) or
-    // without a grade or point row (518/519); and one line (ChangedMeanwhileText) naming those
-    // whose pay another user changed after the run read it.
+    // The lines of those passed over: one per user whose locks kept employees from the run
+    // (HeldByOtherText), one per employee without a grade or point row (518/519), and one line
+    // (ChangedMeanwhileText) naming those whose pay another user changed after the run read it.
     QStringList skipped;
+    // The listed employees another user's lock kept from the run, as listed.
+    QStringList lockedByOthers;
     // The listed employees left out because they have no pay record to build on, and (the pay
     // scales) because their newest record names no grade or no point, as listed.
     QStringList withoutPayRecord;
@@ -77,6 +79,16 @@ struct Outcome
 // The line of Outcome::skipped that names the employees whose pay another user changed between
 // the run's read and its locks (the first ten staff numbers and how many more).
 QString ChangedMeanwhileText(const QStringList &staffNos);
+
+// The line of Outcome::skipped for the employees one user's locks kept from the run: messages
+// 516 and 517 around the staff numbers (the first five and how many more) and the holder, with
+// how many employees when there are several.
+QString HeldByOtherText(const QString &holder, const QStringList &staffNos);
+
+// The error of a run whose locks the database refused as a whole (another user's update taking
+// the same employees' locks at the same moment): nothing was written. The database's own text
+// goes to the program's log.
+QString LockRefusedText();
 
 // What the screen says when a run has ended without an error: how many records it added, and
 // who was left out and why (no pay record, no grade or point, locked by another user, no scale

@@ -326,13 +326,15 @@ TEST(GlobalPayChild, Rounds)
         };
         dialogs.clear();
         const globpay::Outcome out = globpay::Run(employee, *site.setup, site.log, staffNos, options);
-        int changed = 0;
+        int changed = 0, lockLines = 0;
         for (const QString &skipped : out.skipped) {
             const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^The pay of (\\d+) employee")).match(skipped);
             changed += m.hasMatch() ? m.captured(1).toInt() : 0;
+            lockLines += skipped.startsWith(MessageHeading(516));
         }
-        // The boxes the run showed itself (the screen shows its outcome after it).
-        std::cout << "RESULT " << out.updated << ' ' << changed << ' ' << (out.skipped.size() - (changed > 0 ? 1 : 0)) << ' '
+        // Those the other's locks kept out, the lines naming them (one per holder), and the
+        // boxes the run showed itself (the screen shows its outcome after it).
+        std::cout << "RESULT " << out.updated << ' ' << changed << ' ' << out.lockedByOthers.size() << ' ' << lockLines << ' '
                   << dialogs.boxes().size() << " [" << out.error.toStdString() << "]" << std::endl;
         std::getline(std::cin, line);
     }
@@ -400,13 +402,17 @@ TEST_P(PayBulkWrites, TwoGlobalUpdatesAtOnceGiveEachEmployeeOneNewRecordARound)
         for (int r = 0; r < 2; ++r) {
             testsupport::ChildCopy &c = copies[r];
             const QString &result = results[r];
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) (\\d+) \\[(.*)\\]$")).match(result);
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("^RESULT (\\d+) (\\d+) (\\d+) (\\d+) (\\d+) \\[(.*)\\]$")).match(result);
             ASSERT_TRUE(m.hasMatch()) << c.output();
-            EXPECT_EQ(m.captured(4).toInt(), 0) << c.output(); // a refusal is the screen's one box, not a raw error first
-            if (m.captured(5).isEmpty()) {
+            EXPECT_EQ(m.captured(5).toInt(), 0) << c.output(); // a refusal is the screen's one box, not a raw error first
+            // The other copy's locks are named on one line, however many employees they held.
+            EXPECT_LE(m.captured(4).toInt(), 1) << c.output();
+            EXPECT_EQ(m.captured(4).toInt() > 0, m.captured(3).toInt() > 0) << c.output();
+            if (m.captured(6).isEmpty()) {
                 EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt() + m.captured(3).toInt(), staff) << c.output();
             } else { // refused as a whole while the other took the same locks (a server's way)
-                EXPECT_TRUE(m.captured(5).contains(QLatin1String("run the update again"))) << c.output();
+                EXPECT_EQ(m.captured(6), globpay::LockRefusedText()) << c.output(); // the server's own words kept out
                 EXPECT_EQ(m.captured(1).toInt(), 0) << c.output();
             }
             updated += m.captured(1).toInt();

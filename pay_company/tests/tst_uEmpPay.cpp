@@ -12,6 +12,7 @@
 #include "uConnections.h"
 #include "uEmpPay.h"
 #include "uGlobPay.h"
+#include "uMessages.h"
 #include "uPayFormula.h"
 #include "uPayScale.h"
 #include "uSettings.h"
@@ -388,6 +389,54 @@ TEST_P(PayRulesSite, GlobalUpdateRaisesTheNewestRecordWhateverItsDateOrTheCaseOf
             expected[i] = masterPay(QLatin1String(cases[i].stored)); // the other run's, on the newest
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from TLock")), 0);
+}
+
+// Employees kept from the run by other users' locks are named on one line per holder: held
+// before the run read them, or taken by another copy after its read (refused to its locks).
+TEST_P(PayRulesSite, GlobalUpdateNamesEachLockHolderOnOneLine)
+{
+    QStringList staff;
+    for (int i = 1; i <= 10; ++i) {
+        staff << QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0'));
+        master(staff.last(), 1000);
+        pay(staff.last(), i, 1000, at(2024, 1, 1));
+    }
+    const auto hold = [&](const QString &user, int from, int to) {
+        for (int i = from; i <= to; ++i)
+            testsupport::TestSite::insertRow(employee(), QStringLiteral("TLock"),
+                                             {{QStringLiteral("ALockID"), QStringLiteral("frmEmpPay")}, {QStringLiteral("ALockRecord"), staff.at(i - 1)},
+                                              {QStringLiteral("ALockUser"), user}, {QStringLiteral("ALockCopy"), user + QStringLiteral("/1/boot/1")}});
+    };
+    const QString bob = MessageHeading(516) + QStringLiteral("The pay of employee E01, E02, E03, E04, E05 and 2 more was not updated: the record "
+                                                             "is in use by BOB (7 employees)");
+    const QString carol = MessageHeading(516) + QStringLiteral("The pay of employee E08 was not updated: the record is in use by CAROL");
+    const struct
+    {
+        const char *road;
+        bool afterRead; // the locks taken once the run has read the employees
+    } roads[] = {{"held before the run", false}, {"taken after its read", true}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        employee().execute(QStringLiteral("delete from TLock"));
+        globpay::Options o = options(globpay::PercentIncrease, 0);
+        if (road.afterRead)
+            o.listed = [&] {
+                hold(QStringLiteral("BOB"), 1, 7);
+                hold(QStringLiteral("CAROL"), 8, 8);
+            };
+        else {
+            hold(QStringLiteral("BOB"), 1, 7);
+            hold(QStringLiteral("CAROL"), 8, 8);
+        }
+        const globpay::Outcome out = globpay::Run(employee(), setup(), log, staff, o);
+        EXPECT_TRUE(out.error.isEmpty()) << out.error.toStdString();
+        EXPECT_EQ(out.updated, 2);
+        EXPECT_EQ(out.skipped, (QStringList{bob, carol}));
+        EXPECT_EQ(out.lockedByOthers, staff.mid(0, 8));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from TLock where ALockUser = 'ANNE'")), 0);
+        // The closing box stays a few lines long.
+        EXPECT_LE(globpay::ClosingText(out).count(QLatin1Char('\n')), 8) << globpay::ClosingText(out).toStdString();
+    }
 }
 
 // A run cancelled while it plans, while it writes or just before its commit leaves no pay

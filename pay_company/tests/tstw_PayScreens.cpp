@@ -490,6 +490,65 @@ TEST_P(PayScreens, GlobalUpdateOfAGroupRaisesItsMembersOnly)
     EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist")).toInt(), 3);
 }
 
+// Other users hold the locks of employees the update reaches: one has one employee's Pay
+// Details open, another's update holds the rest. The closing box names each holder on one
+// line (how many, the first few), over all employees and over a group alike.
+TEST_P(PayScreens, GlobalUpdateNamesEachLockHolderOnceInItsBox)
+{
+    QStringList held;
+    for (int i = 1; i <= 20; ++i) {
+        held << QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0'));
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("Master"), {{QStringLiteral("StaffNo"), held.last()}, {QStringLiteral("Surname"), held.last()}});
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("PayHist"),
+                                         {{QStringLiteral("StaffNo"), held.last()}, {QStringLiteral("IKey"), 100 + i},
+                                          {QStringLiteral("NPay"), 1000.0}, {QStringLiteral("PayBasis"), QStringLiteral("Salary")},
+                                          {QStringLiteral("PayPeriod"), QStringLiteral("Monthly")}, {QStringLiteral("LActive"), QStringLiteral("True")},
+                                          {QStringLiteral("FromDate"), QDateTime(QDate(2024, 1, 1), QTime(0, 0))}});
+    }
+    emp().execute(QStringLiteral("insert into GrpNames (GroupName) values ('Night')"));
+    for (const QString &staffNo : held)
+        emp().execute(QStringLiteral("insert into Groups (GroupName, StaffNo) values ('Night', :s)"), {{QStringLiteral("s"), staffNo}});
+    const auto lock = [this](const QString &staffNo, const QString &user) {
+        testsupport::TestSite::insertRow(emp(), QStringLiteral("TLock"),
+                                         {{QStringLiteral("ALockID"), QStringLiteral("frmEmpPay")}, {QStringLiteral("ALockRecord"), staffNo},
+                                          {QStringLiteral("ALockUser"), user}, {QStringLiteral("ALockCopy"), user + QStringLiteral("/1/boot/1")}});
+    };
+    const QString bob = globpay::HeldByOtherText(QStringLiteral("BOB"), held.mid(0, 1));
+    const QString carol = globpay::HeldByOtherText(QStringLiteral("CAROL"), held.mid(1));
+    auto &f = open<TfrmEmpPay>();
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "a group" : "all employees");
+        emp().execute(QStringLiteral("delete from TLock"));
+        dialogs->clear();
+        dialogs->enqueue(DialogService::Yes); // 770
+        whenShown<TfrmGlobUp>([&](TfrmGlobUp &range) {
+            if (group) {
+                QTest::mouseClick(range.rdoGroup, Qt::LeftButton);
+                choose(range.cboGroups, QStringLiteral("Night"));
+            }
+            whenShown<TfrmGlobPay>([&](TfrmGlobPay &d) {
+                // Meanwhile: one user opens L01's Pay Details, another's update locks the rest.
+                lock(held.first(), QStringLiteral("BOB"));
+                for (const QString &staffNo : held.mid(1))
+                    lock(staffNo, QStringLiteral("CAROL"));
+                choose(d.cboType, QStringLiteral("Fixed Increase of Pay"));
+                QTest::keyClicks(d.edtAmount, QStringLiteral("50"));
+                QTest::mouseClick(d.btnOK, Qt::LeftButton);
+            });
+            QTest::mouseClick(range.cmdok, Qt::LeftButton);
+        });
+        f.cmdGlobalUp->click();
+        ASSERT_FALSE(boxTexts().isEmpty());
+        const QString closing = boxTexts().last();
+        EXPECT_TRUE(closing.contains(bob) && closing.contains(carol)) << closing.toStdString();
+        EXPECT_EQ(closing.count(MessageHeading(516)), 2) << closing.toStdString();
+        EXPECT_LE(closing.count(QLatin1Char('\n')), 10) << closing.toStdString();
+        EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from PayHist where NPay = 1050")).toInt(), 0);
+        EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock where ALockUser in ('BOB', 'CAROL')")).toInt(), 20);
+        EXPECT_EQ(emp().scalar(QStringLiteral("select count(*) from TLock")).toInt(), 20); // none of this user's left
+    }
+}
+
 TEST_P(PayScreens, ScalesAreSavedFromTheGridAndRaisedByTheWizard)
 {
     auto &f = open<TfrmCmpScl>();

@@ -66,6 +66,17 @@ void TimeEdit::mousePressEvent(QMouseEvent *event)
     // A click on the arrows steps the time the box holds: the typed one first.
     if (finishTyping())
         QTimeEdit::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void TimeEdit::wheelEvent(QWheelEvent *event)
+{
+    // The wheel steps the time the box holds, as the arrows do: the typed one first.
+    if (finishTyping())
+        QTimeEdit::wheelEvent(event);
+    else
+        event->accept();
 }
 
 void TimeEdit::focusOutEvent(QFocusEvent *event)

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QWheelEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,15 @@ TEST_P(DayDetails, TheTimeTypedIsTheTimeStored)
          Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
         {"hours stepped up twice with the arrow key", Open::Edit, false, [](TimeEdit *t) { QTest::keyClick(t, Qt::Key_Home); QTest::keyClick(t, Qt::Key_Up); QTest::keyClick(t, Qt::Key_Up); },
          Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:30"), 570},
+        {"hours typed, then the wheel turned a step up", Open::Edit, false,
+         [&](TimeEdit *t) {
+             ctrl(t, Qt::Key_A);
+             QTest::keyClicks(t, QStringLiteral("17"));
+             const QPointF at = QRectF(t->rect()).center();
+             QWheelEvent up(at, t->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(t, &up);
+         },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
         {"start typed over", Open::Edit, true, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("07:15")); },
          Then::ClickOk, QStringLiteral("07:15"), QStringLiteral("16:30"), 555},
         {"no time typed: refused, the end kept", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("25:00")); },

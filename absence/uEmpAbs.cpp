@@ -235,6 +235,7 @@ void TEmpAbsRules::NewAbsenceDefaults()
     m_daysRebuilt = false;
     const QDateTime today = KESTRUM_UNITY_ID::startOf(wallclock::today());
     m_addDefaultEnd = today.date();
+    m_startOnEntry = today;
     m_abs.fieldByName(QStringLiteral("StartDate")).setAsDateTime(today);
     m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(today);
     const Field *scheme = m_master.findField(QStringLiteral("ISchemeID"));
@@ -247,11 +248,17 @@ void TEmpAbsRules::NewAbsenceDefaults()
     }
 }
 
-void TEmpAbsRules::cutToLeaveYearEnd()
+bool TEmpAbsRules::spansLeaveYearEnd() const
 {
     const QDate start = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("StartDate")));
     const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
-    if (LeaveYearEnd.isValid() && start.isValid() && end.isValid() && start <= LeaveYearEnd && end > LeaveYearEnd) {
+    return LeaveYearEnd.isValid() && start.isValid() && end.isValid() && start <= LeaveYearEnd && end > LeaveYearEnd;
+}
+
+void TEmpAbsRules::cutToLeaveYearEnd()
+{
+    if (spansLeaveYearEnd()) {
+        const QDate end = KESTRUM_UNITY_ID::day(m_abs.fieldByName(QStringLiteral("EndDate")));
         KESTRUM_UNITY_ID::numberedBox(179);
         // Only an end the user chose is continued after the year end: the end a new row got
         // from Add (today) would book every day from the leave-year end to today.
@@ -317,6 +324,11 @@ void TEmpAbsRules::EndDateForDuration(double duration, const QDate &start)
     m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(end));
 }
 
+void TEmpAbsRules::StartDateBoxEntered()
+{
+    m_startOnEntry = m_abs.active() ? m_abs.fieldByName(QStringLiteral("StartDate")).asDateTime() : QDateTime();
+}
+
 void TEmpAbsRules::StartDateStep()
 {
     if (!editing())
@@ -326,6 +338,15 @@ void TEmpAbsRules::StartDateStep()
     if (start.isValid() && end.isValid() && end < start) {
         m_abs.fieldByName(QStringLiteral("EndDate")).setAsDateTime(KESTRUM_UNITY_ID::startOf(start));
         setNumber("DaysLost", 1);
+    }
+    // A new start gives a new row the duration of its dates (and the days payable with it), as
+    // leaving the end box does: the end box need not be passed through after it. Dates across
+    // the leave-year end are cut (and perhaps split) when the end box is left, not here.
+    const QDateTime startNow = m_abs.fieldByName(QStringLiteral("StartDate")).asDateTime();
+    if (inserting() && startNow != m_startOnEntry) {
+        m_startOnEntry = startNow;
+        if (!spansLeaveYearEnd())
+            EndDateStep();
     }
 }
 
@@ -365,6 +386,31 @@ void TEmpAbsRules::EndDateStep()
     m_abs.fieldByName(MainDurationField()).setAsFloat(duration);
     m_abs.fieldByName(OtherDurationField())
         .setAsFloat(KESTRUM_UNITY_ID::round2(CalcDuration(HoursMode() ? QStringLiteral("Days") : QStringLiteral("Hours"), true)));
+    DurationSet();
+}
+
+void TEmpAbsRules::DurationSet()
+{
+    // A recurring run gives each occurrence its own figures as it books it.
+    if (!editing() || RecurMode)
+        return;
+    const Field &main = m_abs.fieldByName(MainDurationField());
+    if (main.isNull())
+        return;
+    if (inserting())
+        setNumber("NoDaysPay", main.asFloat());
+    setNumber("DaysLost", main.asFloat());
+    applyPayRule();
+}
+
+void TEmpAbsRules::applyPayRule()
+{
+    // The parts of a split keep the figures of the absence as entered.
+    if (YearEndSplit || !dmEmpHst)
+        return;
+    const double daysLost = number("DaysLost");
+    if (daysLost > 0)
+        dmEmpHst->ApplySickPayRules(daysLost);
 }
 
 bool TEmpAbsRules::DurationStep()
@@ -446,6 +492,8 @@ void TEmpAbsRules::CategoryStep(bool byProgram)
                 // A day in a days scheme has the hours of a day.
                 m_abs.fieldByName(OtherDurationField()).setAsFloat(HoursMode() ? 1.0 : KESTRUM_UNITY_ID::round2(HoursPerDay()));
             }
+            // The days payable follow the period the category gave, priced by its rule.
+            DurationSet();
         } else {
             for (const char *flag : {"LService", "IsAnnualLeave"}) {
                 if (Field *f = m_abs.findField(QLatin1String(flag)); f && f->asString().isEmpty())
@@ -454,9 +502,8 @@ void TEmpAbsRules::CategoryStep(bool byProgram)
             EndDateStep();
         }
     }
-    const double daysLost = number("DaysLost");
-    if (daysLost > 0 && byProgram && dmEmpHst)
-        dmEmpHst->ApplySickPayRules(daysLost);
+    if (byProgram)
+        applyPayRule();
     LastCategory = category;
 }
 

@@ -123,6 +123,9 @@ public:
     // ENDDATE := the first date from the start whose working-day count reaches the duration
     // (a bounded search: a duration that no date reaches leaves the end at start + duration - 1).
     void EndDateForDuration(double duration, const QDate &start);
+    // The start date box taken and left: a new row whose start changed gets the duration of
+    // its dates (the end date step), as leaving the end box gives it.
+    void StartDateBoxEntered();
     void StartDateStep();
     // Whether a focus move takes the user into or out of a date box. The box's own calendar
     // pop-up, a menu or another window (a message box) only borrows the focus: opening it is
@@ -137,6 +140,10 @@ public:
     void EndDateBoxLeft();
     // Proposes the duration from the dates (a new row, or an edited one without duration).
     void EndDateStep();
+    // The duration the rules have just set from the dates or the category: a new row's days
+    // payable follow it and the category's paid-leave rule prices it (NoDaysPay, NPay, NPayDed),
+    // as leaving the duration box does, whichever road set the dates.
+    void DurationSet();
     // Leaving a duration box: part-day flags, days payable, then the category step; false
     // (message 190) when the main box is empty.
     bool DurationStep();
@@ -216,7 +223,11 @@ private:
     double number(const char *field) const;
     void setNumber(const char *field, double value);
     bool hasField(const char *field) const;
+    // STARTDATE on or before the leave-year end and ENDDATE after it.
+    bool spansLeaveYearEnd() const;
     void cutToLeaveYearEnd();
+    // The paid-leave rule of the category over DAYSLOST (not on the parts of a split).
+    void applyPayRule();
     void writeLeaveFigures();
 
     Query &m_abs;
@@ -226,6 +237,7 @@ private:
     TLogFile &m_log;
     bool m_daysRebuilt = false;
     QDateTime m_endOnEntry;
+    QDateTime m_startOnEntry; // the start when its box was entered, or as Add set it
     bool m_endEdited = false; // typed or picked in the end box since it was entered
     QDate m_addDefaultEnd; // the end a new row got from Add
     bool m_rebuildPending = false;

@@ -532,6 +532,8 @@ bool TfrmEmpAbs::eventFilter(QObject *watched, QEvent *event)
     const bool focusMove = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
     if (focusMove && !TEmpAbsRules::FocusMoveCounts(static_cast<QFocusEvent *>(event)->reason()))
         return TfrmBaseHR::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn && watched == dtpStartDate)
+        m_rules->StartDateBoxEntered();
     if (event->type() == QEvent::FocusIn && watched == dtpEndDate) {
         m_rules->EndDateBoxEntered();
         // A day clicked on the calendar is a chosen end even when it is the one shown (no change

@@ -2,6 +2,7 @@
 #include "UnityId.h"
 #include "uHolSettings.h"
 #include "forms/fEmpAbs.h"
+#include "forms/fEmpAbsQuick.h"
 #include "forms/fGlbRecr.h"
 #include "forms/fAbsenceSettings.h"
 #include "forms/fEmpAbsD.h"
@@ -44,6 +45,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRadioButton>
@@ -149,11 +151,11 @@ protected:
 
     static IniFile globalIni() { return IniFile(GlobalIniFileName()); }
 
-    // The screen on an employee, with the dialogs answered by the test.
-    TfrmEmpAbs &open(const QString &staffNo = QStringLiteral("E1"))
+    // The screen (or its quick entry) on an employee, with the dialogs answered by the test.
+    TfrmEmpAbs &open(const QString &staffNo = QStringLiteral("E1"), bool quick = false)
     {
         dts->qryEmpDts.locate(QStringLiteral("StaffNo"), staffNo);
-        form = new TfrmEmpAbs;
+        form = quick ? new TfrmEmpAbsQuick : new TfrmEmpAbs;
         form->rules().dialogs.editDays = [this](Query &days, const QString &, int, const QString &text) {
             daysDialogText = text;
             if (editDays)
@@ -836,6 +838,141 @@ TEST_P(EmpAbsTest, AnEndChosenEqualToTodayAndACategoryPickedFromTheListKeepTheir
         EXPECT_EQ(row.rows[0].value(0).toDateTime().date(), c.storedEnd);
         EXPECT_DOUBLE_EQ(row.rows[0].value(1).toDouble(), c.days);
         EXPECT_EQ(row.rows[0].value(2).toString().toUpper(), QStringLiteral("TRUE"));
+    }
+}
+
+// Every road into a new absence's dates and category gives the days payable, pay and pay
+// deducted that typing gives: the days payable follow the duration as soon as the dates or the
+// category set it (shown before the save), and the paid-leave rule prices them (Sick: 2 days at
+// 100 %, then 50 %; Course has no rule). Monday to Wednesday on each road, on the screen and in
+// its quick entry; today is the Monday, or the Wednesday where the road starts from it.
+TEST_P(EmpAbsTest, EveryRoadIntoTheDatesGivesTheDaysPayableAndPayThatTypingGives)
+{
+    testsupport::AddAbsenceCategory(*gbl, QStringLiteral("Course"), {{QStringLiteral("NDuration"), 3.0}});
+    for (const char *category : {"Sick", "Course"})
+        AddPickEntry(RequireSystemDatabase(aliases::VezozaVU()), QStringLiteral("Absence Category"), QLatin1String(category));
+    enum Road {
+        EndTypedTab,     // category typed, start typed, end typed and Tab
+        EndPicked,       // start typed, end picked on its calendar
+        BothPicked,      // start and end picked on their calendars
+        StartPicked,     // (today Wednesday) end typed, then start picked
+        CategoryDefault, // the category's default duration sets the end from Add's start
+        CategoryListed,  // the same, the category picked from its list
+        Pasted,          // both dates pasted
+        AddDefaults,     // Add's dates passed through with Tab after the category
+    };
+    const Road roads[] = {EndTypedTab, EndPicked, BothPicked, StartPicked, CategoryDefault, CategoryListed, Pasted, AddDefaults};
+    // NoDaysPay, NPay, NPayDed and NCost stored ("-" for none), as typing gives them.
+    const QMap<QString, QString> expected = {{QStringLiteral("Sick"), QStringLiteral("3 250 0 300")},
+                                             {QStringLiteral("Course"), QStringLiteral("3 - - 300")}};
+    const QDate monday = day(0), wednesday = day(2);
+    auto typeDate = [](DBDateEdit *box, const QDate &date) {
+        testsupport::focusIn(box);
+        QTest::keyClicks(box, date.toString(QStringLiteral("dd/MM/yyyy")));
+    };
+    auto typeCategory = [](TfrmEmpAbs &f, const QString &category) {
+        testsupport::focusIn(f.edtCategory);
+        f.edtCategory->enterText(category);
+        testsupport::leave(f.edtCategory);
+    };
+    auto stored = [this] {
+        const ResultSet rs = emp().select(QStringLiteral("select NoDaysPay, NPay, NPayDed, NCost from Absence"));
+        if (rs.rows.size() != 1)
+            return QStringLiteral("%1 rows").arg(rs.rows.size());
+        QStringList figures;
+        for (const QVariant &v : rs.rows[0])
+            figures << (v.isNull() ? QStringLiteral("-") : QString::number(v.toDouble()));
+        return figures.join(QLatin1Char(' '));
+    };
+    for (const bool quick : {false, true}) {
+        for (const QString &category : expected.keys()) {
+            for (const Road road : roads) {
+                SCOPED_TRACE(testing::Message() << (quick ? "quick entry, " : "absence screen, ") << category.toStdString() << ", road "
+                                                << int(road));
+                emp().execute(QStringLiteral("delete from tAbsDate"));
+                emp().execute(QStringLiteral("delete from Absence"));
+                delete form.data();
+                const wallclock::ScopedClock clock(road == StartPicked ? wednesday : monday);
+                TfrmEmpAbs &f = open(QStringLiteral("E1"), quick);
+                if (!quick)
+                    f.cmdAdd->click();
+                ASSERT_EQ(dmEmpHst->qryEmpAbs.state(), dsInsert);
+                switch (road) {
+                case EndTypedTab:
+                    typeCategory(f, category);
+                    typeDate(f.dtpStartDate, monday);
+                    testsupport::leave(f.dtpStartDate);
+                    typeDate(f.dtpEndDate, wednesday);
+                    QTest::keyClick(f.dtpEndDate, Qt::Key_Tab);
+                    break;
+                case EndPicked:
+                    typeCategory(f, category);
+                    typeDate(f.dtpStartDate, monday);
+                    testsupport::leave(f.dtpStartDate);
+                    testsupport::pickOnCalendar(f.dtpEndDate, wednesday);
+                    testsupport::leave(f.dtpEndDate);
+                    break;
+                case BothPicked:
+                    typeCategory(f, category);
+                    testsupport::pickOnCalendar(f.dtpStartDate, monday);
+                    testsupport::pickOnCalendar(f.dtpEndDate, wednesday);
+                    testsupport::leave(f.dtpEndDate);
+                    break;
+                case StartPicked:
+                    typeCategory(f, category);
+                    typeDate(f.dtpEndDate, wednesday);
+                    testsupport::leave(f.dtpEndDate);
+                    testsupport::pickOnCalendar(f.dtpStartDate, monday);
+                    testsupport::leave(f.dtpStartDate);
+                    break;
+                case CategoryDefault:
+                    typeCategory(f, category);
+                    break;
+                case CategoryListed:
+                    testsupport::whenModal([&category](QWidget *w) {
+                        auto *list = qobject_cast<TfrmGenList *>(w);
+                        ASSERT_NE(list, nullptr) << w->metaObject()->className();
+                        ASSERT_TRUE(list->Table1->locate(list->EntryColumn, category));
+                        list->cmdOK->click();
+                    });
+                    QTest::mouseClick(f.popCategory, Qt::LeftButton);
+                    QApplication::setActiveWindow(f.window()); // back in the screen's window
+                    QApplication::processEvents();
+                    testsupport::leave(f.edtCategory);
+                    break;
+                case Pasted:
+                    typeCategory(f, category);
+                    for (const auto &[box, date] : {std::pair{f.dtpStartDate, monday}, std::pair{f.dtpEndDate, wednesday}}) {
+                        QGuiApplication::clipboard()->setText(QLatin1Char(' ') + date.toString(QStringLiteral("dd/MM/yyyy")));
+                        testsupport::focusIn(box);
+                        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                        testsupport::leave(box);
+                    }
+                    break;
+                case AddDefaults:
+                    typeCategory(f, category);
+                    for (QWidget *box : {static_cast<QWidget *>(f.dtpStartDate), static_cast<QWidget *>(f.dtpEndDate)}) {
+                        testsupport::focusIn(box);
+                        testsupport::leave(box);
+                    }
+                    break;
+                }
+                EXPECT_EQ(f.edtCategory->text(), category);
+                EXPECT_EQ(f.dtpStartDate->value(), monday);
+                EXPECT_EQ(f.dtpEndDate->value(), wednesday);
+                EXPECT_EQ(f.edtDuration->text().trimmed(), QStringLiteral("3.00"));
+                EXPECT_EQ(f.edtDaysPayable->text().trimmed(), QStringLiteral("3.00")); // shown before the save
+                dialogs->clear();
+                f.cmdSave->click();
+                ASSERT_TRUE(f.LastSaveDone()) << boxTexts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(stored(), expected.value(category));
+                EXPECT_DOUBLE_EQ(value(QStringLiteral("select DaysLost from Absence")).toDouble(), 3.0);
+                if (quick) {
+                    f.cmdCancel->click(); // leaves the quick entry, waiting with the next absence
+                    QApplication::processEvents();
+                }
+            }
+        }
     }
 }
 

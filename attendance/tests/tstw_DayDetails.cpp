@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QWheelEvent>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>

@@ -240,7 +240,12 @@ bool DBDateEdit::finishTyping()
     m_typed.clear();
     const QDate before = value();
     if (typed.trimmed().isEmpty()) {
-        showDate(before);
+        // The box was emptied (Backspace over the whole date): what it shows, an empty date, is
+        // taken, as Delete over the whole text takes it. Escape is the way back to the date.
+        if (before.isValid())
+            setDate(emptyDate());
+        else
+            showDate(before);
         return true;
     }
     const QDate date = parseTyped(typed, m_epoch);

@@ -691,6 +691,7 @@ protected:
                                               {QStringLiteral("Surname"), QString::fromLatin1(sur)}});
         dts->OpenEmployeeList(QString());
     }
+    QString lastBox() const { return dialogs->boxes().isEmpty() ? QString() : dialogs->boxes().last().text; }
     std::unique_ptr<TdmEmpHst> hst;
     std::unique_ptr<TdmEmpDts> dts;
     std::unique_ptr<FakeMainWindow> main;
@@ -712,8 +713,89 @@ TEST_P(TrainingScreensOnANewSite, AReadOnlyUserSeesNeitherCoursesNorComplete)
     EXPECT_FALSE(f.cmdCompAll->isHidden());
 }
 
-// The Training Subject and Job dialogs of Company Training Courses: their Help button, and F1
-// in one of their boxes, open the courses' help page.
+// Complete Multiple Training Records: OK while the date or Completed is empty, however the user
+// left it so, says which must be filled and completes nothing, and the dialog stays open to fill
+// it in.
+TEST_P(TrainingScreensOnANewSite, CompletingSeveralAsksForAnEmptyDateOrCompletedAndWritesNothing)
+{
+    addEmployeesOnFile();
+    Database &emp = *modules->employee().dbsEmp;
+    testsupport::TestSite::insertRow(modules->global().dbsGlobalHR, QStringLiteral("tCmpTCrs"),
+                                     {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("ACourse"), QStringLiteral("Safety")}});
+    testsupport::TestSite::insertRow(modules->global().dbsGlobalHR, QStringLiteral("tCmpTSub"),
+                                     {{QStringLiteral("ICourseID"), 1}, {QStringLiteral("ASubject"), QStringLiteral("Ladders")}});
+    for (const auto &[staff, key] : {std::pair{"E1", 1}, std::pair{"E2", 2}})
+        testsupport::TestSite::insertRow(emp, QStringLiteral("TEmpTpl"),
+                                         {{QStringLiteral("StaffNo"), QString::fromLatin1(staff)}, {QStringLiteral("IKey"), key},
+                                          {QStringLiteral("ACourse"), QStringLiteral("Safety")},
+                                          {QStringLiteral("ASubject"), QStringLiteral("Ladders")},
+                                          {QStringLiteral("DCompleteBy"), QDate(2030, 1, 1)}});
+    const QString dateMissing = QStringLiteral("Date Completed must be input - please do so now");
+    const QString completedMissing = QStringLiteral("Completed (Yes/No) must be input - please do so now");
+    const auto eraseDate = [](TfrmEmpTrnMulti *d) {
+        testsupport::focusIn(d->dtpDate);
+        QTest::keyClick(d->dtpDate, Qt::Key_End);
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(d->dtpDate, Qt::Key_Backspace);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TfrmEmpTrnMulti *)> act;
+        bool pressEnter; // else a click on OK
+        QString message;
+    } ways[] = {
+        {"Completed never chosen", [](TfrmEmpTrnMulti *) {}, false, completedMissing},
+        {"Completed's list opened and closed", [](TfrmEmpTrnMulti *d) {
+             testsupport::focusIn(d->cboCompleted);
+             QTest::keyClick(d->cboCompleted, Qt::Key_Down, Qt::AltModifier);
+             EXPECT_TRUE(testsupport::waitUntil([d] { return d->cboCompleted->view()->isVisible(); }));
+             QTest::keyClick(d->cboCompleted->view(), Qt::Key_Escape);
+         }, true, completedMissing},
+        {"date emptied with Delete", [](TfrmEmpTrnMulti *d) {
+             testsupport::chooseByKeys(d->cboCompleted, QStringLiteral("Yes"));
+             testsupport::focusIn(d->dtpDate);
+             d->dtpDate->selectAll();
+             QTest::keyClick(d->dtpDate, Qt::Key_Delete);
+         }, false, dateMissing},
+        {"date erased with Backspace, OK clicked", [&](TfrmEmpTrnMulti *d) {
+             testsupport::chooseByKeys(d->cboCompleted, QStringLiteral("Yes"));
+             eraseDate(d);
+         }, false, dateMissing},
+        {"date erased with Backspace, Enter", [&](TfrmEmpTrnMulti *d) {
+             testsupport::chooseByKeys(d->cboCompleted, QStringLiteral("Yes"));
+             eraseDate(d);
+         }, true, dateMissing},
+    };
+    auto &f = open<TfrmEmpTPl>();
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        dialogs->clear();
+        bool stayedOpen = false;
+        testsupport::whenModal([&](QWidget *modal) {
+            auto *d = qobject_cast<TfrmEmpTrnMulti *>(modal);
+            ASSERT_NE(d, nullptr);
+            testsupport::chooseByKeys(d->cboCourse, QStringLiteral("Safety"));
+            ASSERT_EQ(d->Model->rowCount(), 2);
+            way.act(d);
+            if (way.pressEnter)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                testsupport::click(d->cmdok);
+            stayedOpen = d->isVisible() && d->cmdok->isEnabled();
+            testsupport::click(d->cmdCancel);
+        });
+        testsupport::click(f.cmdCompAll);
+        ASSERT_EQ(dialogs->boxes().size(), 1) << lastBox().toStdString();
+        EXPECT_EQ(lastBox(), way.message);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from Training")).toInt(), 0);
+        EXPECT_EQ(emp.scalar(QStringLiteral("select count(*) from TEmpTpl")).toInt(), 2);
+    }
+}
+
+// The Training Subject, Add Job list and Job dialogs of Company Training Courses: their Help
+// button, and F1 in one of their boxes, open the courses' help page.
 TEST_P(TrainingScreensOnANewSite, TheSubjectAndJobDialogsOpenTheirHelpPage)
 {
     QStringList opened;

@@ -473,6 +473,64 @@ TEST_P(DataControlsTest, ADateTypedWholeIsStoredExactlyOrRefused)
     EXPECT_EQ(stored(1, QStringLiteral("BORN")).toDateTime().date(), QDate(1985, 2, 1));
 }
 
+// A date box emptied by the keys stores an empty date when it is left, as it shows: Delete over
+// the whole text, Backspace key by key, a date typed over it and erased; Escape instead gives
+// the date back. Left with Tab or with a click on the next box alike.
+TEST_P(DataControlsTest, ADateBoxEmptiedByTheKeysStoresAnEmptyDate)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(DBDateEdit *)> keys;
+        bool emptied;
+    } ways[] = {
+        {"Delete over the text", [](DBDateEdit *e) { e->selectAll(); QTest::keyClick(e, Qt::Key_Delete); }, true},
+        {"Backspace key by key", [](DBDateEdit *e) {
+             QTest::keyClick(e, Qt::Key_End);
+             for (int i = 0; i < 12; ++i)
+                 QTest::keyClick(e, Qt::Key_Backspace);
+         }, true},
+        {"typed over and erased", [](DBDateEdit *e) {
+             QTest::keyClicks(e, QStringLiteral("3/4"));
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(e, Qt::Key_Backspace);
+         }, true},
+        {"Escape after erasing", [](DBDateEdit *e) {
+             QTest::keyClick(e, Qt::Key_End);
+             for (int i = 0; i < 12; ++i)
+                 QTest::keyClick(e, Qt::Key_Backspace);
+             QTest::keyClick(e, Qt::Key_Escape);
+         }, false},
+    };
+    QWidget window;
+    DBDateEdit *edit = nullptr;
+    QLineEdit *next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showBornBox(window, edit, next));
+    for (const bool byTab : {true, false}) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (byTab ? ", Tab" : ", click"));
+            staff->cancel();
+            staff->first();
+            ASSERT_EQ(edit->value(), QDate(1980, 2, 1));
+            dialogs->clear();
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
+            way.keys(edit);
+            if (way.emptied) {
+                EXPECT_EQ(edit->text().trimmed(), QString());
+            }
+            if (byTab)
+                QTest::keyClick(edit, Qt::Key_Tab);
+            else
+                QTest::mouseClick(next, Qt::LeftButton);
+            EXPECT_EQ(QApplication::focusWidget(), next);
+            EXPECT_TRUE(dialogs->boxes().isEmpty());
+            EXPECT_EQ(edit->value(), way.emptied ? QDate() : QDate(1980, 2, 1));
+            EXPECT_EQ(staff->fieldByName(QStringLiteral("BORN")).isNull(), way.emptied);
+        }
+    }
+    staff->cancel();
+}
+
 // Blanks around a typed or pasted date are nothing: the date is stored as typed. A blank inside
 // one makes the text no date, refused with a message; the box never falls back on a date of
 // its own.

@@ -66,6 +66,8 @@ TfrmCmpTJobAll::TfrmCmpTJobAll(const QStringList &titles, QWidget *parent)
     setObjectName(QStringLiteral("frmCmpTJobAll"));
     setWindowTitle(QStringLiteral("Job Requiring this Course"));
     BorderIcons = 0;
+    HelpContext = 421;
+    cmdHelp = AddHelpButton();
     auto *layout = new QVBoxLayout(ClientArea);
     layout->addWidget(widgets::label(ClientArea, "lblInstruction", QStringLiteral("Choose the Job(s) you wish to Add to this Course...")));
     lstJobs = widgets::make<QListWidget>(ClientArea, "lstJobs");

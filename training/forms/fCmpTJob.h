@@ -24,6 +24,7 @@ public:
 };
 
 // "Job Requiring this Course": the job titles the course does not have yet, several chosen.
+// Help (or F1) opens its help page.
 class TfrmCmpTJobAll : public TfrmBasDialog
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     explicit TfrmCmpTJobAll(const QStringList &titles, QWidget *parent = nullptr);
 
     QListWidget *lstJobs;
+    QPushButton *cmdHelp; // the dialog's help page, as F1
 
     // The titles chosen.
     QStringList SelectedTitles() const;

@@ -822,11 +822,17 @@ TEST_P(TrainingScreensOnANewSite, TheSubjectAndJobDialogsOpenTheirHelpPage)
     testsupport::click(f.cmdAddSubject);
     // A job of the course (Add Job: the job titles to choose), then Edit Job: the Job dialog.
     addPickListEntry(*dialogs, QStringLiteral("JobTitle"), QStringLiteral("Rigger"));
-    testsupport::whenModal([](QWidget *modal) {
+    QStringList jobList;
+    testsupport::whenModal([&](QWidget *modal) {
         auto *d = qobject_cast<TfrmCmpTJobAll *>(modal);
         ASSERT_NE(d, nullptr);
         ASSERT_EQ(d->lstJobs->count(), 1);
-        d->lstJobs->item(0)->setSelected(true);
+        EXPECT_TRUE(d->cmdHelp->isVisible());
+        testsupport::click(d->cmdHelp);
+        testsupport::clickRow(d->lstJobs, d->lstJobs->model()->index(0, 0));
+        QTest::keyClick(d->lstJobs, Qt::Key_F1);
+        jobList = std::exchange(opened, {});
+        ASSERT_TRUE(d->lstJobs->item(0)->isSelected());
         testsupport::click(d->cmdok);
     });
     testsupport::click(f.cmdAddJob);
@@ -839,6 +845,7 @@ TEST_P(TrainingScreensOnANewSite, TheSubjectAndJobDialogsOpenTheirHelpPage)
     SetHelpDocumentOpener({});
     const QStringList page{QStringLiteral("training-courses.htm"), QStringLiteral("training-courses.htm")};
     EXPECT_EQ(subject, page);
+    EXPECT_EQ(jobList, page);
     EXPECT_EQ(job, page);
     EXPECT_TRUE(dialogs->boxes().isEmpty());
     testsupport::click(f.cmdCancel);

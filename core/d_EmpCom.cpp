@@ -133,7 +133,7 @@ EmployeeConnectionAhead::EmployeeConnectionAhead()
     KESTRUM_UNITY_ID::setEmployeeConnectionSettings(d->db, location);
     d->opening = std::jthread([db = &d->db, window = QThread::currentThread()] {
         try {
-            db->open();
+            db->openToCheck(); // as the window's opening does, to be handed to it
         } catch (const std::exception &) {
             // The window's own opening meets the same error and says it.
         }
@@ -246,7 +246,7 @@ bool TdmEmpCom::OpenEmployeeDatabase()
             if (!refused) {
                 if (auto *ahead = std::exchange(KESTRUM_UNITY_ID::offeredAhead(), nullptr))
                     ahead->giveTo(*dbsEmp);
-                dbsEmp->open();
+                dbsEmp->openToCheck();
                 // A file that is not an employee database (or one emptied) is refused before
                 // any step writes to it: the steps below create tables and deliver audit lines.
                 if (!dbsEmp->tableExists(QStringLiteral("Master"))) {

@@ -20,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QUrl>
 #include <QUuid>
 #include <QVarLengthArray>
 #include <sqlite3.h>
@@ -243,6 +244,8 @@ struct Database::Private
     std::function<void(Database &)> firstOpenWork; // see setFirstOpenWork
     bool fileChecked = false;  // see setFileCheckedBeforeWriting
     QString acceptedLocation;  // the location acceptFile() last accepted
+    bool lookOnly = false;     // the open connection reads a file not yet accepted, as it lies
+    bool looking = false;      // openToCheck() is opening the connection
 
     // Resolved from the parameters or the alias.
     std::unique_ptr<SqlDialect> dialect = SqlDialect::create(SqlDialect::Kind::Sqlite);
@@ -559,6 +562,7 @@ void Database::open()
     if (!d->db.isValid() || !d->db.driver())
         throw DbError(QStringLiteral("The database driver %1 is not available").arg(qtDriver));
 
+    d->lookOnly = false;
     switch (d->dialect->kind()) {
     case SqlDialect::Kind::Sqlite: {
         // SQLite would make a missing file: only createStandardDatabase makes databases.
@@ -567,8 +571,20 @@ void Database::open()
             throw openError(QStringLiteral("the folder %1 does not exist").arg(folder));
         if (!QFileInfo(d->location).isFile())
             throw openError(QString::fromLocal8Bit(std::strerror(ENOENT)));
-        d->db.setDatabaseName(d->location);
-        d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->lockTimeout));
+        // A file not yet known to be ours is read as it lies: immutable, so that SQLite makes
+        // no -wal or -shm file beside it and takes no lock in it. Only while it has no -wal
+        // file: then every change is in the file itself (another copy using it keeps one).
+        d->lookOnly = d->looking && d->fileChecked && d->acceptedLocation != d->location
+                      && !QFileInfo::exists(d->location + QStringLiteral("-wal"));
+        if (d->lookOnly) {
+            QUrl file = QUrl::fromLocalFile(d->location);
+            file.setQuery(QStringLiteral("immutable=1"));
+            d->db.setDatabaseName(file.toString(QUrl::FullyEncoded));
+            d->db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        } else {
+            d->db.setDatabaseName(d->location);
+            d->db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(d->lockTimeout));
+        }
         break;
     }
     case SqlDialect::Kind::Firebird:
@@ -633,6 +649,9 @@ void Database::setFileCheckedBeforeWriting(bool on)
 
 void Database::acceptFile()
 {
+    // The look at the file as it lies gives way to a connection for use.
+    if (connected() && d->lookOnly)
+        close();
     if (!connected())
         open();
     if (d->acceptedLocation == d->location)
@@ -643,6 +662,20 @@ void Database::acceptFile()
         throw openError(e.message(), e.nativeCode(), e.isLockConflict());
     }
     d->acceptedLocation = d->location;
+}
+
+void Database::openToCheck()
+{
+    if (connected())
+        return;
+    d->looking = true;
+    try {
+        open();
+    } catch (...) {
+        d->looking = false;
+        throw;
+    }
+    d->looking = false;
 }
 
 bool Database::fileAccepted() const
@@ -717,11 +750,15 @@ bool Database::takeOverConnection(Database &from)
     if (d->dialect->kind() != from.d->dialect->kind() || d->location != from.d->location || d->user != from.d->user
         || d->password != from.d->password || d->lockTimeout != from.d->lockTimeout)
         return false;
+    // A look at a file as it lies serves only a connection that has not accepted the file yet.
+    if (from.d->lookOnly && (!d->fileChecked || d->acceptedLocation == d->location))
+        return false;
     // The connection moves with its name (statements prepared on it are kept by name), its
     // dialect (which knows the connection's catalogue) and what its settings resolved to.
     std::swap(d->db, from.d->db);
     std::swap(d->connectionName, from.d->connectionName);
     std::swap(d->dialect, from.d->dialect);
+    std::swap(d->lookOnly, from.d->lookOnly);
     d->inTransaction = false;
     d->rollbackOnly = false;
     d->broken = false;

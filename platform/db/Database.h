@@ -110,9 +110,13 @@ public:
     // database a user chose): open() then writes nothing into it (SQLite's journal mode, a
     // property of the file, stays as it is) until the caller has checked what the file holds and
     // calls acceptFile(), which sets the file up as open() does for every other connection.
+    // openToCheck() opens such a connection for that check only: a SQLite file without a -wal
+    // file beside it is then read as it lies, read-only, with no -wal or -shm file made beside
+    // it; acceptFile() opens it again for use.
     // The acceptance holds for the location accepted (readers, connections opened again); a
     // connection settled on another location must be accepted again.
     void setFileCheckedBeforeWriting(bool on);
+    void openToCheck();
     void acceptFile();
     // False while a connection that checks its file has not accepted the file it resolves to:
     // nothing may write into it then.

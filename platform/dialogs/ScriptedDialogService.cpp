@@ -3,6 +3,8 @@
 int ScriptedDialogService::messageBox(const QString &caption, const QString &text, Icon icon, int buttons, int defaultButton)
 {
     m_boxes.append({QStringLiteral("message"), caption, text, icon, buttons});
+    if (whileShown)
+        whileShown(m_boxes.last());
     if (!m_answers.isEmpty())
         return m_answers.dequeue().toInt();
     if (defaultButton)

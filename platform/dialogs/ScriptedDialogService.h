@@ -5,6 +5,7 @@
 #include <QList>
 #include <QQueue>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +63,9 @@ public:
     // Answers, used in order: a button for a message box; a QString for an input box
     // (accepted) or a null QVariant (declined); a QString / QStringList for file dialogs.
     void enqueue(const QVariant &answer) { m_answers.enqueue(answer); }
+    // Runs as each message box is shown, before it is answered: what holds while the user
+    // reads it.
+    std::function<void(const Box &)> whileShown;
     const Boxes &boxes() const { return m_boxes; }
     void clear()
     {

@@ -507,20 +507,25 @@ TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWrite
         const QString folder = testenv::newDir(QStringLiteral("refused"));
         const QString file = Database::standardDatabaseFile(folder);
         QByteArray before;
-        QStringList tablesBefore;
         if (c.lost) {
             CreateEmployeeDatabase(QStringLiteral("STANDARD"), folder);
             {
                 Database made;
                 made.setParams({QStringLiteral("PATH=") + folder});
                 made.execute(QStringLiteral("DROP TABLE ") + QString::fromLatin1(c.lost));
-                tablesBefore = made.tableNames();
             }
+            ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+            before = testenv::readFile(file);
         } else {
             before = dbtest::writeOtherProgramFile(file, QString::fromLatin1(c.table ? c.table : ""));
         }
         pick = QString::fromLatin1(c.name);
         AddDatabaseToList(*localDat->dbsDbList, {pick, pick, folder});
+        // Nothing is made beside the file while the box is shown either.
+        QStringList madeWhileShown;
+        dialogs->whileShown = [&](const ScriptedDialogService::Box &) {
+            madeWhileShown = QDir(folder).entryList(QDir::Files);
+        };
 
         testsupport::chooseMenuItem(form->menuBar(), form->MenuItemByName(QStringLiteral("mnuOpenDatabase")));
         ASSERT_TRUE(testsupport::waitUntil([this] { return !dialogs->boxes().isEmpty(); })) << "the opening said nothing";
@@ -531,13 +536,8 @@ TEST_F(MainStart, OpenDatabaseRefusesAFileOfAnotherProgramOrAnEmptiedOneAndWrite
         EXPECT_TRUE(text.contains(c.lost ? said.arg(file) : said)) << text.toStdString();
         EXPECT_EQ(state(), 2);
         EXPECT_FALSE(employee().connected());
-        if (c.lost) {
-            // An employee database keeps its write-ahead log: nothing was made in it.
-            Database left;
-            left.setParams({QStringLiteral("PATH=") + folder});
-            EXPECT_EQ(left.tableNames(), tablesBefore);
-            continue;
-        }
+        dialogs->whileShown = {};
+        EXPECT_EQ(madeWhileShown, QStringList{QFileInfo(file).fileName()});
         EXPECT_EQ(testenv::readFile(file), before);
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm")));

@@ -457,9 +457,10 @@ TEST_F(StartupRun, AMissingOrDamagedDatabaseOfASetUpSiteStopsTheStartNamingItsFi
 }
 
 // The employee database is connected while the main window is built: when it is missing or
-// is no employee database (another program's file, or one emptied to 0 bytes), the window's own
-// opening says so once, and the window goes on without a database; nothing is made or written
-// in it: its bytes stay, no -wal or -shm file appears, through the window's end. (The end of
+// is no employee database (another program's file, or one emptied to 0 bytes), or lost a table,
+// the window's own opening says so once, and the window goes on without a database; nothing is
+// made or written in it: its bytes stay, no -wal or -shm file appears, while the box is shown
+// and through the window's end. (The end of
 // the program may say again that its record locks there could not be removed.)
 TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGoesOnWithoutIt)
 {
@@ -479,18 +480,26 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
         ASSERT_TRUE(EnsureSite()) << c.what;
         const QString file = Database::standardDatabaseFile(ReadCurrentDatabaseLocation());
         QByteArray foreignBytes;
-        QStringList tablesLeft;
         if (c.damage == Damage::RemoveFile) {
             ASSERT_TRUE(QFile::remove(file)) << c.what;
         } else if (c.damage == Damage::LostTable) {
-            Database employeeDb;
-            employeeDb.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
-            employeeDb.execute(QStringLiteral("DROP TABLE Absence"));
-            tablesLeft = employeeDb.tableNames();
+            {
+                Database employeeDb;
+                employeeDb.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
+                employeeDb.execute(QStringLiteral("DROP TABLE Absence"));
+            }
+            ASSERT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << c.what;
+            foreignBytes = testenv::readFile(file);
         } else // another program's file (SQLite's own defaults, a rollback journal), or emptied
             foreignBytes = dbtest::writeOtherProgramFile(
                 file, c.damage == Damage::Foreign ? QStringLiteral("create table Orders (Id integer primary key, Item varchar(20))") : QString());
         dialogs = &ScriptedDialogService::installNew();
+        // What lies beside the file while the box naming it is shown: the file alone.
+        QStringList besideWhileShown;
+        dialogs->whileShown = [&](const ScriptedDialogService::Box &box) {
+            if (box.text.contains(file) || (*c.said && box.text.contains(QLatin1String(c.said))))
+                besideWhileShown = QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files);
+        };
         const int openedBefore = Database::connectionsOpened(file);
         {
             KESTRUM_UNITY_ID::StartupWatcher watcher;
@@ -509,13 +518,12 @@ TEST_F(StartupRun, AMissingOrForeignEmployeeDatabaseIsReportedOnceAndTheWindowGo
         if (c.damage == Damage::RemoveFile) {
             EXPECT_FALSE(QFileInfo::exists(file)) << c.what;
             EXPECT_EQ(Database::connectionsOpened(file), openedBefore) << c.what;
-        } else if (c.damage == Damage::LostTable) {
-            EXPECT_TRUE(naming.first().contains(QLatin1String("lacks the table Absence"))) << naming.first().toStdString();
-            EXPECT_TRUE(naming.first().contains(QLatin1String("Restore the database"))) << naming.first().toStdString();
-            Database employeeDb; // nothing was made in its place
-            employeeDb.setParams({QStringLiteral("PATH=") + ReadCurrentDatabaseLocation()});
-            EXPECT_EQ(employeeDb.tableNames(), tablesLeft) << c.what;
         } else {
+            if (c.damage == Damage::LostTable) {
+                EXPECT_TRUE(naming.first().contains(QLatin1String("lacks the table Absence"))) << naming.first().toStdString();
+                EXPECT_TRUE(naming.first().contains(QLatin1String("Restore the database"))) << naming.first().toStdString();
+            }
+            EXPECT_EQ(besideWhileShown, QStringList{QFileInfo(file).fileName()}) << c.what;
             EXPECT_EQ(testenv::readFile(file), foreignBytes) << c.what;
             EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal"))) << c.what;
             EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-shm"))) << c.what;

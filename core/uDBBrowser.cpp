@@ -117,6 +117,12 @@ void SetEmployeeDatabaseMaker(EmployeeDatabaseMaker maker)
     KESTRUM_UNITY_ID::maker() = std::move(maker);
 }
 
+QString NewServerDatabaseLocation(const QString &name)
+{
+    const auto &where = KESTRUM_UNITY_ID::maker().serverLocation;
+    return where ? where(name) : QString();
+}
+
 void SetDatabaseChooser(DatabaseChooser chooser)
 {
     KESTRUM_UNITY_ID::chooser() = std::move(chooser);
@@ -168,8 +174,8 @@ void TDBBrowser::newDB()
         if (folder.isEmpty())
             return;
         location = QDir(folder).filePath(name);
-    } else if (type != QLatin1String("MSSQL") && KESTRUM_UNITY_ID::maker().serverLocation) {
-        location = KESTRUM_UNITY_ID::maker().serverLocation(name);
+    } else if (type != QLatin1String("MSSQL")) {
+        location = NewServerDatabaseLocation(name);
     }
     if (location.isEmpty())
         throw std::runtime_error("New databases can be made here only in folders or on the site's database server; ask the "

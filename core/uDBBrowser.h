@@ -44,6 +44,9 @@ struct EmployeeDatabaseMaker
     std::function<QString(const QString &name)> serverLocation;
 };
 void SetEmployeeDatabaseMaker(EmployeeDatabaseMaker maker);
+// Where a new database named `name` of this site goes on its server, as the installed maker
+// places one; empty when the site has no server.
+QString NewServerDatabaseLocation(const QString &name);
 
 // Lets the user pick a database of the list; false when the user cancelled. The program
 // installs its dialog; without one nothing can be chosen.

@@ -13,6 +13,8 @@
 #include "Query.h"
 #include "dCensus.h"
 #include "logfile.h"
+#include "uConnect.h"
+#include "uDBBrowser.h"
 #include "uSettings.h"
 #include "uStaffKey.h"
 #include "uSysNo.h"
@@ -310,10 +312,12 @@ QString EnsureCensusDatabase()
                               .compare(QLatin1String("STANDARD"), Qt::CaseInsensitive)
                           == 0;
     if (location.isEmpty()) {
-        if (!standard)
+        // A server site's goes beside the site's other databases on its server.
+        location = standard ? paths::withTrailingSeparator(GetGlobalSystemDirectory()) + QStringLiteral("census/")
+                            : NewServerDatabaseLocation(QStringLiteral("census"));
+        if (location.isEmpty())
             throw DbError(QStringLiteral("Name the census database on the server (Census database in Site Switches) before turning "
                                          "the census link on."));
-        location = paths::withTrailingSeparator(GetGlobalSystemDirectory()) + QStringLiteral("census/");
     }
     if (standard) {
         QString why;
@@ -327,7 +331,22 @@ QString EnsureCensusDatabase()
         db.setDriverName(standard ? QStringLiteral("STANDARD") : QStringLiteral("INTRBASE"));
         db.setParams(TdmCensus::CensusConnectionParams(db.driverName(), location));
         db.setLoginPrompt(false);
-        db.open();
+        try {
+            db.open();
+        } catch (const DbError &openFailure) {
+            if (standard)
+                throw;
+            // Missing on the server: made as New Database makes a database there, by the site's
+            // own database user, whose it then is.
+            const ServerLogin login = CurrentServerLogin();
+            try {
+                Database::createFirebirdDatabase(location, login.user, login.password);
+            } catch (const DbError &e) {
+                throw DbError(QStringLiteral("The census database %1 could not be opened (%2) nor made (%3).")
+                                  .arg(location, openFailure.message(), e.message()));
+            }
+            db.open();
+        }
         registerEmployeeSchema();
         createMissingTables(db, aliases::KCensus());
     }
@@ -365,7 +384,7 @@ void RegisterSiteSwitches()
     } texts[] = {
         {"CensusDatabase", "Census database:",
          "The folder (or, on a server site, the server database) of the census posts; empty: the folder \"census\" of the "
-         "global folder, made when the census is turned on.",
+         "global folder, or on a server site census.fdb beside the site's databases, made when the census is turned on.",
          "JobModule", "database"},
         {"CensusField", "Field of the census job code:", "The employee field that holds the census job code (for example Division).",
          "Census", "MainFieldname"},

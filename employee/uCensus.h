@@ -100,12 +100,13 @@ QMap<QString, QString> ManagerValues(const ManagerSettings &settings, const QMap
                                      const QString &firstTwoColumns, const QStringList &masterColumns);
 
 // The census database the job module expects, made when missing: where Global.ini
-// [JobModule] database names it, or (when it names none, on a site of embedded databases) in
-// the folder "census" of the global folder, which is then written there. Every declared table
+// [JobModule] database names it, or (when it names none) in the folder "census" of the global
+// folder of a site of embedded databases, or as census.fdb beside a server site's databases
+// (made by the site's own database user), which is then written there. Every declared table
 // of the census database (TCHist, TCStaff, tcpost, tccode) is created when missing; what is
 // there stays. The census data module, when there is one, connects there from then on.
-// Answers the location. Raises DbError (a server site names no location, or the database
-// cannot be reached) or IniFileError.
+// Answers the location. Raises DbError (a server that the site does not name, or the database
+// can be neither reached nor made) or IniFileError.
 QString EnsureCensusDatabase();
 
 // The entries of Settings > Site Switches for the census and manager links: [Census] IsOn

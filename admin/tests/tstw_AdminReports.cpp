@@ -38,6 +38,10 @@
 #include "TestSite.h"
 #include "uUserAdmin.h"
 #include "Halvric.h"
+#include "dCensus.h"
+#include "uFirstStart.h"
+#include "uServerSite.h"
+#include "uConnect.h"
 #include "uDBBrowser.h"
 #include "d_DBList.h"
 #include "uLinkTable.h"
@@ -362,11 +366,13 @@ TEST_P(AdminWindows, AutomaticLogInStaysOnUntilTheAdministratorHasAPassword)
 }
 
 // The census and manager links, which the job module's settings switch on, are turned on in
-// Site Switches: the census database the link reads is made in the global folder with its
-// tables, empty, and the census code takes the place of Division.
+// Site Switches: the census database the link reads is made with its tables, empty, in the
+// global folder, or on a server site beside its databases on the server, by the site's own
+// database user; the census code takes the place of Division.
 TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusDatabase)
 {
     RegisterEmployeeScreens(); // as the program registers them, the census switches with them
+    SetEmployeeDatabaseMaker({FillEmployeeDatabase, ServerSiteDatabaseLocation}); // as the program's components do
     bool shown = false;
     whenShown<TfrmSiteSwitches>([&shown](TfrmSiteSwitches &w) {
         shown = true;
@@ -391,22 +397,29 @@ TEST_P(AdminWindows, SiteSwitchesTurnTheCensusAndManagerLinksOnAndMakeTheCensusD
     EXPECT_EQ(global.readString(QStringLiteral("Manager"), QStringLiteral("Updatefrom")), QStringLiteral("StaffNo"));
     EXPECT_EQ(global.readString(QStringLiteral("Census"), QStringLiteral("MainFieldname")), QStringLiteral("Division"));
     const QString location = global.readString(QStringLiteral("JobModule"), QStringLiteral("database"));
-    EXPECT_EQ(location, globalFolder() + QStringLiteral("census/"));
+    const bool server = GetParam() == QLatin1String("firebird");
+    EXPECT_EQ(location, server ? NewServerDatabaseLocation(QStringLiteral("census")) : globalFolder() + QStringLiteral("census/"));
+    const QString driver = server ? QStringLiteral("INTRBASE") : QStringLiteral("STANDARD");
     Database census;
-    census.setDriverName(QStringLiteral("STANDARD"));
-    census.setParams({QStringLiteral("PATH=") + location});
+    census.setDriverName(driver);
+    census.setParams(TdmCensus::CensusConnectionParams(driver, location));
     census.open();
     for (const char *table : {"TCHist", "TCStaff", "tcpost", "tccode"}) {
         EXPECT_TRUE(census.tableExists(QLatin1String(table))) << table;
         EXPECT_EQ(census.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt(), 0) << table;
+    }
+    if (server) { // the site's own database user's, as its other databases
+        EXPECT_EQ(census.scalar(QStringLiteral("select trim(rdb$owner_name) from rdb$relations where rdb$relation_name = 'TCCODE'"))
+                      .toString(),
+                  CurrentServerLogin().user.toUpper());
     }
     census.close();
 
     // Off and on again: the database and what it holds stay.
     {
         Database again;
-        again.setDriverName(QStringLiteral("STANDARD"));
-        again.setParams({QStringLiteral("PATH=") + location});
+        again.setDriverName(driver);
+        again.setParams(TdmCensus::CensusConnectionParams(driver, location));
         again.open();
         again.execute(QStringLiteral("insert into tccode (ajobcode, AJOBNAME) values ('NURSE', 'Staff Nurse')"));
     }

@@ -57,6 +57,23 @@ inline void leave(QWidget *control)
     QApplication::processEvents();
 }
 
+// Types the text as a keyboard sends it: a character typed with Shift held (":" and the
+// capitals on a US layout) comes between a press and a release of Shift itself, which
+// QTest::keyClicks leaves out.
+inline void typeWithShift(QWidget *control, const QString &text)
+{
+    static const QString shifted = QStringLiteral(":\"<>?~!@#$%^&*()_+{}|");
+    for (const QChar ch : text) {
+        if (!ch.isUpper() && !shifted.contains(ch)) {
+            QTest::keyClicks(control, QString(ch));
+            continue;
+        }
+        QTest::keyPress(control, Qt::Key_Shift, Qt::ShiftModifier);
+        QTest::keyClick(control, ch.toLatin1(), Qt::ShiftModifier);
+        QTest::keyRelease(control, Qt::Key_Shift, Qt::NoModifier);
+    }
+}
+
 // Types the text into the control in place of what it shows, as a user selecting the whole
 // text and typing over it, then leaves it.
 inline void typeAndLeave(QLineEdit *control, const QString &text)

@@ -1,6 +1,7 @@
 #include "TimeEdit.h"
 
 #include "DialogService.h"
+#include "ModifierKeys.h"
 #include "uDayEvents.h"
 
 #include <QClipboard>
@@ -124,6 +125,10 @@ void TimeEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (m_typing) {
+        if (isModifierKey(key)) {
+            event->accept(); // Shift for the ":" is part of typing, not a key of its own
+            return;
+        }
         if (digit || separator) {
             if (m_typed.size() < 5)
                 m_typed += ch;

@@ -109,6 +109,12 @@ TEST_P(DayDetails, TheTimeTypedIsTheTimeStored)
     } roads[] = {
         {"whole text selected, typed over", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("18:00")); },
          Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"typed over with Shift held for the colon, as a keyboard sends it", Open::Edit, false,
+         [&](TimeEdit *t) { ctrl(t, Qt::Key_A); testsupport::typeWithShift(t, QStringLiteral("18:00")); },
+         Then::ClickOk, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
+        {"Add at End: end typed with Shift held for the colon", Open::AddAtEnd, false,
+         [&](TimeEdit *t) { ctrl(t, Qt::Key_A); testsupport::typeWithShift(t, QStringLiteral("20:30")); },
+         Then::Enter, QStringLiteral("09:00"), QStringLiteral("20:30"), 690},
         {"digits only over the selection, Enter", Open::Edit, false, [&](TimeEdit *t) { ctrl(t, Qt::Key_A); QTest::keyClicks(t, QStringLiteral("1800")); },
          Then::Enter, QStringLiteral("09:00"), QStringLiteral("18:00"), 540},
         {"cleared, then typed, Tab", Open::Edit, false,

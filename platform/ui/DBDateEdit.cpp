@@ -4,6 +4,7 @@
 #include "DBDataLink.h"
 #include "DialogService.h"
 #include "Field.h"
+#include "ModifierKeys.h"
 #include "UnityId.h"
 
 #include <QApplication>
@@ -335,6 +336,10 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (m_typing) {
+        if (isModifierKey(key)) {
+            event->accept(); // a separator typed with Shift held is part of the date
+            return;
+        }
         if (digit || separator || blank) {
             // Blanks around the date are left out when it is read; one inside it is kept, so
             // that the text is refused rather than read as another date.

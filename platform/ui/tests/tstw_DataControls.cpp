@@ -531,6 +531,31 @@ TEST_P(DataControlsTest, ADateBoxEmptiedByTheKeysStoresAnEmptyDate)
     staff->cancel();
 }
 
+// A key that only shifts the next one (Shift for a separator on many layouts, held by mistake
+// between digits) is part of typing the date, not a key that ends it.
+TEST_P(DataControlsTest, ShiftPressedWhileTypingADateIsPartOfTyping)
+{
+    QWidget window;
+    DBDateEdit *edit = nullptr;
+    QLineEdit *next = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showBornBox(window, edit, next));
+    dialogs->clear();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() / 4, edit->height() / 2));
+    for (const QChar ch : QStringLiteral("03/04/1990")) {
+        if (ch == QLatin1Char('/')) {
+            QTest::keyPress(edit, Qt::Key_Shift, Qt::ShiftModifier);
+            QTest::keyClick(edit, '/', Qt::ShiftModifier);
+            QTest::keyRelease(edit, Qt::Key_Shift, Qt::NoModifier);
+        } else {
+            QTest::keyClicks(edit, QString(ch));
+        }
+    }
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(dialogs->boxes().isEmpty());
+    EXPECT_EQ(edit->value(), QDate(1990, 4, 3));
+    staff->cancel();
+}
+
 // Blanks around a typed or pasted date are nothing: the date is stored as typed. A blank inside
 // one makes the text no date, refused with a message; the box never falls back on a date of
 // its own.

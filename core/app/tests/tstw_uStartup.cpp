@@ -178,7 +178,9 @@ TEST_F(StartupRun, FirstStartOpensTheMainWindowWithoutQuestions)
 
 // A start opens each database the main window needs once for each alias that names it
 // (Vezoza-VU and Global-Prod name one file), and the employee database once more for the
-// employee list, which reads its rows on a connection of its own; nothing else: the machine's
+// employee list, which reads its rows on a connection of its own, and once read-only as it
+// lies, to check that it is an employee database before anything is made beside it; nothing
+// else: the machine's
 // local database and the database list connect at their first use. The first start on a
 // fresh site also makes each database, through one connection of its own. A second start, on
 // the site the first left current, changes no schema.
@@ -194,7 +196,7 @@ TEST_F(StartupRun, AStartOpensEachDatabaseOnceAndASecondStartChangesNoSchema)
         QString alias;
         int connections;
     } databases[] = {{aliases::VezozaVU(), 2},      {aliases::CentralGlobal(), 1}, {aliases::TavrenLocaldat(), 0},
-                     {aliases::TavrenDBlist(), 0}, {aliases::Employee(), 2}};
+                     {aliases::TavrenDBlist(), 0}, {aliases::Employee(), 3}};
 
     for (const bool second : {false, true}) {
         SCOPED_TRACE(second ? "second start" : "first start");
